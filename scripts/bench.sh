@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in a Release tree and runs them on one core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release --target bench_mavlink
+taskset -c 0 build/release/bench/bench_mavlink "$@"

@@ -1,0 +1,142 @@
+#include "mavlink_sha256.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t K[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+inline uint32_t rotr(uint32_t x, unsigned n)
+{
+    return (x >> n) | (x << (32 - n));
+}
+
+inline uint32_t loadBigEndian(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+} // namespace
+
+void mavlink_signing_hash_init(mavlink_sha256_ctx* ctx)
+{
+    static constexpr uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::memcpy(ctx->state, initial, sizeof(initial));
+    ctx->total_bytes = 0;
+    ctx->block_used = 0;
+}
+
+void mavlink_signing_hash_block(mavlink_sha256_ctx* ctx, const uint8_t block[64])
+{
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i) {
+        w[i] = loadBigEndian(block + 4 * i);
+    }
+    for (int i = 16; i < 64; ++i) {
+        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = ctx->state[0], b = ctx->state[1], c = ctx->state[2], d = ctx->state[3];
+    uint32_t e = ctx->state[4], f = ctx->state[5], g = ctx->state[6], h = ctx->state[7];
+    for (int i = 0; i < 64; ++i) {
+        const uint32_t S1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
+        const uint32_t ch = (e & f) ^ (~e & g);
+        const uint32_t t1 = h + S1 + ch + K[i] + w[i];
+        const uint32_t S0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
+        const uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
+        const uint32_t t2 = S0 + maj;
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    ctx->state[0] += a;
+    ctx->state[1] += b;
+    ctx->state[2] += c;
+    ctx->state[3] += d;
+    ctx->state[4] += e;
+    ctx->state[5] += f;
+    ctx->state[6] += g;
+    ctx->state[7] += h;
+}
+
+void mavlink_signing_hash_update(mavlink_sha256_ctx* ctx, const void* data, size_t len)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    ctx->total_bytes += len;
+    if (ctx->block_used) {
+        const size_t take = len < size_t(64 - ctx->block_used) ? len : size_t(64 - ctx->block_used);
+        std::memcpy(ctx->block + ctx->block_used, p, take);
+        ctx->block_used = uint8_t(ctx->block_used + take);
+        p += take;
+        len -= take;
+        if (ctx->block_used < 64) {
+            return;
+        }
+        mavlink_signing_hash_block(ctx, ctx->block);
+        ctx->block_used = 0;
+    }
+    while (len >= 64) {
+        mavlink_signing_hash_block(ctx, p);
+        p += 64;
+        len -= 64;
+    }
+    if (len) {
+        std::memcpy(ctx->block, p, len);
+        ctx->block_used = uint8_t(len);
+    }
+}
+
+static void finish(mavlink_sha256_ctx* ctx)
+{
+    const uint64_t bits = ctx->total_bytes * 8;
+    ctx->block[ctx->block_used++] = 0x80;
+    if (ctx->block_used > 56) {
+        std::memset(ctx->block + ctx->block_used, 0, 64 - ctx->block_used);
+        mavlink_signing_hash_block(ctx, ctx->block);
+        ctx->block_used = 0;
+    }
+    std::memset(ctx->block + ctx->block_used, 0, 56 - ctx->block_used);
+    for (int i = 0; i < 8; ++i) {
+        ctx->block[56 + i] = uint8_t(bits >> (56 - 8 * i));
+    }
+    mavlink_signing_hash_block(ctx, ctx->block);
+    ctx->block_used = 0;
+}
+
+void mavlink_signing_hash_final(mavlink_sha256_ctx* ctx, uint8_t out[6])
+{
+    finish(ctx);
+    out[0] = uint8_t(ctx->state[0] >> 24);
+    out[1] = uint8_t(ctx->state[0] >> 16);
+    out[2] = uint8_t(ctx->state[0] >> 8);
+    out[3] = uint8_t(ctx->state[0]);
+    out[4] = uint8_t(ctx->state[1] >> 24);
+    out[5] = uint8_t(ctx->state[1] >> 16);
+}
+
+void mavlink_signing_hash_final_full(mavlink_sha256_ctx* ctx, uint8_t out[32])
+{
+    finish(ctx);
+    for (int i = 0; i < 8; ++i) {
+        out[4 * i] = uint8_t(ctx->state[i] >> 24);
+        out[4 * i + 1] = uint8_t(ctx->state[i] >> 16);
+        out[4 * i + 2] = uint8_t(ctx->state[i] >> 8);
+        out[4 * i + 3] = uint8_t(ctx->state[i]);
+    }
+}
