@@ -1,0 +1,140 @@
+#include "KVXAppServices.h"
+
+#include "KVXLoggingCategory.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLocale>
+
+KVX_DECLARE_LOGGING_CATEGORY(KVXApplicationLog)
+KVX_LOGGING_CATEGORY(KVXApplicationLog, "kvx.kvxapplication")
+
+namespace {
+
+KVXAppServices::Backend* g_backend = nullptr;
+bool g_testMode = false;
+
+QElapsedTimer& bootTimer()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
+}
+
+} // namespace
+
+void KVXAppServices::setBackend(Backend* backend)
+{
+    g_backend = backend;
+}
+
+KVXAppServices::Backend* KVXAppServices::backend()
+{
+    return g_backend;
+}
+
+bool KVXAppServices::testMode()
+{
+    return g_testMode;
+}
+
+void KVXAppServices::setTestMode(bool testMode)
+{
+    g_testMode = testMode;
+}
+
+qint64 KVXAppServices::msecsSinceBoot()
+{
+    return bootTimer().elapsed();
+}
+
+void KVXAppServices::restartBootTimer()
+{
+    bootTimer().restart();
+}
+
+QString KVXAppServices::localizedNumber(quint64 n)
+{
+    return QLocale().toString(n);
+}
+
+QString KVXAppServices::localizedByteSize(quint64 bytes)
+{
+    const QLocale locale;
+    constexpr double kilo = 1024.0;
+    if (bytes < 1024) {
+        return locale.toString(bytes) + QStringLiteral("B");
+    }
+    if (bytes < 1024ULL * 1024) {
+        return locale.toString(double(bytes) / kilo, 'f', 1) + QStringLiteral("KB");
+    }
+    if (bytes < 1024ULL * 1024 * 1024) {
+        return locale.toString(double(bytes) / (kilo * kilo), 'f', 1) + QStringLiteral("MB");
+    }
+    if (bytes < 1024ULL * 1024 * 1024 * 1024) {
+        return locale.toString(double(bytes) / (kilo * kilo * kilo), 'f', 1) + QStringLiteral("GB");
+    }
+    return locale.toString(double(bytes) / (kilo * kilo * kilo * kilo), 'f', 1) + QStringLiteral("TB");
+}
+
+QString KVXAppServices::localizedMegabyteSize(quint64 megabytes)
+{
+    const QLocale locale;
+    if (megabytes < 1024) {
+        return locale.toString(double(megabytes), 'f', 0) + QStringLiteral(" MB");
+    }
+    if (megabytes < 1024ULL * 1024) {
+        return locale.toString(double(megabytes) / 1024.0, 'f', 1) + QStringLiteral(" GB");
+    }
+    return locale.toString(double(megabytes) / (1024.0 * 1024.0), 'f', 2) + QStringLiteral(" TB");
+}
+
+void KVXAppServices::showAppMessage(const QString& message, const QString& title)
+{
+    if (g_backend) {
+        g_backend->showAppMessage(message, title);
+    } else {
+        qCDebug(KVXApplicationLog) << "app message without application:" << title << message;
+    }
+}
+
+void KVXAppServices::showRebootAppMessage(const QString& message, const QString& title)
+{
+    if (g_backend) {
+        g_backend->showRebootAppMessage(message, title);
+    } else {
+        qCDebug(KVXApplicationLog) << "reboot message without application:" << title << message;
+    }
+}
+
+void KVXAppServices::showCriticalVehicleMessage(const QString& message)
+{
+    if (g_backend) {
+        g_backend->showCriticalVehicleMessage(message);
+    } else {
+        qCDebug(KVXApplicationLog) << "critical vehicle message without application:" << message;
+    }
+}
+
+void KVXAppServices::noteMissingParameter(int componentId, const QString& parameterName)
+{
+    if (g_backend) {
+        g_backend->noteMissingParameter(componentId, parameterName);
+    } else {
+        qCDebug(KVXApplicationLog) << "missing parameter without application:" << componentId << parameterName;
+    }
+}
+
+void KVXAppServices::registerCompressedSignal(const QMetaMethod& signal)
+{
+    if (g_backend) {
+        g_backend->registerCompressedSignal(signal);
+    }
+}
+
+QQuickWindow* KVXAppServices::rootQuickWindow()
+{
+    return g_backend ? g_backend->rootQuickWindow() : nullptr;
+}

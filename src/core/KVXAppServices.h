@@ -1,0 +1,52 @@
+#pragma once
+
+// The application object's services that every area may use: operator messages, test mode, boot
+// time, locale-aware size texts, missing-parameter reports, signal compression and the root window.
+// Areas call these instead of including the application object, which knows every manager; the
+// application object installs itself as the backend while it exists.
+//
+// Threading: GUI thread only; other threads reach showAppMessage through queued connections.
+
+#include <QtCore/QString>
+
+class QMetaMethod;
+class QQuickWindow;
+
+class KVXAppServices
+{
+public:
+    class Backend
+    {
+    public:
+        virtual ~Backend() = default;
+        virtual void showAppMessage(const QString& message, const QString& title) = 0;
+        virtual void showRebootAppMessage(const QString& message, const QString& title) = 0;
+        virtual void showCriticalVehicleMessage(const QString& message) = 0;
+        virtual void noteMissingParameter(int componentId, const QString& parameterName) = 0;
+        virtual void registerCompressedSignal(const QMetaMethod& signal) = 0;
+        virtual QQuickWindow* rootQuickWindow() = 0;
+    };
+
+    // The application object (or a test) installs its backend; null removes it.
+    static void setBackend(Backend* backend);
+    static Backend* backend();
+
+    static bool testMode();
+    static void setTestMode(bool testMode);
+
+    // Milliseconds since the process's start time was taken (the application object's constructor).
+    static qint64 msecsSinceBoot();
+    static void restartBootTimer();
+
+    static QString localizedNumber(quint64 n);
+    static QString localizedByteSize(quint64 bytes);
+    static QString localizedMegabyteSize(quint64 megabytes);
+
+    // Without a backend these only log at debug level.
+    static void showAppMessage(const QString& message, const QString& title = QString());
+    static void showRebootAppMessage(const QString& message, const QString& title = QString());
+    static void showCriticalVehicleMessage(const QString& message);
+    static void noteMissingParameter(int componentId, const QString& parameterName);
+    static void registerCompressedSignal(const QMetaMethod& signal);
+    static QQuickWindow* rootQuickWindow();
+};
