@@ -1,0 +1,8 @@
+#include "AudioOutputEngine.h"
+
+AudioOutputEngine::AudioOutputEngine(QObject* parent)
+    : QObject(parent)
+{
+}
+
+AudioOutputEngine::~AudioOutputEngine() = default;
