@@ -3,6 +3,7 @@
 
 #include "Fact.h"
 #include "FactSettingMetaDataFilter.h"
+#include "FactSystemQmlTypes.h"
 #include "FactTestHelpers.h"
 
 #include <QtQml/QQmlComponent>
@@ -74,6 +75,7 @@ private slots:
     void settingsFactTakesFilteredDefault();
     void copyGetsOwnMetaData();
     void readFromQml();
+    void qmlTypes();
 };
 
 void tst_Fact::init()
@@ -415,6 +417,23 @@ void tst_Fact::readFromQml()
     QCOMPARE(fact.rawValue(), QVariant(4.5));
     QCOMPARE(root->property("shown").toString(), QString("4.5"));
     QCOMPARE(QQmlEngine::objectOwnership(&fact), QQmlEngine::CppOwnership);
+}
+
+void tst_Fact::qmlTypes()
+{
+    registerFactSystemQmlTypes();
+    QQmlEngine engine;
+
+    QQmlComponent creatable(&engine);
+    creatable.setData("import Korvane.FactSystem 1.0\nFact { property FactMetaData meta: FactMetaData {} }", QUrl());
+    std::unique_ptr<QObject> fact(creatable.create());
+    QVERIFY2(fact, qPrintable(creatable.errorString()));
+    QVERIFY(qobject_cast<Fact*>(fact.get()));
+
+    QQmlComponent group(&engine);
+    group.setData("import Korvane.FactSystem 1.0\nFactGroup {}", QUrl());
+    QVERIFY(group.isError());
+    QVERIFY2(group.errorString().contains("Reference only"), qPrintable(group.errorString()));
 }
 
 QTEST_GUILESS_MAIN(tst_Fact)
