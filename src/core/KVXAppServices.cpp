@@ -5,6 +5,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLocale>
 
+#include <optional>
+
 KVX_DECLARE_LOGGING_CATEGORY(KVXApplicationLog)
 KVX_LOGGING_CATEGORY(KVXApplicationLog, "kvx.kvxapplication")
 
@@ -12,6 +14,7 @@ namespace {
 
 KVXAppServices::Backend* g_backend = nullptr;
 bool g_testMode = false;
+std::optional<QLocale> g_locale;
 
 QElapsedTimer& bootTimer()
 {
@@ -55,17 +58,30 @@ void KVXAppServices::restartBootTimer()
     bootTimer().restart();
 }
 
+QLocale KVXAppServices::locale()
+{
+    return g_locale.value_or(QLocale());
+}
+
+void KVXAppServices::setLocale(const QLocale& locale)
+{
+    g_locale = locale;
+}
+
 QString KVXAppServices::localizedNumber(quint64 n)
 {
-    return QLocale().toString(n);
+    return locale().toString(n);
 }
 
 QString KVXAppServices::localizedByteSize(quint64 bytes)
 {
-    const QLocale locale;
+    const QLocale locale = KVXAppServices::locale();
     constexpr double kilo = 1024.0;
     if (bytes < 1024) {
-        return locale.toString(bytes) + QStringLiteral("B");
+        // At most four digits: no group separator, so 1023 bytes read "1023B" in every locale.
+        QLocale plain = locale;
+        plain.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        return plain.toString(bytes) + QStringLiteral("B");
     }
     if (bytes < 1024ULL * 1024) {
         return locale.toString(double(bytes) / kilo, 'f', 1) + QStringLiteral("KB");
@@ -81,7 +97,7 @@ QString KVXAppServices::localizedByteSize(quint64 bytes)
 
 QString KVXAppServices::localizedMegabyteSize(quint64 megabytes)
 {
-    const QLocale locale;
+    const QLocale locale = KVXAppServices::locale();
     if (megabytes < 1024) {
         return locale.toString(double(megabytes), 'f', 0) + QStringLiteral(" MB");
     }

@@ -9,6 +9,7 @@
 
 #include <QtCore/QString>
 
+class QLocale;
 class QMetaMethod;
 class QQuickWindow;
 
@@ -38,6 +39,10 @@ public:
     static qint64 msecsSinceBoot();
     static void restartBootTimer();
 
+    // The locale the formatters use: the one the application's language set-up chose, else Qt's default.
+    static QLocale locale();
+    static void setLocale(const QLocale& locale);
+
     static QString localizedNumber(quint64 n);
     static QString localizedByteSize(quint64 bytes);
     static QString localizedMegabyteSize(quint64 megabytes);
@@ -47,6 +52,9 @@ public:
     static void showRebootAppMessage(const QString& message, const QString& title = QString());
     static void showCriticalVehicleMessage(const QString& message);
     static void noteMissingParameter(int componentId, const QString& parameterName);
+    // Queued deliveries of that signal (declared by the signal's class, emitted by it or a subclass)
+    // are compressed: a newer delivery replaces one still waiting for the same receiver, in its place
+    // in the queue. A signal connected to one receiver more than once is delivered uncompressed.
     static void registerCompressedSignal(const QMetaMethod& signal);
     static QQuickWindow* rootQuickWindow();
 };

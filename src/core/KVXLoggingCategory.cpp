@@ -40,33 +40,45 @@ QString KVXLoggingCategoryRegister::filterRules(const QString& commandLineLoggin
         _commandLineLoggingOptions = commandLineLoggingOptions;
     }
 
-    const QString debugOn = QStringLiteral("%1.debug=true\n");
-    QString rules = QStringLiteral("*Log.debug=false\nkvx.*.debug=false\n");
-    bool videoLogging = false;
-
+    QStringList switchedOn;
     QSettings settings;
     settings.beginGroup(QLatin1String(settingsGroup));
     for (const QString& category : qAsConst(_registeredCategories)) {
         if (settings.value(category, false).toBool()) {
-            rules += debugOn.arg(category);
-            if (category == QLatin1String("VideoAllLog")) {
-                videoLogging = true;
-            }
+            switchedOn.append(category);
+        }
+    }
+    return makeFilterRules(switchedOn, _commandLineLoggingOptions);
+}
+
+QString KVXLoggingCategoryRegister::makeFilterRules(
+    const QStringList& switchedOnCategories, const QString& commandLineLoggingOptions)
+{
+    const QString debugOn = QStringLiteral("%1.debug=true\n");
+    const QString videoAll = QStringLiteral("VideoAllLog");
+    QString rules = QStringLiteral("*Log.debug=false\nkvx.*.debug=false\n");
+    bool videoLogging = false;
+
+    for (const QString& category : switchedOnCategories) {
+        rules += debugOn.arg(category);
+        if (category == videoAll) {
+            videoLogging = true;
         }
     }
 
-    if (!_commandLineLoggingOptions.isEmpty()) {
-        const QStringList parts = _commandLineLoggingOptions.split(QLatin1Char(','));
+    if (!commandLineLoggingOptions.isEmpty()) {
+        // Empty parts are kept as typed; their rule names no category.
+        const QStringList parts = commandLineLoggingOptions.split(QLatin1Char(','));
         if (parts.first() != QLatin1String("full")) {
             for (const QString& part : parts) {
                 rules += debugOn.arg(part);
-                if (part == QLatin1String("VideoAllLog")) {
+                if (part == videoAll) {
                     videoLogging = true;
                 }
             }
         } else {
             rules += QStringLiteral("*Log.debug=true\n");
-            for (int i = 1; i < parts.count(); ++i) {
+            for (qsizetype i = 1; i < parts.count(); ++i) {
                 rules += debugOn.arg(parts[i]);
             }
         }

@@ -27,8 +27,11 @@ public:
     // options; an empty text keeps the options stored by an earlier call.
     void applyFilterRules(const QString& commandLineLoggingOptions);
 
-    // The rule text applyFilterRules installs, without installing it.
+    // The rule text applyFilterRules installs, without installing it (it stores the options the same way).
     QString filterRules(const QString& commandLineLoggingOptions);
+
+    // The rule text for the categories switched on (in registration order) and the "--logging" value.
+    static QString makeFilterRules(const QStringList& switchedOnCategories, const QString& commandLineLoggingOptions);
 
     static constexpr const char* settingsGroup = "LoggingFilters";
 
