@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3
   # Qt 6 libraries and tools
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-shadertools-dev qt6-svg-dev
   qt6-positioning-dev qt6-serialport-dev qt6-connectivity-dev qt6-charts-dev
   qt6-multimedia-dev qt6-sensors-dev qt6-speech-dev qt6-speech-flite-plugin

@@ -1,0 +1,43 @@
+#pragma once
+
+// A command line for an application object built inside a test.
+
+#include <QtCore/QByteArrayList>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+
+#include <vector>
+
+class TestArguments
+{
+public:
+    explicit TestArguments(const QStringList& arguments = {})
+    {
+        _storage << QByteArrayLiteral("tst_app");
+        for (const QString& argument : arguments) {
+            _storage << argument.toLocal8Bit();
+        }
+        for (QByteArray& argument : _storage) {
+            _pointers.push_back(argument.data());
+        }
+        _pointers.push_back(nullptr);
+        argc = int(_storage.size());
+    }
+
+    char** argv() { return _pointers.data(); }
+
+    int argc = 0;
+
+private:
+    QByteArrayList _storage;
+    std::vector<char*> _pointers;
+};
+
+// A per-user runtime directory of the test's own, as a desktop session provides one; without it Qt
+// warns on every application start.
+inline void useTestRuntimeDirectory()
+{
+    static QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+}
