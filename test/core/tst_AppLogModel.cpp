@@ -131,7 +131,12 @@ void tst_AppLogModel::messagesBecomeLines()
     QCOMPARE(AppLogModel::instance()->rowCount(), before + 2);
     const QStringList lines = AppLogModel::instance()->stringList();
     QVERIFY2(lines.at(before).startsWith(QStringLiteral("[I] at ")), qPrintable(lines.at(before)));
+#ifdef QT_MESSAGELOGCONTEXT
     QVERIFY2(lines.at(before).contains(QStringLiteral("tst_AppLogModel.cpp:")), qPrintable(lines.at(before)));
+#else
+    // Release builds carry no source location.
+    QVERIFY2(lines.at(before).startsWith(QStringLiteral("[I] at :0 - ")), qPrintable(lines.at(before)));
+#endif
     QVERIFY(lines.at(before).endsWith(QStringLiteral(" - \"first\"")));
     QVERIFY(lines.at(before + 1).endsWith(QStringLiteral(" - \"connections\"")));
 }
