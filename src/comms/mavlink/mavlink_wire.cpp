@@ -1,6 +1,7 @@
 #include "mavlink_wire.h"
 
 #include "KVXLoggingCategory.h"
+#include "mavlink_crc_tables.h"
 #include "mavlink_message_info.h"
 #include "mavlink_sha256.h"
 
@@ -9,13 +10,10 @@
 
 KVX_LOGGING_CATEGORY(KVXMAVLinkLog, "kvx.mavlink.kvxmavlink")
 
-mavlink_status_t mavlink_channel_status_table[MAVLINK_COMM_NUM_BUFFERS];
-mavlink_message_t mavlink_channel_rx_table[MAVLINK_COMM_NUM_BUFFERS];
+mavlink_channel_parser_t mavlink_channel_parsers[MAVLINK_COMM_NUM_BUFFERS];
 
 namespace {
 
-mavlink_status_t* const g_status = mavlink_channel_status_table;
-mavlink_message_t* const g_rxBuffer = mavlink_channel_rx_table;
 mavlink_signing_record_t g_signing[MAVLINK_COMM_NUM_BUFFERS];
 mavlink_signing_stream_table_t g_signingStreams;
 
@@ -25,8 +23,10 @@ std::mutex g_channelLock[MAVLINK_COMM_NUM_BUFFERS];
 
 std::mutex* lockForStatus(const mavlink_status_t* status)
 {
-    if (status >= g_status && status < g_status + MAVLINK_COMM_NUM_BUFFERS) {
-        return &g_channelLock[status - g_status];
+    for (int chan = 0; chan < MAVLINK_COMM_NUM_BUFFERS; ++chan) {
+        if (status == &mavlink_channel_parsers[chan].status) {
+            return &g_channelLock[chan];
+        }
     }
     return nullptr;
 }
@@ -43,7 +43,8 @@ std::mutex* lockForSigning(const mavlink_signing_record_t* signing)
 class OptionalLock
 {
 public:
-    explicit OptionalLock(std::mutex* mutex) : _mutex(mutex)
+    explicit OptionalLock(std::mutex* mutex)
+        : _mutex(mutex)
     {
         if (_mutex) {
             _mutex->lock();
@@ -129,15 +130,31 @@ uint8_t writeHeader(uint8_t* buf, const mavlink_message_t* msg, bool mavlink1)
     return MAVLINK_CORE_HEADER_MAVLINK1_LEN + 1;
 }
 
-// The frame checksum: header after the start byte, payload, then the message's CRC extra byte.
+// The first eight header bytes after the start byte of a MAVLink 2 frame, as one word: len,
+// incompat_flags, compat_flags, seq, sysid, compid and the two low message id bytes.
+inline uint64_t headerWordV2(
+    uint8_t len, uint8_t incompatFlags, uint8_t compatFlags, uint8_t seq, uint8_t sysid, uint8_t compid, uint32_t msgid)
+{
+    return uint64_t(len) | (uint64_t(incompatFlags) << 8) | (uint64_t(compatFlags) << 16) | (uint64_t(seq) << 24)
+        | (uint64_t(sysid) << 32) | (uint64_t(compid) << 40) | (uint64_t(msgid & 0xFFFF) << 48);
+}
+
+// The frame checksum in one pass: the header after the start byte, the payload, then the
+// message's CRC extra byte.
 uint16_t frameChecksum(const mavlink_message_t* msg, bool mavlink1, uint8_t crcExtra)
 {
-    uint8_t header[MAVLINK_NUM_HEADER_BYTES];
-    const uint8_t n = writeHeader(header, msg, mavlink1);
-    uint16_t crc = mavlink_crc_calculate(header + 1, size_t(n - 1));
-    mavlink_crc_accumulate_buffer(&crc, payloadBytes(msg), msg->len);
-    mavlink_crc_accumulate(crcExtra, &crc);
-    return crc;
+    uint16_t crc = 0xFFFF;
+    if (mavlink1) {
+        const uint64_t header = uint64_t(msg->len) | (uint64_t(msg->seq) << 8) | (uint64_t(msg->sysid) << 16)
+            | (uint64_t(msg->compid) << 24) | (uint64_t(msg->msgid & 0xFF) << 32);
+        crc = mavlink_crc::partialWordStep(crc, header, MAVLINK_CORE_HEADER_MAVLINK1_LEN);
+    } else {
+        crc = mavlink_crc::wordStep(crc,
+            headerWordV2(
+                msg->len, msg->incompat_flags, msg->compat_flags, msg->seq, msg->sysid, msg->compid, msg->msgid));
+        crc = mavlink_crc::byteStep(crc, uint8_t(msg->msgid >> 16));
+    }
+    return mavlink_crc::payloadAndExtraStep(crc, payloadBytes(msg), msg->len, crcExtra);
 }
 
 inline void copyStatusOut(const mavlink_status_t* status, mavlink_status_t* out)
@@ -188,23 +205,29 @@ void finishSignedFrame(mavlink_message_t* rxmsg, mavlink_status_t* status)
 
 } // namespace
 
+namespace {
+
+// One halving step of the binary search, unrolled at compile time (the table size is a constant)
+// and without data-dependent branches: the compiler turns the step into a conditional move, and
+// the ids of a telemetry stream come in no order a branch predictor could learn.
+template <size_t Count>
+inline const mavlink_message_table_entry_t* searchStep(const mavlink_message_table_entry_t* base, uint32_t msgid)
+{
+    if constexpr (Count <= 1) {
+        return base;
+    } else {
+        constexpr size_t half = Count / 2;
+        base = (base[half].msgid <= msgid) ? base + half : base;
+        return searchStep<Count - half>(base, msgid);
+    }
+}
+
+} // namespace
+
 const mavlink_message_table_entry_t* mavlink_get_message_entry(uint32_t msgid)
 {
-    size_t low = 0;
-    size_t high = MAVLINK_MESSAGE_COUNT;
-    while (low < high) {
-        const size_t mid = (low + high) / 2;
-        const uint32_t id = mavlink_message_table[mid].msgid;
-        if (id == msgid) {
-            return &mavlink_message_table[mid];
-        }
-        if (id < msgid) {
-            low = mid + 1;
-        } else {
-            high = mid;
-        }
-    }
-    return nullptr;
+    const mavlink_message_table_entry_t* entry = searchStep<MAVLINK_MESSAGE_COUNT>(mavlink_message_table, msgid);
+    return entry->msgid == msgid ? entry : nullptr;
 }
 
 const mavlink_message_info_t* mavlink_get_message_info(uint32_t msgid)
@@ -219,12 +242,12 @@ mavlink_status_t* mavlink_get_channel_status(uint8_t chan)
         qCWarning(KVXMAVLinkLog) << Q_FUNC_INFO << "Invalid Channel Number:" << chan;
         return nullptr;
     }
-    return &g_status[chan];
+    return &mavlink_channel_parsers[chan].status;
 }
 
 mavlink_message_t* mavlink_channel_rx_buffer(uint8_t chan)
 {
-    return &g_rxBuffer[chan];
+    return &mavlink_channel_parsers[chan].rx;
 }
 
 mavlink_signing_record_t* mavlink_channel_signing_record(uint8_t chan)
@@ -247,7 +270,7 @@ namespace {
 
 // The state machine, inlined into both entry points so the per-byte path has no extra call.
 KVX_ALWAYS_INLINE uint8_t parseFrameChar(mavlink_message_t* rxmsg, mavlink_status_t* status, uint8_t c,
-                                         mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
+    mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
 {
     status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
     bool copyOut = false;
@@ -270,6 +293,7 @@ KVX_ALWAYS_INLINE uint8_t parseFrameChar(mavlink_message_t* rxmsg, mavlink_statu
 
     case MAVLINK_PARSE_STATE_GOT_STX:
         rxmsg->len = c;
+        rxmsg->msgid = 0; // its bytes arrive one by one
         status->packet_idx = 0;
         if (status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1) {
             rxmsg->incompat_flags = 0;
@@ -281,53 +305,23 @@ KVX_ALWAYS_INLINE uint8_t parseFrameChar(mavlink_message_t* rxmsg, mavlink_statu
         break;
 
     case MAVLINK_PARSE_STATE_GOT_LENGTH:
-        rxmsg->incompat_flags = c;
         if (c & ~MAVLINK_IFLAG_MASK) {
             // A flag this implementation does not understand: the frame cannot be parsed.
+            rxmsg->incompat_flags = c;
             status->parse_error++;
             status->parse_state = MAVLINK_PARSE_STATE_IDLE;
             break;
         }
-        status->parse_state = MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS;
-        break;
-
+        [[fallthrough]];
     case MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS:
-        rxmsg->compat_flags = c;
-        status->parse_state = MAVLINK_PARSE_STATE_GOT_COMPAT_FLAGS;
-        break;
-
     case MAVLINK_PARSE_STATE_GOT_COMPAT_FLAGS:
-        rxmsg->seq = c;
-        status->parse_state = MAVLINK_PARSE_STATE_GOT_SEQ;
-        break;
-
     case MAVLINK_PARSE_STATE_GOT_SEQ:
-        rxmsg->sysid = c;
-        status->parse_state = MAVLINK_PARSE_STATE_GOT_SYSID;
-        break;
-
     case MAVLINK_PARSE_STATE_GOT_SYSID:
-        rxmsg->compid = c;
-        status->parse_state = MAVLINK_PARSE_STATE_GOT_COMPID;
-        break;
-
     case MAVLINK_PARSE_STATE_GOT_COMPID:
-        rxmsg->msgid = c;
-        if (status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1) {
-            status->parse_state = rxmsg->len ? MAVLINK_PARSE_STATE_GOT_MSGID3 : MAVLINK_PARSE_STATE_GOT_PAYLOAD;
-        } else {
-            status->parse_state = MAVLINK_PARSE_STATE_GOT_MSGID1;
-        }
-        break;
-
     case MAVLINK_PARSE_STATE_GOT_MSGID1:
-        rxmsg->msgid |= uint32_t(c) << 8;
-        status->parse_state = MAVLINK_PARSE_STATE_GOT_MSGID2;
-        break;
-
     case MAVLINK_PARSE_STATE_GOT_MSGID2:
-        rxmsg->msgid |= uint32_t(c) << 16;
-        status->parse_state = rxmsg->len ? MAVLINK_PARSE_STATE_GOT_MSGID3 : MAVLINK_PARSE_STATE_GOT_PAYLOAD;
+        reinterpret_cast<uint8_t*>(rxmsg)[mavlink_detail::headerByteOffset(status->parse_state)] = c;
+        status->parse_state = mavlink_detail::stateAfterHeaderByte(status->parse_state, status->flags, rxmsg->len);
         break;
 
     case MAVLINK_PARSE_STATE_GOT_MSGID3:
@@ -340,10 +334,10 @@ KVX_ALWAYS_INLINE uint8_t parseFrameChar(mavlink_message_t* rxmsg, mavlink_statu
     case MAVLINK_PARSE_STATE_GOT_PAYLOAD: {
         const mavlink_message_table_entry_t* entry = mavlink_get_message_entry(rxmsg->msgid);
         // Checksummed in one pass now that the payload is in, rather than byte by byte.
-        rxmsg->checksum = frameChecksum(rxmsg, status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1,
-                                        entry ? entry->crc_extra : 0);
-        status->parse_state = (c == uint8_t(rxmsg->checksum)) ? MAVLINK_PARSE_STATE_GOT_CRC1
-                                                              : MAVLINK_PARSE_STATE_GOT_BAD_CRC1;
+        rxmsg->checksum
+            = frameChecksum(rxmsg, status->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1, entry ? entry->crc_extra : 0);
+        status->parse_state
+            = (c == uint8_t(rxmsg->checksum)) ? MAVLINK_PARSE_STATE_GOT_CRC1 : MAVLINK_PARSE_STATE_GOT_BAD_CRC1;
         rxmsg->ck[0] = c;
         // Short MAVLink 2 frames and MAVLink 1 frames of extended messages decode with zero extensions.
         if (entry && status->packet_idx < entry->max_len) {
@@ -364,10 +358,11 @@ KVX_ALWAYS_INLINE uint8_t parseFrameChar(mavlink_message_t* rxmsg, mavlink_statu
             status->parse_state = MAVLINK_PARSE_STATE_SIGNATURE_WAIT;
             status->signature_wait = MAVLINK_SIGNATURE_BLOCK_LEN;
             if (status->msg_received == MAVLINK_FRAMING_OK) {
-                status->msg_received = MAVLINK_FRAMING_INCOMPLETE;  // held back until the signature is in
+                status->msg_received = MAVLINK_FRAMING_INCOMPLETE; // held back until the signature is in
             }
         } else {
-            if (status->signing && status->msg_received == MAVLINK_FRAMING_OK && !acceptedUnsigned(status, rxmsg->msgid)) {
+            if (status->signing && status->msg_received == MAVLINK_FRAMING_OK
+                && !acceptedUnsigned(status, rxmsg->msgid)) {
                 status->msg_received = MAVLINK_FRAMING_BAD_SIGNATURE;
             }
             status->parse_state = MAVLINK_PARSE_STATE_IDLE;
@@ -415,15 +410,16 @@ KVX_ALWAYS_INLINE uint8_t parseFrameChar(mavlink_message_t* rxmsg, mavlink_statu
 } // namespace
 
 uint8_t mavlink_parse_frame_char(mavlink_message_t* rxmsg, mavlink_status_t* status, uint8_t c,
-                                 mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
+    mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
 {
     return parseFrameChar(rxmsg, status, c, r_message, r_mavlink_status);
 }
 
-uint8_t mavlink_parse_byte_slow(uint8_t chan, uint8_t c, mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
+uint8_t mavlink_parse_byte_slow(
+    mavlink_channel_parser_t* parser, uint8_t c, mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
 {
-    mavlink_status_t* status = &g_status[chan];
-    mavlink_message_t* rxmsg = &g_rxBuffer[chan];
+    mavlink_status_t* status = &parser->status;
+    mavlink_message_t* rxmsg = &parser->rx;
     const uint8_t result = parseFrameChar(rxmsg, status, c, r_message, r_mavlink_status);
     if (result == MAVLINK_FRAMING_OK) {
         return 1;
@@ -445,7 +441,7 @@ uint8_t mavlink_parse_byte_slow(uint8_t chan, uint8_t c, mavlink_message_t* r_me
 }
 
 uint16_t mavlink_complete_frame(mavlink_message_t* msg, uint8_t system_id, uint8_t component_id,
-                                mavlink_status_t* status, uint8_t min_length, uint8_t length, uint8_t crc_extra)
+    mavlink_status_t* status, uint8_t min_length, uint8_t length, uint8_t crc_extra)
 {
     const bool mavlink1 = (status->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1) != 0;
     mavlink_signing_record_t* signing = status->signing;
@@ -507,8 +503,8 @@ uint16_t mavlink_frame_to_bytes(uint8_t* buf, const mavlink_message_t* msg)
     return n;
 }
 
-bool mavlink_check_signature(mavlink_signing_record_t* signing, mavlink_signing_stream_table_t* signing_streams,
-                             const mavlink_message_t* msg)
+bool mavlink_check_signature(
+    mavlink_signing_record_t* signing, mavlink_signing_stream_table_t* signing_streams, const mavlink_message_t* msg)
 {
     if (!signing) {
         return true;

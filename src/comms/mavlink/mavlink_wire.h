@@ -11,6 +11,8 @@
 #include "mavlink_message_count.h"
 #include "mavlink_types.h"
 
+#include <cstring>
+
 extern const mavlink_message_table_entry_t mavlink_message_table[MAVLINK_MESSAGE_COUNT];
 
 // Table row of a message id (binary search), or null when the dialect has no such message.
@@ -35,69 +37,153 @@ uint16_t mavlink_crc_calculate(const uint8_t* data, size_t len);
 
 // Feeds one byte; returns a mavlink_framing_t. When a frame ends the record is copied to r_message.
 uint8_t mavlink_parse_frame_char(mavlink_message_t* rxmsg, mavlink_status_t* status, uint8_t c,
-                                 mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status);
-// Channel state behind mavlink_get_channel_status and mavlink_channel_rx_buffer, visible here only
-// for the inline per-byte entry below.
-extern mavlink_status_t mavlink_channel_status_table[MAVLINK_COMM_NUM_BUFFERS];
-extern mavlink_message_t mavlink_channel_rx_table[MAVLINK_COMM_NUM_BUFFERS];
+    mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status);
 
-// The full per-byte state machine of mavlink_parse_byte.
-uint8_t mavlink_parse_byte_slow(uint8_t chan, uint8_t c, mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status);
+// Channel state behind mavlink_get_channel_status and mavlink_channel_rx_buffer, visible here only
+// for the inline per-byte entry below. A channel's status and receive buffer sit together so the
+// per-byte path reaches both from one address.
+struct mavlink_channel_parser_t {
+    mavlink_status_t status;
+    mavlink_message_t rx;
+};
+extern mavlink_channel_parser_t mavlink_channel_parsers[MAVLINK_COMM_NUM_BUFFERS];
+
+// mavlink_parse_byte for the bytes its inline part leaves: start bytes, lengths, the last payload
+// byte, checksums, the last signature byte, errors and anything unusual.
+uint8_t mavlink_parse_byte_slow(
+    mavlink_channel_parser_t* parser, uint8_t c, mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status);
+
+namespace mavlink_detail {
+
+// Record offset of the header byte that arrives in a state from "got length" to "got message id
+// byte 2": the flags, seq, sysid and compid lie in wire order, then the message id bytes, low
+// first. The id's bytes are stored one by one, so the id is cleared when the length arrives.
+constexpr size_t headerByteOffset(int state)
+{
+    return state < MAVLINK_PARSE_STATE_GOT_COMPID
+        ? offsetof(mavlink_message_t, incompat_flags) + size_t(state - MAVLINK_PARSE_STATE_GOT_LENGTH)
+        : offsetof(mavlink_message_t, msgid) + size_t(state - MAVLINK_PARSE_STATE_GOT_COMPID);
+}
+static_assert(headerByteOffset(MAVLINK_PARSE_STATE_GOT_COMPAT_FLAGS) == offsetof(mavlink_message_t, seq), "seq");
+static_assert(headerByteOffset(MAVLINK_PARSE_STATE_GOT_SYSID) == offsetof(mavlink_message_t, compid), "compid");
+static_assert(headerByteOffset(MAVLINK_PARSE_STATE_GOT_MSGID2) == offsetof(mavlink_message_t, msgid) + 2, "msgid");
+
+// The state after a header byte: the last one (the third id byte, or the only one in MAVLink 1)
+// leads to the payload, or straight to the checksum when there is none.
+inline mavlink_parse_state_t stateAfterHeaderByte(mavlink_parse_state_t state, uint8_t flags, uint8_t length)
+{
+    const bool last = state == MAVLINK_PARSE_STATE_GOT_MSGID2
+        || (state == MAVLINK_PARSE_STATE_GOT_COMPID && (flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1));
+    if (!last) {
+        return mavlink_parse_state_t(state + 1);
+    }
+    return length ? MAVLINK_PARSE_STATE_GOT_MSGID3 : MAVLINK_PARSE_STATE_GOT_PAYLOAD;
+}
+
+template <typename T> inline void storeAt(void* record, size_t offset, T value)
+{
+    std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof(value));
+}
+
+static_assert(offsetof(mavlink_status_t, current_rx_seq) == offsetof(mavlink_status_t, packet_idx) + 1, "pair");
+static_assert(
+    offsetof(mavlink_status_t, packet_rx_drop_count) == offsetof(mavlink_status_t, packet_rx_success_count) + 2,
+    "pair");
+
+// The copy-out after a byte that neither ends nor breaks a frame, so no error is counted. One
+// store per cycle is what bounds the per-byte path, so neighbouring fields of the copy go in one
+// store: packet_idx with current_rx_seq, packet_rx_success_count with packet_rx_drop_count.
+// The channel fields are taken before the byte is stored: a byte store may alias anything, so
+// reading them afterwards would make the compiler compute their address again.
+struct QuietCopy {
+    uint8_t rxSeq;
+    uint16_t successCount;
+    uint8_t flags;
+    explicit QuietCopy(const mavlink_status_t& status)
+        : rxSeq(uint8_t(status.current_rx_seq + 1))
+        , successCount(status.packet_rx_success_count)
+        , flags(status.flags)
+    {
+    }
+    void report(uint8_t length, mavlink_parse_state_t state, uint8_t index, mavlink_message_t* r_message,
+        mavlink_status_t* r_mavlink_status) const
+    {
+        if (r_message) {
+            r_message->len = length;
+        }
+        if (r_mavlink_status) {
+            r_mavlink_status->parse_state = state;
+            storeAt(r_mavlink_status, offsetof(mavlink_status_t, packet_idx), uint16_t(index | (rxSeq << 8)));
+            storeAt(r_mavlink_status, offsetof(mavlink_status_t, packet_rx_success_count), uint32_t(successCount));
+            r_mavlink_status->flags = flags;
+        }
+    }
+};
+
+} // namespace mavlink_detail
 
 // Per-byte entry of the receive path: 1 when r_message holds a good frame, else 0. Bad CRC and bad
 // signature count as parse errors; a failing 0xFD is taken as the start of the next frame.
-// Inline because it runs once per received byte: payload bytes and the plain header bytes are
-// stored here, everything else goes through the full state machine.
-inline uint8_t mavlink_parse_byte(uint8_t chan, uint8_t c, mavlink_message_t* r_message,
-                                  mavlink_status_t* r_mavlink_status)
+// Inline because it runs once per received byte: the payload, header and signature bytes in the
+// middle of a frame, most of the stream, are only stored. Everything else goes through the full
+// state machine in mavlink_parse_byte_slow.
+namespace mavlink_detail {
+// The channel's records are reached only through `parser` (also by the slow path), which lets the
+// compiler keep their fields in registers across the byte store; the out records are the caller's.
+inline uint8_t parseByte(mavlink_channel_parser_t* __restrict parser, uint8_t c, mavlink_message_t* r_message,
+    mavlink_status_t* r_mavlink_status)
 {
-    mavlink_status_t* const status = &mavlink_channel_status_table[chan];
-    mavlink_message_t* const rxmsg = &mavlink_channel_rx_table[chan];
-    // Everything is read before anything is written: the out records may be anywhere.
-    const mavlink_parse_state_t state = status->parse_state;
-    const uint8_t index = status->packet_idx;
-    const uint8_t length = rxmsg->len;
-    const uint8_t rxSeq = status->current_rx_seq;
-    const uint16_t successCount = status->packet_rx_success_count;
-    const uint8_t parseErrors = status->parse_error;
-    const uint8_t flags = status->flags;
-    mavlink_parse_state_t next;
+    mavlink_status_t& status = parser->status;
+    mavlink_message_t& rx = parser->rx;
+    const mavlink_parse_state_t state = status.parse_state;
+    const unsigned index = status.packet_idx;
+    const uint8_t length = rx.len;
+    // In the middle of a frame the last byte neither finished a frame nor counted an error, so
+    // msg_received and parse_error are already 0 and need no store.
+    if ((status.msg_received | status.parse_error) == 0) {
+        if (state == MAVLINK_PARSE_STATE_GOT_MSGID3 && index + 1 < length) {
+            const QuietCopy copy(status);
+            reinterpret_cast<uint8_t*>(rx.payload64)[index] = c;
+            status.packet_idx = uint8_t(index + 1);
+            copy.report(length, state, uint8_t(index + 1), r_message, r_mavlink_status);
+            return 0;
+        }
+        if (unsigned(state - MAVLINK_PARSE_STATE_GOT_LENGTH)
+                <= unsigned(MAVLINK_PARSE_STATE_GOT_MSGID2 - MAVLINK_PARSE_STATE_GOT_LENGTH)
+            && !(state == MAVLINK_PARSE_STATE_GOT_LENGTH && (c & ~MAVLINK_IFLAG_MASK))) {
+            const QuietCopy copy(status);
+            reinterpret_cast<uint8_t*>(&rx)[headerByteOffset(state)] = c;
+            const mavlink_parse_state_t next = stateAfterHeaderByte(state, copy.flags, length);
+            status.parse_state = next;
+            copy.report(length, next, uint8_t(index), r_message, r_mavlink_status);
+            return 0;
+        }
+        const unsigned wait = status.signature_wait;
+        if (state == MAVLINK_PARSE_STATE_SIGNATURE_WAIT && wait > 1 && wait <= MAVLINK_SIGNATURE_BLOCK_LEN) {
+            const QuietCopy copy(status);
+            rx.signature[MAVLINK_SIGNATURE_BLOCK_LEN - wait] = c;
+            status.signature_wait = uint8_t(wait - 1);
+            copy.report(length, state, uint8_t(index), r_message, r_mavlink_status);
+            return 0;
+        }
+    }
+    return mavlink_parse_byte_slow(parser, c, r_message, r_mavlink_status);
+}
+} // namespace mavlink_detail
 
-    if (state == MAVLINK_PARSE_STATE_GOT_MSGID3 && index + 1 < length) {
-        reinterpret_cast<uint8_t*>(rxmsg->payload64)[index] = c;
-        status->packet_idx = uint8_t(index + 1);
-        next = state;
-    } else if (state >= MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS && state <= MAVLINK_PARSE_STATE_GOT_SEQ) {
-        // compat_flags, seq and sysid follow one another in the record as on the wire.
-        (&rxmsg->compat_flags)[state - MAVLINK_PARSE_STATE_GOT_INCOMPAT_FLAGS] = c;
-        next = mavlink_parse_state_t(state + 1);
-        status->parse_state = next;
-    } else {
-        return mavlink_parse_byte_slow(chan, c, r_message, r_mavlink_status);
-    }
-    status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
-    status->parse_error = 0;
-    if (r_message) {
-        r_message->len = length;
-    }
-    if (r_mavlink_status) {
-        r_mavlink_status->parse_state = next;
-        r_mavlink_status->packet_idx = status->packet_idx;
-        r_mavlink_status->current_rx_seq = uint8_t(rxSeq + 1);
-        r_mavlink_status->packet_rx_success_count = successCount;
-        r_mavlink_status->packet_rx_drop_count = parseErrors;
-        r_mavlink_status->flags = flags;
-    }
-    return 0;
+inline uint8_t mavlink_parse_byte(
+    uint8_t chan, uint8_t c, mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
+{
+    return mavlink_detail::parseByte(&mavlink_channel_parsers[chan], c, r_message, r_mavlink_status);
 }
 
 // Finishes an outgoing message whose payload and msgid are filled: header, sequence number,
 // checksum and, on a signing channel, the signature. Returns the frame length.
 uint16_t mavlink_complete_frame(mavlink_message_t* msg, uint8_t system_id, uint8_t component_id,
-                                mavlink_status_t* status, uint8_t min_length, uint8_t length, uint8_t crc_extra);
+    mavlink_status_t* status, uint8_t min_length, uint8_t length, uint8_t crc_extra);
 
 // Wire bytes of a finished or received message; buf must hold MAVLINK_MAX_PACKET_LEN bytes.
 uint16_t mavlink_frame_to_bytes(uint8_t* buf, const mavlink_message_t* msg);
 
-bool mavlink_check_signature(mavlink_signing_record_t* signing, mavlink_signing_stream_table_t* signing_streams,
-                             const mavlink_message_t* msg);
+bool mavlink_check_signature(
+    mavlink_signing_record_t* signing, mavlink_signing_stream_table_t* signing_streams, const mavlink_message_t* msg);
