@@ -5,6 +5,8 @@
 // finisher feed it whole 64-bit words built from the record, so a frame is checksummed in one
 // pass without first being laid out as bytes.
 
+#include "mavlink_types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +79,31 @@ inline uint16_t payloadAndExtraStep(uint16_t crc, const uint8_t* payload, size_t
     uint64_t tail = length ? loadWord(payload) & ((uint64_t(1) << (8 * length)) - 1) : 0;
     tail |= uint64_t(crcExtra) << (8 * length);
     return partialWordStep(crc, tail, unsigned(length + 1));
+}
+
+// The first eight header bytes after the start byte of a MAVLink 2 frame, as one word: len,
+// incompat_flags, compat_flags, seq, sysid, compid and the two low message id bytes.
+inline uint64_t headerWordV2(const mavlink_message_t* msg)
+{
+    return uint64_t(msg->len) | (uint64_t(msg->incompat_flags) << 8) | (uint64_t(msg->compat_flags) << 16)
+        | (uint64_t(msg->seq) << 24) | (uint64_t(msg->sysid) << 32) | (uint64_t(msg->compid) << 40)
+        | (uint64_t(msg->msgid & 0xFFFF) << 48);
+}
+
+// The frame checksum in one pass: the header after the start byte (5 bytes for MAVLink 1, 9 for
+// MAVLink 2), the payload, then the message's CRC extra byte.
+inline uint16_t frameChecksum(const mavlink_message_t* msg, bool mavlink1, uint8_t crcExtra)
+{
+    uint16_t crc = 0xFFFF;
+    if (mavlink1) {
+        const uint64_t header = uint64_t(msg->len) | (uint64_t(msg->seq) << 8) | (uint64_t(msg->sysid) << 16)
+            | (uint64_t(msg->compid) << 24) | (uint64_t(msg->msgid & 0xFF) << 32);
+        crc = partialWordStep(crc, header, MAVLINK_CORE_HEADER_MAVLINK1_LEN);
+    } else {
+        crc = wordStep(crc, headerWordV2(msg));
+        crc = byteStep(crc, uint8_t(msg->msgid >> 16));
+    }
+    return payloadAndExtraStep(crc, reinterpret_cast<const uint8_t*>(msg->payload64), msg->len, crcExtra);
 }
 
 } // namespace mavlink_crc

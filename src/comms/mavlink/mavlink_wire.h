@@ -45,6 +45,9 @@ uint8_t mavlink_parse_frame_char(mavlink_message_t* rxmsg, mavlink_status_t* sta
 struct mavlink_channel_parser_t {
     mavlink_status_t status;
     mavlink_message_t rx;
+    // Payload bytes of the frame in progress a reader may look at once it is finished: those
+    // received and the zero-filled rest of the message's full length. Set with the checksum.
+    uint16_t payloadExtent;
 };
 extern mavlink_channel_parser_t mavlink_channel_parsers[MAVLINK_COMM_NUM_BUFFERS];
 
@@ -85,14 +88,12 @@ template <typename T> inline void storeAt(void* record, size_t offset, T value)
     std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof(value));
 }
 
-static_assert(offsetof(mavlink_status_t, current_rx_seq) == offsetof(mavlink_status_t, packet_idx) + 1, "pair");
 static_assert(
     offsetof(mavlink_status_t, packet_rx_drop_count) == offsetof(mavlink_status_t, packet_rx_success_count) + 2,
     "pair");
 
-// The copy-out after a byte that neither ends nor breaks a frame, so no error is counted. One
-// store per cycle is what bounds the per-byte path, so neighbouring fields of the copy go in one
-// store: packet_idx with current_rx_seq, packet_rx_success_count with packet_rx_drop_count.
+// The copy-out after a byte that neither ends nor breaks a frame, so no error is counted. The
+// success and drop counts are neighbours and go in one store (the drop count being 0).
 // The channel fields are taken before the byte is stored: a byte store may alias anything, so
 // reading them afterwards would make the compiler compute their address again.
 struct QuietCopy {
@@ -113,7 +114,8 @@ struct QuietCopy {
         }
         if (r_mavlink_status) {
             r_mavlink_status->parse_state = state;
-            storeAt(r_mavlink_status, offsetof(mavlink_status_t, packet_idx), uint16_t(index | (rxSeq << 8)));
+            r_mavlink_status->packet_idx = index;
+            r_mavlink_status->current_rx_seq = rxSeq;
             storeAt(r_mavlink_status, offsetof(mavlink_status_t, packet_rx_success_count), uint32_t(successCount));
             r_mavlink_status->flags = flags;
         }
@@ -141,11 +143,16 @@ inline uint8_t parseByte(mavlink_channel_parser_t* __restrict parser, uint8_t c,
     // In the middle of a frame the last byte neither finished a frame nor counted an error, so
     // msg_received and parse_error are already 0 and need no store.
     if ((status.msg_received | status.parse_error) == 0) {
-        if (state == MAVLINK_PARSE_STATE_GOT_MSGID3 && index + 1 < length) {
+        if (state == MAVLINK_PARSE_STATE_GOT_MSGID3 && index < length) {
             const QuietCopy copy(status);
             reinterpret_cast<uint8_t*>(rx.payload64)[index] = c;
             status.packet_idx = uint8_t(index + 1);
-            copy.report(length, state, uint8_t(index + 1), r_message, r_mavlink_status);
+            if (index + 1 < length) {
+                copy.report(length, state, uint8_t(index + 1), r_message, r_mavlink_status);
+            } else {
+                status.parse_state = MAVLINK_PARSE_STATE_GOT_PAYLOAD;
+                copy.report(length, MAVLINK_PARSE_STATE_GOT_PAYLOAD, uint8_t(index + 1), r_message, r_mavlink_status);
+            }
             return 0;
         }
         if (unsigned(state - MAVLINK_PARSE_STATE_GOT_LENGTH)
@@ -156,6 +163,15 @@ inline uint8_t parseByte(mavlink_channel_parser_t* __restrict parser, uint8_t c,
             const mavlink_parse_state_t next = stateAfterHeaderByte(state, copy.flags, length);
             status.parse_state = next;
             copy.report(length, next, uint8_t(index), r_message, r_mavlink_status);
+            return 0;
+        }
+        if (state == MAVLINK_PARSE_STATE_GOT_STX && !(status.flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1)) {
+            const QuietCopy copy(status);
+            rx.len = c;
+            rx.msgid = 0; // its bytes arrive one by one
+            status.packet_idx = 0;
+            status.parse_state = MAVLINK_PARSE_STATE_GOT_LENGTH;
+            copy.report(c, MAVLINK_PARSE_STATE_GOT_LENGTH, 0, r_message, r_mavlink_status);
             return 0;
         }
         const unsigned wait = status.signature_wait;

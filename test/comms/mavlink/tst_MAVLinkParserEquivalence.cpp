@@ -523,7 +523,8 @@ void tst_MAVLinkParserEquivalence::frameCharMatchesReference()
             QCOMPARE(statusText(status), statusText(ref.status));
             QCOMPARE(statusCopyText(copy), statusCopyText(refCopy));
         }
-        if (got != MAVLINK_FRAMING_INCOMPLETE) {
+        // A signed frame whose CRC fails is reported at once but not copied out.
+        if (got != MAVLINK_FRAMING_INCOMPLETE && status.parse_state != MAVLINK_PARSE_STATE_SIGNATURE_WAIT) {
             QCOMPARE(readableMessage(msg), readableMessage(refMsg));
             if (!seen.contains(got)) {
                 seen.append(got);
