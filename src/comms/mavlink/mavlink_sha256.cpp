@@ -5,14 +5,70 @@
 namespace {
 
 constexpr uint32_t K[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+    0x428a2f98,
+    0x71374491,
+    0xb5c0fbcf,
+    0xe9b5dba5,
+    0x3956c25b,
+    0x59f111f1,
+    0x923f82a4,
+    0xab1c5ed5,
+    0xd807aa98,
+    0x12835b01,
+    0x243185be,
+    0x550c7dc3,
+    0x72be5d74,
+    0x80deb1fe,
+    0x9bdc06a7,
+    0xc19bf174,
+    0xe49b69c1,
+    0xefbe4786,
+    0x0fc19dc6,
+    0x240ca1cc,
+    0x2de92c6f,
+    0x4a7484aa,
+    0x5cb0a9dc,
+    0x76f988da,
+    0x983e5152,
+    0xa831c66d,
+    0xb00327c8,
+    0xbf597fc7,
+    0xc6e00bf3,
+    0xd5a79147,
+    0x06ca6351,
+    0x14292967,
+    0x27b70a85,
+    0x2e1b2138,
+    0x4d2c6dfc,
+    0x53380d13,
+    0x650a7354,
+    0x766a0abb,
+    0x81c2c92e,
+    0x92722c85,
+    0xa2bfe8a1,
+    0xa81a664b,
+    0xc24b8b70,
+    0xc76c51a3,
+    0xd192e819,
+    0xd6990624,
+    0xf40e3585,
+    0x106aa070,
+    0x19a4c116,
+    0x1e376c08,
+    0x2748774c,
+    0x34b0bcb5,
+    0x391c0cb3,
+    0x4ed8aa4a,
+    0x5b9cca4f,
+    0x682e6ff3,
+    0x748f82ee,
+    0x78a5636f,
+    0x84c87814,
+    0x8cc70208,
+    0x90befffa,
+    0xa4506ceb,
+    0xbef9a3f7,
+    0xc67178f2,
 };
 
 inline uint32_t rotr(uint32_t x, unsigned n)
@@ -29,42 +85,92 @@ inline uint32_t loadBigEndian(const uint8_t* p)
 
 void mavlink_signing_hash_init(mavlink_sha256_ctx* ctx)
 {
-    static constexpr uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    static constexpr uint32_t initial[8]
+        = { 0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19 };
     std::memcpy(ctx->state, initial, sizeof(initial));
     ctx->total_bytes = 0;
     ctx->block_used = 0;
 }
 
+namespace {
+
+// The rounds must be inlined for the working variables to stay in registers.
+#if defined(_MSC_VER)
+#define KVX_SHA_INLINE __forceinline
+#else
+#define KVX_SHA_INLINE inline __attribute__((always_inline))
+#endif
+
+inline uint32_t bigSigma0(uint32_t x)
+{
+    return rotr(x, 2) ^ rotr(x, 13) ^ rotr(x, 22);
+}
+
+inline uint32_t bigSigma1(uint32_t x)
+{
+    return rotr(x, 6) ^ rotr(x, 11) ^ rotr(x, 25);
+}
+
+inline uint32_t smallSigma0(uint32_t x)
+{
+    return rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3);
+}
+
+inline uint32_t smallSigma1(uint32_t x)
+{
+    return rotr(x, 17) ^ rotr(x, 19) ^ (x >> 10);
+}
+
+// Round I. Instead of shifting the eight working variables along after every round, the callers
+// rotate the names they pass, so a round writes only d and h. From round 16 on, the message word
+// of the round is expanded in place in the 16-word ring w; the round number is a template
+// argument so that every index is a constant and the whole block unrolls.
+template <int I>
+KVX_SHA_INLINE void round(
+    uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e, uint32_t f, uint32_t g, uint32_t& h, uint32_t w[16])
+{
+    if constexpr (I >= 16) {
+        w[I & 15] += smallSigma1(w[(I - 2) & 15]) + w[(I - 7) & 15] + smallSigma0(w[(I - 15) & 15]);
+    }
+    const uint32_t t1 = h + bigSigma1(e) + (g ^ (e & (f ^ g))) + K[I] + w[I & 15];
+    const uint32_t t2 = bigSigma0(a) + ((a & b) | (c & (a | b)));
+    d += t1;
+    h = t1 + t2;
+}
+
+// Rounds I to I + 7.
+template <int I>
+KVX_SHA_INLINE void eightRounds(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t& f,
+    uint32_t& g, uint32_t& h, uint32_t w[16])
+{
+    round<I>(a, b, c, d, e, f, g, h, w);
+    round<I + 1>(h, a, b, c, d, e, f, g, w);
+    round<I + 2>(g, h, a, b, c, d, e, f, w);
+    round<I + 3>(f, g, h, a, b, c, d, e, w);
+    round<I + 4>(e, f, g, h, a, b, c, d, w);
+    round<I + 5>(d, e, f, g, h, a, b, c, w);
+    round<I + 6>(c, d, e, f, g, h, a, b, w);
+    round<I + 7>(b, c, d, e, f, g, h, a, w);
+}
+
+} // namespace
+
 void mavlink_signing_hash_block(mavlink_sha256_ctx* ctx, const uint8_t block[64])
 {
-    uint32_t w[64];
+    uint32_t w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = loadBigEndian(block + 4 * i);
     }
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
     uint32_t a = ctx->state[0], b = ctx->state[1], c = ctx->state[2], d = ctx->state[3];
     uint32_t e = ctx->state[4], f = ctx->state[5], g = ctx->state[6], h = ctx->state[7];
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t S1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
-        const uint32_t ch = (e & f) ^ (~e & g);
-        const uint32_t t1 = h + S1 + ch + K[i] + w[i];
-        const uint32_t S0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
-        const uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
-        const uint32_t t2 = S0 + maj;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
+    eightRounds<0>(a, b, c, d, e, f, g, h, w);
+    eightRounds<8>(a, b, c, d, e, f, g, h, w);
+    eightRounds<16>(a, b, c, d, e, f, g, h, w);
+    eightRounds<24>(a, b, c, d, e, f, g, h, w);
+    eightRounds<32>(a, b, c, d, e, f, g, h, w);
+    eightRounds<40>(a, b, c, d, e, f, g, h, w);
+    eightRounds<48>(a, b, c, d, e, f, g, h, w);
+    eightRounds<56>(a, b, c, d, e, f, g, h, w);
     ctx->state[0] += a;
     ctx->state[1] += b;
     ctx->state[2] += c;

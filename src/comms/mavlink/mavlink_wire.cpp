@@ -128,19 +128,41 @@ uint8_t writeHeader(uint8_t* buf, const mavlink_message_t* msg, bool mavlink1)
     return MAVLINK_CORE_HEADER_MAVLINK1_LEN + 1;
 }
 
-// First six bytes of SHA-256(key | header | payload | crc | signature[0..6]).
+// First six bytes of SHA-256(key | header | payload | crc | signature[0..6]). The signed bytes (at
+// most 32 + 10 + 255 + 2 + 7) are laid out once with their padding and hashed block by block,
+// which spares the streaming interface's copying for the two blocks of a typical frame.
 void computeSignature(const uint8_t key[32], const mavlink_message_t* msg, const uint8_t crc[2], uint8_t out[6])
 {
-    uint8_t header[MAVLINK_NUM_HEADER_BYTES];
-    writeHeaderV2(header, msg);
+    constexpr size_t kKeyLength = 32;
+    constexpr size_t kSignedTimestampLength = 7;
+    uint8_t buf[5 * 64];
+    std::memcpy(buf, key, kKeyLength);
+    writeHeaderV2(buf + kKeyLength, msg);
+    size_t n = kKeyLength + MAVLINK_NUM_HEADER_BYTES;
+    std::memcpy(buf + n, payloadBytes(msg), msg->len);
+    n += msg->len;
+    buf[n++] = crc[0];
+    buf[n++] = crc[1];
+    std::memcpy(buf + n, msg->signature, kSignedTimestampLength);
+    n += kSignedTimestampLength;
+
+    // FIPS 180-4 padding: 0x80, zeros, then the length in bits, big-endian, ending a block.
+    const size_t padded = (n + 1 + 8 + 63) & ~size_t(63);
+    const uint64_t bits = uint64_t(n) * 8;
+    buf[n] = 0x80;
+    std::memset(buf + n + 1, 0, padded - 8 - (n + 1));
+    for (int i = 0; i < 8; ++i) {
+        buf[padded - 1 - i] = uint8_t(bits >> (8 * i));
+    }
+
     mavlink_sha256_ctx ctx;
     mavlink_signing_hash_init(&ctx);
-    mavlink_signing_hash_update(&ctx, key, 32);
-    mavlink_signing_hash_update(&ctx, header, sizeof(header));
-    mavlink_signing_hash_update(&ctx, payloadBytes(msg), msg->len);
-    mavlink_signing_hash_update(&ctx, crc, 2);
-    mavlink_signing_hash_update(&ctx, msg->signature, 7);
-    mavlink_signing_hash_final(&ctx, out);
+    for (size_t offset = 0; offset < padded; offset += 64) {
+        mavlink_signing_hash_block(&ctx, buf + offset);
+    }
+    for (int i = 0; i < 6; ++i) {
+        out[i] = uint8_t(ctx.state[i / 4] >> (24 - 8 * (i % 4)));
+    }
 }
 
 // One halving step of the binary search, unrolled at compile time (the table size is a constant)
