@@ -5,8 +5,9 @@
 #include "mavlink_message_info.h"
 #include "mavlink_sha256.h"
 
+#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <thread>
 
 KVX_LOGGING_CATEGORY(KVXMAVLinkLog, "kvx.mavlink.kvxmavlink")
 
@@ -16,49 +17,73 @@ mavlink_signing_record_t g_signing[MAVLINK_COMM_NUM_BUFFERS];
 mavlink_signing_stream_table_t g_signingStreams;
 
 // Guards a channel's current_tx_seq and its signing record's timestamp: the GUI thread and the
-// joystick thread may finish frames on one channel at once.
-std::mutex g_channelLock[MAVLINK_COMM_NUM_BUFFERS];
+// joystick thread may finish frames on one channel at once. The guarded section is a handful of
+// instructions and contention is rare, so a spin lock (one atomic exchange to take, a release
+// store to give back) costs far less per frame than a mutex; a waiter yields its time slice in
+// case the holder was preempted.
+class ChannelLock
+{
+public:
+    void lock()
+    {
+        while (_taken.exchange(true, std::memory_order_acquire)) {
+            while (_taken.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { _taken.store(false, std::memory_order_release); }
 
-std::mutex* lockForStatus(const mavlink_status_t* status)
+private:
+    std::atomic<bool> _taken { false };
+};
+
+ChannelLock g_channelLock[MAVLINK_COMM_NUM_BUFFERS];
+
+ChannelLock* lockForStatus(const mavlink_status_t* status)
+{
+    // Status records outside the channel table (tests, tools) have no lock.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&mavlink_channel_parsers[0].status);
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(status) - first;
+    if (offset % sizeof(mavlink_channel_parser_t) == 0
+        && offset / sizeof(mavlink_channel_parser_t) < MAVLINK_COMM_NUM_BUFFERS) {
+        return &g_channelLock[offset / sizeof(mavlink_channel_parser_t)];
+    }
+    return nullptr;
+}
+
+ChannelLock* lockForSigning(const mavlink_signing_record_t* signing)
 {
     for (int chan = 0; chan < MAVLINK_COMM_NUM_BUFFERS; ++chan) {
-        if (status == &mavlink_channel_parsers[chan].status) {
+        if (signing == &g_signing[chan]) {
             return &g_channelLock[chan];
         }
     }
     return nullptr;
 }
 
-std::mutex* lockForSigning(const mavlink_signing_record_t* signing)
-{
-    if (signing >= g_signing && signing < g_signing + MAVLINK_COMM_NUM_BUFFERS) {
-        return &g_channelLock[signing - g_signing];
-    }
-    return nullptr;
-}
-
-// A lock that may be absent (status records that do not belong to the channel table).
+// A lock that may be absent (records that do not belong to the channel table).
 class OptionalLock
 {
 public:
-    explicit OptionalLock(std::mutex* mutex)
-        : _mutex(mutex)
+    explicit OptionalLock(ChannelLock* lock)
+        : _lock(lock)
     {
-        if (_mutex) {
-            _mutex->lock();
+        if (_lock) {
+            _lock->lock();
         }
     }
     ~OptionalLock()
     {
-        if (_mutex) {
-            _mutex->unlock();
+        if (_lock) {
+            _lock->unlock();
         }
     }
     OptionalLock(const OptionalLock&) = delete;
     OptionalLock& operator=(const OptionalLock&) = delete;
 
 private:
-    std::mutex* _mutex;
+    ChannelLock* _lock;
 };
 
 inline uint8_t* payloadBytes(mavlink_message_t* msg)
