@@ -2,9 +2,13 @@
 //   parse of telemetry-4MB.bin through mavlink_parse_byte (MB/s, frames/s, allocations)
 //   the same with signature checks on telemetry-signed-4MB.bin
 //   pack + serialise of ATTITUDE (frames/s)
+// and two ceilings of this machine to read them against:
+//   the per-byte status copy-out alone, without any framing (what one call per byte costs at least)
+//   SHA-256 block compression (a signed frame of a telemetry stream needs two blocks)
 // Run a Release build: scripts/bench.sh
 
 #include "MAVLinkSigning.h"
+#include "mavlink_sha256.h"
 #include "mavlink_wire.h"
 #include "msgs/attitude.h"
 
@@ -17,7 +21,7 @@
 #include <new>
 #include <vector>
 
-static std::atomic<long> g_allocations {0};
+static std::atomic<long> g_allocations { 0 };
 
 void* operator new(std::size_t size)
 {
@@ -144,10 +148,56 @@ void BM_PackSerialiseAttitude(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Only what every call of mavlink_parse_byte must do for a payload byte: store it, advance the
+// index and fill in the out message length and the status copy. No framing at all.
+void BM_MinimalPerByteCopyOut(benchmark::State& state)
+{
+    const std::vector<uint8_t> data = readFile("telemetry-4MB.bin");
+    static mavlink_channel_parser_t parser;
+    parser.status.parse_state = MAVLINK_PARSE_STATE_GOT_MSGID3;
+    parser.rx.len = 255;
+    mavlink_message_t msg;
+    mavlink_status_t status;
+    for (auto _ : state) {
+        for (uint8_t b : data) {
+            const uint8_t index = parser.status.packet_idx;
+            reinterpret_cast<uint8_t*>(parser.rx.payload64)[index] = b;
+            parser.status.packet_idx = uint8_t(index + 1);
+            msg.len = parser.rx.len;
+            status.parse_state = parser.status.parse_state;
+            status.packet_idx = uint8_t(index + 1);
+            status.current_rx_seq = uint8_t(parser.status.current_rx_seq + 1);
+            status.packet_rx_success_count = parser.status.packet_rx_success_count;
+            status.packet_rx_drop_count = 0;
+            status.flags = parser.status.flags;
+            benchmark::DoNotOptimize(msg);
+            benchmark::DoNotOptimize(status);
+        }
+    }
+    state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
+}
+
+void BM_Sha256Block(benchmark::State& state)
+{
+    mavlink_sha256_ctx ctx;
+    mavlink_signing_hash_init(&ctx);
+    uint8_t block[64];
+    for (int i = 0; i < 64; ++i) {
+        block[i] = uint8_t(i * 13);
+    }
+    for (auto _ : state) {
+        mavlink_signing_hash_block(&ctx, block);
+        benchmark::DoNotOptimize(ctx.state[0]);
+    }
+    state.SetBytesProcessed(int64_t(sizeof(block)) * state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseUnsigned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSigned)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackSerialiseAttitude);
+BENCHMARK(BM_MinimalPerByteCopyOut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha256Block);
 
 BENCHMARK_MAIN();
