@@ -1,6 +1,7 @@
 #include "Fact.h"
 
 #include "FactSettingMetaDataFilter.h"
+#include "FactValueSliderListModel.h"
 #include "KVXAppServices.h"
 
 #include <QtCore/QDebug>
@@ -169,6 +170,14 @@ void Fact::sendDeferredValueChangedSignal()
 void Fact::_setIgnoreKVXRebootRequired(bool ignore)
 {
     _ignoreKvxRebootRequired = ignore;
+}
+
+FactValueSliderListModel* Fact::valueSliderModel()
+{
+    if (!_valueSliderModel) {
+        _valueSliderModel = new FactValueSliderListModel(*this, this);
+    }
+    return _valueSliderModel;
 }
 
 void Fact::setEnumIndex(int index)

@@ -17,6 +17,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+class FactValueSliderListModel;
+
 class Fact : public QObject
 {
     Q_OBJECT
@@ -141,6 +143,9 @@ public:
 
     Q_INVOKABLE void _setIgnoreKVXRebootRequired(bool ignore);
 
+    // The model behind the value slider, created on the first call and kept by the fact.
+    Q_INVOKABLE FactValueSliderListModel* valueSliderModel();
+
 signals:
     void bitmaskStringsChanged();
     void bitmaskValuesChanged();
@@ -151,6 +156,10 @@ signals:
     void vehicleUpdated(const QVariant& value);
     // User-side writes only; the owner connects here to send or store the change.
     void _containerRawValueChanged(const QVariant& value);
+
+protected:
+    // The owner's first value, set before anyone listens: no signal, nothing stored.
+    void _setInitialRawValue(const QVariant& value) { _rawValue = value; }
 
 private slots:
     void _checkForRebootMessaging();
@@ -172,4 +181,5 @@ private:
     bool _ignoreKvxRebootRequired = false;
     QStringList _unknownEnumStrings;
     QVariantList _unknownEnumValues;
+    FactValueSliderListModel* _valueSliderModel = nullptr; // child
 };

@@ -3,6 +3,7 @@
 #include "Fact.h"
 #include "FactGroup.h"
 #include "FactMetaData.h"
+#include "FactValueSliderListModel.h"
 
 #include <QtQml/QQmlEngine>
 
@@ -12,4 +13,6 @@ void registerFactSystemQmlTypes()
     qmlRegisterType<Fact>(uri, 1, 0, "Fact");
     qmlRegisterType<FactMetaData>(uri, 1, 0, "FactMetaData");
     qmlRegisterUncreatableType<FactGroup>(uri, 1, 0, "FactGroup", QStringLiteral("Reference only"));
+    qmlRegisterUncreatableType<FactValueSliderListModel>(
+        "Korvane.FactControls", 1, 0, "FactValueSliderListModel", QStringLiteral("Reference only"));
 }
