@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-quick3d-dev qt6-5compat-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
   libgl-dev libegl-dev libxkbcommon-dev
   qtkeychain-qt6-dev
+  # the credential store: libsecret for QtKeychain, and a Secret Service the tests start themselves
+  libsecret-1-0 gnome-keyring dbus libglib2.0-dev
   # QML modules used at run time
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

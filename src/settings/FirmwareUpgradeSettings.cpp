@@ -1,0 +1,22 @@
+#include "FirmwareUpgradeSettings.h"
+
+FirmwareUpgradeSettings::FirmwareUpgradeSettings(QObject* parent)
+    : SettingsGroup(QLatin1String(groupName), QLatin1String(groupSection), parent)
+{
+    _registerQmlType<FirmwareUpgradeSettings>("FirmwareUpgradeSettings");
+}
+
+Fact* FirmwareUpgradeSettings::defaultFirmwareType()
+{
+    return _settingsFact(_defaultFirmwareType, QStringLiteral("defaultFirmwareType"));
+}
+
+Fact* FirmwareUpgradeSettings::apmChibiOS()
+{
+    return _settingsFact(_apmChibiOS, QStringLiteral("apmChibiOS"));
+}
+
+Fact* FirmwareUpgradeSettings::apmVehicleType()
+{
+    return _settingsFact(_apmVehicleType, QStringLiteral("apmVehicleType"));
+}
