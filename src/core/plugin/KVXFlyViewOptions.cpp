@@ -1,0 +1,7 @@
+#include "KVXFlyViewOptions.h"
+
+KVXFlyViewOptions::KVXFlyViewOptions(KVXOptions* options, QObject* parent)
+    : QObject(parent)
+    , _options(options)
+{
+}

@@ -1,0 +1,42 @@
+#include "InstrumentValueData.h"
+
+InstrumentValueData::InstrumentValueData(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void InstrumentValueData::setFact(const QString& factGroupName, const QString& factName)
+{
+    if (factGroupName != _factGroupName) {
+        _factGroupName = factGroupName;
+        emit factGroupNameChanged(_factGroupName);
+    }
+    if (factName != _factName) {
+        _factName = factName;
+        emit factNameChanged(_factName);
+    }
+}
+
+void InstrumentValueData::setText(const QString& text)
+{
+    if (text != _text) {
+        _text = text;
+        emit textChanged(_text);
+    }
+}
+
+void InstrumentValueData::setIcon(const QString& icon)
+{
+    if (icon != _icon) {
+        _icon = icon;
+        emit iconChanged(_icon);
+    }
+}
+
+void InstrumentValueData::setShowUnits(bool showUnits)
+{
+    if (showUnits != _showUnits) {
+        _showUnits = showUnits;
+        emit showUnitsChanged(_showUnits);
+    }
+}
