@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 
 #include "AudioOutputEngine.h"
+#include "Fact.h"
 #include "KVXLoggingCategory.h"
 #include "KVXTextToSpeechEngine.h"
 
@@ -126,6 +127,21 @@ void AudioOutput::init(bool muted)
 
     setMuted(muted);
     _initialized = true;
+}
+
+void AudioOutput::init(Fact* mutedFact)
+{
+    if (_initialized) {
+        return;
+    }
+    if (!mutedFact) {
+        init(false);
+        return;
+    }
+    init(mutedFact->rawValue().toBool());
+    if (_initialized) {
+        connect(mutedFact, &Fact::rawValueChanged, this, [this](const QVariant& muted) { setMuted(muted.toBool()); });
+    }
 }
 
 void AudioOutput::_engineChanged()

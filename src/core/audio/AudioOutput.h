@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 
 class AudioOutputEngine;
+class Fact;
 
 class AudioOutput : public QObject
 {
@@ -36,6 +37,9 @@ public:
     // Selects the platform's default engine and applies the mute setting; the settings' later
     // changes arrive through setMuted. A second call does nothing.
     void init(bool muted);
+    // The same with the mute state taken from the setting (audioMuted), whose later changes are
+    // followed; a null fact counts as not muted.
+    void init(Fact* mutedFact);
 
     bool isInitialized() const { return _initialized; }
     bool isMuted() const { return _muted; }

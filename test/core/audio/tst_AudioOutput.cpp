@@ -3,6 +3,7 @@
 
 #include "AudioOutput.h"
 #include "AudioOutputEngine.h"
+#include "Fact.h"
 
 #include <QtTest/QtTest>
 
@@ -60,6 +61,7 @@ private slots:
     void startedTextLeavesRoomForTwenty();
     void muteAndUnmute();
     void mutedFromTheStart();
+    void mutedFollowsSetting();
     void speechNotSupported();
     void translateModifier();
     void englishLocaleOnEngineChange();
@@ -280,6 +282,19 @@ void tst_AudioOutput::mutedFromTheStart()
     QCOMPARE(_engine->volumes, QList<double> { 0.0 });
     _audio->say(QStringLiteral("silent"));
     QVERIFY(_engine->said.isEmpty());
+}
+
+void tst_AudioOutput::mutedFollowsSetting()
+{
+    Fact muted(0, QStringLiteral("audioMuted"), FactMetaData::valueTypeBool);
+    muted.setRawValue(true);
+    _audio->init(&muted);
+    QVERIFY(_audio->isMuted());
+    muted.setRawValue(false);
+    QVERIFY(!_audio->isMuted());
+    QCOMPARE(_engine->volumes, QList<double>({ 0.0, 1.0 }));
+    _audio->say(QStringLiteral("heard"));
+    QCOMPARE(_engine->said, QStringList { QStringLiteral("heard") });
 }
 
 void tst_AudioOutput::speechNotSupported()
