@@ -1,9 +1,12 @@
 #include "KVXApplication.h"
 
+#include "KVXCredentialStore.h"
+
 #include "AppLogModel.h"
 #include "FactSystemQmlTypes.h"
 #include "KVXAppServices.h"
 #include "KVXCommandLineOptions.h"
+#include "KVXCredentialStore.h"
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLink.h"
 #include "ParameterManager.h"
@@ -176,11 +179,13 @@ void KVXApplication::_initSettings(bool clearSettings, bool clearCache)
     const bool resetRequested = clearSettings || settings.contains(QLatin1String(deleteAllSettingsKey)) || _testMode;
     if (resetRequested) {
         settings.clear();
+        _clearCredentials();
         QDir paramCache = ParameterManager::parameterCacheDir();
         paramCache.removeRecursively();
         paramCache.mkpath(paramCache.absolutePath());
     } else if (settings.contains(versionKey) && settings.value(versionKey).toInt() != settingsVersion) {
         settings.clear();
+        _clearCredentials();
         _settingsReset = true;
     }
     settings.setValue(versionKey, settingsVersion);
@@ -191,6 +196,15 @@ void KVXApplication::_initSettings(bool clearSettings, bool clearCache)
         QFile::remove(cachedParameterMetaDataPath());
     }
     settings.sync();
+}
+
+void KVXApplication::_clearCredentials() const
+{
+    // Secrets are not in the settings file, so a reset must clear their store too. Test mode
+    // resets a settings file of its own; the store is the operator's, so it stays untouched.
+    if (!_testMode) {
+        KVXCredentialStore::clearAll();
+    }
 }
 
 QString KVXApplication::_crashLogDirectory() const

@@ -111,6 +111,7 @@ private:
 
     void _initSettings(bool clearSettings, bool clearCache);
     void _useTestModeLocations();
+    void _clearCredentials() const;
     QString _crashLogDirectory() const;
     void _deleteReplacedEvents();
 

@@ -2,6 +2,9 @@
 
 // A command line for an application object built inside a test.
 
+#include "KVXCredentialStore.h"
+#include "KVXMemoryCredentialBackend.h"
+
 #include <QtCore/QByteArrayList>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
@@ -40,4 +43,13 @@ inline void useTestRuntimeDirectory()
 {
     static QTemporaryDir runtimeDir;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+}
+
+// Credentials in memory for the whole test: an application object that resets its settings clears
+// the credential store, which must never be the developer's own.
+inline KVXMemoryCredentialBackend& useTestCredentialStore()
+{
+    static KVXMemoryCredentialBackend store;
+    KVXCredentialStore::setBackend(&store);
+    return store;
 }

@@ -33,6 +33,8 @@ private slots:
     void settingsVersion_data();
     void settingsVersion();
     void testModeNeverTouchesConfiguredSettings();
+    void resetClearsCredentialStore_data();
+    void resetClearsCredentialStore();
     void unwritableSettingsOnlyWarn();
     void deleteAllSettingsNextBoot();
     void flags_data();
@@ -51,6 +53,7 @@ private:
 void tst_KVXApplication::initTestCase()
 {
     useTestRuntimeDirectory();
+    useTestCredentialStore();
     QStandardPaths::setTestModeEnabled(true);
 }
 
@@ -251,6 +254,46 @@ void tst_KVXApplication::settingsVersion()
 
     // What was written is on disk, not only in the object.
     QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("SettingsVersion")).toInt(), 9);
+}
+
+void tst_KVXApplication::resetClearsCredentialStore_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<bool>("cleared");
+
+    const QString version = QStringLiteral("SettingsVersion");
+    QTest::newRow("older version") << QStringList() << QVariantMap { { version, 8 } } << false << true;
+    QTest::newRow("delete all next boot")
+        << QStringList() << QVariantMap { { version, 9 }, { QStringLiteral("DeleteAllSettingsNextBoot"), true } }
+        << false << true;
+    QTest::newRow("clear settings") << QStringList { QStringLiteral("--clear-settings") }
+                                    << QVariantMap { { version, 9 } } << false << true;
+    QTest::newRow("current version") << QStringList() << QVariantMap { { version, 9 } } << false << false;
+    QTest::newRow("test mode keeps the operator's store") << QStringList() << QVariantMap { { version, 8 } } << true
+                                                          << false;
+}
+
+void tst_KVXApplication::resetClearsCredentialStore()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariantMap, stored);
+    QFETCH(bool, testMode);
+    QFETCH(bool, cleared);
+
+    QSettings file(iniPath(), QSettings::IniFormat);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        file.setValue(it.key(), it.value());
+    }
+    file.sync();
+    KVXMemoryCredentialBackend& store = useTestCredentialStore();
+    QVERIFY(KVXCredentialStore::write(QStringLiteral("mavlink2SigningKey"), QStringLiteral("secret")));
+    {
+        TestArguments args(arguments);
+        KVXApplication app(args.argc, args.argv(), testMode);
+        QCOMPARE(store.contains(QStringLiteral("mavlink2SigningKey")), !cleared);
+    }
 }
 
 void tst_KVXApplication::testModeNeverTouchesConfiguredSettings()

@@ -52,6 +52,7 @@ private:
 void tst_KVXApplicationMessages::initTestCase()
 {
     useTestRuntimeDirectory();
+    useTestCredentialStore();
     QStandardPaths::setTestModeEnabled(true);
 }
 

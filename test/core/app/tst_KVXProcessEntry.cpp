@@ -68,6 +68,7 @@ private slots:
 void tst_KVXProcessEntry::initTestCase()
 {
     useTestRuntimeDirectory();
+    useTestCredentialStore();
 }
 
 void tst_KVXProcessEntry::init()

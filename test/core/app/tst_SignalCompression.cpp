@@ -125,6 +125,7 @@ private:
 void tst_SignalCompression::initTestCase()
 {
     useTestRuntimeDirectory();
+    useTestCredentialStore();
     QStandardPaths::setTestModeEnabled(true);
     qRegisterMetaType<Payload>();
 }

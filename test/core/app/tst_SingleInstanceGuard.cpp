@@ -31,6 +31,7 @@ void tst_SingleInstanceGuard::init()
 void tst_SingleInstanceGuard::initTestCase()
 {
     useTestRuntimeDirectory();
+    useTestCredentialStore();
     QStandardPaths::setTestModeEnabled(true);
 }
 

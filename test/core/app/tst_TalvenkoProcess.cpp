@@ -72,6 +72,9 @@ std::unique_ptr<QProcess> tst_TalvenkoProcess::startTalvenko(const QStringList& 
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    // No session bus: a program that resets its settings also clears its credential store, which
+    // must never be the developer's own.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QStringLiteral(KVX_TALVENKO_EXECUTABLE), arguments);
