@@ -1,0 +1,486 @@
+#include "LinkManager.h"
+
+#include "KVXAppServices.h"
+#include "KVXDeviceInfo.h"
+#include "KVXLoggingCategory.h"
+#include "LinkFactory.h"
+#include "LinkInterface.h"
+#include "MAVLinkProtocol.h"
+#include "QmlObjectListModel.h"
+#include "VehicleCountSource.h"
+#include "mavlink_wire.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QMutex>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtNetwork/QAbstractSocket>
+#include <QtQml/QQmlEngine>
+
+KVX_LOGGING_CATEGORY(LinkManagerLog, "kvx.comms.linkmanager")
+KVX_LOGGING_CATEGORY(LinkManagerVerboseLog, "kvx.comms.linkmanager:verbose")
+
+namespace {
+
+QMutex instanceMutex;
+LinkManager* theInstance = nullptr;
+bool processExiting = false;
+
+void destroyInstance()
+{
+    const QMutexLocker locker(&instanceMutex);
+    delete theInstance;
+    theInstance = nullptr;
+}
+
+struct ExitGuard {
+    ~ExitGuard()
+    {
+        destroyInstance();
+        processExiting = true;
+    }
+} exitGuard;
+
+// A corrupt settings file must not make the load loop run for ever.
+constexpr int maxStoredConfigurations = 1000;
+
+} // namespace
+
+LinkManager* LinkManager::instance()
+{
+    const QMutexLocker locker(&instanceMutex);
+    if (!theInstance && !processExiting) {
+        theInstance = new LinkManager();
+        if (QCoreApplication::instance()) {
+            // Runs in the application object's destructor.
+            qAddPostRoutine(destroyInstance);
+        }
+    }
+    return theInstance;
+}
+
+LinkManager::LinkManager(QObject* parent)
+    : QObject(parent)
+    , _qmlConfigurations(new QmlObjectListModel(this))
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}
+
+LinkManager::~LinkManager()
+{
+    // The model holds plain pointers to configurations the list owns: empty it first.
+    _qmlConfigurations->clear();
+    for (const SharedLinkInterfacePtr& link : std::as_const(_links)) {
+        QObject::disconnect(link.get(), nullptr, this, nullptr);
+    }
+}
+
+void LinkManager::registerQmlTypes()
+{
+    const QString reason = QStringLiteral("Reference only");
+    qmlRegisterUncreatableType<LinkManager>("Korvane", 1, 0, "LinkManager", reason);
+    qmlRegisterUncreatableType<LinkConfiguration>("Korvane", 1, 0, "LinkConfiguration", reason);
+    qmlRegisterUncreatableType<LinkInterface>("Korvane", 1, 0, "LinkInterface", reason);
+    qmlRegisterUncreatableType<LinkInterface>("Korvane.Vehicle", 1, 0, "LinkInterface", reason);
+    qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    qRegisterMetaType<LinkInterface*>("LinkInterface*");
+}
+
+bool LinkManager::isBluetoothAvailable() const
+{
+    return KVXDeviceInfo::isBluetoothAvailable();
+}
+
+QStringList LinkManager::linkTypeStrings() const
+{
+    static const QStringList strings = {tr("Serial"), tr("UDP"), tr("TCP"), tr("Bluetooth"), tr("Log Replay")};
+    if (strings.size() != LinkConfiguration::TypeLast) {
+        qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
+    }
+    return strings;
+}
+
+LinkConfiguration* LinkManager::createConfiguration(int type, const QString& name)
+{
+    return LinkConfiguration::createSettings(type, name);
+}
+
+LinkConfiguration* LinkManager::startConfigurationEditing(LinkConfiguration* config)
+{
+    if (!config) {
+        qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
+        return nullptr;
+    }
+    return LinkConfiguration::duplicateSettings(config);
+}
+
+void LinkManager::cancelConfigurationEditing(LinkConfiguration* editedConfig)
+{
+    if (editedConfig) {
+        // QML may still hold the copy for the rest of this event.
+        editedConfig->deleteLater();
+    }
+}
+
+void LinkManager::endConfigurationEditing(LinkConfiguration* config, LinkConfiguration* editedConfig)
+{
+    if (!config || !editedConfig) {
+        qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
+        return;
+    }
+    config->copyFrom(editedConfig);
+    saveLinkConfigurations();
+    emit config->nameChanged(config->name());
+    editedConfig->deleteLater();
+}
+
+void LinkManager::endCreateConfiguration(LinkConfiguration* config)
+{
+    if (!config) {
+        qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
+        return;
+    }
+    addConfiguration(config);
+    saveLinkConfigurations();
+}
+
+void LinkManager::removeConfiguration(LinkConfiguration* config)
+{
+    if (!config) {
+        qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
+        return;
+    }
+    if (LinkInterface* const link = config->link()) {
+        link->disconnect();
+    }
+    _removeConfiguration(config);
+    saveLinkConfigurations();
+}
+
+void LinkManager::_removeConfiguration(const LinkConfiguration* config)
+{
+    const qsizetype modelIndex = _qmlConfigurations->objectList().indexOf(const_cast<LinkConfiguration*>(config));
+    if (modelIndex >= 0) {
+        _qmlConfigurations->removeAt(int(modelIndex));
+    }
+    for (qsizetype i = 0; i < _configurations.size(); i++) {
+        if (_configurations[i].get() == config) {
+            _configurations.removeAt(i);
+            return;
+        }
+    }
+    qCWarning(LinkManagerLog) << Q_FUNC_INFO << "called with unknown config";
+}
+
+SharedLinkConfigurationPtr LinkManager::addConfiguration(LinkConfiguration* config)
+{
+    _qmlConfigurations->append(config);
+    _configurations.append(SharedLinkConfigurationPtr(config));
+    return _configurations.last();
+}
+
+void LinkManager::createConnectedLink(LinkConfiguration* config)
+{
+    for (const SharedLinkConfigurationPtr& shared : std::as_const(_configurations)) {
+        if (shared.get() == config) {
+            createConnectedLink(shared);
+            return;
+        }
+    }
+}
+
+SharedLinkInterfacePtr LinkManager::_createLink(const SharedLinkConfigurationPtr& config)
+{
+    if (LinkFactory* const factory = LinkFactory::installed()) {
+        if (SharedLinkInterfacePtr link = factory->createLink(config)) {
+            return link;
+        }
+    }
+    // The serial, UDP, TCP, Bluetooth and log replay links are made here by type.
+    return SharedLinkInterfacePtr();
+}
+
+bool LinkManager::createConnectedLink(const SharedLinkConfigurationPtr& config)
+{
+    if (!config) {
+        return false;
+    }
+    const SharedLinkInterfacePtr link = _createLink(config);
+    if (!link) {
+        return false;
+    }
+    if (!link->_allocateMavlinkChannel()) {
+        qCWarning(LinkManagerLog) << "Link failed to setup mavlink channels";
+        return false;
+    }
+
+    _links.append(link);
+    config->setLink(link);
+
+    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    connect(link.get(), &LinkInterface::communicationError, this,
+            [](const QString& title, const QString& error) { KVXAppServices::showAppMessage(error, title); });
+    connect(link.get(), &LinkInterface::bytesReceived, protocol, &MAVLinkProtocol::receiveBytes);
+    connect(link.get(), &LinkInterface::bytesSent, protocol, &MAVLinkProtocol::logSentBytes);
+    connect(link.get(), &LinkInterface::disconnected, this, &LinkManager::_linkDisconnected);
+
+    protocol->resetMetadataForLink(link.get());
+    protocol->setProtocolVersion(protocol->currentVersion());
+
+    if (!link->connect()) {
+        qCDebug(LinkManagerLog) << "Link refused to connect:" << config->name();
+        _dropLink(link.get());
+        config->setLink(SharedLinkInterfacePtr());
+        return false;
+    }
+    qCDebug(LinkManagerLog) << "Link connecting:" << config->name() << "channel" << link->mavlinkChannel();
+    return true;
+}
+
+void LinkManager::_linkDisconnected()
+{
+    auto* const link = qobject_cast<LinkInterface*>(sender());
+    if (!link || !containsLink(link)) {
+        return;
+    }
+    _dropLink(link);
+}
+
+void LinkManager::_dropLink(LinkInterface* link)
+{
+    for (qsizetype i = 0; i < _links.size(); i++) {
+        if (_links[i].get() != link) {
+            continue;
+        }
+        const SharedLinkInterfacePtr keep = _links[i];
+        QObject::disconnect(link, nullptr, this, nullptr);
+        if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+            QObject::disconnect(link, nullptr, protocol, nullptr);
+        }
+        link->freeMavlinkChannel();
+        _links.removeAt(i);
+        // The link may be inside its own signal emission: it must outlive it.
+        QMetaObject::invokeMethod(this, [keep] {}, Qt::QueuedConnection);
+        return;
+    }
+}
+
+void LinkManager::loadLinkConfigurations()
+{
+    QSettings settings;
+    const QString group = QLatin1String(settingsGroup);
+    if (!settings.contains(group + QStringLiteral("/count"))) {
+        return;
+    }
+    int count = settings.value(group + QStringLiteral("/count")).toInt();
+    if (count > maxStoredConfigurations) {
+        qCWarning(LinkManagerLog) << "Link Configuration count" << count << "is implausible; reading"
+                                  << maxStoredConfigurations;
+        count = maxStoredConfigurations;
+    }
+    for (int i = 0; i < count; i++) {
+        const QString root = group + QStringLiteral("/Link%1").arg(i);
+        if (!settings.contains(root + QStringLiteral("/type"))) {
+            qCWarning(LinkManagerLog) << "Link Configuration" << root << "has no type.";
+            continue;
+        }
+        bool ok = false;
+        const int type = settings.value(root + QStringLiteral("/type")).toInt(&ok);
+        if (!ok || type < 0 || type >= LinkConfiguration::TypeLast) {
+            qCWarning(LinkManagerLog) << "Link Configuration" << root << "an invalid type:"
+                                      << static_cast<LinkConfiguration::LinkType>(type);
+            continue;
+        }
+        if (!settings.contains(root + QStringLiteral("/name"))) {
+            qCWarning(LinkManagerLog) << "Link Configuration" << root << "has no name.";
+            continue;
+        }
+        const QString name = settings.value(root + QStringLiteral("/name")).toString();
+        if (name.isEmpty()) {
+            qCWarning(LinkManagerLog) << "Link Configuration" << root << "has an empty name.";
+            continue;
+        }
+        LinkConfiguration* const config = LinkConfiguration::createSettings(type, name);
+        if (!config) {
+            qCWarning(LinkManagerLog) << "Link Configuration" << root << "of type"
+                                      << static_cast<LinkConfiguration::LinkType>(type) << "cannot be made.";
+            continue;
+        }
+        config->setAutoConnect(settings.value(root + QStringLiteral("/auto"), false).toBool());
+        config->setHighLatency(settings.value(root + QStringLiteral("/high_latency"), false).toBool());
+        config->loadSettings(settings, root);
+        addConfiguration(config);
+    }
+}
+
+void LinkManager::saveLinkConfigurations()
+{
+    QSettings settings;
+    const QString group = QLatin1String(settingsGroup);
+    settings.remove(group);
+    int saved = 0;
+    for (const SharedLinkConfigurationPtr& config : std::as_const(_configurations)) {
+        if (!config) {
+            qCWarning(LinkManagerLog) << "Internal error for link configuration in LinkManager";
+            continue;
+        }
+        if (config->isDynamic()) {
+            continue;
+        }
+        const QString root = group + QStringLiteral("/Link%1").arg(saved);
+        settings.setValue(root + QStringLiteral("/name"), config->name());
+        settings.setValue(root + QStringLiteral("/type"), int(config->type()));
+        settings.setValue(root + QStringLiteral("/auto"), config->isAutoConnect());
+        settings.setValue(root + QStringLiteral("/high_latency"), config->isHighLatency());
+        config->saveSettings(settings, root);
+        saved++;
+    }
+    settings.setValue(group + QStringLiteral("/count"), saved);
+}
+
+void LinkManager::startAutoConnectedLinks()
+{
+    const QList<SharedLinkConfigurationPtr> configurations = _configurations;
+    for (const SharedLinkConfigurationPtr& config : configurations) {
+        if (config->isAutoConnect()) {
+            createConnectedLink(config);
+        }
+    }
+}
+
+uint8_t LinkManager::allocateMavlinkChannel()
+{
+    for (uint8_t channel = 0; channel < MAVLINK_COMM_NUM_BUFFERS; channel++) {
+        if (_mavlinkChannelsUsedBitMask & (1u << channel)) {
+            continue;
+        }
+        mavlink_status_t* const status = mavlink_get_channel_status(channel);
+        status->parse_state = MAVLINK_PARSE_STATE_IDLE;
+        // MAVLink 1 until MAVLink 2 is heard; the caller sets the version in use right after.
+        status->flags |= MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+        _mavlinkChannelsUsedBitMask |= uint16_t(1u << channel);
+        qCDebug(LinkManagerLog) << "allocateMavlinkChannel" << channel;
+        return channel;
+    }
+    qCWarning(LinkManagerLog) << "allocateMavlinkChannel: all channels reserved!";
+    return LinkInterface::invalidChannel;
+}
+
+void LinkManager::freeMavlinkChannel(uint8_t channel)
+{
+    if (channel >= MAVLINK_COMM_NUM_BUFFERS) {
+        return;
+    }
+    qCDebug(LinkManagerLog) << "freeMavlinkChannel" << channel;
+    _mavlinkChannelsUsedBitMask &= uint16_t(~(1u << channel));
+}
+
+SharedLinkInterfacePtr LinkManager::sharedPointerForLink(LinkInterface* link) const
+{
+    for (const SharedLinkInterfacePtr& shared : _links) {
+        if (shared.get() == link) {
+            return shared;
+        }
+    }
+    qCWarning(LinkManagerLog) << Q_FUNC_INFO << "returning nullptr";
+    return SharedLinkInterfacePtr();
+}
+
+bool LinkManager::containsLink(const LinkInterface* link) const
+{
+    for (const SharedLinkInterfacePtr& shared : _links) {
+        if (shared.get() == link) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LinkManager::disconnectAll()
+{
+    const QList<SharedLinkInterfacePtr> links = _links;
+    for (const SharedLinkInterfacePtr& link : links) {
+        link->disconnect();
+    }
+}
+
+void LinkManager::resetMavlinkSigning()
+{
+    for (const SharedLinkInterfacePtr& link : std::as_const(_links)) {
+        link->initMavlinkSigning();
+    }
+}
+
+SharedLinkInterfacePtr LinkManager::_forwardingLink(const char* name) const
+{
+    const QString linkName = QLatin1String(name);
+    for (const SharedLinkInterfacePtr& link : _links) {
+        const SharedLinkConfigurationPtr config = link->linkConfiguration();
+        if (config && config->type() == LinkConfiguration::TypeUdp && config->name() == linkName) {
+            return link;
+        }
+    }
+    return SharedLinkInterfacePtr();
+}
+
+SharedLinkInterfacePtr LinkManager::mavlinkForwardingLink() const
+{
+    return _forwardingLink(forwardingLinkName);
+}
+
+SharedLinkInterfacePtr LinkManager::mavlinkForwardingSupportLink() const
+{
+    return _forwardingLink(supportForwardingLinkName);
+}
+
+void LinkManager::setConnectionsSuspended(const QString& reason)
+{
+    _connectionsSuspended = true;
+    _connectionsSuspendedReason = reason;
+}
+
+int LinkManager::shutdownTimeoutMsecs() const
+{
+    return KVXAppServices::testMode() ? testModeShutdownVehicleWaitMsecs : shutdownVehicleWaitMsecs;
+}
+
+void LinkManager::shutdown()
+{
+    setConnectionsSuspended(tr("Shutdown"));
+    disconnectAll();
+    _waitForVehicles();
+}
+
+void LinkManager::_waitForVehicles()
+{
+    // Removing the last vehicle stops and saves the telemetry log, so the vehicles are given time
+    // to go; a vehicle that hangs on does not keep the application from closing.
+    if (VehicleCountSource::liveVehicleCount() > 0) {
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (VehicleCountSource* const source = VehicleCountSource::installed()) {
+            connect(source, &VehicleCountSource::vehicleRemoved, &loop, [&loop] {
+                if (VehicleCountSource::liveVehicleCount() == 0) {
+                    loop.quit();
+                }
+            });
+        }
+        deadline.start(shutdownTimeoutMsecs());
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (const int remaining = VehicleCountSource::liveVehicleCount(); remaining > 0) {
+        qCWarning(LinkManagerLog) << "Shutdown: vehicles still present after" << shutdownTimeoutMsecs()
+                                  << "ms:" << remaining << "- closing the remaining links";
+        const QList<SharedLinkInterfacePtr> links = _links;
+        for (const SharedLinkInterfacePtr& link : links) {
+            if (LinkConfiguration* const config = link->linkConfiguration().get()) {
+                config->setLink(SharedLinkInterfacePtr());
+            }
+            _dropLink(link.get());
+        }
+    }
+}

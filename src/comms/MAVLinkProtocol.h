@@ -1,0 +1,125 @@
+#pragma once
+
+// The ground station's MAVLink endpoint. Every link's received bytes are parsed here on the link's
+// channel; the first MAVLink 2 frame of a link switches every channel to MAVLink 2; per-channel
+// reception and loss statistics are kept; frames are copied to the forwarding links; the traffic
+// is recorded to a telemetry log while vehicles are connected; heartbeats are reported to the
+// multi-vehicle manager and every good message is emitted to the vehicles. It also holds the ground
+// station's own system id and the protocol version in use, both persisted in "KVX_MAVLINK_PROTOCOL".
+//
+// Telemetry log (".tlog"): records without a file header, each an 8-byte big-endian timestamp in
+// microseconds since 1970 (millisecond resolution) followed by one received frame or one chunk of
+// sent bytes. A SETUP_SIGNING frame is recorded with its key zeroed (and its checksum made good
+// again), so the signing key never reaches a log.
+//
+// Threading: GUI thread only. The whole receive path runs inside the link's bytesReceived
+// emission; instance() may be called from any thread.
+
+#include "mavlink_types.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+
+#include <array>
+
+class KVXTemporaryFile;
+class LinkInterface;
+
+class MAVLinkProtocol : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Created on the first call; destroyed with the application object; null once the process exits.
+    static MAVLinkProtocol* instance();
+
+    ~MAVLinkProtocol() override;
+
+    // Once during start-up; a second call does nothing.
+    void init();
+
+    int systemId() const { return _systemId; }
+    static constexpr int componentId() { return 190; }
+    bool versionCheckEnabled() const { return _versionCheckEnabled; }
+    // The MAVLink version in use times 100.
+    int currentVersion() const { return _currentVersion; }
+    // Sets or clears the send-MAVLink-1 flag of every link's channel.
+    void setProtocolVersion(int version);
+    // Clears the channel's statistics and the link's first-frame mark; for every new link.
+    void resetMetadataForLink(LinkInterface* link);
+
+    // Called by the log replay: replayed traffic is not recorded again.
+    void suspendLogForReplay(bool suspend) { _logSuspendReplay = suspend; }
+    // Saves (or removes, when empty) the recordings earlier runs left behind.
+    void recoverTempLogFiles();
+
+    // Reception statistics of a channel (0 to 15).
+    uint64_t totalReceiveCounter(uint8_t channel) const { return _totalReceiveCounter[channel & 15]; }
+    uint64_t totalLossCounter(uint8_t channel) const { return _totalLossCounter[channel & 15]; }
+    float runningLossPercent(uint8_t channel) const { return _runningLossPercent[channel & 15]; }
+
+    static constexpr const char* settingsGroup = "KVX_MAVLINK_PROTOCOL";
+    static constexpr const char* versionCheckEnabledKey = "VERSION_CHECK_ENABLED";
+    static constexpr const char* systemIdKey = "GCS_SYSTEM_ID";
+    static constexpr const char* tempLogFileTemplate = "FlightDataXXXXXX";
+    static constexpr const char* tempLogFileExtension = "mavlink";
+    static constexpr const char* telemetryFileExtension = "tlog";
+    static constexpr int statusMessageInterval = 31;
+
+    // Zeroes the key of every well-formed SETUP_SIGNING frame in the bytes and makes its checksum
+    // good again; other bytes are left as they are. Exposed for tests.
+    static void scrubSigningKeys(QByteArray& bytes);
+
+signals:
+    void vehicleHeartbeatInfo(LinkInterface* link, int vehicleId, int componentId, int vehicleFirmwareType,
+                              int vehicleType);
+    void messageReceived(LinkInterface* link, const mavlink_message_t& message);
+    void versionCheckChanged(bool enabled);
+    void systemIdChanged(int systemId);
+    void mavlinkMessageStatus(int sysid, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss,
+                              float lossPercent);
+
+public slots:
+    void receiveBytes(LinkInterface* link, const QByteArray& data);
+    void logSentBytes(const LinkInterface* link, const QByteArray& data);
+    void setSystemId(int id);
+    void enableVersionCheck(bool enabled);
+    void deleteTempLogFiles();
+
+private slots:
+    void _vehicleCountChanged();
+
+private:
+    explicit MAVLinkProtocol(QObject* parent = nullptr);
+
+    void _updateStatistics(uint8_t channel, const mavlink_message_t& message);
+    void _forward(const mavlink_message_t& message);
+    void _handleHeartbeats(LinkInterface* link, const mavlink_message_t& message);
+
+    // Telemetry log.
+    void _logMessage(const mavlink_message_t& message);
+    bool _writeLogRecord(const char* data, qsizetype length);
+    void _startLogging();
+    void _stopLogging();
+    bool _closeLogFile();
+    bool _checkTelemetrySavePath();
+    // False when the log could not be saved; the recording is then kept for the next start.
+    bool _saveTelemetryLog(const QString& tempLogfile);
+    QString _tempLogDirectory() const;
+
+    int _systemId = 255;
+    int _currentVersion = 100;
+    bool _versionCheckEnabled = true;
+    bool _initialized = false;
+
+    std::array<std::array<uint8_t, 256>, 256> _lastIndex{};
+    std::array<std::array<bool, 256>, 256> _firstMessage{};
+    std::array<uint64_t, MAVLINK_COMM_NUM_BUFFERS> _totalReceiveCounter{};
+    std::array<uint64_t, MAVLINK_COMM_NUM_BUFFERS> _totalLossCounter{};
+    std::array<float, MAVLINK_COMM_NUM_BUFFERS> _runningLossPercent{};
+
+    KVXTemporaryFile* _tempLogFile = nullptr; // child
+    bool _logSuspendError = false;
+    bool _logSuspendReplay = false;
+    bool _vehicleWasArmed = false;
+};

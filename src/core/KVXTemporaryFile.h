@@ -1,0 +1,38 @@
+#pragma once
+
+// A scratch file whose name is made unique from a template each time it is opened: every
+// occurrence of "XXXXXX" is replaced by six random digits (or the digits are appended). The file
+// lives in the system's private temporary directory (temporaryDirectory()), never under a fixed
+// name in a directory other users can write to. Destroying the object closes the file and leaves it
+// on disk.
+//
+// Threading: an object is used on one thread; temporaryDirectory() may be called from any thread.
+
+#include <QtCore/QFile>
+
+class KVXTemporaryFile : public QFile
+{
+    Q_OBJECT
+
+public:
+    explicit KVXTemporaryFile(const QString& fileTemplate, QObject* parent = nullptr);
+    ~KVXTemporaryFile() override;
+
+    // Chooses a fresh unique name and opens it with the mode. A mode that writes creates the file
+    // exclusively, so a name taken by another process at the same moment is never shared.
+    bool open(OpenMode mode) override;
+
+    QString fileTemplate() const { return _template; }
+
+    // The per-user directory for temporary files and downloads, created with owner-only access on
+    // first use: "<organisation>/temp" in the user's cache location, which survives a reboot, so
+    // a recording left by a crash can still be recovered. Falls back to the system temporary
+    // location only when the platform has no cache location. Empty when no directory can be made.
+    static QString temporaryDirectory();
+
+    // The unique name for a template, without the directory (exposed for tests).
+    static QString uniqueName(const QString& fileTemplate);
+
+private:
+    QString _template;
+};

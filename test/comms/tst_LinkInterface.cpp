@@ -1,0 +1,153 @@
+// Link interface: vehicle references, the channel it holds and its signing, and sendBytes from
+// other threads.
+
+#include "CommsTestHelpers.h"
+#include "LinkInterface.h"
+#include "LinkManager.h"
+#include "TestLink.h"
+#include "MAVLinkSigning.h"
+#include "mavlink_wire.h"
+
+#include <QtCore/QThread>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+class tst_LinkInterface : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void lastVehicleReferenceClosesTheLink();
+    void destroyedWithVehicleReferencesWarns();
+    void channelWhileNoneIsHeld();
+    void allocateTwiceKeepsTheFirstChannel();
+    void emptyKeyLeavesTheChannelUnsigned();
+    void secureLinkClearsAPreviousHoldersSigning();
+    void sendBytesFromAnotherThreadIsQueued();
+
+private:
+    TestLinkFactory _factory;
+};
+
+void tst_LinkInterface::initTestCase()
+{
+    initCommsTestProcess();
+    LinkFactory::install(&_factory);
+}
+
+void tst_LinkInterface::cleanup()
+{
+    CommsTest::cleanUpLinks();
+}
+
+void tst_LinkInterface::lastVehicleReferenceClosesTheLink()
+{
+    const auto link = CommsTest::connectTestLink(QStringLiteral("Shared"));
+    QVERIFY(link);
+    QSignalSpy disconnectedSpy(link.get(), &LinkInterface::disconnected);
+    link->addVehicleReference();
+    link->addVehicleReference();
+
+    link->removeVehicleReference();
+    QVERIFY(link->isConnected());
+    QCOMPARE(disconnectedSpy.count(), 0);
+
+    link->removeVehicleReference();
+    QCOMPARE(disconnectedSpy.count(), 1);
+    QVERIFY(!link->isConnected());
+    QVERIFY(!LinkManager::instance()->containsLink(link.get()));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("called with no vehicle references"));
+    link->removeVehicleReference();
+    QCOMPARE(link->vehicleReferenceCount(), 0);
+    QCOMPARE(link->disconnectCalls, 1);
+}
+
+void tst_LinkInterface::destroyedWithVehicleReferencesWarns()
+{
+    auto config = std::make_shared<TestLinkConfiguration>(QStringLiteral("Gone"));
+    auto link = std::make_shared<TestLink>(config);
+    link->addVehicleReference();
+    link->addVehicleReference();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("still have vehicle references: 2"));
+    link.reset();
+}
+
+void tst_LinkInterface::channelWhileNoneIsHeld()
+{
+    TestLink link(std::make_shared<TestLinkConfiguration>(QStringLiteral("No channel")));
+    QVERIFY(!link.mavlinkChannelIsSet());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("mavlinkChannelIsSet\\(\\) == false"));
+    QCOMPARE(link.mavlinkChannel(), uint8_t(255));
+}
+
+void tst_LinkInterface::allocateTwiceKeepsTheFirstChannel()
+{
+    const auto link = CommsTest::connectTestLink(QStringLiteral("Twice"));
+    QVERIFY(link);
+    const uint8_t channel = link->mavlinkChannel();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("already have %1").arg(channel)));
+    QVERIFY(link->_allocateMavlinkChannel());
+    QCOMPARE(link->mavlinkChannel(), channel);
+}
+
+void tst_LinkInterface::emptyKeyLeavesTheChannelUnsigned()
+{
+    const auto link = CommsTest::connectTestLink(QStringLiteral("Unsigned"));
+    QVERIFY(link);
+    const mavlink_status_t* status = mavlink_get_channel_status(link->mavlinkChannel());
+    QCOMPARE(status->signing, nullptr);
+    QCOMPARE(status->signing_streams, nullptr);
+}
+
+void tst_LinkInterface::secureLinkClearsAPreviousHoldersSigning()
+{
+    // A previous holder of the channel left signing switched on.
+    const auto first = CommsTest::connectTestLink(QStringLiteral("Signing radio"));
+    QVERIFY(first);
+    const uint8_t channel = first->mavlinkChannel();
+    QVERIFY(MAVLinkSigning::initSigning(static_cast<mavlink_channel_t>(channel), "secret",
+                                        MAVLinkSigning::acceptUnsignedCallback));
+    QVERIFY(mavlink_get_channel_status(channel)->signing);
+    first->disconnect();
+
+    TestLinkConfiguration* config = nullptr;
+    auto* manager = LinkManager::instance();
+    config = new TestLinkConfiguration(QStringLiteral("USB"), LinkConfiguration::TypeSerial);
+    config->secure = true;
+    QVERIFY(manager->createConnectedLink(manager->addConfiguration(config)));
+    const auto secure = manager->links().last();
+    QCOMPARE(secure->mavlinkChannel(), channel);
+    QCOMPARE(mavlink_get_channel_status(channel)->signing, nullptr);
+    QCOMPARE(mavlink_get_channel_status(channel)->signing_streams, nullptr);
+}
+
+void tst_LinkInterface::sendBytesFromAnotherThreadIsQueued()
+{
+    const auto link = CommsTest::connectTestLink(QStringLiteral("Joystick"));
+    QVERIFY(link);
+    const uint8_t bytes[] = {1, 2, 3};
+    link->sendBytes(bytes, 3);
+    QCOMPARE(link->written.size(), 1);
+
+    QThread* worker = QThread::create([&link, &bytes] {
+        for (int i = 0; i < 100; i++) {
+            link->sendBytes(bytes, 3);
+        }
+    });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    // Nothing was written on the other thread: each write waits for the GUI thread.
+    QCOMPARE(link->written.size(), 1);
+    QTRY_COMPARE(link->written.size(), 101);
+    for (QThread* thread : std::as_const(link->writeThreads)) {
+        QCOMPARE(thread, QThread::currentThread());
+    }
+    QCOMPARE(link->written.last(), QByteArray("\x01\x02\x03", 3));
+}
+
+QTEST_GUILESS_MAIN(tst_LinkInterface)
+#include "tst_LinkInterface.moc"
