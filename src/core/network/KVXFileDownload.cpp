@@ -77,6 +77,7 @@ bool KVXFileDownload::download(const QString& remoteFile, const QList<RequestAtt
         qCWarning(KVXFileDownloadLog) << "QNetworkAccessManager::get failed";
         return false;
     }
+    _currentReply = reply;
     if (!redirect) {
         _sizeExceeded = false;
         _completed = false;
@@ -90,10 +91,13 @@ bool KVXFileDownload::download(const QString& remoteFile, const QList<RequestAtt
 
 void KVXFileDownload::_downloadProgress(qint64 curr, qint64 total)
 {
+    if (sender() != _currentReply) {
+        return;
+    }
     if (curr > _maxDownloadSize || total > _maxDownloadSize) {
-        if (auto* reply = qobject_cast<QNetworkReply*>(sender()); reply && !_sizeExceeded) {
+        if (!_sizeExceeded) {
             _sizeExceeded = true;
-            reply->abort();
+            _currentReply->abort();
         }
         return;
     }
@@ -110,6 +114,13 @@ void KVXFileDownload::_complete(const QString& localFile, const QString& errorMs
 }
 
 void KVXFileDownload::_downloadError(QNetworkReply::NetworkError code)
+{
+    if (sender() == _currentReply) {
+        _reportError(code);
+    }
+}
+
+void KVXFileDownload::_reportError(QNetworkReply::NetworkError code)
 {
     QString errorMsg;
     if (_sizeExceeded) {
@@ -166,18 +177,21 @@ void KVXFileDownload::_downloadFinished()
         return;
     }
     reply->deleteLater();
+    if (reply != _currentReply) {
+        return;
+    }
+    _currentReply = nullptr;
 
     if (reply->error() != QNetworkReply::NoError || !reply->isOpen()) {
         // The error slot has reported it; this covers an error that was only set, not signalled.
-        _downloadError(reply->error() != QNetworkReply::NoError ? reply->error()
-                                                                : QNetworkReply::UnknownNetworkError);
+        _reportError(reply->error() != QNetworkReply::NoError ? reply->error() : QNetworkReply::UnknownNetworkError);
         return;
     }
 
     if (!reply->url().isLocalFile()) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-        if (target.isValid() && status >= 300 && status < 400) {
+        if (target.isValid() && !target.toUrl().isEmpty() && status >= 300 && status < 400) {
             _followRedirect(reply, target.toUrl());
             return;
         }

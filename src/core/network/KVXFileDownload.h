@@ -57,10 +57,13 @@ private slots:
 
 private:
     bool _followRedirect(QNetworkReply* reply, const QUrl& target);
+    void _reportError(QNetworkReply::NetworkError code);
     void _complete(const QString& localFile, const QString& errorMsg);
     static QString _localFileTemplate(const QString& name);
 
     QNetworkAccessManager* _networkManager = nullptr; // child
+    // The reply of the current request; signals of a reply it replaced are ignored.
+    QNetworkReply* _currentReply = nullptr;
     QString _remoteFile;
     QList<RequestAttribute> _requestAttributes;
     int _redirectCount = 0;

@@ -1,0 +1,90 @@
+#pragma once
+
+// A small HTTP/1.1 responder on 127.0.0.1 for the download tests: one response per path, each
+// request recorded, every connection closed after its response. A path may hold a list of
+// responses, served in turn (the last one repeats).
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        bool silent = false; // never answers
+    };
+
+    explicit TestHttpServer(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+        connect(&_server, &QTcpServer::newConnection, this, &TestHttpServer::_newConnection);
+    }
+
+    bool listen() { return _server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return _server.serverPort(); }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
+
+    void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
+    void setResponse(const QString& path, const Response& response) { _responses[path] = {response}; }
+    int count(const QString& path) const { return int(_requests.count(path)); }
+    const QStringList& requests() const { return _requests; }
+
+private slots:
+    void _newConnection()
+    {
+        while (QTcpSocket* socket = _server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+private:
+    void _read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            return;
+        }
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        _buffers.remove(socket);
+        const QString target = QString::fromLatin1(requestLine.value(1));
+        const QString path = target.section(QLatin1Char('?'), 0, 0);
+        _requests.append(path);
+        QList<Response>& responses = _responses[path];
+        Response response;
+        if (responses.isEmpty()) {
+            response.status = 404;
+            response.body = "not here";
+        } else {
+            response = responses.size() > 1 ? responses.takeFirst() : responses.first();
+        }
+        if (response.silent) {
+            return;
+        }
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        reply += "Connection: close\r\n";
+        for (const auto& header : std::as_const(response.headers)) {
+            reply += header.first + ": " + header.second + "\r\n";
+        }
+        reply += "\r\n" + response.body;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer _server;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+    QHash<QString, QList<Response>> _responses;
+    QStringList _requests;
+};
