@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release --target bench_mavlink
+cmake --build build/release --target bench_mavlink bench_receive_path
 taskset -c 0 build/release/bench/bench_mavlink "$@"
+taskset -c 0 build/release/bench/bench_receive_path "$@"

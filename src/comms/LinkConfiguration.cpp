@@ -45,8 +45,8 @@ void LinkConfiguration::setLink(const SharedLinkInterfacePtr& link)
     emit linkChanged();
     if (link) {
         // Queued: QML bound to "link" reads it again once the link object has been dropped.
-        _linkDisconnectedConnection = connect(link.get(), &LinkInterface::disconnected, this,
-                                              &LinkConfiguration::linkChanged, Qt::QueuedConnection);
+        _linkDisconnectedConnection = connect(
+            link.get(), &LinkInterface::disconnected, this, &LinkConfiguration::linkChanged, Qt::QueuedConnection);
     }
 }
 

@@ -56,7 +56,8 @@ void LinkInterface::sendBytes(const uint8_t* data, uint16_t length)
     if (QThread::currentThread() == thread()) {
         _writeBytes(bytes);
     } else {
-        QMetaObject::invokeMethod(this, [this, bytes] { _writeBytes(bytes); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, bytes] { _writeBytes(bytes); }, Qt::QueuedConnection);
     }
 }
 
@@ -77,8 +78,8 @@ bool LinkInterface::initMavlinkSigning()
         return true;
     }
     const QByteArray key = CommsSettings::mavlink2SigningKey();
-    if (!MAVLinkSigning::initSigning(static_cast<mavlink_channel_t>(_mavlinkChannel), key,
-                                     MAVLinkSigning::acceptUnsignedCallback)) {
+    if (!MAVLinkSigning::initSigning(
+            static_cast<mavlink_channel_t>(_mavlinkChannel), key, MAVLinkSigning::acceptUnsignedCallback)) {
         qCWarning(LinkInterfaceLog) << Q_FUNC_INFO << "Failed To enable Signing on channel" << _mavlinkChannel;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "QmlObjectListModel.h"
+#include "SettingsHooks.h"
 #include "VehicleCountSource.h"
 #include "mavlink_wire.h"
 
@@ -66,10 +67,13 @@ LinkManager::LinkManager(QObject* parent)
     , _qmlConfigurations(new QmlObjectListModel(this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    // A changed key takes effect on every connected link at once.
+    SettingsHooks::setSigningKeyChangedHandler([this](const QString&) { resetMavlinkSigning(); });
 }
 
 LinkManager::~LinkManager()
 {
+    SettingsHooks::setSigningKeyChangedHandler(nullptr);
     // The model holds plain pointers to configurations the list owns: empty it first.
     _qmlConfigurations->clear();
     for (const SharedLinkInterfacePtr& link : std::as_const(_links)) {
@@ -95,7 +99,7 @@ bool LinkManager::isBluetoothAvailable() const
 
 QStringList LinkManager::linkTypeStrings() const
 {
-    static const QStringList strings = {tr("Serial"), tr("UDP"), tr("TCP"), tr("Bluetooth"), tr("Log Replay")};
+    static const QStringList strings = { tr("Serial"), tr("UDP"), tr("TCP"), tr("Bluetooth"), tr("Log Replay") };
     if (strings.size() != LinkConfiguration::TypeLast) {
         qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
     }
@@ -221,7 +225,7 @@ bool LinkManager::createConnectedLink(const SharedLinkConfigurationPtr& config)
 
     MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
     connect(link.get(), &LinkInterface::communicationError, this,
-            [](const QString& title, const QString& error) { KVXAppServices::showAppMessage(error, title); });
+        [](const QString& title, const QString& error) { KVXAppServices::showAppMessage(error, title); });
     connect(link.get(), &LinkInterface::bytesReceived, protocol, &MAVLinkProtocol::receiveBytes);
     connect(link.get(), &LinkInterface::bytesSent, protocol, &MAVLinkProtocol::logSentBytes);
     connect(link.get(), &LinkInterface::disconnected, this, &LinkManager::_linkDisconnected);
@@ -262,7 +266,8 @@ void LinkManager::_dropLink(LinkInterface* link)
         link->freeMavlinkChannel();
         _links.removeAt(i);
         // The link may be inside its own signal emission: it must outlive it.
-        QMetaObject::invokeMethod(this, [keep] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [keep] {}, Qt::QueuedConnection);
         return;
     }
 }
@@ -289,8 +294,8 @@ void LinkManager::loadLinkConfigurations()
         bool ok = false;
         const int type = settings.value(root + QStringLiteral("/type")).toInt(&ok);
         if (!ok || type < 0 || type >= LinkConfiguration::TypeLast) {
-            qCWarning(LinkManagerLog) << "Link Configuration" << root << "an invalid type:"
-                                      << static_cast<LinkConfiguration::LinkType>(type);
+            qCWarning(LinkManagerLog) << "Link Configuration" << root
+                                      << "an invalid type:" << static_cast<LinkConfiguration::LinkType>(type);
             continue;
         }
         if (!settings.contains(root + QStringLiteral("/name"))) {

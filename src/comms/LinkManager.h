@@ -26,7 +26,7 @@ class LinkManager : public QObject
     Q_PROPERTY(QmlObjectListModel* linkConfigurations READ linkConfigurations CONSTANT)
     Q_PROPERTY(QStringList linkTypeStrings READ linkTypeStrings CONSTANT)
     Q_PROPERTY(bool mavlinkSupportForwardingEnabled READ mavlinkSupportForwardingEnabled NOTIFY
-                   mavlinkSupportForwardingEnabledChanged)
+            mavlinkSupportForwardingEnabledChanged)
 
 public:
     // Created on the first call; destroyed with the application object; null once the process exits.

@@ -225,8 +225,8 @@ void MAVLinkProtocol::_updateStatistics(uint8_t channel, const mavlink_message_t
 
     const double loss = double(_totalLossCounter[channel]);
     const double received = double(_totalReceiveCounter[channel]);
-    _runningLossPercent[channel] =
-        float((loss / (loss + received)) * 100.0 * 0.5 + double(_runningLossPercent[channel]) * 0.5);
+    _runningLossPercent[channel]
+        = float((loss / (loss + received)) * 100.0 * 0.5 + double(_runningLossPercent[channel]) * 0.5);
 }
 
 void MAVLinkProtocol::_forward(const mavlink_message_t& message)
@@ -236,8 +236,9 @@ void MAVLinkProtocol::_forward(const mavlink_message_t& message)
     }
     LinkManager* const manager = LinkManager::instance();
     const SharedLinkInterfacePtr forwardingLink = manager->mavlinkForwardingLink();
-    const SharedLinkInterfacePtr supportLink =
-        manager->mavlinkSupportForwardingEnabled() ? manager->mavlinkForwardingSupportLink() : SharedLinkInterfacePtr();
+    const SharedLinkInterfacePtr supportLink = manager->mavlinkSupportForwardingEnabled()
+        ? manager->mavlinkForwardingSupportLink()
+        : SharedLinkInterfacePtr();
     if (!forwardingLink && !supportLink) {
         return;
     }

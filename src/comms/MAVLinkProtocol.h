@@ -71,13 +71,13 @@ public:
     static void scrubSigningKeys(QByteArray& bytes);
 
 signals:
-    void vehicleHeartbeatInfo(LinkInterface* link, int vehicleId, int componentId, int vehicleFirmwareType,
-                              int vehicleType);
+    void vehicleHeartbeatInfo(
+        LinkInterface* link, int vehicleId, int componentId, int vehicleFirmwareType, int vehicleType);
     void messageReceived(LinkInterface* link, const mavlink_message_t& message);
     void versionCheckChanged(bool enabled);
     void systemIdChanged(int systemId);
-    void mavlinkMessageStatus(int sysid, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss,
-                              float lossPercent);
+    void mavlinkMessageStatus(
+        int sysid, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss, float lossPercent);
 
 public slots:
     void receiveBytes(LinkInterface* link, const QByteArray& data);
@@ -112,11 +112,11 @@ private:
     bool _versionCheckEnabled = true;
     bool _initialized = false;
 
-    std::array<std::array<uint8_t, 256>, 256> _lastIndex{};
-    std::array<std::array<bool, 256>, 256> _firstMessage{};
-    std::array<uint64_t, MAVLINK_COMM_NUM_BUFFERS> _totalReceiveCounter{};
-    std::array<uint64_t, MAVLINK_COMM_NUM_BUFFERS> _totalLossCounter{};
-    std::array<float, MAVLINK_COMM_NUM_BUFFERS> _runningLossPercent{};
+    std::array<std::array<uint8_t, 256>, 256> _lastIndex {};
+    std::array<std::array<bool, 256>, 256> _firstMessage {};
+    std::array<uint64_t, MAVLINK_COMM_NUM_BUFFERS> _totalReceiveCounter {};
+    std::array<uint64_t, MAVLINK_COMM_NUM_BUFFERS> _totalLossCounter {};
+    std::array<float, MAVLINK_COMM_NUM_BUFFERS> _runningLossPercent {};
 
     KVXTemporaryFile* _tempLogFile = nullptr; // child
     bool _logSuspendError = false;

@@ -162,7 +162,7 @@ void MAVLinkProtocol::_startLogging()
     KVXAppServices::showAppMessage(tr("Opening Flight Data file for writing failed. Unable to write to %1. Please "
                                       "choose a different file location.")
                                        .arg(_tempLogFile->fileName()),
-                                   tr("MAVLink protocol"));
+        tr("MAVLink protocol"));
     _closeLogFile();
     _logSuspendError = true;
 }
@@ -221,9 +221,9 @@ bool MAVLinkProtocol::_saveTelemetryLog(const QString& tempLogfile)
     }
     const QDir saveDir(CommsSettings::telemetrySavePath());
     const auto nameFor = [](const QString& suffix) {
-        return QStringLiteral("%1%2.%3")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")), suffix,
-                 QLatin1String(telemetryFileExtension));
+        return QStringLiteral("%1%2.%3").arg(
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")), suffix,
+            QLatin1String(telemetryFileExtension));
     };
     QString saveFileName = nameFor(QString());
     for (int suffix = 1; saveDir.exists(saveFileName); suffix++) {
@@ -252,9 +252,10 @@ void MAVLinkProtocol::recoverTempLogFiles()
         return;
     }
     const QString pattern = QStringLiteral("*.%1").arg(QLatin1String(tempLogFileExtension));
-    const QFileInfoList files = QDir(directory).entryInfoList({pattern}, QDir::Files, QDir::NoSort);
+    const QFileInfoList files = QDir(directory).entryInfoList({ pattern }, QDir::Files, QDir::NoSort);
     for (const QFileInfo& file : files) {
-        if (_tempLogFile->isOpen() && file.absoluteFilePath() == QFileInfo(_tempLogFile->fileName()).absoluteFilePath()) {
+        if (_tempLogFile->isOpen()
+            && file.absoluteFilePath() == QFileInfo(_tempLogFile->fileName()).absoluteFilePath()) {
             continue;
         }
         if (file.size() == 0) {
@@ -272,9 +273,10 @@ void MAVLinkProtocol::deleteTempLogFiles()
         return;
     }
     const QString pattern = QStringLiteral("*.%1").arg(QLatin1String(tempLogFileExtension));
-    const QFileInfoList files = QDir(directory).entryInfoList({pattern}, QDir::Files, QDir::NoSort);
+    const QFileInfoList files = QDir(directory).entryInfoList({ pattern }, QDir::Files, QDir::NoSort);
     for (const QFileInfo& file : files) {
-        if (_tempLogFile->isOpen() && file.absoluteFilePath() == QFileInfo(_tempLogFile->fileName()).absoluteFilePath()) {
+        if (_tempLogFile->isOpen()
+            && file.absoluteFilePath() == QFileInfo(_tempLogFile->fileName()).absoluteFilePath()) {
             continue;
         }
         QFile::remove(file.absoluteFilePath());

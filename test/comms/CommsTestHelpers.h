@@ -4,9 +4,14 @@
 // in a temporary directory), a fake vehicle list, recorded application messages, MAVLink frames
 // as bytes, and the clean-up that leaves no link or configuration behind for the next test.
 
+#include "AppSettings.h"
+#include "Fact.h"
 #include "KVXAppServices.h"
+#include "KVXCredentialStore.h"
+#include "KVXMemoryCredentialBackend.h"
 #include "LinkManager.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "TestLink.h"
 #include "VehicleCountSource.h"
 #include "mavlink_wire.h"
@@ -20,16 +25,21 @@
 
 #include <cstring>
 
-// Once per test process, before anything reads a path.
+// Once per test process, before anything reads a path: home, settings file and credential store
+// of the test's own, and the settings groups.
 inline void initCommsTestProcess()
 {
     static QTemporaryDir home;
+    static KVXMemoryCredentialBackend credentials;
     qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
     QCoreApplication::setApplicationName(QStringLiteral("TalvenkoCommsTest"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + QStringLiteral("/settings"));
+    KVXCredentialStore::setBackend(&credentials);
+    SettingsManager::instance()->init();
 }
 
 class FakeVehicleSource : public VehicleCountSource
@@ -74,11 +84,12 @@ namespace CommsTest {
 
 // A frame of any message from its payload struct, MAVLink 2 (untrimmed) or MAVLink 1.
 template <class Payload>
-QByteArray frame(uint32_t msgid, const Payload& payload, uint8_t seq, uint8_t sysid = 1, uint8_t compid = 1,
-                 bool mavlink1 = false)
+QByteArray frame(
+    uint32_t msgid, const Payload& payload, uint8_t seq, uint8_t sysid = 1, uint8_t compid = 1, bool mavlink1 = false)
 {
     const mavlink_message_table_entry_t* entry = mavlink_get_message_entry(msgid);
-    const QByteArray body(reinterpret_cast<const char*>(&payload), mavlink1 ? entry->min_len : qsizetype(sizeof(payload)));
+    const QByteArray body(
+        reinterpret_cast<const char*>(&payload), mavlink1 ? entry->min_len : qsizetype(sizeof(payload)));
     QByteArray f;
     if (mavlink1) {
         f.append(char(MAVLINK_STX_MAVLINK1));
@@ -107,6 +118,16 @@ QByteArray frame(uint32_t msgid, const Payload& payload, uint8_t seq, uint8_t sy
     return f;
 }
 
+// Sets an application setting by its name, as the settings pages do.
+inline void setAppSetting(const QString& name, const QVariant& value)
+{
+    Fact* fact = qvariant_cast<Fact*>(SettingsManager::instance()->appSettings()->property(qPrintable(name)));
+    if (!fact) {
+        qFatal("no application setting %s", qPrintable(name));
+    }
+    fact->setRawValue(value);
+}
+
 // Disconnects and forgets every link and configuration the test made.
 inline void cleanUpLinks()
 {
@@ -126,8 +147,7 @@ inline void cleanUpLinks()
 
 // A connected test link on a configuration the manager holds.
 inline std::shared_ptr<TestLink> connectTestLink(const QString& name,
-                                                 LinkConfiguration::LinkType type = LinkConfiguration::TypeUdp,
-                                                 TestLinkConfiguration** configOut = nullptr)
+    LinkConfiguration::LinkType type = LinkConfiguration::TypeUdp, TestLinkConfiguration** configOut = nullptr)
 {
     LinkManager* manager = LinkManager::instance();
     auto* config = new TestLinkConfiguration(name, type);

@@ -80,8 +80,8 @@ void tst_LinkConfiguration::copyFromIdenticalEmitsNothing()
     a.setAutoConnect(true);
     b.setAutoConnect(true);
     int emitted = 0;
-    for (const auto& signal : {&LinkConfiguration::dynamicChanged, &LinkConfiguration::autoConnectChanged,
-                               &LinkConfiguration::highLatencyChanged, &LinkConfiguration::linkChanged}) {
+    for (const auto& signal : { &LinkConfiguration::dynamicChanged, &LinkConfiguration::autoConnectChanged,
+             &LinkConfiguration::highLatencyChanged, &LinkConfiguration::linkChanged }) {
         connect(&a, signal, this, [&emitted] { emitted++; });
     }
     connect(&a, &LinkConfiguration::nameChanged, this, [&emitted] { emitted++; });

@@ -4,10 +4,11 @@
 #include "CommsTestHelpers.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
-#include "TestLink.h"
 #include "MAVLinkSigning.h"
+#include "TestLink.h"
 #include "mavlink_wire.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QThread>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -26,6 +27,7 @@ private slots:
     void emptyKeyLeavesTheChannelUnsigned();
     void secureLinkClearsAPreviousHoldersSigning();
     void sendBytesFromAnotherThreadIsQueued();
+    void signingFollowsTheKeySetting();
 
 private:
     TestLinkFactory _factory;
@@ -108,8 +110,8 @@ void tst_LinkInterface::secureLinkClearsAPreviousHoldersSigning()
     const auto first = CommsTest::connectTestLink(QStringLiteral("Signing radio"));
     QVERIFY(first);
     const uint8_t channel = first->mavlinkChannel();
-    QVERIFY(MAVLinkSigning::initSigning(static_cast<mavlink_channel_t>(channel), "secret",
-                                        MAVLinkSigning::acceptUnsignedCallback));
+    QVERIFY(MAVLinkSigning::initSigning(
+        static_cast<mavlink_channel_t>(channel), "secret", MAVLinkSigning::acceptUnsignedCallback));
     QVERIFY(mavlink_get_channel_status(channel)->signing);
     first->disconnect();
 
@@ -128,7 +130,7 @@ void tst_LinkInterface::sendBytesFromAnotherThreadIsQueued()
 {
     const auto link = CommsTest::connectTestLink(QStringLiteral("Joystick"));
     QVERIFY(link);
-    const uint8_t bytes[] = {1, 2, 3};
+    const uint8_t bytes[] = { 1, 2, 3 };
     link->sendBytes(bytes, 3);
     QCOMPARE(link->written.size(), 1);
 
@@ -147,6 +149,31 @@ void tst_LinkInterface::sendBytesFromAnotherThreadIsQueued()
         QCOMPARE(thread, QThread::currentThread());
     }
     QCOMPARE(link->written.last(), QByteArray("\x01\x02\x03", 3));
+}
+
+void tst_LinkInterface::signingFollowsTheKeySetting()
+{
+    CommsTest::setAppSetting(QStringLiteral("mavlink2SigningKey"), QStringLiteral("correct horse"));
+    const auto radio = CommsTest::connectTestLink(QStringLiteral("Radio"), LinkConfiguration::TypeSerial);
+    auto* manager = LinkManager::instance();
+    auto* usbConfig = new TestLinkConfiguration(QStringLiteral("USB"), LinkConfiguration::TypeSerial);
+    usbConfig->secure = true;
+    QVERIFY(manager->createConnectedLink(manager->addConfiguration(usbConfig)));
+    const auto usb = manager->links().last();
+
+    const mavlink_status_t* radioStatus = mavlink_get_channel_status(radio->mavlinkChannel());
+    QVERIFY(radioStatus->signing);
+    QVERIFY(radioStatus->signing_streams);
+    QCOMPARE(radioStatus->signing->link_id, radio->mavlinkChannel());
+    QVERIFY(radioStatus->signing->flags & MAVLINK_SIGNING_FLAG_SIGN_OUTGOING);
+    const QByteArray secret = QCryptographicHash::hash("correct horse", QCryptographicHash::Sha256);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(radioStatus->signing->secret_key), 32), secret);
+    QCOMPARE(mavlink_get_channel_status(usb->mavlinkChannel())->signing, nullptr);
+
+    // Clearing the key switches signing off on the connected links at once.
+    CommsTest::setAppSetting(QStringLiteral("mavlink2SigningKey"), QString());
+    QCOMPARE(radioStatus->signing, nullptr);
+    QCOMPARE(radioStatus->signing_streams, nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_LinkInterface)

@@ -177,7 +177,7 @@ void tst_LinkManager::saveSkipsDynamicConfigurations()
 
     QSettings settings;
     QCOMPARE(settings.value("LinkConfigurations/count").toInt(), 2);
-    QCOMPARE(_linkRoots(), QStringList({"Link0", "Link1"}));
+    QCOMPARE(_linkRoots(), QStringList({ "Link0", "Link1" }));
     QCOMPARE(settings.value("LinkConfigurations/Link0/name").toString(), QStringLiteral("Radio"));
     QCOMPARE(settings.value("LinkConfigurations/Link0/type").toInt(), 0);
     QCOMPARE(settings.value("LinkConfigurations/Link0/auto").toBool(), false);
@@ -235,7 +235,8 @@ void tst_LinkManager::loadSkipsCorruptEntries_data()
     QTest::newRow("no type") << QVariant() << QVariant(QStringLiteral("A")) << QStringLiteral("has no type\\.");
     QTest::newRow("type 7") << QVariant(7) << QVariant(QStringLiteral("A")) << QStringLiteral("an invalid type:");
     QTest::newRow("TypeLast") << QVariant(5) << QVariant(QStringLiteral("A")) << QStringLiteral("an invalid type:");
-    QTest::newRow("negative type") << QVariant(-1) << QVariant(QStringLiteral("A")) << QStringLiteral("an invalid type:");
+    QTest::newRow("negative type") << QVariant(-1) << QVariant(QStringLiteral("A"))
+                                   << QStringLiteral("an invalid type:");
     QTest::newRow("text type") << QVariant(QStringLiteral("udp")) << QVariant(QStringLiteral("A"))
                                << QStringLiteral("an invalid type:");
     QTest::newRow("no name") << QVariant(1) << QVariant() << QStringLiteral("has no name\\.");
@@ -261,8 +262,8 @@ void tst_LinkManager::loadSkipsCorruptEntries()
         settings.setValue("LinkConfigurations/Link2/type", 1);
         settings.setValue("LinkConfigurations/Link2/name", QStringLiteral("After"));
     }
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("Link Configuration.*LinkConfigurations/Link1.*") + warning));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("Link Configuration.*LinkConfigurations/Link1.*") + warning));
     LinkManager::instance()->loadLinkConfigurations();
     const auto& configurations = LinkManager::instance()->configurations();
     QCOMPARE(configurations.size(), 2);
@@ -340,8 +341,8 @@ void tst_LinkManager::startAutoConnectedLinks()
 
 void tst_LinkManager::linkTypeStrings()
 {
-    QCOMPARE(LinkManager::instance()->linkTypeStrings(),
-             QStringList({"Serial", "UDP", "TCP", "Bluetooth", "Log Replay"}));
+    QCOMPARE(
+        LinkManager::instance()->linkTypeStrings(), QStringList({ "Serial", "UDP", "TCP", "Bluetooth", "Log Replay" }));
 }
 
 void tst_LinkManager::communicationErrorReachesOperator()
@@ -349,8 +350,8 @@ void tst_LinkManager::communicationErrorReachesOperator()
     RecordingAppBackend backend;
     const auto link = CommsTest::connectTestLink(QStringLiteral("Erring"));
     emit link->communicationError(QStringLiteral("Link Error"), QStringLiteral("Port vanished"));
-    QCOMPARE(backend.messages, QStringList({"Port vanished"}));
-    QCOMPARE(backend.titles, QStringList({"Link Error"}));
+    QCOMPARE(backend.messages, QStringList({ "Port vanished" }));
+    QCOMPARE(backend.titles, QStringList({ "Link Error" }));
 }
 
 void tst_LinkManager::shutdownWaitsForVehicles()
@@ -360,7 +361,7 @@ void tst_LinkManager::shutdownWaitsForVehicles()
     _vehicles.count = 2;
     // The vehicles go one by one, as their links report disconnection.
     int removals = 0;
-    for (const auto& link : {one, two}) {
+    for (const auto& link : { one, two }) {
         connect(link.get(), &LinkInterface::disconnected, this, [this, &removals] {
             QTimer::singleShot(20, this, [this, &removals] {
                 removals++;

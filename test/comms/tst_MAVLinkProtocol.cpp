@@ -41,8 +41,8 @@ private slots:
     void noForwardingWhenSwitchedOff();
 
 private:
-    static QByteArray _heartbeat(uint8_t seq, uint8_t sysid = 1, bool mavlink1 = false, uint8_t autopilot = 12,
-                                 uint8_t type = 2);
+    static QByteArray _heartbeat(
+        uint8_t seq, uint8_t sysid = 1, bool mavlink1 = false, uint8_t autopilot = 12, uint8_t type = 2);
     std::shared_ptr<TestLink> _forwardingLink(QUdpSocket& receiver, const QString& name);
 
     TestLinkFactory _factory;
@@ -51,7 +51,7 @@ private:
 
 QByteArray tst_MAVLinkProtocol::_heartbeat(uint8_t seq, uint8_t sysid, bool mavlink1, uint8_t autopilot, uint8_t type)
 {
-    mavlink_heartbeat_t heartbeat{};
+    mavlink_heartbeat_t heartbeat {};
     heartbeat.type = type;
     heartbeat.autopilot = autopilot;
     heartbeat.mavlink_version = 3;
@@ -134,11 +134,11 @@ void tst_MAVLinkProtocol::lossCounting_data()
     QTest::addColumn<int>("lost");
     QTest::addColumn<float>("lossPercent");
     // Every row has a sender of its own: the last sequence numbers are kept for the process.
-    QTest::newRow("first message counts none") << 20 << QList<int>{5} << 0 << 0.0f;
-    QTest::newRow("gap of two") << 21 << QList<int>{10, 11, 14} << 2 << 20.0f;
-    QTest::newRow("across the wrap") << 22 << QList<int>{250, 3} << 8 << 40.0f;
-    QTest::newRow("no gap across the wrap") << 23 << QList<int>{254, 255, 0, 1} << 0 << 0.0f;
-    QTest::newRow("repeat is a large loss") << 24 << QList<int>{7, 7} << 255 << float(255.0 / 257.0 * 50.0);
+    QTest::newRow("first message counts none") << 20 << QList<int> { 5 } << 0 << 0.0f;
+    QTest::newRow("gap of two") << 21 << QList<int> { 10, 11, 14 } << 2 << 20.0f;
+    QTest::newRow("across the wrap") << 22 << QList<int> { 250, 3 } << 8 << 40.0f;
+    QTest::newRow("no gap across the wrap") << 23 << QList<int> { 254, 255, 0, 1 } << 0 << 0.0f;
+    QTest::newRow("repeat is a large loss") << 24 << QList<int> { 7, 7 } << 255 << float(255.0 / 257.0 * 50.0);
 }
 
 void tst_MAVLinkProtocol::lossCounting()
@@ -200,10 +200,10 @@ void tst_MAVLinkProtocol::heartbeatInfo_data()
     QTest::addColumn<int>("firmwareType");
     QTest::addColumn<int>("vehicleType");
     QTest::newRow("HEARTBEAT") << _heartbeat(0, 50, false, 3, 1) << 3 << 1;
-    mavlink_high_latency_t highLatency{};
+    mavlink_high_latency_t highLatency {};
     highLatency.latitude = 1;
     QTest::newRow("HIGH_LATENCY") << CommsTest::frame(MAVLINK_MSG_ID_HIGH_LATENCY, highLatency, 0, 50) << 0 << 0;
-    mavlink_high_latency2_t highLatency2{};
+    mavlink_high_latency2_t highLatency2 {};
     highLatency2.autopilot = 12;
     highLatency2.type = 20;
     QTest::newRow("HIGH_LATENCY2") << CommsTest::frame(MAVLINK_MSG_ID_HIGH_LATENCY2, highLatency2, 0, 50) << 12 << 20;
@@ -242,14 +242,13 @@ void tst_MAVLinkProtocol::handlerClosingTheLinkStopsTheRest()
     const auto link = CommsTest::connectTestLink(QStringLiteral("Closed by handler"));
     std::weak_ptr<TestLink> weak = link;
     int delivered = 0;
-    const QMetaObject::Connection connection =
-        connect(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived, this,
-                [&delivered, weak](LinkInterface*, const mavlink_message_t&) {
-                    delivered++;
-                    if (auto locked = weak.lock()) {
-                        locked->disconnect();
-                    }
-                });
+    const QMetaObject::Connection connection = connect(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived,
+        this, [&delivered, weak](LinkInterface*, const mavlink_message_t&) {
+            delivered++;
+            if (auto locked = weak.lock()) {
+                locked->disconnect();
+            }
+        });
     link->receive(_heartbeat(0, 60) + _heartbeat(1, 60) + _heartbeat(2, 60));
     disconnect(connection);
     QCOMPARE(delivered, 1);
@@ -290,7 +289,7 @@ void tst_MAVLinkProtocol::forwardsFramesByteIdentical()
     const auto vehicle = CommsTest::connectTestLink(QStringLiteral("Vehicle"));
 
     // Untrimmed MAVLink 2, MAVLink 1 and a sequence gap: all must leave exactly as they came.
-    const QList<QByteArray> frames = {_heartbeat(17, 80), _heartbeat(200, 81, true), _heartbeat(3, 80)};
+    const QList<QByteArray> frames = { _heartbeat(17, 80), _heartbeat(200, 81, true), _heartbeat(3, 80) };
     QByteArray all;
     for (const QByteArray& f : frames) {
         all += f;
@@ -313,7 +312,7 @@ void tst_MAVLinkProtocol::setupSigningIsNeverForwarded()
     QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
     const auto forwarding = _forwardingLink(receiver, QStringLiteral("MAVLink Forwarding Link"));
     const auto vehicle = CommsTest::connectTestLink(QStringLiteral("Vehicle"));
-    mavlink_setup_signing_t setupSigning{};
+    mavlink_setup_signing_t setupSigning {};
     std::memset(setupSigning.secret_key, 0xAB, sizeof(setupSigning.secret_key));
     setupSigning.target_system = 1;
     QSignalSpy messageSpy(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);

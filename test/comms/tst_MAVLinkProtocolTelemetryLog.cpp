@@ -56,7 +56,7 @@ private:
 
 QByteArray tst_MAVLinkProtocolTelemetryLog::_heartbeat(uint8_t seq, bool armed, uint8_t sysid)
 {
-    mavlink_heartbeat_t heartbeat{};
+    mavlink_heartbeat_t heartbeat {};
     heartbeat.type = 2;
     heartbeat.autopilot = 12;
     heartbeat.base_mode = armed ? 128 | 1 : 1;
@@ -66,7 +66,7 @@ QByteArray tst_MAVLinkProtocolTelemetryLog::_heartbeat(uint8_t seq, bool armed, 
 
 QByteArray tst_MAVLinkProtocolTelemetryLog::_setupSigning(uint8_t seq)
 {
-    mavlink_setup_signing_t setupSigning{};
+    mavlink_setup_signing_t setupSigning {};
     setupSigning.initial_timestamp = 123456789;
     setupSigning.target_system = 1;
     setupSigning.target_component = 1;
@@ -116,12 +116,12 @@ void tst_MAVLinkProtocolTelemetryLog::_endRecording()
 
 QStringList tst_MAVLinkProtocolTelemetryLog::_tempLogs() const
 {
-    return QDir(KVXTemporaryFile::temporaryDirectory()).entryList({QStringLiteral("*.mavlink")}, QDir::Files);
+    return QDir(KVXTemporaryFile::temporaryDirectory()).entryList({ QStringLiteral("*.mavlink") }, QDir::Files);
 }
 
 QStringList tst_MAVLinkProtocolTelemetryLog::_savedLogs() const
 {
-    return QDir(_telemetryDir()).entryList({QStringLiteral("*.tlog")}, QDir::Files, QDir::Name);
+    return QDir(_telemetryDir()).entryList({ QStringLiteral("*.tlog") }, QDir::Files, QDir::Name);
 }
 
 QList<QPair<quint64, QByteArray>> tst_MAVLinkProtocolTelemetryLog::_records(const QByteArray& log)
@@ -141,7 +141,7 @@ QList<QPair<quint64, QByteArray>> tst_MAVLinkProtocolTelemetryLog::_records(cons
         } else {
             break;
         }
-        records.append({timestamp, log.mid(pos, length)});
+        records.append({ timestamp, log.mid(pos, length) });
         pos += length;
     }
     return records;
@@ -164,7 +164,7 @@ void tst_MAVLinkProtocolTelemetryLog::recordFormat()
     const QStringList saved = _savedLogs();
     QCOMPARE(saved.size(), 1);
     QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.tlog$").match(saved.first()).hasMatch(),
-             qPrintable(saved.first()));
+        qPrintable(saved.first()));
     QFile file(_telemetryDir() + QLatin1Char('/') + saved.first());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray log = file.readAll();
@@ -279,8 +279,8 @@ void tst_MAVLinkProtocolTelemetryLog::saveDirectoryNotSet()
     CommsTest::setAppSetting(QStringLiteral("savePath"), QString());
     _link->receive(_heartbeat(0, true));
     // Told at the start of the recording, not only at its end.
-    QCOMPARE(_app->messages, QStringList({"Unable to save telemetry log. Application save directory is not set."}));
-    QCOMPARE(_app->titles, QStringList({QString()}));
+    QCOMPARE(_app->messages, QStringList({ "Unable to save telemetry log. Application save directory is not set." }));
+    QCOMPARE(_app->titles, QStringList({ QString() }));
     _link->receive(_heartbeat(1, true));
     _endRecording();
     QCOMPARE(_app->messages.size(), 3);
@@ -295,8 +295,9 @@ void tst_MAVLinkProtocolTelemetryLog::saveDirectoryMissingKeepsTheRecording()
     _link->receive(_heartbeat(0, true) + _heartbeat(1, true));
     QVERIFY(QDir(_telemetryDir()).removeRecursively());
     _endRecording();
-    const QString missing = QStringLiteral("Unable to save telemetry log. Telemetry save directory \"%1\" does not exist.")
-                                .arg(_telemetryDir());
+    const QString missing
+        = QStringLiteral("Unable to save telemetry log. Telemetry save directory \"%1\" does not exist.")
+              .arg(_telemetryDir());
     QCOMPARE(_app->messages.first(), missing);
     QCOMPARE(_tempLogs().size(), 1);
 

@@ -97,7 +97,7 @@ KVXPressure::KVXPressure(QObject* parent)
     , _filter(std::make_shared<KVXPressureFilter>())
 {
     connect(_sensor, &QPressureSensor::sensorError, this,
-            [](int error) { qCWarning(KVXDeviceInfoLog) << "QPressure error:" << error; });
+        [](int error) { qCWarning(KVXDeviceInfoLog) << "QPressure error:" << error; });
     if (!_init()) {
         qCWarning(KVXDeviceInfoLog) << "Error Initializing Pressure Sensor";
     }

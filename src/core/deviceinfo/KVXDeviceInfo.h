@@ -38,7 +38,7 @@ public:
     explicit KVXPressure(QObject* parent = nullptr);
     ~KVXPressure() override;
 
-    double pressure() const { return _pressure; }       // Pa, 0 until a reading passed
+    double pressure() const { return _pressure; } // Pa, 0 until a reading passed
     double temperature() const { return _temperature; } // °C, 0 until a reading passed
 
 signals:

@@ -34,15 +34,17 @@ bool KVXCachedFileDownload::download(const QString& url, int maxCacheAgeSec)
         const bool tooOld = downloadTime.toDateTime().addSecs(maxCacheAgeSec) < QDateTime::currentDateTime();
         if (tooOld) {
             _downloadFromNetwork = true;
-            return _fileDownload->download(url, {{QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork}});
+            return _fileDownload->download(
+                url, { { QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork } });
         }
-        return _fileDownload->download(url, {{QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache}});
+        return _fileDownload->download(
+            url, { { QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache } });
     }
     return _fileDownload->download(url);
 }
 
-void KVXCachedFileDownload::_onDownloadCompleted(const QString& remoteFile, const QString& localFile,
-                                                 const QString& errorMsg)
+void KVXCachedFileDownload::_onDownloadCompleted(
+    const QString& remoteFile, const QString& localFile, const QString& errorMsg)
 {
     QNetworkCacheMetaData metaData = _diskCache->metaData(QUrl(remoteFile, QUrl::TolerantMode));
     if (metaData.isValid() && !metaData.attributes().contains(downloadTimeAttribute)) {

@@ -36,6 +36,6 @@ private slots:
 
 private:
     KVXFileDownload* _fileDownload = nullptr; // child
-    QNetworkDiskCache* _diskCache = nullptr;  // child
+    QNetworkDiskCache* _diskCache = nullptr; // child
     bool _downloadFromNetwork = false;
 };

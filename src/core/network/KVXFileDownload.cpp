@@ -38,8 +38,8 @@ bool KVXFileDownload::isHttpUrl(const QString& remoteFile)
     return remoteFile.startsWith(QLatin1String("http:")) || remoteFile.startsWith(QLatin1String("https:"));
 }
 
-bool KVXFileDownload::download(const QString& remoteFile, const QList<RequestAttribute>& requestAttributes,
-                               bool redirect)
+bool KVXFileDownload::download(
+    const QString& remoteFile, const QList<RequestAttribute>& requestAttributes, bool redirect)
 {
     if (!redirect) {
         _remoteFile = remoteFile;

@@ -34,8 +34,8 @@ public:
 
     // True when the request was sent; false (and no signal) when it was refused. Callers pass
     // redirect false; true marks a redirection this class follows.
-    bool download(const QString& remoteFile, const QList<RequestAttribute>& requestAttributes = {},
-                  bool redirect = false);
+    bool download(
+        const QString& remoteFile, const QList<RequestAttribute>& requestAttributes = {}, bool redirect = false);
 
     void setCache(QAbstractNetworkCache* cache);
 

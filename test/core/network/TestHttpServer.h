@@ -33,7 +33,7 @@ public:
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
 
     void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
-    void setResponse(const QString& path, const Response& response) { _responses[path] = {response}; }
+    void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
     int count(const QString& path) const { return int(_requests.count(path)); }
     const QStringList& requests() const { return _requests; }
 

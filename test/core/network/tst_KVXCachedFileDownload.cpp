@@ -45,8 +45,8 @@ void tst_KVXCachedFileDownload::init()
     _cacheDir = std::make_unique<QTemporaryDir>();
 }
 
-QString tst_KVXCachedFileDownload::_download(KVXCachedFileDownload& download, const QString& url, int maxAge,
-                                             QString* error)
+QString tst_KVXCachedFileDownload::_download(
+    KVXCachedFileDownload& download, const QString& url, int maxAge, QString* error)
 {
     QSignalSpy spy(&download, &KVXCachedFileDownload::downloadComplete);
     if (!download.download(url, maxAge) || !spy.wait(10000)) {
@@ -72,7 +72,8 @@ void tst_KVXCachedFileDownload::cachePolicyByAge()
     const QString path = QStringLiteral("/component.json");
     const QString url = _server->url(path);
     // Fresh by the server's own rules for an hour: only the maximum age sends it to the network.
-    _server->setResponses(path, {{200, "version 1", {{"Cache-Control", "max-age=3600"}}}, {200, "version 2", {}}});
+    _server->setResponses(
+        path, { { 200, "version 1", { { "Cache-Control", "max-age=3600" } } }, { 200, "version 2", {} } });
     KVXCachedFileDownload download(_cacheDir->path());
 
     // No entry: the network layer's own rules, and the entry gets its download time.
@@ -98,8 +99,8 @@ void tst_KVXCachedFileDownload::failedRefreshIsRetriedOnce()
 {
     const QString path = QStringLiteral("/events.json");
     const QString url = _server->url(path);
-    _server->setResponses(path, {{200, "cached", {{"Cache-Control", "max-age=3600"}}}, {500, "broken", {}},
-                                 {200, "fresh", {}}});
+    _server->setResponses(path,
+        { { 200, "cached", { { "Cache-Control", "max-age=3600" } } }, { 500, "broken", {} }, { 200, "fresh", {} } });
     KVXCachedFileDownload download(_cacheDir->path());
     QCOMPARE(_download(download, url, 3600), QStringLiteral("cached"));
     const QDateTime stamped = _downloadTime(url);

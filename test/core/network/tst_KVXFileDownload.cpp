@@ -59,15 +59,15 @@ void tst_KVXFileDownload::init()
 tst_KVXFileDownload::Result tst_KVXFileDownload::_wait(KVXFileDownload&, QSignalSpy& spy)
 {
     if (spy.isEmpty() && !spy.wait(10000)) {
-        return {QString(), QString(), QStringLiteral("<no completion>")};
+        return { QString(), QString(), QStringLiteral("<no completion>") };
     }
     // Exactly one completion per download.
     QTest::qWait(0);
     if (spy.count() != 1) {
-        return {QString(), QString(), QStringLiteral("<%1 completions>").arg(spy.count())};
+        return { QString(), QString(), QStringLiteral("<%1 completions>").arg(spy.count()) };
     }
     const QList<QVariant> args = spy.takeFirst();
-    return {args.at(0).toString(), args.at(1).toString(), args.at(2).toString()};
+    return { args.at(0).toString(), args.at(1).toString(), args.at(2).toString() };
 }
 
 QByteArray tst_KVXFileDownload::_read(const QString& path)
@@ -80,7 +80,8 @@ void tst_KVXFileDownload::savedUnderTheRemoteName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("namePattern");
-    QTest::newRow("query dropped") << QStringLiteral("/meta/file.json?token=1") << QStringLiteral("^file-\\d{6}\\.json$");
+    QTest::newRow("query dropped") << QStringLiteral("/meta/file.json?token=1")
+                                   << QStringLiteral("^file-\\d{6}\\.json$");
     QTest::newRow("every extension kept") << QStringLiteral("/p.json.xz") << QStringLiteral("^p-\\d{6}\\.json\\.xz$");
     QTest::newRow("no extension") << QStringLiteral("/README") << QStringLiteral("^README-\\d{6}$");
 }
@@ -89,7 +90,7 @@ void tst_KVXFileDownload::savedUnderTheRemoteName()
 {
     QFETCH(QString, path);
     QFETCH(QString, namePattern);
-    _server->setResponse(path.section(QLatin1Char('?'), 0, 0), {200, "payload", {}});
+    _server->setResponse(path.section(QLatin1Char('?'), 0, 0), { 200, "payload", {} });
     KVXFileDownload download;
     QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);
     QVERIFY(download.download(_server->url(path)));
@@ -104,8 +105,8 @@ void tst_KVXFileDownload::savedUnderTheRemoteName()
 
 void tst_KVXFileDownload::eachDownloadGetsItsOwnFile()
 {
-    _server->setResponses(QStringLiteral("/same.json"), {{200, "first", {}}, {200, "second", {}}});
-    _server->setResponse(QStringLiteral("/dir/"), {200, "listing", {}});
+    _server->setResponses(QStringLiteral("/same.json"), { { 200, "first", {} }, { 200, "second", {} } });
+    _server->setResponse(QStringLiteral("/dir/"), { 200, "listing", {} });
     KVXFileDownload download;
     QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);
     QVERIFY(download.download(_server->url(QStringLiteral("/same.json"))));
@@ -120,7 +121,7 @@ void tst_KVXFileDownload::eachDownloadGetsItsOwnFile()
     QVERIFY(download.download(_server->url(QStringLiteral("/dir/"))));
     const Result unnamed = _wait(download, spy);
     QVERIFY2(QRegularExpression("^DownloadedFile-\\d{6}$").match(QFileInfo(unnamed.local).fileName()).hasMatch(),
-             qPrintable(unnamed.local));
+        qPrintable(unnamed.local));
 }
 
 void tst_KVXFileDownload::localFileIsCopied()
@@ -146,7 +147,8 @@ void tst_KVXFileDownload::errors_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
     QTest::newRow("404") << 404 << QStringLiteral("Error: File Not Found");
-    QTest::newRow("500") << 500 << QStringLiteral("Error during download. Error: %1").arg(int(QNetworkReply::InternalServerError));
+    QTest::newRow("500")
+        << 500 << QStringLiteral("Error during download. Error: %1").arg(int(QNetworkReply::InternalServerError));
     QTest::newRow("302 without target") << 302 << QStringLiteral("Error during download. HTTP status 302");
 }
 
@@ -154,7 +156,7 @@ void tst_KVXFileDownload::errors()
 {
     QFETCH(int, status);
     QFETCH(QString, error);
-    _server->setResponse(QStringLiteral("/x.json"), {status, "body", {}});
+    _server->setResponse(QStringLiteral("/x.json"), { status, "body", {} });
     KVXFileDownload download;
     QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);
     QVERIFY(download.download(_server->url(QStringLiteral("/x.json"))));
@@ -185,7 +187,7 @@ void tst_KVXFileDownload::cancelled()
     closed.close();
     QVERIFY(download.download(QStringLiteral("http://127.0.0.1:%1/file").arg(port)));
     QCOMPARE(_wait(download, spy).error,
-             QStringLiteral("Error during download. Error: %1").arg(int(QNetworkReply::ConnectionRefusedError)));
+        QStringLiteral("Error during download. Error: %1").arg(int(QNetworkReply::ConnectionRefusedError)));
 }
 
 void tst_KVXFileDownload::refused_data()
@@ -226,11 +228,11 @@ void tst_KVXFileDownload::redirections()
     QFETCH(QString, finalTarget);
     QFETCH(bool, succeeds);
     for (int i = 0; i < hops; i++) {
-        const QByteArray next = (i + 1 < hops || finalTarget.isEmpty()) ? "/hop" + QByteArray::number(i + 1)
-                                                                        : finalTarget.toUtf8();
-        _server->setResponse(QStringLiteral("/hop%1").arg(i), {302, QByteArray(), {{"Location", next}}});
+        const QByteArray next
+            = (i + 1 < hops || finalTarget.isEmpty()) ? "/hop" + QByteArray::number(i + 1) : finalTarget.toUtf8();
+        _server->setResponse(QStringLiteral("/hop%1").arg(i), { 302, QByteArray(), { { "Location", next } } });
     }
-    _server->setResponse(QStringLiteral("/hop%1").arg(hops), {200, "arrived", {}});
+    _server->setResponse(QStringLiteral("/hop%1").arg(hops), { 200, "arrived", {} });
     KVXFileDownload download;
     QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);
     if (!finalTarget.isEmpty()) {
@@ -250,7 +252,7 @@ void tst_KVXFileDownload::redirections()
 
 void tst_KVXFileDownload::sizeIsBounded()
 {
-    _server->setResponse(QStringLiteral("/big.bin"), {200, QByteArray(100000, 'x'), {}});
+    _server->setResponse(QStringLiteral("/big.bin"), { 200, QByteArray(100000, 'x'), {} });
     KVXFileDownload download;
     download.setMaxDownloadSize(1000);
     QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);

@@ -1,0 +1,113 @@
+// Receive path throughput: messages per second from a test link's bytesReceived to
+// MAVLinkProtocol::messageReceived, with the telemetry log recording, on the shared telemetry
+// stream (telemetry-4MB.bin) delivered in 1024-byte chunks as a transport would read them.
+// Run a Release build: scripts/bench.sh
+
+#include "KVXTemporaryFile.h"
+#include "LinkManager.h"
+#include "MAVLinkProtocol.h"
+#include "TestLink.h"
+#include "mavlink_wire.h"
+#include "msgs/heartbeat.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray readTelemetry()
+{
+    QFile file(QStringLiteral(KVX_TESTDATA_DIR "/mavlink/telemetry-4MB.bin"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray heartbeatFrame()
+{
+    mavlink_message_t message;
+    mavlink_status_t status {};
+    mavlink_heartbeat_t heartbeat {};
+    heartbeat.type = 2;
+    heartbeat.autopilot = 12;
+    heartbeat.mavlink_version = 3;
+    std::memcpy(message.payload64, &heartbeat, sizeof(heartbeat));
+    message.msgid = MAVLINK_MSG_ID_HEARTBEAT;
+    mavlink_complete_frame(&message, 1, 1, &status, MAVLINK_MSG_ID_HEARTBEAT_MIN_LEN, MAVLINK_MSG_ID_HEARTBEAT_LEN,
+        MAVLINK_MSG_ID_HEARTBEAT_CRC);
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t length = mavlink_frame_to_bytes(buffer, &message);
+    return QByteArray(reinterpret_cast<const char*>(buffer), length);
+}
+
+void BM_ReceivePathWithRecording(benchmark::State& state)
+{
+    const QByteArray data = readTelemetry();
+    if (data.isEmpty()) {
+        state.SkipWithError("telemetry-4MB.bin not found");
+        return;
+    }
+    static TestLinkFactory factory;
+    LinkFactory::install(&factory);
+    LinkManager* manager = LinkManager::instance();
+    MAVLinkProtocol* protocol = MAVLinkProtocol::instance();
+    protocol->init();
+    const SharedLinkConfigurationPtr config
+        = manager->addConfiguration(new TestLinkConfiguration(QStringLiteral("Bench")));
+    if (!manager->createConnectedLink(config)) {
+        state.SkipWithError("link did not connect");
+        return;
+    }
+    auto* link = static_cast<TestLink*>(config->link());
+    int64_t messages = 0;
+    QObject counter;
+    QObject::connect(protocol, &MAVLinkProtocol::messageReceived, &counter,
+        [&messages](LinkInterface*, const mavlink_message_t&) { messages++; });
+    // A heartbeat starts the recording.
+    link->receive(heartbeatFrame());
+    const QString tempDirectory = KVXTemporaryFile::temporaryDirectory();
+    if (QDir(tempDirectory).entryList({ QStringLiteral("*.mavlink") }, QDir::Files).isEmpty()) {
+        state.SkipWithError("recording did not start");
+        return;
+    }
+
+    constexpr qsizetype chunk = 1024;
+    QList<QByteArray> chunks;
+    for (qsizetype pos = 0; pos < data.size(); pos += chunk) {
+        chunks.append(data.mid(pos, chunk));
+    }
+    messages = 0;
+    for (auto _ : state) {
+        for (const QByteArray& bytes : std::as_const(chunks)) {
+            link->receive(bytes);
+        }
+    }
+    state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
+    state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
+    link->disconnect();
+    manager->removeConfiguration(config.get());
+}
+
+} // namespace
+
+BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
+    QCoreApplication::setApplicationName(QStringLiteral("TalvenkoBench"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
