@@ -94,7 +94,6 @@ LinkConfiguration* LinkConfiguration::createSettings(int type, const QString& na
         }
     }
     // The serial, UDP, TCP, Bluetooth and log replay configurations are made here by type.
-    Q_UNUSED(name)
     return nullptr;
 }
 

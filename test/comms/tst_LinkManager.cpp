@@ -8,6 +8,9 @@
 #include "TestLink.h"
 
 #include <QtCore/QTimer>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
+#include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -38,6 +41,7 @@ private slots:
     void communicationErrorReachesOperator();
     void shutdownWaitsForVehicles();
     void shutdownGivesUpAfterDeadline();
+    void qmlSeesTheLinkTypes();
 
 private:
     static QStringList _linkRoots();
@@ -389,6 +393,30 @@ void tst_LinkManager::shutdownGivesUpAfterDeadline()
     QVERIFY(timer.elapsed() >= LinkManager::testModeShutdownVehicleWaitMsecs - 50);
     QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(LinkManager::instance()->links().size(), 0);
+}
+
+void tst_LinkManager::qmlSeesTheLinkTypes()
+{
+    LinkManager::registerQmlTypes();
+    QVERIFY(QMetaType::fromName("LinkInterface*").isValid());
+    QVERIFY(QMetaType::fromName("QAbstractSocket::SocketError").isValid());
+    auto* config = new TestLinkConfiguration(QStringLiteral("Shown"), LinkConfiguration::TypeTcp);
+    LinkManager::instance()->addConfiguration(config);
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("linkManager"), LinkManager::instance());
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Korvane 1.0\nQtObject {\n"
+                      "  property int tcp: LinkConfiguration.TypeTcp\n"
+                      "  property string first: linkManager.linkConfigurations.get(0).name\n"
+                      "  property int kind: linkManager.linkConfigurations.get(0).linkType\n"
+                      "  property bool connected: linkManager.linkConfigurations.get(0).link !== null\n}",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QCOMPARE(object->property("tcp").toInt(), 2);
+    QCOMPARE(object->property("first").toString(), QStringLiteral("Shown"));
+    QCOMPARE(object->property("kind").toInt(), 2);
+    QCOMPARE(object->property("connected").toBool(), false);
 }
 
 QTEST_GUILESS_MAIN(tst_LinkManager)
