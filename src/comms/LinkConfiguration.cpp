@@ -2,6 +2,7 @@
 
 #include "LinkFactory.h"
 #include "LinkInterface.h"
+#include "LogReplayConfiguration.h"
 
 LinkConfiguration::LinkConfiguration(const QString& name, QObject* parent)
     : QObject(parent)
@@ -94,7 +95,12 @@ LinkConfiguration* LinkConfiguration::createSettings(int type, const QString& na
         }
     }
     // The serial, UDP, TCP, Bluetooth and log replay configurations are made here by type.
-    return nullptr;
+    switch (type) {
+    case TypeLogReplay:
+        return new LogReplayConfiguration(name);
+    default:
+        return nullptr;
+    }
 }
 
 LinkConfiguration* LinkConfiguration::duplicateSettings(const LinkConfiguration* source)
@@ -108,5 +114,13 @@ LinkConfiguration* LinkConfiguration::duplicateSettings(const LinkConfiguration*
         }
     }
     // The built-in kinds are copied here with their own copy constructors.
-    return nullptr;
+    switch (source->type()) {
+    case TypeLogReplay:
+        if (const auto* replay = qobject_cast<const LogReplayConfiguration*>(source)) {
+            return new LogReplayConfiguration(*replay);
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
 }

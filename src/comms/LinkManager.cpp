@@ -5,6 +5,9 @@
 #include "KVXLoggingCategory.h"
 #include "LinkFactory.h"
 #include "LinkInterface.h"
+#include "LogReplayConfiguration.h"
+#include "LogReplayLink.h"
+#include "LogReplayLinkController.h"
 #include "MAVLinkProtocol.h"
 #include "QmlObjectListModel.h"
 #include "SettingsHooks.h"
@@ -14,6 +17,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
@@ -88,6 +92,8 @@ void LinkManager::registerQmlTypes()
     qmlRegisterUncreatableType<LinkConfiguration>("Korvane", 1, 0, "LinkConfiguration", reason);
     qmlRegisterUncreatableType<LinkInterface>("Korvane", 1, 0, "LinkInterface", reason);
     qmlRegisterUncreatableType<LinkInterface>("Korvane.Vehicle", 1, 0, "LinkInterface", reason);
+    qmlRegisterUncreatableType<LogReplayLink>("Korvane", 1, 0, "LogReplayLink", reason);
+    qmlRegisterType<LogReplayLinkController>("Korvane", 1, 0, "LogReplayLinkController");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
 }
@@ -203,7 +209,27 @@ SharedLinkInterfacePtr LinkManager::_createLink(const SharedLinkConfigurationPtr
         }
     }
     // The serial, UDP, TCP, Bluetooth and log replay links are made here by type.
-    return SharedLinkInterfacePtr();
+    switch (config->type()) {
+    case LinkConfiguration::TypeLogReplay:
+        if (qobject_cast<LogReplayConfiguration*>(config.get())) {
+            return std::make_shared<LogReplayLink>(config);
+        }
+        return SharedLinkInterfacePtr();
+    default:
+        return SharedLinkInterfacePtr();
+    }
+}
+
+LogReplayLink* LinkManager::startLogReplay(const QString& logFile)
+{
+    auto* const config = new LogReplayConfiguration(tr("Log Replay"));
+    config->setFilename(logFile);
+    config->setName(QFileInfo(logFile).fileName());
+    const SharedLinkConfigurationPtr shared = addConfiguration(config);
+    if (!createConnectedLink(shared)) {
+        return nullptr;
+    }
+    return qobject_cast<LogReplayLink*>(shared->link());
 }
 
 bool LinkManager::createConnectedLink(const SharedLinkConfigurationPtr& config)

@@ -14,8 +14,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+class LogReplayLink;
 class QmlObjectListModel;
 
+Q_MOC_INCLUDE("LogReplayLink.h")
 Q_MOC_INCLUDE("QmlObjectListModel.h")
 
 class LinkManager : public QObject
@@ -51,6 +53,9 @@ public:
     Q_INVOKABLE void createConnectedLink(LinkConfiguration* config);
     // Disconnects every link and waits (a bounded time) until no vehicle remains.
     Q_INVOKABLE void shutdown();
+    // A saved configuration named after the file, connected; null when connecting failed. Opening
+    // the file happens on the link's thread: its failure comes later as a communication error.
+    Q_INVOKABLE LogReplayLink* startLogReplay(const QString& logFile);
 
     void loadLinkConfigurations();
     void saveLinkConfigurations();
@@ -78,6 +83,9 @@ public:
     SharedLinkInterfacePtr mavlinkForwardingLink() const;
     SharedLinkInterfacePtr mavlinkForwardingSupportLink() const;
 
+    // While suspended the auto-connect pass opens nothing. A playing log replay suspends them
+    // with "Connect not allowed during Flight Data replay." and allows them again when it pauses,
+    // ends or disconnects.
     void setConnectionsSuspended(const QString& reason);
     void setConnectionsAllowed() { _connectionsSuspended = false; }
     bool connectionsSuspended() const { return _connectionsSuspended; }

@@ -32,3 +32,8 @@ int VehicleCountSource::liveVehicleCount()
 {
     return installedSource ? installedSource->vehicleCount() : 0;
 }
+
+bool VehicleCountSource::activeVehicleExists()
+{
+    return installedSource && installedSource->hasActiveVehicle();
+}

@@ -193,6 +193,14 @@ inline uint8_t mavlink_parse_byte(
     return mavlink_detail::parseByte(&mavlink_channel_parsers[chan], c, r_message, r_mavlink_status);
 }
 
+// mavlink_parse_byte on a parser state of the caller's own instead of a channel's (no signing
+// unless the caller sets it up), for readers of recorded streams.
+inline uint8_t mavlink_parse_byte_on(
+    mavlink_channel_parser_t* parser, uint8_t c, mavlink_message_t* r_message, mavlink_status_t* r_mavlink_status)
+{
+    return mavlink_detail::parseByte(parser, c, r_message, r_mavlink_status);
+}
+
 // Finishes an outgoing message whose payload and msgid are filled: header, sequence number,
 // checksum and, on a signing channel, the signature. Returns the frame length.
 uint16_t mavlink_complete_frame(mavlink_message_t* msg, uint8_t system_id, uint8_t component_id,
