@@ -8,7 +8,8 @@
 //
 // Frames are recognised by a MAVLink parser state of the worker's own, never a channel's. A
 // damaged frame is not delivered: the search for the next good frame restarts one byte after the
-// damaged frame's start, and that frame goes out at its own time.
+// damaged frame's start, and that frame goes out at its own time. Timestamps are read big-endian,
+// or little-endian for a whole file whose first records read big-endian lie far in the future.
 //
 // Threading: created on the GUI thread and moved to the link's thread before any slot runs; the
 // file, the timer and the parser state are touched on that thread only. The link calls the slots
