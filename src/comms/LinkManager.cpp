@@ -494,7 +494,7 @@ void LinkManager::_waitForVehicles()
         deadline.setSingleShot(true);
         connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
         if (VehicleCountSource* const source = VehicleCountSource::installed()) {
-            connect(source, &VehicleCountSource::vehicleRemoved, &loop, [&loop] {
+            connect(source, &VehicleCountSource::liveVehicleRemoved, &loop, [&loop] {
                 if (VehicleCountSource::liveVehicleCount() == 0) {
                     loop.quit();
                 }

@@ -91,7 +91,7 @@ void MAVLinkProtocol::init()
         row.fill(true);
     }
     if (VehicleCountSource* const source = VehicleCountSource::installed()) {
-        connect(source, &VehicleCountSource::vehicleRemoved, this, &MAVLinkProtocol::_vehicleCountChanged);
+        connect(source, &VehicleCountSource::liveVehicleRemoved, this, &MAVLinkProtocol::_vehicleCountChanged);
     }
 
     QSettings settings;

@@ -31,6 +31,7 @@ public:
     static bool activeVehicleExists();
 
 signals:
-    // Emitted after the vehicle has left the list (vehicleCount() already counts without it).
-    void vehicleRemoved(QObject* vehicle);
+    // Emitted after a vehicle has left the list (vehicleCount() already counts without it). Named
+    // apart from the manager's own vehicleRemoved(Vehicle*), which the links cannot know.
+    void liveVehicleRemoved();
 };

@@ -52,7 +52,7 @@ public:
     {
         if (count > 0) {
             count--;
-            emit vehicleRemoved(nullptr);
+            emit liveVehicleRemoved();
         }
     }
 

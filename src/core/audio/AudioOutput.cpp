@@ -106,6 +106,20 @@ AudioOutput* AudioOutput::instance()
     return theInstance;
 }
 
+void AudioOutput::setInstance(AudioOutput* audio)
+{
+    const QMutexLocker locker(&instanceMutex);
+    if (audio == theInstance) {
+        return;
+    }
+    const bool hadInstance = theInstance != nullptr;
+    delete theInstance;
+    theInstance = audio;
+    if (theInstance && !hadInstance && QCoreApplication::instance()) {
+        qAddPostRoutine(destroyInstance);
+    }
+}
+
 void AudioOutput::init(bool muted)
 {
     if (_initialized) {

@@ -33,6 +33,9 @@ public:
     // Created on the first call; destroyed with the application object, after which a call creates
     // a new one; null once the process has begun to exit.
     static AudioOutput* instance();
+    // Puts the given object in place of the process-wide one, which is deleted; the accessor then
+    // owns it as its own. Tests give one built over a recording engine.
+    static void setInstance(AudioOutput* audio);
 
     // Selects the platform's default engine and applies the mute setting; the settings' later
     // changes arrive through setMuted. A second call does nothing.

@@ -94,6 +94,20 @@ KVXCorePlugin* KVXCorePlugin::instance()
     return theInstance;
 }
 
+void KVXCorePlugin::setInstance(KVXCorePlugin* plugin)
+{
+    const QMutexLocker locker(&instanceMutex);
+    if (plugin == theInstance) {
+        return;
+    }
+    const bool hadInstance = theInstance != nullptr;
+    delete theInstance;
+    theInstance = plugin;
+    if (theInstance && !hadInstance && QCoreApplication::instance()) {
+        qAddPostRoutine(destroyInstance);
+    }
+}
+
 void KVXCorePlugin::registerQmlTypes()
 {
     const char* const uri = "Korvane";

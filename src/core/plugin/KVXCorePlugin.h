@@ -67,6 +67,9 @@ public:
     // Created on the first call; destroyed with the application object, after which a call creates
     // a new one; null once the process has begun to exit.
     static KVXCorePlugin* instance();
+    // Puts a derived plugin in place of the process-wide one, which is deleted; the accessor then
+    // owns it as its own. A customised build (or a test) installs its plugin this way.
+    static void setInstance(KVXCorePlugin* plugin);
 
     // "Korvane" 1.0: KVXCorePlugin, KVXOptions and KVXFlyViewOptions, uncreatable.
     static void registerQmlTypes();

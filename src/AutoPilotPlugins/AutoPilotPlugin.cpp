@@ -1,0 +1,9 @@
+#include "AutoPilotPlugin.h"
+
+AutoPilotPlugin::AutoPilotPlugin(Vehicle* vehicle, QObject* parent)
+    : QObject(parent)
+    , _vehicle(vehicle)
+{
+}
+
+AutoPilotPlugin::~AutoPilotPlugin() = default;

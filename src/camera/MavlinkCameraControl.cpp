@@ -1,0 +1,8 @@
+#include "MavlinkCameraControl.h"
+
+MavlinkCameraControl::MavlinkCameraControl(QObject* parent)
+    : QObject(parent)
+{
+}
+
+MavlinkCameraControl::~MavlinkCameraControl() = default;

@@ -1,0 +1,416 @@
+#include "Vehicle.h"
+
+#include "AppSettings.h"
+#include "AudioOutput.h"
+#include "AutoPilotPlugin.h"
+#include "Autotune.h"
+#include "Fact.h"
+#include "FirmwarePlugin.h"
+#include "FirmwarePluginInstanceData.h"
+#include "FirmwarePluginManager.h"
+#include "KVXAppServices.h"
+#include "KVXCameraManager.h"
+#include "KVXLoggingCategory.h"
+#include "LinkInterface.h"
+#include "MAVLinkProtocol.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "RemoteIDManager.h"
+#include "SettingsManager.h"
+#include "TrajectoryPoints.h"
+#include "VehicleFirmwarePluginHooks.h"
+#include "VehicleLinkManager.h"
+#include "VehicleObjectAvoidance.h"
+#include "VideoSettings.h"
+#include "mavlink_wire.h"
+#include "msgs/command_long.h"
+#include "msgs/radio_status.h"
+#include "msgs/set_mode.h"
+
+#include <cmath>
+
+KVX_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
+
+namespace {
+
+constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
+constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
+constexpr int commandComponentArmDisarm = 400; // MAV_CMD_COMPONENT_ARM_DISARM
+
+AppSettings* appSettings()
+{
+    SettingsManager* const settings = SettingsManager::instance();
+    return settings ? settings->appSettings() : nullptr;
+}
+
+} // namespace
+
+Vehicle::Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
+    QObject* parent)
+    : VehicleFactGroup(parent)
+    , _id(vehicleId)
+    , _defaultComponentId(defaultComponentId)
+    , _firmwareType(firmwareType)
+    , _vehicleType(vehicleType)
+    , _trajectoryPoints(new TrajectoryPoints(this, this))
+{
+    VehicleFirmwarePluginHooks::ensureInstalled();
+    if (AppSettings* const settings = appSettings()) {
+        _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
+        _defaultHoverSpeed = settings->offlineEditingHoverSpeed()->rawValue().toDouble();
+    }
+
+    if (MultiVehicleManager* const manager = MultiVehicleManager::instance()) {
+        connect(manager, &MultiVehicleManager::activeVehicleChanged, this, &Vehicle::_activeVehicleChanged);
+    }
+    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+        connect(protocol, &MAVLinkProtocol::messageReceived, this, &Vehicle::_mavlinkMessageReceived);
+    }
+
+    _commonSetUp();
+    _vehicleLinkManager->_addLink(link);
+    _applySubmarineVideoDefault();
+
+    _autopilotPlugin = _firmwarePlugin->createAutoPilotPlugin(this);
+    if (_autopilotPlugin) {
+        _autopilotPlugin->setParent(this);
+    }
+    _firmwarePlugin->prepareVehicle(this);
+    for (const QString& factName : factNames()) {
+        _firmwarePlugin->adjustVehicleFactMetaData(_vehicleType, getFact(factName)->metaData());
+    }
+    _cameraManager = _firmwarePlugin->createCameraManager(this);
+    if (_cameraManager) {
+        _cameraManager->setParent(this);
+    }
+    emit cameraManagerChanged();
+}
+
+Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
+    : VehicleFactGroup(parent)
+    , _offlineEditingVehicle(true)
+    , _firmwareType(firmwareType)
+    , _vehicleType(vehicleType)
+    , _capabilitiesKnown(true)
+    , _capabilityBits(capabilityMissionFence | capabilityMissionRally)
+    , _requestedProtocolVersion(200)
+    , _trajectoryPoints(new TrajectoryPoints(this, this))
+{
+    VehicleFirmwarePluginHooks::ensureInstalled();
+    AppSettings* const settings = appSettings();
+    if (settings) {
+        _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
+        _defaultHoverSpeed = settings->offlineEditingHoverSpeed()->rawValue().toDouble();
+    }
+
+    if (firmwareType == -1 && settings) {
+        connect(settings->offlineEditingFirmwareClass(), &Fact::rawValueChanged, this,
+            &Vehicle::_offlineFirmwareTypeSettingChanged);
+        connect(settings->offlineEditingVehicleClass(), &Fact::rawValueChanged, this,
+            &Vehicle::_offlineVehicleTypeSettingChanged);
+        _offlineFirmwareTypeSettingChanged(settings->offlineEditingFirmwareClass()->rawValue());
+        _vehicleType = settings->offlineEditingVehicleClass()->rawValue().toInt();
+        emit vehicleTypeChanged();
+    }
+
+    _commonSetUp();
+
+    if (settings) {
+        connect(settings->offlineEditingCruiseSpeed(), &Fact::rawValueChanged, this,
+            &Vehicle::_offlineCruiseSpeedSettingChanged);
+        connect(settings->offlineEditingHoverSpeed(), &Fact::rawValueChanged, this,
+            &Vehicle::_offlineHoverSpeedSettingChanged);
+    }
+    _offlineFirmwareTypeSettingChanged(_firmwareType);
+    _firmwarePlugin->prepareVehicle(this);
+}
+
+Vehicle::~Vehicle()
+{
+    qCDebug(VehicleLog) << "~Vehicle" << this;
+    delete _autopilotPlugin;
+    _autopilotPlugin = nullptr;
+}
+
+void Vehicle::_commonSetUp()
+{
+    _lookUpFirmwarePlugin();
+    altitudeAboveTerr()->setRawValue(std::nan(""));
+
+    _vehicleLinkManager = new VehicleLinkManager(this);
+    _parameterManager = new ParameterManager(this, this);
+    _objectAvoidance = new VehicleObjectAvoidance(this, this);
+    _autotune = _firmwarePlugin->createAutotune(this);
+    if (_autotune) {
+        _autotune->setParent(this);
+    }
+    _remoteIDManager = new RemoteIDManager(this, this);
+
+    if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {
+        for (auto it = groups->cbegin(); it != groups->cend(); ++it) {
+            _addFactGroup(it.value(), it.key());
+        }
+    }
+    flightDistance()->setRawValue(0);
+    flightTime()->setRawValue(0);
+    _applySubmarineVideoDefault();
+}
+
+void Vehicle::_lookUpFirmwarePlugin()
+{
+    FirmwarePlugin* const plugin = FirmwarePluginManager::instance()->pluginForVehicle(_firmwareType, _vehicleType);
+    if (plugin == _firmwarePlugin) {
+        return;
+    }
+    disconnect(_toolIndicatorsConnection);
+    disconnect(_modeIndicatorsConnection);
+    _firmwarePlugin = plugin;
+    _toolIndicatorsConnection
+        = connect(_firmwarePlugin, &FirmwarePlugin::toolIndicatorsChanged, this, &Vehicle::toolIndicatorsChanged);
+    _modeIndicatorsConnection
+        = connect(_firmwarePlugin, &FirmwarePlugin::modeIndicatorsChanged, this, &Vehicle::modeIndicatorsChanged);
+}
+
+void Vehicle::_applySubmarineVideoDefault()
+{
+    if (vehicleClass() != KVXMAVLink::VehicleClassSub) {
+        return;
+    }
+    SettingsManager* const settings = SettingsManager::instance();
+    VideoSettings* const video = settings ? settings->videoSettings() : nullptr;
+    if (video && video->videoSource()->rawValue().toString() == VideoSettings::disabledVideoSource) {
+        video->videoSource()->setRawValue(VideoSettings::udp264VideoSource);
+        video->lowLatencyMode()->setRawValue(true);
+    }
+}
+
+QString Vehicle::firmwareTypeString() const
+{
+    return KVXMAVLink::firmwareClassToString(KVXMAVLink::firmwareClassForAutopilot(_firmwareType));
+}
+
+QString Vehicle::vehicleTypeString() const
+{
+    return KVXMAVLink::mavTypeDescription(_vehicleType);
+}
+
+void Vehicle::setFirmwareVersion(int majorVersion, int minorVersion, int patchVersion, int versionType)
+{
+    _firmwareMajorVersion = majorVersion;
+    _firmwareMinorVersion = minorVersion;
+    _firmwarePatchVersion = patchVersion;
+    _firmwareVersionType = versionType;
+    emit firmwareVersionChanged();
+}
+
+int Vehicle::versionCompare(const QString& compare) const
+{
+    return _firmwarePlugin->versionCompare(const_cast<Vehicle*>(this), compare);
+}
+
+int Vehicle::versionCompare(int major, int minor, int patch) const
+{
+    return _firmwarePlugin->versionCompare(const_cast<Vehicle*>(this), major, minor, patch);
+}
+
+void Vehicle::adoptFirmwarePluginData(FirmwarePluginInstanceData* data)
+{
+    if (data == _firmwarePluginInstanceData) {
+        return;
+    }
+    delete _firmwarePluginInstanceData;
+    _firmwarePluginInstanceData = data;
+    if (_firmwarePluginInstanceData) {
+        _firmwarePluginInstanceData->setParent(this);
+    }
+}
+
+void Vehicle::setBaseAndCustomMode(uint8_t baseMode, uint32_t customMode)
+{
+    if (baseMode == _baseMode && customMode == _customMode) {
+        return;
+    }
+    const QString previous = flightMode();
+    _baseMode = baseMode;
+    _customMode = customMode;
+    const QString current = flightMode();
+    if (current != previous) {
+        emit flightModeChanged(current);
+    }
+}
+
+QString Vehicle::flightMode() const
+{
+    return _firmwarePlugin->flightMode(const_cast<Vehicle*>(this), _baseMode, _customMode);
+}
+
+void Vehicle::setFlightMode(const QString& flightMode)
+{
+    uint8_t baseMode = 0;
+    uint32_t customMode = 0;
+    if (!_firmwarePlugin->setFlightMode(this, flightMode, &baseMode, &customMode)) {
+        qCWarning(VehicleLog) << "FirmwarePlugin::setFlightMode failed, flightMode:" << flightMode;
+        return;
+    }
+    const SharedLinkInterfacePtr link = _primaryLink();
+    if (!link) {
+        qCDebug(VehicleLog) << "setFlightMode: primary link gone!";
+        return;
+    }
+    if (_firmwarePlugin->useSetModeCommand()) {
+        sendCommandLong(
+            _defaultComponentId, commandDoSetMode, true, float(baseModeCustomModeEnabled), float(customMode));
+        return;
+    }
+    const uint8_t newBaseMode = uint8_t((_baseMode & ~baseModeCustomModeEnabled) | baseMode);
+    mavlink_message_t message {};
+    mavlink_pack_set_mode(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+        link->mavlinkChannel(), &message, uint8_t(_id), newBaseMode, customMode);
+    transmitOnLink(link.get(), message);
+}
+
+QStringList Vehicle::flightModes() const
+{
+    return _firmwarePlugin->flightModes(const_cast<Vehicle*>(this));
+}
+
+void Vehicle::setArmedState(bool armed)
+{
+    if (armed != _armed) {
+        _armed = armed;
+        emit armedChanged(_armed);
+    }
+}
+
+void Vehicle::setArmed(bool armed, bool showError)
+{
+    sendCommandLong(_defaultComponentId, commandComponentArmDisarm, showError, armed ? 1.0f : 0.0f);
+}
+
+QVariantList Vehicle::toolIndicators() const
+{
+    return _firmwarePlugin ? _firmwarePlugin->toolIndicators(const_cast<Vehicle*>(this)) : QVariantList();
+}
+
+QVariantList Vehicle::modeIndicators() const
+{
+    return _firmwarePlugin ? _firmwarePlugin->modeIndicators(const_cast<Vehicle*>(this)) : QVariantList();
+}
+
+void Vehicle::setRequestedProtocolVersion(unsigned version)
+{
+    _requestedProtocolVersion = version;
+    emit requestProtocolVersion(version);
+}
+
+QString Vehicle::speechPrefix() const
+{
+    const MultiVehicleManager* const manager = MultiVehicleManager::instance();
+    if (manager && manager->vehicleCount() > 1) {
+        return tr("Vehicle %1 ").arg(_id);
+    }
+    return QString();
+}
+
+void Vehicle::say(const QString& text)
+{
+    if (AudioOutput* const audio = AudioOutput::instance()) {
+        audio->say(text.toLower());
+    }
+}
+
+void Vehicle::_activeVehicleChanged(Vehicle* vehicle)
+{
+    // Binding the active joystick follows with the joystick manager.
+    _isActiveVehicle = vehicle == this;
+}
+
+void Vehicle::_offlineFirmwareTypeSettingChanged(const QVariant& value)
+{
+    _firmwareType = value.toInt();
+    FirmwarePlugin* const previous = _firmwarePlugin;
+    _lookUpFirmwarePlugin();
+    // A new plugin needs its own per-vehicle data: the old plugin's would be read as the wrong kind.
+    if (previous && _firmwarePlugin != previous) {
+        _firmwarePlugin->prepareVehicle(this);
+    }
+    if (_firmwareType == ardupilotAutopilot) {
+        _capabilityBits |= capabilityTerrain;
+    } else {
+        _capabilityBits &= ~capabilityTerrain;
+    }
+    emit firmwareTypeChanged();
+    emit capabilityBitsChanged(_capabilityBits);
+}
+
+void Vehicle::_offlineVehicleTypeSettingChanged(const QVariant& value)
+{
+    _vehicleType = value.toInt();
+    emit vehicleTypeChanged();
+}
+
+void Vehicle::_offlineCruiseSpeedSettingChanged(const QVariant& value)
+{
+    _defaultCruiseSpeed = value.toDouble();
+    emit defaultCruiseSpeedChanged(_defaultCruiseSpeed);
+}
+
+void Vehicle::_offlineHoverSpeedSettingChanged(const QVariant& value)
+{
+    _defaultHoverSpeed = value.toDouble();
+    emit defaultHoverSpeedChanged(_defaultHoverSpeed);
+}
+
+void Vehicle::_mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message)
+{
+    // The first steps of the dispatch; the handlers after the filters come with the dispatch.
+    if (message.sysid != _id && message.sysid != 0) {
+        if (message.msgid != MAVLINK_MSG_ID_RADIO_STATUS || !_vehicleLinkManager->hasLink(link)) {
+            return;
+        }
+    }
+    _vehicleLinkManager->messageReceivedOnLink(link, message);
+    if (!_firmwarePlugin->filterIncomingMessage(this, &message)) {
+        return;
+    }
+    emit mavlinkMessageReceived(message);
+}
+
+SharedLinkInterfacePtr Vehicle::_primaryLink() const
+{
+    return _vehicleLinkManager ? _vehicleLinkManager->primaryLink() : SharedLinkInterfacePtr();
+}
+
+bool Vehicle::transmitOnLink(LinkInterface* link, mavlink_message_t message)
+{
+    if (!link || !link->isConnected()) {
+        qCDebug(VehicleLog) << "transmitOnLink: link not connected";
+        return false;
+    }
+    _firmwarePlugin->adjustOutgoingMessage(this, link, &message);
+    uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t length = mavlink_frame_to_bytes(buffer, &message);
+    link->sendBytes(buffer, length);
+    return true;
+}
+
+void Vehicle::sendCommandLong(int component, int command, bool showError, float param1, float param2, float param3,
+    float param4, float param5, float param6, float param7)
+{
+    Q_UNUSED(showError)
+    const SharedLinkInterfacePtr link = _primaryLink();
+    if (!link) {
+        qCDebug(VehicleLog) << "sendCommandLong: no primary link, command dropped" << command;
+        return;
+    }
+    mavlink_message_t message {};
+    mavlink_pack_command_long(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+        link->mavlinkChannel(), &message, uint8_t(_id), uint8_t(component), uint16_t(command), 0, param1, param2,
+        param3, param4, param5, param6, param7);
+    transmitOnLink(link.get(), message);
+}
+
+void Vehicle::closeVehicle()
+{
+    _vehicleLinkManager->dropAllLinks();
+}

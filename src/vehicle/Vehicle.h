@@ -1,0 +1,255 @@
+#pragma once
+
+// One MAVLink system as the ground station sees it: a live vehicle made by the multi-vehicle
+// manager from the first HEARTBEAT of its system, or the one offline-editing vehicle used for
+// planning without a connection. It is the QObject parent of its per-vehicle objects (link
+// bookkeeping, parameters, the firmware plugin's per-vehicle data, the setup plug-in, the camera
+// manager, the small telemetry services) and is itself its own telemetry fact group ("vehicle").
+//
+// What exists so far is its life cycle: identity, the firmware plugin and its per-vehicle data,
+// the link bookkeeping, the offline-editing settings it follows, the first filters of the message
+// dispatch, sending on the primary link and the two operations the firmware plugin's waits use.
+// The dispatch handlers, command queue, operations and property accessors come with their issues.
+//
+// Threading: GUI thread only. transmitOnLink may be called from other threads (the link's write
+// is thread-safe); nothing else may.
+
+#include "KVXMAVLink.h"
+#include "LinkConfiguration.h"
+#include "VehicleFactGroup.h"
+#include "mavlink_types.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+
+class AutoPilotPlugin;
+class Autotune;
+class FirmwarePlugin;
+class FirmwarePluginInstanceData;
+class KVXCameraManager;
+class LinkInterface;
+class ParameterManager;
+class RemoteIDManager;
+class TrajectoryPoints;
+class VehicleLinkManager;
+class VehicleObjectAvoidance;
+
+Q_MOC_INCLUDE("AutoPilotPlugin.h")
+Q_MOC_INCLUDE("Autotune.h")
+Q_MOC_INCLUDE("KVXCameraManager.h")
+Q_MOC_INCLUDE("ParameterManager.h")
+Q_MOC_INCLUDE("RemoteIDManager.h")
+Q_MOC_INCLUDE("TrajectoryPoints.h")
+Q_MOC_INCLUDE("VehicleLinkManager.h")
+Q_MOC_INCLUDE("VehicleObjectAvoidance.h")
+
+class Vehicle : public VehicleFactGroup
+{
+    Q_OBJECT
+
+    Q_PROPERTY(int id READ id CONSTANT)
+    Q_PROPERTY(bool isOfflineEditingVehicle READ isOfflineEditingVehicle CONSTANT)
+    Q_PROPERTY(bool px4Firmware READ px4Firmware NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(bool apmFirmware READ apmFirmware NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(bool genericFirmware READ genericFirmware CONSTANT)
+    Q_PROPERTY(QString firmwareTypeString READ firmwareTypeString NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(QString vehicleTypeString READ vehicleTypeString NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool airship READ airship NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool fixedWing READ fixedWing NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool multiRotor READ multiRotor NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool vtol READ vtol NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool rover READ rover NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(bool sub READ sub NOTIFY vehicleTypeChanged)
+    Q_PROPERTY(int firmwareMajorVersion READ firmwareMajorVersion NOTIFY firmwareVersionChanged)
+    Q_PROPERTY(int firmwareMinorVersion READ firmwareMinorVersion NOTIFY firmwareVersionChanged)
+    Q_PROPERTY(int firmwarePatchVersion READ firmwarePatchVersion NOTIFY firmwareVersionChanged)
+    Q_PROPERTY(int firmwareVersionType READ firmwareVersionType NOTIFY firmwareVersionChanged)
+    Q_PROPERTY(bool armed READ armed WRITE setArmedShowError NOTIFY armedChanged)
+    Q_PROPERTY(QString flightMode READ flightMode WRITE setFlightMode NOTIFY flightModeChanged)
+    Q_PROPERTY(QStringList flightModes READ flightModes NOTIFY flightModesChanged)
+    Q_PROPERTY(QVariantList toolIndicators READ toolIndicators NOTIFY toolIndicatorsChanged)
+    Q_PROPERTY(QVariantList modeIndicators READ modeIndicators NOTIFY modeIndicatorsChanged)
+    Q_PROPERTY(AutoPilotPlugin* autopilotPlugin READ autopilotPlugin CONSTANT)
+    Q_PROPERTY(TrajectoryPoints* trajectoryPoints READ trajectoryPoints CONSTANT)
+    Q_PROPERTY(ParameterManager* parameterManager READ parameterManager CONSTANT)
+    Q_PROPERTY(VehicleLinkManager* vehicleLinkManager READ vehicleLinkManager CONSTANT)
+    Q_PROPERTY(VehicleObjectAvoidance* objectAvoidance READ objectAvoidance CONSTANT)
+    Q_PROPERTY(Autotune* autotune READ autotune CONSTANT)
+    Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
+    Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
+    Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
+
+public:
+    // How a command ended, beside the acknowledgement's result.
+    enum MavCmdResultFailureCode_t {
+        FailureCodeAckResult = 0, // the outcome is the COMMAND_ACK's result
+        FailureCodeNoResponse = 1, // no acknowledgement after all transmissions
+        FailureCodeDuplicate = 2, // refused: the same command to the same component is still waiting
+    };
+    Q_ENUM(MavCmdResultFailureCode_t)
+
+    // Live vehicle; only the multi-vehicle manager makes these.
+    Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
+        QObject* parent = nullptr);
+    // Offline-editing vehicle; firmware type -1 follows the offline-editing settings.
+    Vehicle(int firmwareType, int vehicleType, QObject* parent = nullptr);
+    ~Vehicle() override;
+
+    int id() const { return _id; }
+    int defaultComponentId() const { return _defaultComponentId; }
+    bool isOfflineEditingVehicle() const { return _offlineEditingVehicle; }
+    int firmwareType() const { return _firmwareType; }
+    int vehicleType() const { return _vehicleType; }
+    KVXMAVLink::VehicleClass_t vehicleClass() const { return KVXMAVLink::vehicleClassForMavType(_vehicleType); }
+    bool px4Firmware() const { return _firmwareType == px4Autopilot; }
+    bool apmFirmware() const { return _firmwareType == ardupilotAutopilot; }
+    bool genericFirmware() const { return !px4Firmware() && !apmFirmware(); }
+    QString firmwareTypeString() const;
+    QString vehicleTypeString() const;
+    bool airship() const { return KVXMAVLink::isAirship(_vehicleType); }
+    bool fixedWing() const { return KVXMAVLink::isFixedWing(_vehicleType); }
+    bool multiRotor() const { return KVXMAVLink::isMultiRotor(_vehicleType); }
+    bool vtol() const { return KVXMAVLink::isVTOL(_vehicleType); }
+    bool rover() const { return KVXMAVLink::isRoverBoat(_vehicleType); }
+    bool sub() const { return KVXMAVLink::isSub(_vehicleType); }
+
+    int firmwareMajorVersion() const { return _firmwareMajorVersion; }
+    int firmwareMinorVersion() const { return _firmwareMinorVersion; }
+    int firmwarePatchVersion() const { return _firmwarePatchVersion; }
+    int firmwareVersionType() const { return _firmwareVersionType; }
+    void setFirmwareVersion(int majorVersion, int minorVersion, int patchVersion, int versionType);
+    Q_INVOKABLE int versionCompare(const QString& compare) const;
+    Q_INVOKABLE int versionCompare(int major, int minor, int patch) const;
+
+    FirmwarePlugin* firmwarePlugin() const { return _firmwarePlugin; }
+    FirmwarePluginInstanceData* firmwarePluginInstanceData() const { return _firmwarePluginInstanceData; }
+    // The vehicle becomes the parent of the plugin's per-vehicle data; data held before is deleted.
+    void adoptFirmwarePluginData(FirmwarePluginInstanceData* data);
+
+    AutoPilotPlugin* autopilotPlugin() const { return _autopilotPlugin; }
+    TrajectoryPoints* trajectoryPoints() const { return _trajectoryPoints; }
+    ParameterManager* parameterManager() const { return _parameterManager; }
+    VehicleLinkManager* vehicleLinkManager() const { return _vehicleLinkManager; }
+    VehicleObjectAvoidance* objectAvoidance() const { return _objectAvoidance; }
+    Autotune* autotune() const { return _autotune; }
+    RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
+    KVXCameraManager* cameraManager() const { return _cameraManager; }
+    FactGroup* vehicleFactGroup() { return this; }
+
+    // Flight mode and arming as the vehicle last reported them (the HEARTBEAT handler sets them).
+    uint8_t baseMode() const { return _baseMode; }
+    uint32_t customMode() const { return _customMode; }
+    void setBaseAndCustomMode(uint8_t baseMode, uint32_t customMode);
+    QString flightMode() const;
+    // Sends the change; the property follows when the vehicle reports the new mode.
+    void setFlightMode(const QString& flightMode);
+    QStringList flightModes() const;
+    bool armed() const { return _armed; }
+    void setArmedState(bool armed);
+    // Sends MAV_CMD_COMPONENT_ARM_DISARM.
+    void setArmed(bool armed, bool showError);
+    void setArmedShowError(bool armed) { setArmed(armed, true); }
+
+    QVariantList toolIndicators() const;
+    QVariantList modeIndicators() const;
+
+    double defaultCruiseSpeed() const { return _defaultCruiseSpeed; }
+    double defaultHoverSpeed() const { return _defaultHoverSpeed; }
+    bool capabilitiesKnown() const { return _capabilitiesKnown; }
+    uint64_t capabilityBits() const { return _capabilityBits; }
+
+    // The MAVLink version (times 100) this vehicle asked the links to use; 0 until it asked.
+    unsigned requestedProtocolVersion() const { return _requestedProtocolVersion; }
+    // Asks the multi-vehicle manager for a protocol version (the bring-up does this).
+    void setRequestedProtocolVersion(unsigned version);
+
+    // "Vehicle %1 " while two or more vehicles exist, else empty.
+    QString speechPrefix() const;
+    // Speaks the text lower-cased.
+    static void say(const QString& text);
+
+    bool isActiveVehicle() const { return _isActiveVehicle; }
+
+    // Serialises the message (after the firmware plugin's last word) and hands it to the link;
+    // false when the link is not connected.
+    bool transmitOnLink(LinkInterface* link, mavlink_message_t message);
+    // One COMMAND_LONG on the primary link. The command queue with acknowledgements and retries
+    // takes this over; until then the command is sent once and not tracked.
+    void sendCommandLong(int component, int command, bool showError, float param1 = 0.0f, float param2 = 0.0f,
+        float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f, float param6 = 0.0f, float param7 = 0.0f);
+
+    // Closes the vehicle: all links are let go and the vehicle is removed.
+    Q_INVOKABLE void closeVehicle();
+
+    static constexpr int px4Autopilot = 12; // MAV_AUTOPILOT_PX4
+    static constexpr int ardupilotAutopilot = 3; // MAV_AUTOPILOT_ARDUPILOTMEGA
+    static constexpr uint64_t capabilityMissionFence = 16384; // MAV_PROTOCOL_CAPABILITY_MISSION_FENCE
+    static constexpr uint64_t capabilityMissionRally = 32768; // MAV_PROTOCOL_CAPABILITY_MISSION_RALLY
+    static constexpr uint64_t capabilityTerrain = 512; // MAV_PROTOCOL_CAPABILITY_TERRAIN
+
+signals:
+    void firmwareTypeChanged();
+    void vehicleTypeChanged();
+    void firmwareVersionChanged();
+    void armedChanged(bool armed);
+    void flightModeChanged(const QString& flightMode);
+    void flightModesChanged();
+    void toolIndicatorsChanged();
+    void modeIndicatorsChanged();
+    void cameraManagerChanged();
+    void capabilitiesKnownChanged(bool capabilitiesKnown);
+    void capabilityBitsChanged(uint64_t capabilityBits);
+    void defaultCruiseSpeedChanged(double cruiseSpeed);
+    void defaultHoverSpeedChanged(double hoverSpeed);
+    void requestProtocolVersion(unsigned version);
+    void mavlinkMessageReceived(const mavlink_message_t& message);
+
+private slots:
+    void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);
+    void _activeVehicleChanged(Vehicle* vehicle);
+    void _offlineFirmwareTypeSettingChanged(const QVariant& value);
+    void _offlineVehicleTypeSettingChanged(const QVariant& value);
+    void _offlineCruiseSpeedSettingChanged(const QVariant& value);
+    void _offlineHoverSpeedSettingChanged(const QVariant& value);
+
+private:
+    void _commonSetUp();
+    void _lookUpFirmwarePlugin();
+    void _applySubmarineVideoDefault();
+    SharedLinkInterfacePtr _primaryLink() const;
+
+    int _id = 0;
+    int _defaultComponentId = 0;
+    bool _offlineEditingVehicle = false;
+    int _firmwareType = 0;
+    int _vehicleType = 0;
+    FirmwarePlugin* _firmwarePlugin = nullptr; // shared, not owned
+    QMetaObject::Connection _toolIndicatorsConnection;
+    QMetaObject::Connection _modeIndicatorsConnection;
+    FirmwarePluginInstanceData* _firmwarePluginInstanceData = nullptr; // child
+
+    int _firmwareMajorVersion = 0;
+    int _firmwareMinorVersion = 0;
+    int _firmwarePatchVersion = 0;
+    int _firmwareVersionType = 0;
+
+    uint8_t _baseMode = 0;
+    uint32_t _customMode = 0;
+    bool _armed = false;
+    double _defaultCruiseSpeed = 0;
+    double _defaultHoverSpeed = 0;
+    bool _capabilitiesKnown = false;
+    uint64_t _capabilityBits = 0;
+    unsigned _requestedProtocolVersion = 0;
+    bool _isActiveVehicle = false;
+
+    TrajectoryPoints* _trajectoryPoints = nullptr; // child, as every object below
+    VehicleLinkManager* _vehicleLinkManager = nullptr;
+    ParameterManager* _parameterManager = nullptr;
+    VehicleObjectAvoidance* _objectAvoidance = nullptr;
+    Autotune* _autotune = nullptr;
+    RemoteIDManager* _remoteIDManager = nullptr;
+    AutoPilotPlugin* _autopilotPlugin = nullptr; // deleted explicitly in the destructor
+    KVXCameraManager* _cameraManager = nullptr;
+};

@@ -1,0 +1,80 @@
+#include "TestVehicleCommands.h"
+
+#include "TestVehicle.h"
+#include "msgs/command_ack.h"
+#include "msgs/command_int.h"
+#include "msgs/command_long.h"
+
+namespace {
+
+constexpr uint8_t mavResultAccepted = 0;
+
+} // namespace
+
+bool TestVehicleCommands::handleMessage(const mavlink_message_t& message)
+{
+    Command command;
+    if (message.msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
+        mavlink_command_long_t commandLong;
+        mavlink_decode_command_long(&message, &commandLong);
+        command.command = commandLong.command;
+        command.targetComponent = commandLong.target_component;
+        command.confirmation = commandLong.confirmation;
+        const float params[7] = { commandLong.param1, commandLong.param2, commandLong.param3, commandLong.param4,
+            commandLong.param5, commandLong.param6, commandLong.param7 };
+        std::copy(std::begin(params), std::end(params), command.params);
+    } else if (message.msgid == MAVLINK_MSG_ID_COMMAND_INT) {
+        mavlink_command_int_t commandInt;
+        mavlink_decode_command_int(&message, &commandInt);
+        command.commandInt = true;
+        command.command = commandInt.command;
+        command.targetComponent = commandInt.target_component;
+        command.frame = commandInt.frame;
+        command.x = commandInt.x;
+        command.y = commandInt.y;
+        const float params[7] = { commandInt.param1, commandInt.param2, commandInt.param3, commandInt.param4,
+            float(commandInt.x), float(commandInt.y), commandInt.z };
+        std::copy(std::begin(params), std::end(params), command.params);
+    } else {
+        return false;
+    }
+    _received.append(command);
+    _requesterSystem = message.sysid;
+    _requesterComponent = message.compid;
+
+    std::optional<uint8_t> result = mavResultAccepted;
+    if (_handler) {
+        result = _handler(command);
+    } else if (_ignored.contains(command.command)) {
+        result.reset();
+    } else if (_results.contains(command.command)) {
+        result = _results.value(command.command);
+    }
+    if (result) {
+        sendAck(command.command, *result);
+    }
+    return true;
+}
+
+void TestVehicleCommands::sendAck(uint16_t command, uint8_t result, uint8_t progress, int32_t resultParam2)
+{
+    _vehicle.send(mavlink_pack_command_ack, command, result, progress, resultParam2, _requesterSystem,
+        _requesterComponent);
+}
+
+void TestVehicleCommands::reset()
+{
+    _results.clear();
+    _ignored.clear();
+    _handler = nullptr;
+    _received.clear();
+}
+
+int TestVehicleCommands::receivedCount(uint16_t command) const
+{
+    int count = 0;
+    for (const Command& received : _received) {
+        count += received.command == command ? 1 : 0;
+    }
+    return count;
+}

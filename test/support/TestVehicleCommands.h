@@ -1,0 +1,57 @@
+#pragma once
+
+// The test vehicle's command responder: every COMMAND_LONG and COMMAND_INT addressed to it is
+// answered with one COMMAND_ACK, MAV_RESULT_ACCEPTED unless a result was scripted for the command.
+// A command set to be ignored gets no answer at all (for timeouts and retries); a handler may decide
+// per command instead.
+
+#include "TestVehicleResponder.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+class TestVehicleCommands : public TestVehicleResponder
+{
+public:
+    struct Command {
+        bool commandInt = false;
+        uint16_t command = 0;
+        uint8_t targetComponent = 0;
+        uint8_t confirmation = 0; // COMMAND_LONG only
+        uint8_t frame = 0; // COMMAND_INT only
+        float params[7] = { 0, 0, 0, 0, 0, 0, 0 }; // COMMAND_INT: x and y as sent, as floats
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    // The result to answer with, or nothing for no answer.
+    using Handler = std::function<std::optional<uint8_t>(const Command& command)>;
+
+    using TestVehicleResponder::TestVehicleResponder;
+
+    bool handleMessage(const mavlink_message_t& message) override;
+
+    void setResult(uint16_t command, uint8_t result) { _results.insert(command, result); }
+    void ignore(uint16_t command) { _ignored.insert(command); }
+    void setHandler(Handler handler) { _handler = std::move(handler); }
+    void reset();
+
+    // Every command received, in order.
+    const QList<Command>& received() const { return _received; }
+    int receivedCount(uint16_t command) const;
+
+    void sendAck(uint16_t command, uint8_t result, uint8_t progress = 0, int32_t resultParam2 = 0);
+
+private:
+    QHash<uint16_t, uint8_t> _results;
+    QSet<uint16_t> _ignored;
+    Handler _handler;
+    QList<Command> _received;
+    // Acknowledgements go to whoever sent the last command.
+    uint8_t _requesterSystem = 0;
+    uint8_t _requesterComponent = 0;
+};
