@@ -220,6 +220,12 @@ void MultiVehicleManager::_deleteVehiclePhase1(Vehicle* vehicle)
 {
     qCDebug(MultiVehicleManagerLog) << "_deleteVehiclePhase1" << vehicle;
 
+    // A removed vehicle hears nothing more: in the 20 ms before it goes it would otherwise take up
+    // links of a new vehicle with its id, and hold them after it is deleted.
+    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+        disconnect(protocol, nullptr, vehicle, nullptr);
+    }
+
     const int index = int(_vehicles->objectList().indexOf(vehicle));
     if (index >= 0) {
         _vehicles->removeAt(index);

@@ -124,9 +124,8 @@ void TestVehicle::_readDatagrams()
 {
     while (_socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = _socket->receiveDatagram();
-        if (_targetPort == 0 || !_targetAddress.isEqual(datagram.senderAddress())
-            || _targetPort != datagram.senderPort()) {
-            // Answers go where the ground station speaks from, as a flight controller's UDP does.
+        if (_targetPort == 0) {
+            // Without a target, answers go where the ground station speaks from.
             _targetAddress = datagram.senderAddress();
             _targetPort = quint16(datagram.senderPort());
         }

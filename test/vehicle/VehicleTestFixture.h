@@ -1,0 +1,191 @@
+#pragma once
+
+// Fixtures of the vehicle tests: a process of its own (home, settings file, credential store,
+// settings groups, core plugin, speech through a recording engine), recorded application messages,
+// and links to scripted test vehicles over UDP on 127.0.0.1.
+//
+// A link to a test vehicle: the vehicle's datagrams arrive on a socket of the fixture and enter the
+// ground station's receive path through an in-process link; what the ground station writes on that
+// link goes as datagrams to the vehicle's port. Every test ends with no link and no vehicle left.
+
+#include "AudioOutput.h"
+#include "AudioOutputEngine.h"
+#include "KVXAppServices.h"
+#include "KVXCorePlugin.h"
+#include "KVXCredentialStore.h"
+#include "KVXMemoryCredentialBackend.h"
+#include "LinkManager.h"
+#include "MAVLinkProtocol.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "TestLink.h"
+#include "Vehicle.h"
+#include "TestVehicle.h"
+#include "TestVehicleCommands.h"
+#include "TestVehicleEvents.h"
+#include "TestVehicleFtp.h"
+#include "TestVehicleMission.h"
+#include "TestVehicleParameters.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkDatagram>
+#include <QtNetwork/QUdpSocket>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
+
+// Speaks nothing; keeps every text and finishes it on the next turn of the event loop.
+class RecordingSpeechEngine : public AudioOutputEngine
+{
+    Q_OBJECT
+
+public:
+    QStringList availableEngines() const override { return { QStringLiteral("recorder") }; }
+    bool setEngine(const QString&) override { return true; }
+    QList<QLocale> availableLocales() const override { return {}; }
+    void setLocale(const QLocale&) override { }
+    bool canSpeak() const override { return true; }
+    void say(const QString& text) override
+    {
+        said << text;
+        QTimer::singleShot(0, this, &AudioOutputEngine::sayingFinished);
+    }
+    void stop() override { }
+    void setVolume(double) override { }
+
+    QStringList said;
+};
+
+class VehicleTestBackend : public KVXAppServices::Backend
+{
+public:
+    VehicleTestBackend() { KVXAppServices::setBackend(this); }
+    ~VehicleTestBackend() override { KVXAppServices::setBackend(nullptr); }
+
+    void showAppMessage(const QString& message, const QString&) override { messages << message; }
+    void showRebootAppMessage(const QString& message, const QString&) override { messages << message; }
+    void showCriticalVehicleMessage(const QString& message) override { messages << message; }
+    void noteMissingParameter(int, const QString&) override { }
+    void registerCompressedSignal(const QMetaMethod&) override { }
+    QQuickWindow* rootQuickWindow() override { return nullptr; }
+
+    QStringList messages;
+};
+
+namespace VehicleTest {
+
+// Once per test process, in initTestCase.
+inline RecordingSpeechEngine* initProcess(const QString& name)
+{
+    static QTemporaryDir home;
+    static KVXMemoryCredentialBackend credentials;
+    static TestLinkFactory linkFactory;
+    LinkFactory::install(&linkFactory);
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
+    QCoreApplication::setApplicationName(name);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path() + QStringLiteral("/settings"));
+    KVXCredentialStore::setBackend(&credentials);
+    KVXCorePlugin::instance();
+    SettingsManager::instance()->init();
+    MAVLinkProtocol::instance()->init();
+    MultiVehicleManager::registerQmlTypes();
+    MultiVehicleManager::instance()->init();
+    qRegisterMetaType<LinkInterface*>("LinkInterface*");
+    qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
+
+    auto* const engine = new RecordingSpeechEngine();
+    auto* const audio = new AudioOutput(engine);
+    audio->init(false);
+    AudioOutput::setInstance(audio);
+    return engine;
+}
+
+// One link of the ground station to a test vehicle; see the file comment.
+class VehicleLink
+{
+public:
+    VehicleLink(TestVehicle& vehicle, const QString& name, bool highLatency)
+    {
+        _socket.bind(QHostAddress::LocalHost, 0);
+        vehicle.setTarget(QHostAddress::LocalHost, _socket.localPort());
+
+        auto* const config = new TestLinkConfiguration(name);
+        config->setHighLatency(highLatency);
+        config->udpTargetAddress = QHostAddress::LocalHost;
+        config->udpTargetPort = vehicle.port();
+        LinkManager* const manager = LinkManager::instance();
+        const SharedLinkConfigurationPtr shared = manager->addConfiguration(config);
+        manager->createConnectedLink(shared);
+        link = std::static_pointer_cast<TestLink>(manager->links().last());
+        QObject::connect(&_socket, &QUdpSocket::readyRead, link.get(), [this] {
+            while (_socket.hasPendingDatagrams()) {
+                link->receive(_socket.receiveDatagram().data());
+            }
+        });
+    }
+
+    std::shared_ptr<TestLink> link;
+
+private:
+    QUdpSocket _socket;
+};
+
+// The links of one test; destroying it disconnects them and waits until every vehicle is gone.
+class Links
+{
+public:
+    ~Links() { clear(); }
+
+    TestLink* connect(TestVehicle& vehicle, const QString& name, bool highLatency = false)
+    {
+        _links.push_back(std::make_unique<VehicleLink>(vehicle, name, highLatency));
+        return _links.back()->link.get();
+    }
+
+    void clear()
+    {
+        LinkManager* const manager = LinkManager::instance();
+        for (const SharedLinkInterfacePtr& link : manager->links()) {
+            link->disconnect();
+        }
+        const QList<SharedLinkConfigurationPtr> configurations = manager->configurations();
+        for (const SharedLinkConfigurationPtr& config : configurations) {
+            manager->removeConfiguration(config.get());
+        }
+        MultiVehicleManager* const vehicles = MultiVehicleManager::instance();
+        QTRY_COMPARE_WITH_TIMEOUT(vehicles->vehicleCount(), 0, 2000);
+        // Until the removals' second phases have run and the vehicles are deleted: only the
+        // offline-editing vehicle stays.
+        QTRY_COMPARE_WITH_TIMEOUT(vehicles->findChildren<Vehicle*>(Qt::FindDirectChildrenOnly).count(), 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vehicles->activeVehicleAvailable() && !vehicles->activeVehicle(), 2000);
+        _links.clear();
+    }
+
+private:
+    std::vector<std::unique_ptr<VehicleLink>> _links;
+};
+
+// The ground station's HEARTBEATs a test vehicle received.
+inline QList<TestVehicle::Frame> gcsHeartbeats(const TestVehicle& vehicle)
+{
+    QList<TestVehicle::Frame> frames;
+    for (const TestVehicle::Frame& frame : vehicle.receivedOf(0)) {
+        if (frame.message.compid == MAVLinkProtocol::componentId()) {
+            frames.append(frame);
+        }
+    }
+    return frames;
+}
+
+} // namespace VehicleTest

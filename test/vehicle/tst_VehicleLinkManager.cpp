@@ -1,0 +1,267 @@
+// The vehicle's link bookkeeping against scripted vehicles over UDP: silence and regain, the
+// primary link and its switches, high-latency links, RADIO_STATUS, and the announcements.
+
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+#include "VehicleTestFixture.h"
+#include "msgs/command_long.h"
+#include "msgs/radio_status.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+class tst_VehicleLinkManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void silenceAndRegain();
+    void radioStatusIsNoSignOfLife();
+    void primaryLostSwitchesToSecondary();
+    void highLatencyPrimary();
+    void detectionDisabled();
+    void autoDisconnect();
+    void primaryByName();
+
+private:
+    // The vehicle the test vehicle's first heartbeat makes.
+    Vehicle* _connect(TestVehicle& testVehicle);
+    QStringList _spoken() const { return _speech->said; }
+
+    MultiVehicleManager* _manager = nullptr;
+    RecordingSpeechEngine* _speech = nullptr;
+    std::unique_ptr<VehicleTestBackend> _backend;
+};
+
+void tst_VehicleLinkManager::initTestCase()
+{
+    _speech = VehicleTest::initProcess(QStringLiteral("TalvenkoVehicleLinkTest"));
+    _manager = MultiVehicleManager::instance();
+    // Only the vehicle's own announcements matter here.
+    _manager->setGcsHeartBeatEnabled(false);
+}
+
+void tst_VehicleLinkManager::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    _backend = std::make_unique<VehicleTestBackend>();
+    _speech->said.clear();
+}
+
+void tst_VehicleLinkManager::cleanup()
+{
+    QCOMPARE(_manager->vehicleCount(), 0);
+    _backend.reset();
+}
+
+Vehicle* tst_VehicleLinkManager::_connect(TestVehicle& testVehicle)
+{
+    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
+    testVehicle.sendHeartbeat();
+    if (!added.wait(2000)) {
+        return nullptr;
+    }
+    return added.first().first().value<Vehicle*>();
+}
+
+void tst_VehicleLinkManager::silenceAndRegain()
+{
+    TestVehicle testVehicle;
+    QVERIFY(testVehicle.start());
+    VehicleTest::Links links;
+    links.connect(testVehicle, QStringLiteral("UDP"));
+    Vehicle* const vehicle = _connect(testVehicle);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    QSignalSpy lost(linkManager, &VehicleLinkManager::communicationLostChanged);
+
+    // One heartbeat only: lost at the first check after 3500 ms of silence.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(lost.wait(6000));
+    QVERIFY(clock.elapsed() >= 3400);
+    QVERIFY(linkManager->communicationLost());
+    QCOMPARE(linkManager->linkStatuses(), QStringList({ QStringLiteral("Comm Lost") }));
+    // One link: no per-link text and no switch; the prefix is empty with one vehicle.
+    QTRY_COMPARE(_spoken(), QStringList({ QStringLiteral("communication lost") }));
+    QVERIFY(_backend->messages.isEmpty());
+    QCOMPARE(_manager->vehicleCount(), 1);
+
+    testVehicle.sendHeartbeat();
+    QVERIFY(lost.wait(2000));
+    QVERIFY(!linkManager->communicationLost());
+    QCOMPARE(linkManager->linkStatuses(), QStringList({ QString() }));
+    QTRY_COMPARE(_spoken(), QStringList({ QStringLiteral("communication lost"), QStringLiteral("communication regained") }));
+}
+
+void tst_VehicleLinkManager::radioStatusIsNoSignOfLife()
+{
+    TestVehicle testVehicle;
+    TestVehicle radio; // the telemetry radio on a second link, speaking for the same system
+    QVERIFY(testVehicle.start() && radio.start());
+    VehicleTest::Links links;
+    links.connect(testVehicle, QStringLiteral("Primary"));
+    links.connect(radio, QStringLiteral("Radio"));
+    Vehicle* const vehicle = _connect(testVehicle);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+
+    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
+    // RADIO_STATUS on a link the vehicle does not have: not added.
+    radio.send(mavlink_pack_radio_status, uint8_t(200), uint8_t(190), uint8_t(100), uint8_t(20), uint8_t(30),
+        uint16_t(0), uint16_t(0));
+    QVERIFY(received.wait(2000));
+    QCOMPARE(linkManager->linkNames(), QStringList({ QStringLiteral("Primary") }));
+
+    // RADIO_STATUS alone on the vehicle's own link does not keep it alive.
+    QSignalSpy lost(linkManager, &VehicleLinkManager::communicationLostChanged);
+    QTimer radioTimer;
+    connect(&radioTimer, &QTimer::timeout, &testVehicle, [&testVehicle] {
+        testVehicle.send(mavlink_pack_radio_status, uint8_t(200), uint8_t(190), uint8_t(100), uint8_t(20),
+            uint8_t(30), uint16_t(0), uint16_t(0));
+    });
+    radioTimer.start(500);
+    QVERIFY(lost.wait(6000));
+    QVERIFY(linkManager->communicationLost());
+}
+
+void tst_VehicleLinkManager::primaryLostSwitchesToSecondary()
+{
+    TestVehicle overRadio;
+    TestVehicle overWifi; // the same system heard on a second link
+    QVERIFY(overRadio.start() && overWifi.start());
+    VehicleTest::Links links;
+    links.connect(overRadio, QStringLiteral("Radio"));
+    links.connect(overWifi, QStringLiteral("WiFi"));
+    Vehicle* const vehicle = _connect(overRadio);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    QSignalSpy namesChanged(linkManager, &VehicleLinkManager::linkNamesChanged);
+    overWifi.startHeartbeats(500);
+    QVERIFY(namesChanged.wait(2000));
+    QCOMPARE(linkManager->linkNames(), QStringList({ QStringLiteral("Radio"), QStringLiteral("WiFi") }));
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("Radio"));
+
+    // The radio link goes silent.
+    QSignalSpy primaryChanged(linkManager, &VehicleLinkManager::primaryLinkChanged);
+    QVERIFY(primaryChanged.wait(6000));
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("WiFi"));
+    QCOMPARE(linkManager->linkStatuses(), QStringList({ QStringLiteral("Comm Lost"), QString() }));
+    QVERIFY(!linkManager->communicationLost());
+    QTRY_COMPARE(_spoken(),
+        QStringList({ QStringLiteral("communication lost on primary link."),
+            QStringLiteral("switching communication to secondary link.") }));
+    QCOMPARE(_backend->messages, QStringList({ QStringLiteral("Switching communication to secondary link.") }));
+
+    // The radio link comes back: regained, and it does not take the primary back from a good link.
+    overRadio.sendHeartbeat();
+    QTRY_COMPARE(linkManager->linkStatuses(), QStringList({ QString(), QString() }));
+    QTRY_COMPARE(_spoken().last(), QStringLiteral("communication regained on secondary link"));
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("WiFi"));
+    overWifi.stopHeartbeats();
+}
+
+void tst_VehicleLinkManager::highLatencyPrimary()
+{
+    TestVehicle overSatellite;
+    TestVehicle overRadio;
+    QVERIFY(overSatellite.start() && overRadio.start());
+    VehicleTest::Links links;
+    links.connect(overSatellite, QStringLiteral("Satellite"), true /* high latency */);
+    links.connect(overRadio, QStringLiteral("Radio"));
+    Vehicle* const vehicle = _connect(overSatellite);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("Satellite"));
+
+    // Becoming primary, the high-latency link is told to transmit.
+    QTRY_COMPARE_WITH_TIMEOUT(overSatellite.commands().receivedCount(2600), 1, 1000);
+    QCOMPARE(overSatellite.commands().received().first().params[0], 1.0f);
+    QCOMPARE(int(overSatellite.commands().received().first().targetComponent), 1);
+
+    // A normal link takes over at once, and the satellite link is told to stop.
+    overRadio.sendHeartbeat();
+    QTRY_COMPARE(linkManager->primaryLinkName(), QStringLiteral("Radio"));
+    // The stop still goes out on the satellite link, before the switch.
+    QTRY_COMPARE_WITH_TIMEOUT(overSatellite.commands().receivedCount(2600), 2, 1000);
+    QCOMPARE(overSatellite.commands().received().last().params[0], 0.0f);
+    QCOMPARE(overRadio.commands().receivedCount(2600), 0);
+
+    // A silent high-latency link is never marked lost.
+    overRadio.startHeartbeats(500);
+    QSignalSpy statuses(linkManager, &VehicleLinkManager::linkStatusesChanged);
+    QVERIFY(!statuses.wait(4800));
+    QCOMPARE(linkManager->linkStatuses(), QStringList({ QString(), QString() }));
+    overRadio.stopHeartbeats();
+}
+
+void tst_VehicleLinkManager::detectionDisabled()
+{
+    TestVehicle testVehicle;
+    QVERIFY(testVehicle.start());
+    VehicleTest::Links links;
+    links.connect(testVehicle, QStringLiteral("UDP"));
+    Vehicle* const vehicle = _connect(testVehicle);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    QSignalSpy enabledChanged(linkManager, &VehicleLinkManager::communicationLostEnabledChanged);
+    linkManager->setCommunicationLostEnabled(false);
+    linkManager->setCommunicationLostEnabled(false);
+    QCOMPARE(enabledChanged.count(), 1);
+    QSignalSpy lost(linkManager, &VehicleLinkManager::communicationLostChanged);
+    QVERIFY(!lost.wait(4800));
+    QCOMPARE(linkManager->linkStatuses(), QStringList({ QString() }));
+}
+
+void tst_VehicleLinkManager::autoDisconnect()
+{
+    TestVehicle testVehicle;
+    QVERIFY(testVehicle.start());
+    VehicleTest::Links links;
+    TestLink* const link = links.connect(testVehicle, QStringLiteral("UDP"));
+    Vehicle* const vehicle = _connect(testVehicle);
+    QVERIFY(vehicle);
+    vehicle->vehicleLinkManager()->setAutoDisconnect(true);
+    QSignalSpy removed(_manager, &MultiVehicleManager::vehicleRemoved);
+    QSignalSpy lost(vehicle->vehicleLinkManager(), &VehicleLinkManager::communicationLostChanged);
+    // Every link lost: the vehicle goes instead of reporting the loss.
+    QVERIFY(removed.wait(6000));
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(_spoken().isEmpty());
+    // Its last vehicle let go of the link, so the link closed itself.
+    QVERIFY(!link->isConnected());
+}
+
+void tst_VehicleLinkManager::primaryByName()
+{
+    TestVehicle first;
+    TestVehicle second;
+    QVERIFY(first.start() && second.start());
+    VehicleTest::Links links;
+    links.connect(first, QStringLiteral("One"));
+    links.connect(second, QStringLiteral("Two"));
+    Vehicle* const vehicle = _connect(first);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    second.sendHeartbeat();
+    QTRY_COMPARE(linkManager->linkNames().count(), 2);
+
+    QSignalSpy primaryChanged(linkManager, &VehicleLinkManager::primaryLinkChanged);
+    linkManager->choosePrimaryLinkByName(QStringLiteral("Three"));
+    QCOMPARE(primaryChanged.count(), 0);
+    linkManager->choosePrimaryLinkByName(QStringLiteral("Two"));
+    QCOMPARE(primaryChanged.count(), 1);
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("Two"));
+
+    // What the vehicle sends now leaves on the chosen link.
+    vehicle->sendCommandLong(1, 400, false, 1.0f);
+    QTRY_COMPARE_WITH_TIMEOUT(second.commands().receivedCount(400), 1, 1000);
+    QCOMPARE(first.commands().receivedCount(400), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_VehicleLinkManager)
+#include "tst_VehicleLinkManager.moc"
