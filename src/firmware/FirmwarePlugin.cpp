@@ -440,7 +440,8 @@ void FirmwarePlugin::_versionFileDownloadFinished(const QString& remoteFile, con
                                            .arg(hooks()->firmwareMajorVersion(vehicle))
                                            .arg(hooks()->firmwareMinorVersion(vehicle))
                                            .arg(hooks()->firmwarePatchVersion(vehicle));
-        KVXAppServices::showAppMessage(tr("Vehicle is not running latest stable firmware! Running %1, latest stable is %2.")
+        KVXAppServices::showAppMessage(
+            tr("Vehicle is not running latest stable firmware! Running %1, latest stable is %2.")
                 .arg(currentVersion, latestVersion));
     }
 }
@@ -511,7 +512,8 @@ void FirmwarePlugin::mergeAvailableFlightModes(Vehicle* vehicle, FlightModeList&
 {
     FlightModeList* available = &_availableFlightModes;
     FlightModeCustomModeMap* names = &_customModeNames;
-    FirmwarePluginInstanceData* const data = (vehicle && hooks()) ? hooks()->firmwarePluginInstanceData(vehicle) : nullptr;
+    FirmwarePluginInstanceData* const data
+        = (vehicle && hooks()) ? hooks()->firmwarePluginInstanceData(vehicle) : nullptr;
     if (vehicle) {
         if (!data) {
             qCWarning(FirmwarePluginLog) << "Flight modes of a vehicle without firmware plugin data ignored";

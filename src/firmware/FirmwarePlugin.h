@@ -18,8 +18,8 @@
 // (not user input) while they wait, so anything may happen meanwhile, including the removal of the
 // vehicle they wait for: they watch it and give up when it goes.
 
-#include "FlightModeEntry.h"
 #include "FactMetaData.h"
+#include "FlightModeEntry.h"
 #include "FollowMe.h"
 #include "KVXMAVLink.h"
 #include "mavlink_types.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// The vehicle's autotune service, made by the firmware plugin. A placeholder: the vehicle owns one and QML knows the type; its behaviour comes with the
-// vehicle telemetry and services.
+// The vehicle's autotune service, made by the firmware plugin. A placeholder: the vehicle owns one and QML knows the
+// type; its behaviour comes with the vehicle telemetry and services.
 //
 // Threading: GUI thread only.
 

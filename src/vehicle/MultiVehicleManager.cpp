@@ -176,8 +176,7 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     qCDebug(MultiVehicleManagerLog) << "Adding new vehicle link:vehicleId:componentId:vehicleFirmwareType:vehicleType"
                                     << link << vehicleId << componentId << vehicleFirmwareType << vehicleType;
 
-    auto* const vehicle
-        = new Vehicle(link, vehicleId, autopilotComponentId, vehicleFirmwareType, vehicleType, this);
+    auto* const vehicle = new Vehicle(link, vehicleId, autopilotComponentId, vehicleFirmwareType, vehicleType, this);
     connect(vehicle, &Vehicle::requestProtocolVersion, this, &MultiVehicleManager::_requestProtocolVersion);
     connect(vehicle->vehicleLinkManager(), &VehicleLinkManager::allLinksRemoved, this,
         &MultiVehicleManager::_deleteVehiclePhase1);
@@ -187,7 +186,8 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     _vehicles->append(vehicle);
     _sendGCSHeartbeat();
 
-    if (SettingsManager* const settings = SettingsManager::instance(); settings && settings->firmwareUpgradeSettings()) {
+    if (SettingsManager* const settings = SettingsManager::instance();
+        settings && settings->firmwareUpgradeSettings()) {
         settings->firmwareUpgradeSettings()->defaultFirmwareType()->setRawValue(vehicleFirmwareType);
     }
 

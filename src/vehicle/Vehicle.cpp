@@ -45,8 +45,8 @@ AppSettings* appSettings()
 
 } // namespace
 
-Vehicle::Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
-    QObject* parent)
+Vehicle::Vehicle(
+    LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType, QObject* parent)
     : VehicleFactGroup(parent)
     , _id(vehicleId)
     , _defaultComponentId(defaultComponentId)

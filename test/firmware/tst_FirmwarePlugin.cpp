@@ -292,9 +292,10 @@ void tst_FirmwarePlugin::latestStableFirmwareMessage()
     vehicle.major = 4;
     vehicle.minor = minor;
     vehicle.versionType = versionType;
-    plugin._versionFileDownloadFinished(QStringLiteral("https://example.invalid/v"), file.fileName(), asVehicle(vehicle));
-    const QStringList expected = { QStringLiteral(
-        "Vehicle is not running latest stable firmware! Running 4.1.0, latest stable is 4.2.0.") };
+    plugin._versionFileDownloadFinished(
+        QStringLiteral("https://example.invalid/v"), file.fileName(), asVehicle(vehicle));
+    const QStringList expected
+        = { QStringLiteral("Vehicle is not running latest stable firmware! Running 4.1.0, latest stable is 4.2.0.") };
     QCOMPARE(_backend->messages, shown ? expected : QStringList());
 }
 
@@ -396,8 +397,10 @@ void tst_FirmwarePlugin::setFlightModeAndWait_data()
     QTest::addColumn<QString>("reported");
     QTest::addColumn<bool>("result");
     QTest::addColumn<int>("requests");
-    QTest::newRow("already in the mode") << "Hold" << "" << true << 0;
-    QTest::newRow("vehicle follows") << "Manual" << "Hold" << true << 1;
+    QTest::newRow("already in the mode") << "Hold"
+                                         << "" << true << 0;
+    QTest::newRow("vehicle follows") << "Manual"
+                                     << "Hold" << true << 1;
 }
 
 void tst_FirmwarePlugin::setFlightModeAndWait()

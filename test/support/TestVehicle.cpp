@@ -94,8 +94,8 @@ void TestVehicle::sendMessage(mavlink_message_t message)
     // is finished again with this vehicle's sequence and version.
     auto* const payload = reinterpret_cast<uint8_t*>(_MAV_PAYLOAD_NON_CONST(&message));
     std::memset(payload + message.len, 0, sizeof(message.payload64) - message.len);
-    mavlink_complete_frame(&message, message.sysid, message.compid, &_txStatus, entry->min_len, entry->max_len,
-        entry->crc_extra);
+    mavlink_complete_frame(
+        &message, message.sysid, message.compid, &_txStatus, entry->min_len, entry->max_len, entry->crc_extra);
     uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
     const uint16_t length = mavlink_frame_to_bytes(buffer, &message);
     _sentIds.append(message.msgid);

@@ -58,8 +58,8 @@ bool TestVehicleCommands::handleMessage(const mavlink_message_t& message)
 
 void TestVehicleCommands::sendAck(uint16_t command, uint8_t result, uint8_t progress, int32_t resultParam2)
 {
-    _vehicle.send(mavlink_pack_command_ack, command, result, progress, resultParam2, _requesterSystem,
-        _requesterComponent);
+    _vehicle.send(
+        mavlink_pack_command_ack, command, result, progress, resultParam2, _requesterSystem, _requesterComponent);
 }
 
 void TestVehicleCommands::reset()

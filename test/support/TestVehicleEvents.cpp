@@ -62,6 +62,6 @@ void TestVehicleEvents::_send(uint16_t sequence, const Event& event)
     uint8_t arguments[40] = {};
     std::memcpy(arguments, event.arguments.constData(), size_t(event.arguments.size()));
     // Broadcast: every ground station listening gets the vehicle's events.
-    _vehicle.send(mavlink_pack_event, uint8_t(0), uint8_t(0), event.id, event.timeBootMs, sequence, event.logLevels,
-        arguments);
+    _vehicle.send(
+        mavlink_pack_event, uint8_t(0), uint8_t(0), event.id, event.timeBootMs, sequence, event.logLevels, arguments);
 }

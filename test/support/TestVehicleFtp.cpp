@@ -58,8 +58,8 @@ bool TestVehicleFtp::handleMessage(const mavlink_message_t& message)
             _nak(message, seq, session, opcode, ErrNoSessionsAvailable);
             break;
         }
-        const QString path = QString::fromLatin1(
-            reinterpret_cast<const char*>(payload + dataOffset), int(qstrnlen(reinterpret_cast<const char*>(payload + dataOffset), size)));
+        const QString path = QString::fromLatin1(reinterpret_cast<const char*>(payload + dataOffset),
+            int(qstrnlen(reinterpret_cast<const char*>(payload + dataOffset), size)));
         const auto file = _files.constFind(path);
         if (file == _files.constEnd()) {
             _nak(message, seq, session, opcode, ErrFileNotFound);

@@ -20,13 +20,13 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "TestLink.h"
-#include "Vehicle.h"
 #include "TestVehicle.h"
 #include "TestVehicleCommands.h"
 #include "TestVehicleEvents.h"
 #include "TestVehicleFtp.h"
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
+#include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>

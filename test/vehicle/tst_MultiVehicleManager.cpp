@@ -251,7 +251,8 @@ void tst_MultiVehicleManager::ownSystemIdWarned()
     testVehicle.sendHeartbeat();
     QVERIFY(added.wait(2000));
     QCOMPARE(_backend->messages,
-        QStringList({ QStringLiteral("Warning: A vehicle is using the same system id as TalvenkoMultiVehicleTest: 255") }));
+        QStringList(
+            { QStringLiteral("Warning: A vehicle is using the same system id as TalvenkoMultiVehicleTest: 255") }));
 }
 
 void tst_MultiVehicleManager::heartbeatDisabled()

@@ -195,12 +195,12 @@ void tst_Vehicle::submarineVideoDefault_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expectedSource");
     QTest::addColumn<bool>("expectedLowLatency");
-    QTest::newRow("submarine, video off") << 12 << VideoSettings::disabledVideoSource
-                                          << VideoSettings::udp264VideoSource << true;
-    QTest::newRow("submarine, RTSP chosen") << 12 << VideoSettings::rtspVideoSource << VideoSettings::rtspVideoSource
-                                            << false;
-    QTest::newRow("quadrotor, video off") << 2 << VideoSettings::disabledVideoSource
-                                          << VideoSettings::disabledVideoSource << false;
+    QTest::newRow("submarine, video off")
+        << 12 << VideoSettings::disabledVideoSource << VideoSettings::udp264VideoSource << true;
+    QTest::newRow("submarine, RTSP chosen")
+        << 12 << VideoSettings::rtspVideoSource << VideoSettings::rtspVideoSource << false;
+    QTest::newRow("quadrotor, video off")
+        << 2 << VideoSettings::disabledVideoSource << VideoSettings::disabledVideoSource << false;
 }
 
 void tst_Vehicle::submarineVideoDefault()

@@ -95,7 +95,8 @@ void tst_VehicleLinkManager::silenceAndRegain()
     QVERIFY(lost.wait(2000));
     QVERIFY(!linkManager->communicationLost());
     QCOMPARE(linkManager->linkStatuses(), QStringList({ QString() }));
-    QTRY_COMPARE(_spoken(), QStringList({ QStringLiteral("communication lost"), QStringLiteral("communication regained") }));
+    QTRY_COMPARE(
+        _spoken(), QStringList({ QStringLiteral("communication lost"), QStringLiteral("communication regained") }));
 }
 
 void tst_VehicleLinkManager::radioStatusIsNoSignOfLife()
@@ -121,8 +122,8 @@ void tst_VehicleLinkManager::radioStatusIsNoSignOfLife()
     QSignalSpy lost(linkManager, &VehicleLinkManager::communicationLostChanged);
     QTimer radioTimer;
     connect(&radioTimer, &QTimer::timeout, &testVehicle, [&testVehicle] {
-        testVehicle.send(mavlink_pack_radio_status, uint8_t(200), uint8_t(190), uint8_t(100), uint8_t(20),
-            uint8_t(30), uint16_t(0), uint16_t(0));
+        testVehicle.send(mavlink_pack_radio_status, uint8_t(200), uint8_t(190), uint8_t(100), uint8_t(20), uint8_t(30),
+            uint16_t(0), uint16_t(0));
     });
     radioTimer.start(500);
     QVERIFY(lost.wait(6000));
