@@ -12,6 +12,7 @@
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
 #include "RemoteIDManager.h"
+#include "SettingsHooks.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
 #include "Vehicle.h"
@@ -94,6 +95,9 @@ MultiVehicleManager::MultiVehicleManager()
 
 MultiVehicleManager::~MultiVehicleManager()
 {
+    if (_initialized) {
+        SettingsHooks::setDataStreamRequestHandler(nullptr);
+    }
     _gcsHeartbeatTimer.stop();
     _selectedVehicles->clear();
     _vehicles->clear();
@@ -131,6 +135,12 @@ void MultiVehicleManager::init()
     _gcsHeartbeatTimer.setInterval(gcsHeartbeatRateMsecs);
     _gcsHeartbeatTimer.setSingleShot(false);
     connect(&_gcsHeartbeatTimer, &QTimer::timeout, this, &MultiVehicleManager::_sendGCSHeartbeat);
+    // The stream-rate settings ask the active vehicle for classic data streams.
+    SettingsHooks::setDataStreamRequestHandler([this](int streamId, quint16 rateHz) {
+        if (_activeVehicle) {
+            _activeVehicle->requestDataStream(streamId, rateHz);
+        }
+    });
     _gcsHeartbeatEnabled = QSettings().value(QLatin1String(gcsHeartbeatEnabledKey), true).toBool();
     if (_gcsHeartbeatEnabled) {
         _gcsHeartbeatTimer.start();

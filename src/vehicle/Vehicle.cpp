@@ -25,6 +25,7 @@
 #include "mavlink_wire.h"
 #include "msgs/command_long.h"
 #include "msgs/radio_status.h"
+#include "msgs/request_data_stream.h"
 #include "msgs/set_mode.h"
 
 #include <cmath>
@@ -407,6 +408,20 @@ void Vehicle::sendCommandLong(int component, int command, bool showError, float 
     mavlink_pack_command_long(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_id), uint8_t(component), uint16_t(command), 0, param1, param2,
         param3, param4, param5, param6, param7);
+    transmitOnLink(link.get(), message);
+}
+
+void Vehicle::requestDataStream(int streamId, uint16_t rateHz, bool sendMultiple)
+{
+    Q_UNUSED(sendMultiple)
+    const SharedLinkInterfacePtr link = _primaryLink();
+    if (!link) {
+        qCDebug(VehicleLog) << "requestDataStream: no primary link";
+        return;
+    }
+    mavlink_message_t message {};
+    mavlink_pack_request_data_stream(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+        link->mavlinkChannel(), &message, uint8_t(_id), uint8_t(_defaultComponentId), uint8_t(streamId), rateHz, 1);
     transmitOnLink(link.get(), message);
 }
 

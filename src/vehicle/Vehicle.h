@@ -179,6 +179,10 @@ public:
     void sendCommandLong(int component, int command, bool showError, float param1 = 0.0f, float param2 = 0.0f,
         float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f, float param6 = 0.0f, float param7 = 0.0f);
 
+    // REQUEST_DATA_STREAM on the primary link. Sending it several times (sendMultiple) comes with
+    // the message requests; until then it is sent once either way.
+    void requestDataStream(int streamId, uint16_t rateHz, bool sendMultiple = true);
+
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
 

@@ -8,7 +8,9 @@
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestFixture.h"
+#include "SettingsHooks.h"
 #include "msgs/heartbeat.h"
+#include "msgs/request_data_stream.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QSignalSpy>
@@ -65,6 +67,7 @@ private slots:
     void selection();
     void protocolVersionFollowsVehicles();
     void parameterReadyFollowsActiveVehicle();
+    void streamRequestsGoToActiveVehicle();
 
 private:
     MultiVehicleManager* _manager = nullptr;
@@ -440,6 +443,29 @@ void tst_MultiVehicleManager::parameterReadyFollowsActiveVehicle()
     _manager->setActiveVehicle(_manager->getVehicleById(2));
     QVERIFY(!_manager->parameterReadyVehicleAvailable());
     QTRY_VERIFY(_manager->parameterReadyVehicleAvailable());
+}
+
+void tst_MultiVehicleManager::streamRequestsGoToActiveVehicle()
+{
+    // Nothing to ask without an active vehicle.
+    SettingsHooks::requestActiveVehicleDataStream(1, 2);
+
+    TestVehicle testVehicle;
+    QVERIFY(testVehicle.start());
+    VehicleTest::Links links;
+    links.connect(testVehicle, QStringLiteral("UDP"));
+    testVehicle.sendHeartbeat();
+    QTRY_VERIFY_WITH_TIMEOUT(_manager->activeVehicleAvailable(), 2000);
+    SettingsHooks::requestActiveVehicleDataStream(6, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(MAVLINK_MSG_ID_REQUEST_DATA_STREAM), 1, 1000);
+    mavlink_request_data_stream_t request;
+    mavlink_decode_request_data_stream(&testVehicle.receivedOf(MAVLINK_MSG_ID_REQUEST_DATA_STREAM).first().message,
+        &request);
+    QCOMPARE(int(request.req_stream_id), 6);
+    QCOMPARE(int(request.req_message_rate), 3);
+    QCOMPARE(int(request.target_system), 1);
+    QCOMPARE(int(request.target_component), 1);
+    QCOMPARE(int(request.start_stop), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_MultiVehicleManager)
