@@ -98,8 +98,11 @@ inline RecordingSpeechEngine* initProcess(const QString& name)
     KVXCredentialStore::setBackend(&credentials);
     KVXCorePlugin::instance();
     SettingsManager::instance()->init();
-    MAVLinkProtocol::instance()->init();
+    // As the boot does it: the manager exists (and counts the vehicles for the links) before the
+    // protocol starts, and is initialised after the link manager.
     MultiVehicleManager::registerQmlTypes();
+    MultiVehicleManager::instance();
+    MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
@@ -163,6 +166,7 @@ public:
         for (const SharedLinkConfigurationPtr& config : configurations) {
             manager->removeConfiguration(config.get());
         }
+        manager->setConnectionsAllowed();
         MultiVehicleManager* const vehicles = MultiVehicleManager::instance();
         QTRY_COMPARE_WITH_TIMEOUT(vehicles->vehicleCount(), 0, 2000);
         // Until the removals' second phases have run and the vehicles are deleted: only the

@@ -5,14 +5,16 @@
 #include "FirmwareUpgradeSettings.h"
 #include "KVXOptions.h"
 #include "ParameterManager.h"
+#include "SettingsHooks.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestFixture.h"
-#include "SettingsHooks.h"
 #include "msgs/heartbeat.h"
 #include "msgs/request_data_stream.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -68,6 +70,8 @@ private slots:
     void protocolVersionFollowsVehicles();
     void parameterReadyFollowsActiveVehicle();
     void streamRequestsGoToActiveVehicle();
+    void qmlTypes();
+    void shutdownWaitsForVehicles();
 
 private:
     MultiVehicleManager* _manager = nullptr;
@@ -459,13 +463,53 @@ void tst_MultiVehicleManager::streamRequestsGoToActiveVehicle()
     SettingsHooks::requestActiveVehicleDataStream(6, 3);
     QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(MAVLINK_MSG_ID_REQUEST_DATA_STREAM), 1, 1000);
     mavlink_request_data_stream_t request;
-    mavlink_decode_request_data_stream(&testVehicle.receivedOf(MAVLINK_MSG_ID_REQUEST_DATA_STREAM).first().message,
-        &request);
+    mavlink_decode_request_data_stream(
+        &testVehicle.receivedOf(MAVLINK_MSG_ID_REQUEST_DATA_STREAM).first().message, &request);
     QCOMPARE(int(request.req_stream_id), 6);
     QCOMPARE(int(request.req_message_rate), 3);
     QCOMPARE(int(request.target_system), 1);
     QCOMPARE(int(request.target_component), 1);
     QCOMPARE(int(request.start_stop), 1);
+}
+
+void tst_MultiVehicleManager::qmlTypes()
+{
+    QQmlEngine engine;
+    QQmlComponent imports(&engine);
+    imports.setData("import QtQml 2.15\n"
+                    "import Korvane.MultiVehicleManager 1.0\n"
+                    "import Korvane.Vehicle 1.0\n"
+                    "import Korvane.FlightMap 1.0\n"
+                    "QtObject { property int none: Vehicle.FailureCodeNoResponse }\n",
+        QUrl());
+    std::unique_ptr<QObject> object(imports.create());
+    QVERIFY2(object, qPrintable(imports.errorString()));
+    QCOMPARE(object->property("none").toInt(), 1);
+
+    // Reference only: QML never makes one.
+    QQmlComponent creates(&engine);
+    creates.setData("import Korvane.Vehicle 1.0\nVehicleLinkManager {}\n", QUrl());
+    QVERIFY(creates.isError());
+    QVERIFY(creates.errorString().contains(QStringLiteral("Reference only")));
+}
+
+void tst_MultiVehicleManager::shutdownWaitsForVehicles()
+{
+    TestVehicle a;
+    TestVehicle b;
+    b.setSystemId(2);
+    QVERIFY(a.start() && b.start());
+    VehicleTest::Links links;
+    links.connect(a, QStringLiteral("A"));
+    links.connect(b, QStringLiteral("B"));
+    a.sendHeartbeat();
+    b.sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
+    QCOMPARE(VehicleCountSource::liveVehicleCount(), 2);
+    // Returns once the links' vehicles are gone, without the fallback's warning.
+    LinkManager::instance()->shutdown();
+    QCOMPARE(VehicleCountSource::liveVehicleCount(), 0);
+    QVERIFY(LinkManager::instance()->links().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_MultiVehicleManager)
