@@ -4,9 +4,11 @@
 // settings groups, core plugin, speech through a recording engine), recorded application messages,
 // and links to scripted test vehicles over UDP on 127.0.0.1.
 //
-// A link to a test vehicle: the vehicle's datagrams arrive on a socket of the fixture and enter the
-// ground station's receive path through an in-process link; what the ground station writes on that
-// link goes as datagrams to the vehicle's port. Every test ends with no link and no vehicle left.
+// A link to a test vehicle is the ground station's UDP link on a port of its own, with the vehicle's
+// port as its target. (Built without the UDP transport, the vehicle's datagrams arrive on a socket
+// of the fixture and enter the receive path through an in-process link instead; what the ground
+// station writes goes as datagrams to the vehicle's port either way.) Every test ends with no link
+// and no vehicle left.
 
 #include "AudioOutput.h"
 #include "AudioOutputEngine.h"
@@ -20,6 +22,11 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "TestLink.h"
+// The real UDP link where the transports exist; before that an in-process link behind a UDP socket.
+#if __has_include("UDPConfiguration.h")
+#include "UDPConfiguration.h"
+#define KVX_TEST_UDP_LINK 1
+#endif
 #include "TestVehicle.h"
 #include "TestVehicleCommands.h"
 #include "TestVehicleEvents.h"
@@ -120,28 +127,48 @@ class VehicleLink
 public:
     VehicleLink(TestVehicle& vehicle, const QString& name, bool highLatency)
     {
+        LinkManager* const manager = LinkManager::instance();
+#ifdef KVX_TEST_UDP_LINK
+        // A free port for the ground station's end, read back from a socket that lets go of it.
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        const quint16 gcsPort = probe.localPort();
+        probe.close();
+        auto* const config = new UDPConfiguration(name);
+        config->setLocalPort(gcsPort);
+        config->addHost(QStringLiteral("127.0.0.1"), vehicle.port());
+        config->setHighLatency(highLatency);
+        const SharedLinkConfigurationPtr shared = manager->addConfiguration(config);
+        manager->createConnectedLink(shared);
+        link = manager->links().last();
+        // The socket is bound on the link's own thread.
+        QTest::qWaitFor([this] { return link->isConnected(); }, 2000);
+        vehicle.setTarget(QHostAddress::LocalHost, gcsPort);
+#else
         _socket.bind(QHostAddress::LocalHost, 0);
         vehicle.setTarget(QHostAddress::LocalHost, _socket.localPort());
-
         auto* const config = new TestLinkConfiguration(name);
         config->setHighLatency(highLatency);
         config->udpTargetAddress = QHostAddress::LocalHost;
         config->udpTargetPort = vehicle.port();
-        LinkManager* const manager = LinkManager::instance();
         const SharedLinkConfigurationPtr shared = manager->addConfiguration(config);
         manager->createConnectedLink(shared);
-        link = std::static_pointer_cast<TestLink>(manager->links().last());
-        QObject::connect(&_socket, &QUdpSocket::readyRead, link.get(), [this] {
+        link = manager->links().last();
+        auto* const testLink = static_cast<TestLink*>(link.get());
+        QObject::connect(&_socket, &QUdpSocket::readyRead, testLink, [this, testLink] {
             while (_socket.hasPendingDatagrams()) {
-                link->receive(_socket.receiveDatagram().data());
+                testLink->receive(_socket.receiveDatagram().data());
             }
         });
+#endif
     }
 
-    std::shared_ptr<TestLink> link;
+    SharedLinkInterfacePtr link;
 
 private:
+#ifndef KVX_TEST_UDP_LINK
     QUdpSocket _socket;
+#endif
 };
 
 // The links of one test; destroying it disconnects them and waits until every vehicle is gone.
@@ -150,7 +177,7 @@ class Links
 public:
     ~Links() { clear(); }
 
-    TestLink* connect(TestVehicle& vehicle, const QString& name, bool highLatency = false)
+    LinkInterface* connect(TestVehicle& vehicle, const QString& name, bool highLatency = false)
     {
         _links.push_back(std::make_unique<VehicleLink>(vehicle, name, highLatency));
         return _links.back()->link.get();

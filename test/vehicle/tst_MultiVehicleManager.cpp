@@ -316,7 +316,7 @@ void tst_MultiVehicleManager::removalChoosesFirstVehicle()
     QVERIFY(a.start() && b.start() && c.start());
     VehicleTest::Links links;
     links.connect(a, QStringLiteral("A"));
-    TestLink* const linkB = links.connect(b, QStringLiteral("B"));
+    LinkInterface* const linkB = links.connect(b, QStringLiteral("B"));
     links.connect(c, QStringLiteral("C"));
 
     QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
@@ -338,7 +338,7 @@ void tst_MultiVehicleManager::removalChoosesFirstVehicle()
     QSignalSpy removed(_manager, &MultiVehicleManager::vehicleRemoved);
     Vehicle* const vehicleB = _manager->getVehicleById(2);
     linkB->disconnect();
-    QCOMPARE(removed.count(), 1);
+    QTRY_COMPARE(removed.count(), 1);
     QCOMPARE(removed.first().first().value<Vehicle*>(), vehicleB);
     QCOMPARE(_manager->vehicleCount(), 2);
     QVERIFY(!_manager->activeVehicleAvailable());
@@ -352,7 +352,7 @@ void tst_MultiVehicleManager::removingLastVehicle()
     TestVehicle testVehicle;
     QVERIFY(testVehicle.start());
     VehicleTest::Links links;
-    TestLink* const link = links.connect(testVehicle, QStringLiteral("UDP"));
+    LinkInterface* const link = links.connect(testVehicle, QStringLiteral("UDP"));
     testVehicle.sendHeartbeat();
     QTRY_VERIFY_WITH_TIMEOUT(_manager->activeVehicleAvailable(), 2000);
     QPointer<Vehicle> vehicle = _manager->activeVehicle();
@@ -378,7 +378,7 @@ void tst_MultiVehicleManager::selection()
     QVERIFY(a.start() && b.start());
     VehicleTest::Links links;
     links.connect(a, QStringLiteral("A"));
-    TestLink* const linkB = links.connect(b, QStringLiteral("B"));
+    LinkInterface* const linkB = links.connect(b, QStringLiteral("B"));
     a.sendHeartbeat();
     b.sendHeartbeat();
     QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
@@ -393,7 +393,7 @@ void tst_MultiVehicleManager::selection()
     QCOMPARE(_manager->selectedVehicles()->count(), 1);
     // A removed vehicle leaves the selection.
     linkB->disconnect();
-    QCOMPARE(_manager->selectedVehicles()->count(), 0);
+    QTRY_COMPARE(_manager->selectedVehicles()->count(), 0);
     _manager->selectVehicle(1);
     _manager->deselectAllVehicles();
     QCOMPARE(_manager->selectedVehicles()->count(), 0);

@@ -223,7 +223,7 @@ void tst_VehicleLinkManager::autoDisconnect()
     TestVehicle testVehicle;
     QVERIFY(testVehicle.start());
     VehicleTest::Links links;
-    TestLink* const link = links.connect(testVehicle, QStringLiteral("UDP"));
+    LinkInterface* const link = links.connect(testVehicle, QStringLiteral("UDP"));
     Vehicle* const vehicle = _connect(testVehicle);
     QVERIFY(vehicle);
     vehicle->vehicleLinkManager()->setAutoDisconnect(true);
@@ -234,7 +234,7 @@ void tst_VehicleLinkManager::autoDisconnect()
     QCOMPARE(lost.count(), 0);
     QVERIFY(_spoken().isEmpty());
     // Its last vehicle let go of the link, so the link closed itself.
-    QVERIFY(!link->isConnected());
+    QTRY_VERIFY(!link->isConnected());
 }
 
 void tst_VehicleLinkManager::primaryByName()
