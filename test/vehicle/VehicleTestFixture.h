@@ -194,12 +194,18 @@ public:
             manager->removeConfiguration(config.get());
         }
         manager->setConnectionsAllowed();
-        MultiVehicleManager* const vehicles = MultiVehicleManager::instance();
-        QTRY_COMPARE_WITH_TIMEOUT(vehicles->vehicleCount(), 0, 2000);
         // Until the removals' second phases have run and the vehicles are deleted: only the
-        // offline-editing vehicle stays.
-        QTRY_COMPARE_WITH_TIMEOUT(vehicles->findChildren<Vehicle*>(Qt::FindDirectChildrenOnly).count(), 1, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!vehicles->activeVehicleAvailable() && !vehicles->activeVehicle(), 2000);
+        // offline-editing vehicle stays. Waited for even after a failure, so the next test starts
+        // clean (the QTRY macros do not wait once a test has failed).
+        MultiVehicleManager* const vehicles = MultiVehicleManager::instance();
+        const bool gone = QTest::qWaitFor(
+            [vehicles] {
+                return vehicles->vehicleCount() == 0
+                    && vehicles->findChildren<Vehicle*>(Qt::FindDirectChildrenOnly).count() == 1
+                    && !vehicles->activeVehicle() && !vehicles->activeVehicleAvailable();
+            },
+            3000);
+        QVERIFY2(gone, "vehicles left behind");
         _links.clear();
     }
 

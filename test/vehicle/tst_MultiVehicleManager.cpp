@@ -337,11 +337,16 @@ void tst_MultiVehicleManager::removalChoosesFirstVehicle()
 
     QSignalSpy removed(_manager, &MultiVehicleManager::vehicleRemoved);
     Vehicle* const vehicleB = _manager->getVehicleById(2);
+    // While the removal is under way the views may not use the active vehicle.
+    bool availableDuringRemoval = true;
+    connect(_manager, &MultiVehicleManager::vehicleRemoved, this,
+        [this, &availableDuringRemoval] { availableDuringRemoval = _manager->activeVehicleAvailable(); });
     linkB->disconnect();
     QTRY_COMPARE(removed.count(), 1);
+    disconnect(_manager, &MultiVehicleManager::vehicleRemoved, this, nullptr);
     QCOMPARE(removed.first().first().value<Vehicle*>(), vehicleB);
     QCOMPARE(_manager->vehicleCount(), 2);
-    QVERIFY(!_manager->activeVehicleAvailable());
+    QVERIFY(!availableDuringRemoval);
     // Whatever was active before, the first vehicle is active after a removal.
     QTRY_COMPARE(_manager->activeVehicle(), _manager->getVehicleById(1));
     QVERIFY(_manager->activeVehicleAvailable());
@@ -379,7 +384,9 @@ void tst_MultiVehicleManager::selection()
     VehicleTest::Links links;
     links.connect(a, QStringLiteral("A"));
     LinkInterface* const linkB = links.connect(b, QStringLiteral("B"));
+    // One after the other: the links' threads deliver in any order.
     a.sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
     b.sendHeartbeat();
     QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
 
@@ -409,7 +416,9 @@ void tst_MultiVehicleManager::protocolVersionFollowsVehicles()
     VehicleTest::Links links;
     links.connect(a, QStringLiteral("A"));
     links.connect(b, QStringLiteral("B"));
+    // One after the other: the links' threads deliver in any order.
     a.sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
     b.sendHeartbeat();
     QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
 
@@ -432,7 +441,9 @@ void tst_MultiVehicleManager::parameterReadyFollowsActiveVehicle()
     VehicleTest::Links links;
     links.connect(a, QStringLiteral("A"));
     links.connect(b, QStringLiteral("B"));
+    // One after the other: the links' threads deliver in any order.
     a.sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
     b.sendHeartbeat();
     QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
     QTRY_VERIFY(_manager->activeVehicleAvailable());
@@ -502,7 +513,9 @@ void tst_MultiVehicleManager::shutdownWaitsForVehicles()
     VehicleTest::Links links;
     links.connect(a, QStringLiteral("A"));
     links.connect(b, QStringLiteral("B"));
+    // One after the other: the links' threads deliver in any order.
     a.sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
     b.sendHeartbeat();
     QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
     QCOMPARE(VehicleCountSource::liveVehicleCount(), 2);
