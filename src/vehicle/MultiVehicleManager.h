@@ -68,6 +68,7 @@ public:
     Q_INVOKABLE void deselectAllVehicles();
 
     int vehicleCount() const override;
+    bool hasActiveVehicle() const override { return _activeVehicle != nullptr; }
 
     static constexpr const char* gcsHeartbeatEnabledKey = "gcsHeartbeatEnabled";
     static constexpr int gcsHeartbeatRateMsecs = 1000;

@@ -135,6 +135,8 @@ void tst_MultiVehicleManager::heartbeatCreatesVehicle()
     QCOMPARE(_manager->activeVehicle(), vehicle);
     QVERIFY(_manager->activeVehicleAvailable());
     QVERIFY(vehicle->isActiveVehicle());
+    // What the log replay asks before it starts.
+    QVERIFY(VehicleCountSource::activeVehicleExists());
 
     // The new vehicle gets the ground station's heartbeat at once, without waiting for the timer.
     QTRY_VERIFY_WITH_TIMEOUT(!VehicleTest::gcsHeartbeats(testVehicle).isEmpty(), 500);
