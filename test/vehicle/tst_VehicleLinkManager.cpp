@@ -83,7 +83,8 @@ void tst_VehicleLinkManager::silenceAndRegain()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(lost.wait(6000));
-    QVERIFY(clock.elapsed() >= 3400);
+    // Checked every 1000 ms: the first check past 3500 ms.
+    QVERIFY2(clock.elapsed() >= 3400 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(linkManager->communicationLost());
     QCOMPARE(linkManager->linkStatuses(), QStringList({ QStringLiteral("Comm Lost") }));
     // One link: no per-link text and no switch; the prefix is empty with one vehicle.
