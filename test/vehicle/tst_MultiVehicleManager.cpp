@@ -66,6 +66,7 @@ private slots:
     void highLatencyLinkNeverGetsHeartbeat();
     void removalChoosesFirstVehicle();
     void removingLastVehicle();
+    void vehicleRemovedWhileBecomingActive();
     void selection();
     void protocolVersionFollowsVehicles();
     void parameterReadyFollowsActiveVehicle();
@@ -375,6 +376,33 @@ void tst_MultiVehicleManager::removingLastVehicle()
     QVERIFY(!_manager->parameterReadyVehicleAvailable());
     QTRY_VERIFY(!vehicle);
     disconnect(_manager, nullptr, this, nullptr);
+}
+
+void tst_MultiVehicleManager::vehicleRemovedWhileBecomingActive()
+{
+    TestVehicle a;
+    TestVehicle b;
+    b.setSystemId(2);
+    QVERIFY(a.start() && b.start());
+    VehicleTest::Links links;
+    links.connect(a, QStringLiteral("A"));
+    links.connect(b, QStringLiteral("B"));
+    a.sendHeartbeat();
+    QTRY_VERIFY_WITH_TIMEOUT(_manager->activeVehicleAvailable(), 2000);
+    b.sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
+    Vehicle* const vehicleA = _manager->getVehicleById(1);
+    QPointer<Vehicle> vehicleB = _manager->getVehicleById(2);
+
+    // B is to become active in 20 ms, but is closed (and deleted) first: A stays the choice.
+    QSignalSpy activeChanged(_manager, &MultiVehicleManager::activeVehicleChanged);
+    _manager->setActiveVehicle(vehicleB);
+    vehicleB->closeVehicle();
+    QCOMPARE(_manager->vehicleCount(), 1);
+    QTRY_VERIFY(!vehicleB);
+    QTRY_VERIFY(_manager->activeVehicleAvailable());
+    QCOMPARE(_manager->activeVehicle(), vehicleA);
+    QCOMPARE(activeChanged.count(), 0);
 }
 
 void tst_MultiVehicleManager::selection()
