@@ -7,8 +7,10 @@
 
 #include <QtCore/QByteArrayList>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <vector>
 
@@ -52,4 +54,11 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
     static KVXMemoryCredentialBackend store;
     KVXCredentialStore::setBackend(&store);
     return store;
+}
+
+// Every warning fails the test, except the platform sound service's complaint when a machine has none
+// (speech output starts with the boot).
+inline void failOnUnexpectedWarnings()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!PulseAudioService: )")));
 }
