@@ -20,8 +20,15 @@ KVXComboBox {
     }
 
     // Reading enumIndex can add an "Unknown: …" choice and so change the model; the index follows
-    // one event-loop turn later instead of inside the same binding.
-    onModelChanged: Qt.callLater(function() { currentIndex = control._currentIndex() })
+    // one event-loop turn later instead of inside the same binding. A timer of its own goes with the
+    // control, so a control destroyed meanwhile is not touched.
+    Timer {
+        id: _indexTimer
+        interval: 0
+        onTriggered: control.currentIndex = control._currentIndex()
+    }
+
+    onModelChanged: _indexTimer.restart()
     Component.onCompleted: currentIndex = _currentIndex()
 
     Connections {

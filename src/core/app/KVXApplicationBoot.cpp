@@ -258,13 +258,18 @@ void KVXApplication::applyLanguage()
         _locale = QLocale(language, QLocale::AnyScript, QLocale::AnyTerritory);
     }
 
-    if (_locale == QLocale(QLocale::Korean)) {
+    // By name: the system locale and a locale made from the same language compare unequal.
+    if (_locale.name() == QLocale(QLocale::Korean).name()) {
         _loadKoreanFonts();
     }
 
     removeTranslator(JsonHelper::jsonTranslator());
     removeTranslator(&_sourceTranslator);
     removeTranslator(&_qtTranslator);
+    // The JSON texts are translated through the translator object itself, not through the
+    // application, so it is emptied as well: otherwise a switch to English would keep them in the
+    // language before.
+    JsonHelper::jsonTranslator()->load(QString());
 
     // English is the source language: no translator, and the default locale stays. The C locale of a
     // system without locale settings has no translations either, so it is not searched for any.
