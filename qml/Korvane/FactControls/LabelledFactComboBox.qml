@@ -18,6 +18,7 @@ RowLayout {
     KVXLabel {
         id: _label
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
         wrapMode: Text.WordWrap
     }
 

@@ -17,6 +17,7 @@ RowLayout {
 
     KVXLabel {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
         text: label
         wrapMode: Text.WordWrap
     }
