@@ -151,6 +151,14 @@ ApplicationWindow {
         ]
     }
 
+    footer: LogReplayStatusBar {
+        linkManager: Korvane.linkManager
+        activeVehicle: Korvane.multiVehicleManager.activeVehicle
+        showSetting: Korvane.settingsManager.flyViewSettings.showLogReplayStatusBar
+        telemetrySavePath: Korvane.settingsManager.appSettings.telemetrySavePath
+        telemetryFileExtension: Korvane.settingsManager.appSettings.telemetryFileExtension
+    }
+
     Item {
         id: _viewArea
         anchors.fill: parent

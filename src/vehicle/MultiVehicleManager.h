@@ -42,6 +42,7 @@ public:
     bool initialized() const { return _initialized; }
 
     int vehicleCount() const override;
+    bool hasActiveVehicle() const override { return activeVehicle() != nullptr; }
 
     Vehicle* activeVehicle() const { return nullptr; }
     bool activeVehicleAvailable() const { return false; }
