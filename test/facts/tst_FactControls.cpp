@@ -29,6 +29,7 @@ private slots:
     void comboBoxByIndex();
     void checkBoxValues();
     void bitmaskFirstEntryIsAll();
+    void valueSliderAroundValue();
 
 private:
     // The control inside a shown window (its popups need one); the window stays until cleanup.
@@ -209,6 +210,43 @@ void tst_FactControls::bitmaskFirstEntryIsAll()
     QVERIFY(QMetaObject::invokeMethod(boxes.at(0), "clicked"));
     QCOMPARE(fact->rawValue().toUInt(), 0u);
     QCOMPARE(boxes.at(1)->isEnabled(), true);
+}
+
+void tst_FactControls::valueSliderAroundValue()
+{
+    auto* fact = new Fact(0, QStringLiteral("speed"), FactMetaData::valueTypeDouble);
+    auto* metaData = new FactMetaData(FactMetaData::valueTypeDouble, QStringLiteral("speed"), fact);
+    metaData->setRawIncrement(0.5);
+    metaData->setDecimalPlaces(1);
+    metaData->setRawMin(0.0);
+    metaData->setRawMax(100.0);
+    fact->setMetaData(metaData);
+    fact->setRawValue(10.0);
+    QObject* slider = create("FactValueSlider", fact);
+    QVERIFY(slider);
+    QQuickItem* list = nullptr;
+    for (QQuickItem* child : qobject_cast<QQuickItem*>(slider)->childItems()) {
+        if (child->property("orientation").isValid()) {
+            list = child;
+        }
+    }
+    QVERIFY(list);
+    QObject* model = list->property("model").value<QObject*>();
+    QVERIFY(model);
+    const int current = list->property("currentIndex").toInt();
+    const auto valueAt = [model](int index) {
+        double value = 0;
+        QMetaObject::invokeMethod(model, "valueAtModelIndex", Q_RETURN_ARG(double, value), Q_ARG(int, index));
+        return value;
+    };
+    QCOMPARE(valueAt(current - 1), 9.5);
+    QCOMPARE(valueAt(current), 10.0);
+    QCOMPARE(valueAt(current + 1), 10.5);
+
+    // A flick that ends one slot further on makes that value the fact's.
+    list->setProperty("currentIndex", current + 1);
+    QVERIFY(QMetaObject::invokeMethod(list, "movementEnded"));
+    QCOMPARE(fact->rawValue().toDouble(), 10.5);
 }
 
 QTEST_APPLESS_MAIN(tst_FactControls)

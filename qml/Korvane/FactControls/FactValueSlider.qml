@@ -57,6 +57,8 @@ Rectangle {
             maximumFlickVelocity = maximumFlickVelocity / 2
             root.reset()
         }
+        // A fact given after creation builds its values too, once the list has its model.
+        onModelChanged: root.reset()
 
         onMovementEnded: {
             if (root._model && currentIndex >= 0) {
