@@ -19,6 +19,7 @@ RowLayout {
         id: _label
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
+        verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
     }
 

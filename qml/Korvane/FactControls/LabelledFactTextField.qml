@@ -18,6 +18,7 @@ RowLayout {
     KVXLabel {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
+        verticalAlignment: Text.AlignVCenter
         text: label
         wrapMode: Text.WordWrap
     }

@@ -194,7 +194,9 @@ void tst_KorvaneQmlGlobal::burstWrittenOnceAfterFirstChange()
     });
     QVERIFY(!QSettings().contains(zoomKey));
     QTRY_VERIFY_WITH_TIMEOUT(QSettings().contains(zoomKey), 3000);
-    QVERIFY2(elapsed.elapsed() >= 950 && elapsed.elapsed() < 1500, qPrintable(QString::number(elapsed.elapsed())));
+    // Written once, about 1000 ms after the first change: a timer restarted by the later change
+    // would have written at 1600 ms at the earliest.
+    QVERIFY2(elapsed.elapsed() >= 950 && elapsed.elapsed() < 1600, qPrintable(QString::number(elapsed.elapsed())));
     QSettings settings;
     QCOMPARE(settings.value(zoomKey).toDouble(), 5.0);
     QCOMPARE(settings.value(QStringLiteral("FlightMapPosition/Latitude")).toDouble(), 10.0);
