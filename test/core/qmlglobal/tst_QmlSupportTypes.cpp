@@ -25,6 +25,7 @@ private slots:
     void referenceOnly();
     void screenToolsControllerSingletonAndType();
     void singletonPerEngine();
+    void setUpSingletons();
 
 private:
     std::unique_ptr<QObject> create(const QByteArray& qml, QString* errors = nullptr);
@@ -151,6 +152,27 @@ void tst_QmlSupportTypes::singletonPerEngine()
     component.setData(qml, QUrl());
     const std::unique_ptr<QObject> other(component.create());
     QVERIFY(other->property("global").value<QObject*>() != first->property("global").value<QObject*>());
+}
+
+void tst_QmlSupportTypes::setUpSingletons()
+{
+    const QByteArray qml = "import QtQml\nimport Korvane.ShapeFileHelper\nimport MAVLink\nimport KVX.Geo\n"
+                           "QtObject { property var shapes: ShapeFileHelper; property var mavlink: MAVLink;"
+                           " property var geo: KVXGeoHelper }";
+    const std::unique_ptr<QObject> first = create(qml);
+    QVERIFY(first);
+    for (const char* name : { "shapes", "mavlink", "geo" }) {
+        QVERIFY2(first->property(name).value<QObject*>(), name);
+    }
+    QQmlEngine otherEngine;
+    QQmlComponent component(&otherEngine);
+    component.setData(qml, QUrl());
+    const std::unique_ptr<QObject> other(component.create());
+    QVERIFY(other);
+    // A new shape-file helper and MAVLink object per engine; one geographic helper for all.
+    QVERIFY(other->property("shapes").value<QObject*>() != first->property("shapes").value<QObject*>());
+    QVERIFY(other->property("mavlink").value<QObject*>() != first->property("mavlink").value<QObject*>());
+    QCOMPARE(other->property("geo").value<QObject*>(), first->property("geo").value<QObject*>());
 }
 
 QTEST_APPLESS_MAIN(tst_QmlSupportTypes)
