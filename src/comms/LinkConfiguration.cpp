@@ -3,6 +3,18 @@
 #include "LinkFactory.h"
 #include "LinkInterface.h"
 #include "LogReplayConfiguration.h"
+#include "UDPConfiguration.h"
+
+namespace {
+
+// Null when the source is of another class that reports the same type.
+template <class Config> LinkConfiguration* copyOf(const LinkConfiguration* source)
+{
+    const auto* typed = qobject_cast<const Config*>(source);
+    return typed ? new Config(*typed) : nullptr;
+}
+
+} // namespace
 
 LinkConfiguration::LinkConfiguration(const QString& name, QObject* parent)
     : QObject(parent)
@@ -96,6 +108,8 @@ LinkConfiguration* LinkConfiguration::createSettings(int type, const QString& na
     }
     // The serial, UDP, TCP, Bluetooth and log replay configurations are made here by type.
     switch (type) {
+    case TypeUdp:
+        return new UDPConfiguration(name);
     case TypeLogReplay:
         return new LogReplayConfiguration(name);
     default:
@@ -115,11 +129,10 @@ LinkConfiguration* LinkConfiguration::duplicateSettings(const LinkConfiguration*
     }
     // The built-in kinds are copied here with their own copy constructors.
     switch (source->type()) {
+    case TypeUdp:
+        return copyOf<UDPConfiguration>(source);
     case TypeLogReplay:
-        if (const auto* replay = qobject_cast<const LogReplayConfiguration*>(source)) {
-            return new LogReplayConfiguration(*replay);
-        }
-        return nullptr;
+        return copyOf<LogReplayConfiguration>(source);
     default:
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include "MAVLinkProtocol.h"
 #include "QmlObjectListModel.h"
 #include "SettingsHooks.h"
+#include "UDPLink.h"
 #include "VehicleCountSource.h"
 #include "mavlink_wire.h"
 
@@ -210,6 +211,8 @@ SharedLinkInterfacePtr LinkManager::_createLink(const SharedLinkConfigurationPtr
     }
     // The serial, UDP, TCP, Bluetooth and log replay links are made here by type.
     switch (config->type()) {
+    case LinkConfiguration::TypeUdp:
+        return std::make_shared<UDPLink>(config);
     case LinkConfiguration::TypeLogReplay:
         if (qobject_cast<LogReplayConfiguration*>(config.get())) {
             return std::make_shared<LogReplayLink>(config);
