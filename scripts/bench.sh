@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release tree and runs them on one core (the log replay on two).
+# Builds the benchmarks in a Release tree and runs them on one core (the threaded links on two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=OFF >/dev/null
