@@ -132,8 +132,7 @@ public:
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < count; i++) {
             if (framesPerSecond > 0 && i % 8 == 0) {
-                std::this_thread::sleep_until(
-                    start + std::chrono::microseconds(qint64(i) * 1000000 / framesPerSecond));
+                std::this_thread::sleep_until(start + std::chrono::microseconds(qint64(i) * 1000000 / framesPerSecond));
             }
             const QByteArray& frame = list[(first + i) % list.size()];
             ::sendto(_socket, frame.constData(), size_t(frame.size()), 0, reinterpret_cast<sockaddr*>(&address),
@@ -173,10 +172,9 @@ void runSends(benchmark::State& state, int framesPerIteration, int framesPerSeco
     for (auto _ : state) {
         const int first = next;
         expected += bytesOf(first, framesPerIteration);
-        std::thread sending(
-            [&sender, &target, first, framesPerIteration, framesPerSecond] {
-                sender.send(target.port, first, framesPerIteration, framesPerSecond);
-            });
+        std::thread sending([&sender, &target, first, framesPerIteration, framesPerSecond] {
+            sender.send(target.port, first, framesPerIteration, framesPerSecond);
+        });
         const bool complete = target.waitFor(expected, 2000 + framesPerIteration * 1000 / std::max(framesPerSecond, 1));
         sending.join();
         next = (next + framesPerIteration) % int(frames().size());

@@ -160,7 +160,8 @@ private:
     bool _allowAutoConnectToBoard(KVXSerialPortInfo::BoardType boardType) const;
     bool _portAlreadyConnected(const QString& systemLocation) const;
     void _addMavlinkForwardingLink();
-    bool _createDynamicForwardLink(const char* name, const QString& hostName);
+    // hostUsable tells whether the host text parsed and resolved, whatever became of the link.
+    bool _createDynamicForwardLink(const char* name, const QString& hostName, bool* hostUsable = nullptr);
     SharedLinkConfigurationPtr _dynamicConfiguration(LinkConfiguration::LinkType type, const QString& name) const;
     void _updateSerialPorts();
 
@@ -183,6 +184,7 @@ private:
     QString _nmeaDeviceName;
     quint32 _nmeaBaud = 0;
     quint16 _nmeaBindFailedPort = 0;
+    QString _unusableForwardHostName;
 
     // The last error shown for a dynamic link, by configuration name, with the port it concerns
     // (empty for network links): the same error is not shown again until the link connected, the

@@ -251,7 +251,15 @@ void LinkManager::_addMavlinkForwardingLink()
     if (!CommsSettings::forwardMavlink() || mavlinkForwardingLink()) {
         return;
     }
-    _createDynamicForwardLink(forwardingLinkName, CommsSettings::forwardMavlinkHostName());
+    const QString hostName = CommsSettings::forwardMavlinkHostName();
+    // A host that cannot be used is tried again only once the setting changes: every pass would
+    // warn again and block on the name lookup.
+    if (hostName == _unusableForwardHostName) {
+        return;
+    }
+    bool hostUsable = true;
+    _createDynamicForwardLink(forwardingLinkName, hostName, &hostUsable);
+    _unusableForwardHostName = hostUsable ? QString() : hostName;
 }
 
 void LinkManager::createMavlinkForwardingSupportLink()
@@ -267,8 +275,11 @@ void LinkManager::createMavlinkForwardingSupportLink()
     emit mavlinkSupportForwardingEnabledChanged();
 }
 
-bool LinkManager::_createDynamicForwardLink(const char* name, const QString& hostName)
+bool LinkManager::_createDynamicForwardLink(const char* name, const QString& hostName, bool* hostUsable)
 {
+    if (hostUsable) {
+        *hostUsable = false;
+    }
     QString host;
     quint16 port = 0;
     // A target without a usable port would make a link that forwards nowhere.
@@ -293,6 +304,9 @@ bool LinkManager::_createDynamicForwardLink(const char* name, const QString& hos
     if (udpConfig->targets().isEmpty()) {
         delete udpConfig;
         return false;
+    }
+    if (hostUsable) {
+        *hostUsable = true;
     }
     qCDebug(LinkManagerLog) << "New forwarding link" << linkName << host << port;
     return createConnectedLink(addConfiguration(udpConfig));

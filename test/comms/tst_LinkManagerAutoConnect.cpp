@@ -369,8 +369,17 @@ void tst_LinkManagerAutoConnect::forwardingHostWithoutPortMakesNoLink()
     CommsTest::setAppSetting(QStringLiteral("forwardMavlinkHostName"), QStringLiteral("localhost"));
     CommsTest::setAppSetting(QStringLiteral("forwardMavlink"), true);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not host:port; no link to it"));
-    passes(1);
+    // Warned once, not at every pass.
+    passes(3);
     QCOMPARE(LinkManager::instance()->links().size(), 0);
+
+    // A usable host set later is taken at the next pass.
+    QUdpSocket target;
+    QVERIFY(target.bind(QHostAddress::LocalHost, 0));
+    CommsTest::setAppSetting(
+        QStringLiteral("forwardMavlinkHostName"), QStringLiteral("localhost:%1").arg(target.localPort()));
+    passes(1);
+    QVERIFY(LinkManager::instance()->mavlinkForwardingLink());
     CommsTest::setAppSetting(QStringLiteral("forwardMavlink"), false);
 }
 

@@ -31,6 +31,7 @@ private slots:
     // The link on its own thread.
     void linkRunsOnItsNamedThreadAndCarriesBytes();
     void onlyADirectUsbLinkIsSecure();
+    void connectedLinkKeepsItsSettingsWhenTheConfigurationChanges();
     void linkErrorNamesThePort();
 
 private:
@@ -234,6 +235,29 @@ void tst_SerialLink::linkRunsOnItsNamedThreadAndCarriesBytes()
     link.disconnect();
     QVERIFY(disconnectedSpy.wait(2000));
     QVERIFY(!link.isConnected());
+}
+
+void tst_SerialLink::connectedLinkKeepsItsSettingsWhenTheConfigurationChanges()
+{
+    // The worker works on the copy it got at connect time, never on the configuration itself.
+    PtyPair pty;
+    KVXSerialPortInfo::overrideAvailablePorts({ pty.portInfo(9900, 17) });
+    auto config = std::make_shared<SerialConfiguration>(QStringLiteral("Copy"));
+    config->setPortName(pty.slavePath());
+    config->setBaud(115200);
+    SerialLink link(config);
+    QSignalSpy connectedSpy(&link, &LinkInterface::connected);
+    QSignalSpy disconnectedSpy(&link, &LinkInterface::disconnected);
+    link.connect();
+    QVERIFY(connectedSpy.wait(2000));
+
+    config->setPortName(QStringLiteral("/dev/kvx-elsewhere"));
+    config->setBaud(9600);
+    QVERIFY(!disconnectedSpy.wait(SerialWorker::availabilityCheckMsecs + 300));
+    QVERIFY(link.isConnected());
+    QCOMPARE(pty.outputSpeed(), speed_t(B115200));
+    link.disconnect();
+    QVERIFY(disconnectedSpy.wait(2000));
 }
 
 void tst_SerialLink::onlyADirectUsbLinkIsSecure()

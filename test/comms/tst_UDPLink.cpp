@@ -7,6 +7,7 @@
 #include "UDPLink.h"
 #include "UDPWorker.h"
 
+#include <QtCore/QSemaphore>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QNetworkInterface>
 #include <QtNetwork/QUdpSocket>
@@ -38,6 +39,7 @@ private slots:
     void linkExchangesWithAPeer();
     void multicastGroupReachesTheLink();
     void managerConnectsAndDropsTheLink();
+    void destructionWaitsWithABound();
 
 private:
     static quint16 boundPort(UDPWorker& worker) { return worker.socket()->localPort(); }
@@ -332,6 +334,39 @@ void tst_UDPLink::managerConnectsAndDropsTheLink()
     QTRY_VERIFY(weak.expired());
     QCOMPARE(manager->links().size(), 0);
     QCOMPARE(config->link(), nullptr);
+}
+
+void tst_UDPLink::destructionWaitsWithABound()
+{
+    auto config = std::make_shared<UDPConfiguration>(QStringLiteral("Stuck"));
+    config->setLocalPort(0);
+    auto link = std::make_unique<UDPLink>(config);
+    QPointer<QThread> thread = link->workerThread();
+    QTRY_VERIFY(thread->isRunning());
+
+    // Something on the link's thread that does not return in time.
+    QSemaphore release;
+    auto* blocker = new QObject();
+    blocker->moveToThread(thread);
+    QMetaObject::invokeMethod(
+        blocker,
+        [&release, blocker] {
+            release.acquire();
+            blocker->deleteLater();
+        },
+        Qt::QueuedConnection);
+
+    QTest::ignoreMessage(QtWarningMsg, "Failed to wait for UDP Thread to close");
+    QElapsedTimer destroying;
+    destroying.start();
+    link.reset();
+    QVERIFY(destroying.elapsed() >= ThreadedLink::threadWaitMsecs - 100);
+    QVERIFY(destroying.elapsed() < ThreadedLink::threadWaitMsecs + 2000);
+
+    // Once free, the thread finishes and goes by itself.
+    QVERIFY(thread);
+    release.release();
+    QTRY_VERIFY(thread.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_UDPLink)

@@ -35,7 +35,8 @@ void tst_UdpIODevice::lineSpansDatagrams()
     UdpIODevice device;
     QVERIFY(device.bind(QHostAddress::LocalHost, 0));
     QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-    deliver(device, { QByteArrayLiteral("$GPGGA,first"), QByteArrayLiteral(",half\n$GPRMC,rest") });
+    // An empty datagram between them is taken off the queue and adds nothing.
+    deliver(device, { QByteArrayLiteral("$GPGGA,first"), QByteArray(), QByteArrayLiteral(",half\n$GPRMC,rest") });
     QVERIFY(device.canReadLine());
     QCOMPARE(device.readLine(), QByteArrayLiteral("$GPGGA,first,half\n"));
     QVERIFY(!device.canReadLine());

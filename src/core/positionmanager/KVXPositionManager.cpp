@@ -5,6 +5,7 @@
 #include "KVXPermissions.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QIODevice>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMutex>
 #include <QtPositioning/QGeoPositionInfoSource>
@@ -124,6 +125,17 @@ void KVXPositionManager::useNmeaDevice(QIODevice* device)
     nmeaSource->setDevice(device);
     nmeaSource->setUserEquivalentRangeError(nmeaUserEquivalentRangeError);
     _nmeaSource = nmeaSource;
+    // The device's owner may go first at shutdown: its source must not outlive it.
+    connect(device, &QObject::destroyed, nmeaSource, [this, nmeaSource] {
+        if (_nmeaSource != nmeaSource) {
+            return;
+        }
+        if (_currentSource == nmeaSource) {
+            _currentSource = nullptr;
+        }
+        _nmeaSource = nullptr;
+        nmeaSource->deleteLater();
+    });
     _setPositionSource(_nmeaSource);
 }
 

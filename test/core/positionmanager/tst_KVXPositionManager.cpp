@@ -97,6 +97,7 @@ private slots:
     void switchingToNmeaResetsInOrder();
     void nmeaSourceIsReplaced();
     void nmeaHeadingWithoutAccuracyIsNotTaken();
+    void nmeaDeviceGoneFirst();
     void permission_data();
     void permission();
 
@@ -298,6 +299,18 @@ void tst_KVXPositionManager::nmeaHeadingWithoutAccuracyIsNotTaken()
     QTRY_VERIFY(positionSpy.count() >= 1);
     QVERIFY(manager.physicalPosition().hasAttribute(QGeoPositionInfo::Direction));
     QCOMPARE(headingSpy.count(), 0);
+}
+
+void tst_KVXPositionManager::nmeaDeviceGoneFirst()
+{
+    KVXPositionManager manager;
+    auto nmea = std::make_unique<QBuffer>();
+    nmea->open(QIODevice::ReadOnly);
+    manager.useNmeaDevice(nmea.get());
+    QVERIFY(manager.currentSource());
+    nmea.reset();
+    QCOMPARE(manager.currentSource(), nullptr);
+    QTRY_COMPARE(manager.findChildren<QNmeaPositionInfoSource*>().size(), 0);
 }
 
 void tst_KVXPositionManager::permission_data()
