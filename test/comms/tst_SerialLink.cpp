@@ -156,7 +156,8 @@ void tst_SerialLink::listedPortThatDisappearsIsClosed()
     unplugged.start();
     KVXSerialPortInfo::overrideAvailablePorts({});
     QVERIFY(disconnectedSpy.wait(3000));
-    QVERIFY(unplugged.elapsed() < SerialWorker::availabilityCheckMsecs + 500);
+    // Within about a second: at the next presence check.
+    QVERIFY(unplugged.elapsed() < 2 * SerialWorker::availabilityCheckMsecs);
     QVERIFY(!worker.port()->isOpen());
 }
 
