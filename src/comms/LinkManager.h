@@ -155,6 +155,8 @@ private:
     // The auto-connect pass and the forwarding links (LinkManagerAutoConnect.cpp).
     void _addUDPAutoConnectLink();
     void _addSerialAutoConnectLink();
+    void _openAutoConnectPort(
+        const KVXSerialPortInfo& portInfo, KVXSerialPortInfo::BoardType boardType, const QString& boardName);
     void _updateNmeaUdpSource();
     void _useNmeaSerialPort(const KVXSerialPortInfo& port);
     bool _allowAutoConnectToBoard(KVXSerialPortInfo::BoardType boardType) const;

@@ -163,38 +163,7 @@ void LinkManager::_addSerialAutoConnectLink()
             continue;
         }
         _autoconnectWaitList.erase(waiting);
-
-        SerialConfiguration* serialConfig = nullptr;
-        switch (boardType) {
-        case KVXSerialPortInfo::Pixhawk:
-            serialConfig
-                = new SerialConfiguration(tr("%1 on %2 (AutoConnect)").arg(boardName, portInfo.portName().trimmed()));
-            // A board on the USB cable needs no signing.
-            serialConfig->setUsbDirect(true);
-            break;
-        case KVXSerialPortInfo::SiKRadio:
-        case KVXSerialPortInfo::OpenPilot:
-            serialConfig
-                = new SerialConfiguration(tr("%1 on %2 (AutoConnect)").arg(boardName, portInfo.portName().trimmed()));
-            break;
-        case KVXSerialPortInfo::RTKGPS:
-            _autoConnectRTKPort = location;
-            RtkBaseStation::installed()->startReceiver(location, boardName);
-            break;
-        default:
-            qCWarning(LinkManagerLog) << "Internal error: Unknown board type" << boardType;
-            continue;
-        }
-        if (!serialConfig) {
-            continue;
-        }
-        serialConfig->setBaud(boardType == KVXSerialPortInfo::SiKRadio ? 57600 : 115200);
-        serialConfig->setDynamic(true);
-        serialConfig->setPortName(location);
-        serialConfig->setAutoConnect(true);
-        qCDebug(LinkManagerLog) << "New auto-connect serial link" << serialConfig->name();
-        // Not in the configuration list: it is never shown as a saved link and goes with its link.
-        createConnectedLink(SharedLinkConfigurationPtr(serialConfig));
+        _openAutoConnectPort(portInfo, boardType, boardName);
     }
 
     if (!_autoConnectRTKPort.isEmpty() && !currentPorts.contains(_autoConnectRTKPort)) {
@@ -212,6 +181,39 @@ void LinkManager::_addSerialAutoConnectLink()
             ++reported;
         }
     }
+}
+
+void LinkManager::_openAutoConnectPort(
+    const KVXSerialPortInfo& portInfo, KVXSerialPortInfo::BoardType boardType, const QString& boardName)
+{
+    const QString location = portInfo.systemLocation().trimmed();
+    const QString linkName = tr("%1 on %2 (AutoConnect)").arg(boardName, portInfo.portName().trimmed());
+    SerialConfiguration* serialConfig = nullptr;
+    switch (boardType) {
+    case KVXSerialPortInfo::Pixhawk:
+        serialConfig = new SerialConfiguration(linkName);
+        // A board on the USB cable needs no signing.
+        serialConfig->setUsbDirect(true);
+        break;
+    case KVXSerialPortInfo::SiKRadio:
+    case KVXSerialPortInfo::OpenPilot:
+        serialConfig = new SerialConfiguration(linkName);
+        break;
+    case KVXSerialPortInfo::RTKGPS:
+        _autoConnectRTKPort = location;
+        RtkBaseStation::installed()->startReceiver(location, boardName);
+        return;
+    default:
+        qCWarning(LinkManagerLog) << "Internal error: Unknown board type" << boardType;
+        return;
+    }
+    serialConfig->setBaud(boardType == KVXSerialPortInfo::SiKRadio ? 57600 : 115200);
+    serialConfig->setDynamic(true);
+    serialConfig->setPortName(location);
+    serialConfig->setAutoConnect(true);
+    qCDebug(LinkManagerLog) << "New auto-connect serial link" << serialConfig->name();
+    // Not in the configuration list: it is never shown as a saved link and goes with its link.
+    createConnectedLink(SharedLinkConfigurationPtr(serialConfig));
 }
 
 bool LinkManager::_allowAutoConnectToBoard(KVXSerialPortInfo::BoardType boardType) const
