@@ -20,6 +20,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLink.h"
 #include "KVXPalette.h"
+#include "KVXPositionManager.h"
 #include "KVXProcessWide.h"
 #include "LinkManager.h"
 #include "LogDownloadController.h"
@@ -106,7 +107,7 @@ void KVXApplication::_registerQmlTypes()
     registerPlanQmlTypes();
     registerCameraQmlTypes();
     MultiVehicleManager::registerQmlTypes();
-    // registerPositionManagerQmlType joins here with the ground position manager.
+    KVXPositionManager::registerQmlTypes();
     SettingsManager::registerQmlTypes();
     registerVideoQmlTypes();
     KVXCorePlugin::registerQmlTypes();
@@ -176,13 +177,11 @@ void KVXApplication::bootNormally()
     _bootStep("follow me");
     FollowMe::instance()->startUp();
 
-    // KVXPositionManager::startUp joins here with the ground position manager.
     _bootStep("position manager");
+    KVXPositionManager::instance()->startUp();
 
-    // LinkManager::init (the port poll of auto-connect) joins here with auto-connect; until then
-    // the manager is only created.
     _bootStep("link manager");
-    LinkManager::instance();
+    LinkManager::instance()->init();
 
     _bootStep("multi-vehicle manager");
     MultiVehicleManager::instance()->init();
@@ -269,7 +268,7 @@ void KVXApplication::applyLanguage()
     // The JSON texts are translated through the translator object itself, not through the
     // application, so it is emptied as well: otherwise a switch to English would keep them in the
     // language before.
-    JsonHelper::jsonTranslator()->load(QString());
+    std::ignore = JsonHelper::jsonTranslator()->load(QString());
 
     // English is the source language: no translator, and the default locale stays. The C locale of a
     // system without locale settings has no translations either, so it is not searched for any.

@@ -56,9 +56,10 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
     return store;
 }
 
-// Every warning fails the test, except the platform sound service's complaint when a machine has none
-// (speech output starts with the boot).
+// Every warning fails the test, except those of platform services a machine may lack: the sound
+// service (speech output starts with the boot) and a position source (the ground station position).
 inline void failOnUnexpectedWarnings()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!PulseAudioService: )")));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!PulseAudioService: |No default source available)")));
 }
