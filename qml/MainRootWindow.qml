@@ -1,66 +1,206 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Window
 
-// The root window. The application object calls _showMessageDialog, showCriticalVehicleMessage and
-// showVehicleConfig on it and reads _forceClose.
+import Korvane
+import Korvane.AppSettings
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+import Korvane.Toolbar
+
+// The main window: the tool bar, the view area and the message dialogs. The application object calls
+// _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
+// _forceClose. The views (fly, plan, setup, analysis) join the view area and the tool bar's buttons
+// as they arrive; until then the Application Settings view is what the window shows.
 ApplicationWindow {
     id: mainWindow
-    width: 1280
-    height: 800
-    visible: true
-    title: "Talvenko"
 
+    minimumWidth: Math.min(ScreenTools.defaultFontPixelWidth * 100, Screen.width)
+    minimumHeight: Math.min(ScreenTools.defaultFontPixelHeight * 40, Screen.height)
+    width: Math.min(1280, Screen.width)
+    height: Math.min(800, Screen.height)
+    visible: true
+    title: Korvane.appName
+    color: _palette.window
+
+    // True once the close checks have passed; the application then lets the quit through.
     property bool _forceClose: false
 
+    readonly property string _settingsView: "settings"
+    property string _currentView: _settingsView
+
+    KVXPalette {
+        id: _palette
+    }
+
+    // ---- The application object's entry points ----
+
     function _showMessageDialog(dialogTitle, dialogText) {
-        var dialog = messageDialogComponent.createObject(mainWindow, { title: dialogTitle, text: dialogText })
+        var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
+                                                          { title: dialogTitle, text: dialogText })
         dialog.open()
     }
 
     function showCriticalVehicleMessage(message) {
-        criticalVehicleMessageText.text = message
-        criticalVehicleMessagePopup.open()
+        if (_criticalVehicleMessagePopup.opened) {
+            // The open popup collects the texts that arrive while it shows.
+            _criticalVehicleMessagePopup.dropMessageIndicator = true
+            _criticalVehicleMessagePopup.text += "\n" + message
+            return
+        }
+        _criticalVehicleMessagePopup.text = message
+        _criticalVehicleMessagePopup.open()
     }
 
-    function showVehicleConfig() {
+    // The vehicle setup view joins with vehicle setup.
+    function showVehicleConfig(unused) {
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: qsTr("Waiting for a vehicle connection")
+    function attemptWindowClose() {
+        mainWindow.close()
     }
 
-    Component {
-        id: messageDialogComponent
+    // ---- Views ----
 
-        Dialog {
-            property alias text: messageText.text
+    // False while a field with a validation error is being edited, so its text is not lost.
+    function allowViewSwitch() {
+        var item = mainWindow.activeFocusItem
+        return !(item && item.validationError)
+    }
 
-            anchors.centerIn: parent
-            modal: true
-            standardButtons: Dialog.Ok
-            onClosed: destroy()
-
-            Label {
-                id: messageText
-                width: Math.min(implicitWidth, mainWindow.width * 0.6)
-                wrapMode: Text.WordWrap
-            }
+    function showSettingsTool(settingsPage) {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _settingsView
+        if (settingsPage) {
+            _appSettingsView.showPage(settingsPage)
         }
     }
 
+    // ---- Closing ----
+
+    // The close checks (unsaved plan, pending parameter writes, connected vehicles) join with the
+    // views that have something to lose; then the links go down and the window closes for real.
+    function _closeChecksPassed() {
+        Korvane.linkManager.shutdown()
+        _forceClose = true
+        // Not from inside the close handling that called this.
+        Qt.callLater(mainWindow.close)
+    }
+
+    onClosing: function(close) {
+        if (!_forceClose) {
+            close.accepted = false
+            _closeChecksPassed()
+        }
+    }
+
+    // ---- First-run prompts ----
+
+    property var _pendingPrompts: []
+    property var _currentPrompt: null
+
+    function _firstRunPromptClosed() {
+        var prompt = _currentPrompt
+        _currentPrompt = null
+        if (prompt) {
+            prompt.destroy()
+        }
+        Qt.callLater(_showNextFirstRunPrompt)
+    }
+
+    function _showNextFirstRunPrompt() {
+        while (_pendingPrompts.length > 0 && !_forceClose) {
+            var promptId = _pendingPrompts.shift()
+            var resource = Korvane.corePlugin.firstRunPromptResource(promptId)
+            if (resource === "") {
+                continue
+            }
+            var component = Qt.createComponent("qrc:" + resource)
+            if (component.status !== Component.Ready) {
+                console.warn("First-run prompt", promptId, component.errorString())
+                continue
+            }
+            _currentPrompt = component.createObject(mainWindow.contentItem, { promptId: promptId })
+            _currentPrompt.open()
+            return
+        }
+    }
+
+    // Goes with the window, so a prompt closed while the window is destroyed calls nothing.
+    Connections {
+        target: mainWindow._currentPrompt
+        function onClosed() { mainWindow._firstRunPromptClosed() }
+    }
+
+    Component.onCompleted: {
+        _pendingPrompts = Korvane.corePlugin.firstRunPromptsToShow()
+        Qt.callLater(_showNextFirstRunPrompt)
+    }
+
+    // ---- Layout ----
+
+    header: MainToolBar {
+        statusText: Korvane.multiVehicleManager.activeVehicleAvailable ? "" : qsTr("Disconnected")
+        toolButtons: [
+            { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
+              action: function() { mainWindow.showSettingsTool() } },
+        ]
+    }
+
+    footer: LogReplayStatusBar {
+        linkManager: Korvane.linkManager
+        activeVehicle: Korvane.multiVehicleManager.activeVehicle
+        showSetting: Korvane.settingsManager.flyViewSettings.showLogReplayStatusBar
+        telemetrySavePath: Korvane.settingsManager.appSettings.telemetrySavePath
+        telemetryFileExtension: Korvane.settingsManager.appSettings.telemetryFileExtension
+    }
+
+    Item {
+        id: _viewArea
+        anchors.fill: parent
+
+        AppSettings {
+            id: _appSettingsView
+            anchors.fill: parent
+            visible: mainWindow._currentView === mainWindow._settingsView
+            allowViewSwitch: mainWindow.allowViewSwitch
+        }
+    }
+
+    Component {
+        id: _messageDialogComponent
+
+        KVXMessageDialog { }
+    }
+
     Popup {
-        id: criticalVehicleMessagePopup
+        id: _criticalVehicleMessagePopup
+
+        property alias text: _criticalVehicleMessageText.text
+        property bool dropMessageIndicator: false
+
         x: (mainWindow.width - width) / 2
-        y: 20
+        y: ScreenTools.defaultFontPixelHeight
+        width: Math.min(mainWindow.width * 0.6, ScreenTools.defaultFontPixelWidth * 80)
         modal: false
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: dropMessageIndicator = false
 
-        Label {
-            id: criticalVehicleMessageText
-            width: Math.min(implicitWidth, mainWindow.width * 0.6)
+        background: Rectangle {
+            color: _palette.alertBackground
+            border.color: _palette.alertBorder
+            radius: ScreenTools.defaultFontPixelWidth / 2
+        }
+
+        KVXLabel {
+            id: _criticalVehicleMessageText
+            width: parent.width
             wrapMode: Text.WordWrap
+            color: _palette.alertText
         }
     }
 }

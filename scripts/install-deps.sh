@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-positioning-dev qt6-serialport-dev qt6-connectivity-dev qt6-charts-dev
   qt6-multimedia-dev qt6-sensors-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-quick3d-dev qt6-5compat-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
+  qt6-translations-l10n
   libgl-dev libegl-dev libxkbcommon-dev
   qtkeychain-qt6-dev
   # the credential store: libsecret for QtKeychain, and a Secret Service the tests start themselves
@@ -31,6 +32,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-gl gstreamer1.0-qt6
   gstreamer1.0-tools gstreamer1.0-x
+  # the resource fonts (Latin and Korean), compiled into the program
+  fonts-open-sans fonts-nanum
   # other libraries
   libsdl2-dev zlib1g-dev liblzma-dev libexiv2-dev nlohmann-json3-dev
   libgeographiclib-dev libshp-dev

@@ -7,6 +7,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QtGlobal>
 
 namespace CommsSettings {
 
@@ -18,5 +19,22 @@ bool telemetrySaveNotArmed();
 bool disableAllPersistence();
 // Empty when no save directory is chosen.
 QString telemetrySavePath();
+// "host:port" texts of the forwarding targets.
+QString forwardMavlinkHostName();
+QString forwardMavlinkAPMSupportHostName();
+
+// The AutoConnect group; each read is current, so a switch turned off takes effect at the next pass.
+bool autoConnectUDP();
+bool autoConnectPixhawk();
+bool autoConnectSiKRadio();
+bool autoConnectRTKGPS();
+bool autoConnectLibrePilot();
+// The value text: "Disabled", "UDP Port" or a serial port's system location.
+QString autoConnectNmeaPort();
+quint32 autoConnectNmeaBaud();
+quint16 udpListenPort();
+QString udpTargetHostIP();
+quint16 udpTargetHostPort();
+quint16 nmeaUdpPort();
 
 } // namespace CommsSettings

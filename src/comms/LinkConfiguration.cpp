@@ -1,8 +1,23 @@
 #include "LinkConfiguration.h"
 
+#include "BluetoothConfiguration.h"
 #include "LinkFactory.h"
 #include "LinkInterface.h"
 #include "LogReplayConfiguration.h"
+#include "SerialConfiguration.h"
+#include "TCPConfiguration.h"
+#include "UDPConfiguration.h"
+
+namespace {
+
+// Null when the source is of another class that reports the same type.
+template <class Config> LinkConfiguration* copyOf(const LinkConfiguration* source)
+{
+    const auto* typed = qobject_cast<const Config*>(source);
+    return typed ? new Config(*typed) : nullptr;
+}
+
+} // namespace
 
 LinkConfiguration::LinkConfiguration(const QString& name, QObject* parent)
     : QObject(parent)
@@ -96,6 +111,14 @@ LinkConfiguration* LinkConfiguration::createSettings(int type, const QString& na
     }
     // The serial, UDP, TCP, Bluetooth and log replay configurations are made here by type.
     switch (type) {
+    case TypeSerial:
+        return new SerialConfiguration(name);
+    case TypeUdp:
+        return new UDPConfiguration(name);
+    case TypeTcp:
+        return new TCPConfiguration(name);
+    case TypeBluetooth:
+        return new BluetoothConfiguration(name);
     case TypeLogReplay:
         return new LogReplayConfiguration(name);
     default:
@@ -115,11 +138,16 @@ LinkConfiguration* LinkConfiguration::duplicateSettings(const LinkConfiguration*
     }
     // The built-in kinds are copied here with their own copy constructors.
     switch (source->type()) {
+    case TypeSerial:
+        return copyOf<SerialConfiguration>(source);
+    case TypeUdp:
+        return copyOf<UDPConfiguration>(source);
+    case TypeTcp:
+        return copyOf<TCPConfiguration>(source);
+    case TypeBluetooth:
+        return copyOf<BluetoothConfiguration>(source);
     case TypeLogReplay:
-        if (const auto* replay = qobject_cast<const LogReplayConfiguration*>(source)) {
-            return new LogReplayConfiguration(*replay);
-        }
-        return nullptr;
+        return copyOf<LogReplayConfiguration>(source);
     default:
         return nullptr;
     }

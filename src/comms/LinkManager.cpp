@@ -1,5 +1,6 @@
 #include "LinkManager.h"
 
+#include "BluetoothLink.h"
 #include "KVXAppServices.h"
 #include "KVXDeviceInfo.h"
 #include "KVXLoggingCategory.h"
@@ -10,7 +11,12 @@
 #include "LogReplayLinkController.h"
 #include "MAVLinkProtocol.h"
 #include "QmlObjectListModel.h"
+#include "SerialConfiguration.h"
+#include "SerialLink.h"
 #include "SettingsHooks.h"
+#include "TCPLink.h"
+#include "UDPLink.h"
+#include "UdpIODevice.h"
 #include "VehicleCountSource.h"
 #include "mavlink_wire.h"
 
@@ -69,6 +75,8 @@ LinkManager* LinkManager::instance()
 LinkManager::LinkManager(QObject* parent)
     : QObject(parent)
     , _qmlConfigurations(new QmlObjectListModel(this))
+    , _autoConnectTimer(new QTimer(this))
+    , _nmeaSocket(new UdpIODevice(this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     // A changed key takes effect on every connected link at once.
@@ -96,6 +104,39 @@ void LinkManager::registerQmlTypes()
     qmlRegisterType<LogReplayLinkController>("Korvane", 1, 0, "LogReplayLinkController");
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
+    qRegisterMetaType<KVXSerialPortInfo>("KVXSerialPortInfo");
+}
+
+QStringList LinkManager::serialBaudRates() const
+{
+    return SerialConfiguration::standardBaudRateStrings();
+}
+
+QStringList LinkManager::serialPortStrings()
+{
+    if (_serialPortDisplayList.isEmpty()) {
+        _updateSerialPorts();
+    }
+    return _serialPortDisplayList;
+}
+
+QStringList LinkManager::serialPorts()
+{
+    if (_serialPortList.isEmpty()) {
+        _updateSerialPorts();
+    }
+    return _serialPortList;
+}
+
+void LinkManager::_updateSerialPorts()
+{
+    _serialPortList.clear();
+    _serialPortDisplayList.clear();
+    for (const KVXSerialPortInfo& info : KVXSerialPortInfo::availablePorts()) {
+        const QString location = info.systemLocation().trimmed();
+        _serialPortList.append(location);
+        _serialPortDisplayList.append(SerialConfiguration::portNameFromSystemLocation(location));
+    }
 }
 
 bool LinkManager::isBluetoothAvailable() const
@@ -114,6 +155,9 @@ QStringList LinkManager::linkTypeStrings() const
 
 LinkConfiguration* LinkManager::createConfiguration(int type, const QString& name)
 {
+    if (type == LinkConfiguration::TypeSerial) {
+        _updateSerialPorts();
+    }
     return LinkConfiguration::createSettings(type, name);
 }
 
@@ -122,6 +166,9 @@ LinkConfiguration* LinkManager::startConfigurationEditing(LinkConfiguration* con
     if (!config) {
         qCWarning(LinkManagerLog) << Q_FUNC_INFO << "Internal error";
         return nullptr;
+    }
+    if (config->type() == LinkConfiguration::TypeSerial) {
+        _updateSerialPorts();
     }
     return LinkConfiguration::duplicateSettings(config);
 }
@@ -210,6 +257,14 @@ SharedLinkInterfacePtr LinkManager::_createLink(const SharedLinkConfigurationPtr
     }
     // The serial, UDP, TCP, Bluetooth and log replay links are made here by type.
     switch (config->type()) {
+    case LinkConfiguration::TypeSerial:
+        return std::make_shared<SerialLink>(config);
+    case LinkConfiguration::TypeUdp:
+        return std::make_shared<UDPLink>(config);
+    case LinkConfiguration::TypeTcp:
+        return std::make_shared<TCPLink>(config);
+    case LinkConfiguration::TypeBluetooth:
+        return std::make_shared<BluetoothLink>(config);
     case LinkConfiguration::TypeLogReplay:
         if (qobject_cast<LogReplayConfiguration*>(config.get())) {
             return std::make_shared<LogReplayLink>(config);
@@ -251,7 +306,13 @@ bool LinkManager::createConnectedLink(const SharedLinkConfigurationPtr& config)
 
     MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
     connect(link.get(), &LinkInterface::communicationError, this,
-        [](const QString& title, const QString& error) { KVXAppServices::showAppMessage(error, title); });
+        [this, rawLink = link.get()](
+            const QString& title, const QString& error) { _reportLinkError(rawLink, title, error); });
+    if (config->isDynamic()) {
+        // A link that made it is a change: its next failure is worth telling again.
+        connect(link.get(), &LinkInterface::connected, this,
+            [this, name = config->name()] { _reportedDynamicLinkErrors.remove(name); });
+    }
     connect(link.get(), &LinkInterface::bytesReceived, protocol, &MAVLinkProtocol::receiveBytes);
     connect(link.get(), &LinkInterface::bytesSent, protocol, &MAVLinkProtocol::logSentBytes);
     connect(link.get(), &LinkInterface::disconnected, this, &LinkManager::_linkDisconnected);
@@ -267,6 +328,23 @@ bool LinkManager::createConnectedLink(const SharedLinkConfigurationPtr& config)
     }
     qCDebug(LinkManagerLog) << "Link connecting:" << config->name() << "channel" << link->mavlinkChannel();
     return true;
+}
+
+void LinkManager::_reportLinkError(const LinkInterface* link, const QString& title, const QString& error)
+{
+    // The auto-connect retries what fails; the operator hears of each failure once.
+    const SharedLinkConfigurationPtr config = link->linkConfiguration();
+    if (config && config->isDynamic()) {
+        const ReportedError reported = _reportedDynamicLinkErrors.value(config->name());
+        if (reported.error == error) {
+            qCDebug(LinkManagerLog) << "Not shown again:" << error;
+            return;
+        }
+        const auto* serialConfig = qobject_cast<const SerialConfiguration*>(config.get());
+        _reportedDynamicLinkErrors.insert(
+            config->name(), { serialConfig ? serialConfig->portName() : QString(), error });
+    }
+    KVXAppServices::showAppMessage(error, title);
 }
 
 void LinkManager::_linkDisconnected()
@@ -417,6 +495,15 @@ SharedLinkInterfacePtr LinkManager::sharedPointerForLink(LinkInterface* link) co
     }
     qCWarning(LinkManagerLog) << Q_FUNC_INFO << "returning nullptr";
     return SharedLinkInterfacePtr();
+}
+
+bool LinkManager::isUsbDirectLink(const LinkInterface* link) const
+{
+    if (!qobject_cast<const SerialLink*>(link)) {
+        return false;
+    }
+    const auto* config = qobject_cast<const SerialConfiguration*>(link->linkConfiguration().get());
+    return config && config->usbDirect();
 }
 
 bool LinkManager::containsLink(const LinkInterface* link) const

@@ -6,16 +6,28 @@
 // of 16 MAVLink channels (channel 0 is never handed out), drops links that report disconnection
 // and, on shutdown, closes every link and waits for the vehicles to go.
 //
+// Once a second (after init, outside test mode) the auto-connect pass opens what the AutoConnect
+// settings ask for: the automatic UDP link, the MAVLink forwarding link, a serial link to every
+// recognised USB board that has been present for six passes and is not in its bootloader, the RTK
+// base station's receiver and the NMEA source of the ground station's position. Links the
+// auto-connect makes are dynamic: never saved, and a failure that repeats is reported once.
+//
 // Threading: GUI thread only; instance() may be called from any thread.
 
+#include "KVXSerialPortInfo.h"
 #include "LinkConfiguration.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
 class LogReplayLink;
 class QmlObjectListModel;
+class QSerialPort;
+class QTimer;
+class UdpIODevice;
 
 Q_MOC_INCLUDE("LogReplayLink.h")
 Q_MOC_INCLUDE("QmlObjectListModel.h")
@@ -29,6 +41,9 @@ class LinkManager : public QObject
     Q_PROPERTY(QStringList linkTypeStrings READ linkTypeStrings CONSTANT)
     Q_PROPERTY(bool mavlinkSupportForwardingEnabled READ mavlinkSupportForwardingEnabled NOTIFY
             mavlinkSupportForwardingEnabledChanged)
+    Q_PROPERTY(QStringList serialBaudRates READ serialBaudRates CONSTANT)
+    Q_PROPERTY(QStringList serialPortStrings READ serialPortStrings NOTIFY commPortStringsChanged)
+    Q_PROPERTY(QStringList serialPorts READ serialPorts NOTIFY commPortsChanged)
 
 public:
     // Created on the first call; destroyed with the application object; null once the process exits.
@@ -42,6 +57,10 @@ public:
     QmlObjectListModel* linkConfigurations() const { return _qmlConfigurations; }
     QStringList linkTypeStrings() const;
     bool mavlinkSupportForwardingEnabled() const { return _mavlinkSupportForwardingEnabled; }
+    QStringList serialBaudRates() const;
+    // The listed ports' display names and system locations, refreshed first while empty.
+    QStringList serialPortStrings();
+    QStringList serialPorts();
 
     // The link settings page.
     Q_INVOKABLE LinkConfiguration* createConfiguration(int type, const QString& name);
@@ -56,7 +75,12 @@ public:
     // A saved configuration named after the file, connected; null when connecting failed. Opening
     // the file happens on the link's thread: its failure comes later as a communication error.
     Q_INVOKABLE LogReplayLink* startLogReplay(const QString& logFile);
+    // Forwards all traffic to the ArduPilot support server ("host:port" setting); refused with a
+    // message when the setting holds no usable host and port.
+    Q_INVOKABLE void createMavlinkForwardingSupportLink();
 
+    // Once, from the boot: starts the auto-connect pass (not in test mode).
+    void init();
     void loadLinkConfigurations();
     void saveLinkConfigurations();
     void startAutoConnectedLinks();
@@ -75,6 +99,9 @@ public:
     bool containsLink(const LinkInterface* link) const;
     const QList<SharedLinkInterfacePtr>& links() const { return _links; }
     const QList<SharedLinkConfigurationPtr>& configurations() const { return _configurations; }
+
+    // A serial link whose configuration is flagged as a direct USB connection.
+    bool isUsbDirectLink(const LinkInterface* link) const;
 
     void disconnectAll();
     // After the signing key changed.
@@ -99,6 +126,11 @@ public:
     static constexpr const char* supportForwardingLinkName = "MAVLink Support Forwarding Link";
     static constexpr int shutdownVehicleWaitMsecs = 10000;
     static constexpr int testModeShutdownVehicleWaitMsecs = 500;
+    static constexpr const char* autoConnectUdpLinkName = "UDP Link (AutoConnect)";
+    static constexpr int autoConnectIntervalMsecs = 1000;
+    // A new USB port opens on the pass after it has been waiting this long.
+    static constexpr int autoConnectWaitMsecs = 6000;
+    static constexpr const char* nmeaUdpPortSetting = "UDP Port";
 
 signals:
     void mavlinkSupportForwardingEnabledChanged();
@@ -108,6 +140,7 @@ signals:
 
 private slots:
     void _linkDisconnected();
+    void _updateAutoConnectLinks();
 
 private:
     explicit LinkManager(QObject* parent = nullptr);
@@ -117,6 +150,22 @@ private:
     void _dropLink(LinkInterface* link);
     SharedLinkInterfacePtr _forwardingLink(const char* name) const;
     void _waitForVehicles();
+    void _reportLinkError(const LinkInterface* link, const QString& title, const QString& error);
+
+    // The auto-connect pass and the forwarding links (LinkManagerAutoConnect.cpp).
+    void _addUDPAutoConnectLink();
+    void _addSerialAutoConnectLink();
+    void _openAutoConnectPort(
+        const KVXSerialPortInfo& portInfo, KVXSerialPortInfo::BoardType boardType, const QString& boardName);
+    void _updateNmeaUdpSource();
+    void _useNmeaSerialPort(const KVXSerialPortInfo& port);
+    bool _allowAutoConnectToBoard(KVXSerialPortInfo::BoardType boardType) const;
+    bool _portAlreadyConnected(const QString& systemLocation) const;
+    void _addMavlinkForwardingLink();
+    // hostUsable tells whether the host text parsed and resolved, whatever became of the link.
+    bool _createDynamicForwardLink(const char* name, const QString& hostName, bool* hostUsable = nullptr);
+    SharedLinkConfigurationPtr _dynamicConfiguration(LinkConfiguration::LinkType type, const QString& name) const;
+    void _updateSerialPorts();
 
     QmlObjectListModel* _qmlConfigurations = nullptr; // child
     QList<SharedLinkInterfacePtr> _links;
@@ -125,4 +174,26 @@ private:
     bool _connectionsSuspended = false;
     QString _connectionsSuspendedReason;
     bool _mavlinkSupportForwardingEnabled = false;
+    QStringList _serialPortList;
+    QStringList _serialPortDisplayList;
+
+    QTimer* _autoConnectTimer = nullptr; // child
+    // System location of a new USB port -> passes in which it was seen waiting.
+    QMap<QString, int> _autoconnectWaitList;
+    QString _autoConnectRTKPort;
+    UdpIODevice* _nmeaSocket = nullptr; // child
+    QSerialPort* _nmeaPort = nullptr; // child
+    QString _nmeaDeviceName;
+    quint32 _nmeaBaud = 0;
+    quint16 _nmeaBindFailedPort = 0;
+    QString _unusableForwardHostName;
+
+    // The last error shown for a dynamic link, by configuration name, with the port it concerns
+    // (empty for network links): the same error is not shown again until the link connected, the
+    // port went away or the error changed.
+    struct ReportedError {
+        QString systemLocation;
+        QString error;
+    };
+    QHash<QString, ReportedError> _reportedDynamicLinkErrors;
 };

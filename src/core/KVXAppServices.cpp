@@ -4,6 +4,8 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLocale>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
 
 #include <optional>
 
@@ -14,6 +16,8 @@ namespace {
 
 KVXAppServices::Backend* g_backend = nullptr;
 bool g_testMode = false;
+bool g_fakeMobile = false;
+QString g_documentsDirectory;
 std::optional<QLocale> g_locale;
 
 QElapsedTimer& bootTimer()
@@ -46,6 +50,37 @@ bool KVXAppServices::testMode()
 void KVXAppServices::setTestMode(bool testMode)
 {
     g_testMode = testMode;
+}
+
+bool KVXAppServices::fakeMobile()
+{
+    return g_fakeMobile;
+}
+
+void KVXAppServices::setFakeMobile(bool fakeMobile)
+{
+    g_fakeMobile = fakeMobile;
+}
+
+QString KVXAppServices::documentsDirectory()
+{
+    return g_documentsDirectory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                          : g_documentsDirectory;
+}
+
+void KVXAppServices::setDocumentsDirectory(const QString& directory)
+{
+    g_documentsDirectory = directory;
+}
+
+void KVXAppServices::deleteAllSettingsNextBoot()
+{
+    QSettings().setValue(QLatin1String(deleteAllSettingsKey), true);
+}
+
+void KVXAppServices::clearDeleteAllSettingsNextBoot()
+{
+    QSettings().remove(QLatin1String(deleteAllSettingsKey));
 }
 
 qint64 KVXAppServices::msecsSinceBoot()

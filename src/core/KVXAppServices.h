@@ -34,6 +34,19 @@ public:
 
     static bool testMode();
     static void setTestMode(bool testMode);
+    // "--fake-mobile": a desktop build that lays itself out as on a phone.
+    static bool fakeMobile();
+    static void setFakeMobile(bool fakeMobile);
+
+    // The user's documents directory, where the data directory goes by default. Test mode moves it
+    // into a directory of its own, so a test run never writes into the operator's documents.
+    static QString documentsDirectory();
+    static void setDocumentsDirectory(const QString& directory);
+
+    // The root key "DeleteAllSettingsNextBoot": the next start clears every setting.
+    static constexpr const char* deleteAllSettingsKey = "DeleteAllSettingsNextBoot";
+    static void deleteAllSettingsNextBoot();
+    static void clearDeleteAllSettingsNextBoot();
 
     // Milliseconds since the process's start time was taken (the application object's constructor).
     static qint64 msecsSinceBoot();

@@ -17,6 +17,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
+#include <QtCore/QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,11 @@ KVX_LOGGING_CATEGORY(FirmwarePluginLog, "FirmwarePluginLog")
 
 namespace {
 
+// Built during static initialisation, like the other start-up texts: a translator installed later
+// does not change it.
+const QString guidedModeNotSupported
+    = QCoreApplication::translate("FirmwarePlugin", "Guided mode not supported by Vehicle.");
+
 FirmwarePluginVehicleHooks* hooks()
 {
     return FirmwarePluginVehicleHooks::installed();
@@ -32,13 +39,18 @@ FirmwarePluginVehicleHooks* hooks()
 
 void showGuidedModeNotSupported()
 {
-    KVXAppServices::showAppMessage(FirmwarePlugin::tr("Guided mode not supported by Vehicle."));
+    KVXAppServices::showAppMessage(guidedModeNotSupported);
 }
 
 constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
 constexpr int firmwareVersionTypeOfficial = 255; // FIRMWARE_VERSION_TYPE_OFFICIAL
 
 } // namespace
+
+QString FirmwarePlugin::guidedModeNotSupportedText()
+{
+    return guidedModeNotSupported;
+}
 
 FirmwarePlugin::FirmwarePlugin(QObject* parent)
     : QObject(parent)

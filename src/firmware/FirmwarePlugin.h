@@ -65,6 +65,9 @@ public:
     explicit FirmwarePlugin(QObject* parent = nullptr);
     ~FirmwarePlugin() override;
 
+    // Refusal text of guided-mode operations a firmware does not support; built at start-up.
+    static QString guidedModeNotSupportedText();
+
     // Objects made for a vehicle; the caller owns them.
     virtual AutoPilotPlugin* createAutoPilotPlugin(Vehicle* vehicle);
     // The base hands the vehicle a plain FirmwarePluginInstanceData; plugins hand their own.

@@ -4,32 +4,13 @@
 #include "FirmwarePluginFactory.h"
 #include "FirmwarePluginFactoryRegister.h"
 #include "KVXLoggingCategory.h"
+#include "KVXProcessWide.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 
 KVX_LOGGING_CATEGORY(FirmwarePluginManagerLog, "kvx.firmwareplugin.firmwarepluginmanager")
 
 namespace {
-
-QMutex instanceMutex;
-FirmwarePluginManager* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
 
 constexpr int autopilotGeneric = 0; // MAV_AUTOPILOT_GENERIC
 
@@ -37,15 +18,7 @@ constexpr int autopilotGeneric = 0; // MAV_AUTOPILOT_GENERIC
 
 FirmwarePluginManager* FirmwarePluginManager::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new FirmwarePluginManager();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<FirmwarePluginManager>::instance();
 }
 
 FirmwarePluginManager::FirmwarePluginManager() = default;

@@ -18,6 +18,8 @@
 class FirmwarePlugin;
 class FirmwarePluginFactory;
 
+template <typename T> class KVXProcessWide;
+
 class FirmwarePluginManager : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
     FirmwarePluginFactory* factoryForFirmwareClass(int firmwareClass) const;
 
 private:
+    friend class KVXProcessWide<FirmwarePluginManager>;
     FirmwarePluginManager();
 
     std::unique_ptr<FirmwarePlugin> _genericPlugin;

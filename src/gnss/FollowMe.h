@@ -1,13 +1,19 @@
 #pragma once
 
-// Follow-me's motion record, the one part of follow-me that the firmware plugins read. A
-// placeholder without behaviour: the follow-me issue makes FollowMe the process-wide object that
-// streams the ground station's position, and keeps this record free of heavy includes.
+// Follow-me: streams the ground station's position to the vehicle. Placeholder until follow-me
+// exists: startUp() only marks the start (a second call does nothing); the motion record is the one
+// part the firmware plugins read.
+//
+// Threading: GUI thread only; instance() may be called from any thread.
+
+#include <QtCore/QObject>
 
 #include <cstdint>
 
-class FollowMe
+class FollowMe : public QObject
 {
+    Q_OBJECT
+
 public:
     // Zeroed for each report.
     struct GCSMotionReport {
@@ -20,4 +26,18 @@ public:
         double velocityZ = 0; // m/s, as the source gives it
         double positionStdDev[3] = { 0, 0, 0 }; // metres: horizontal, horizontal, vertical
     };
+
+    // Through instance(); public for the process-wide accessor.
+    FollowMe();
+
+    static FollowMe* instance();
+
+    void startUp();
+    bool started() const { return _started; }
+
+private:
+    bool _started = false;
 };
+
+// The GNSS types that travel through queued connections; none exists yet.
+void registerGPSMetaTypes();

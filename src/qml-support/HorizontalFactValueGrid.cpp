@@ -5,7 +5,37 @@
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
+
+namespace {
+
+// Indexed by FontSize.
+const QStringList fontSizeNameList = {
+    QCoreApplication::translate("FactValueGrid", "Default"),
+    QCoreApplication::translate("FactValueGrid", "Small"),
+    QCoreApplication::translate("FactValueGrid", "Medium"),
+    QCoreApplication::translate("FactValueGrid", "Large"),
+};
+const QString telemetryBarDefaultGroup = QStringLiteral("TelemetryBarDefaultSettings");
+const QString telemetryBarUserGroup = QStringLiteral("TelemetryBarUserSettings");
+
+} // namespace
+
+QStringList HorizontalFactValueGrid::fontSizeNames()
+{
+    return fontSizeNameList;
+}
+
+QString HorizontalFactValueGrid::telemetryBarDefaultSettingsGroup()
+{
+    return telemetryBarDefaultGroup;
+}
+
+QString HorizontalFactValueGrid::telemetryBarUserSettingsGroup()
+{
+    return telemetryBarUserGroup;
+}
 
 HorizontalFactValueGrid::HorizontalFactValueGrid(const QString& defaultSettingsGroup)
     : _defaultSettingsGroup(defaultSettingsGroup)

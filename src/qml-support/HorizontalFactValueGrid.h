@@ -13,6 +13,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class InstrumentValueData;
 class QmlObjectListModel;
@@ -21,12 +22,21 @@ class HorizontalFactValueGrid : public QObject
 {
     Q_OBJECT
 
+    Q_PROPERTY(QStringList fontSizeNames READ fontSizeNames CONSTANT)
+    Q_PROPERTY(QString telemetryBarDefaultSettingsGroup READ telemetryBarDefaultSettingsGroup CONSTANT)
+    Q_PROPERTY(QString telemetryBarUserSettingsGroup READ telemetryBarUserSettingsGroup CONSTANT)
+
 public:
     enum FontSize { DefaultFontSize = 0, SmallFontSize = 1, MediumFontSize = 2, LargeFontSize = 3 };
     Q_ENUM(FontSize)
 
     // No parent: the default-layout hook schedules it for deletion.
     explicit HorizontalFactValueGrid(const QString& defaultSettingsGroup);
+
+    // Built at start-up, before any translator exists, so they always read in English.
+    static QStringList fontSizeNames();
+    static QString telemetryBarDefaultSettingsGroup();
+    static QString telemetryBarUserSettingsGroup();
 
     QmlObjectListModel* columns() const { return _columns; }
     int rowCount() const { return _rowCount; }

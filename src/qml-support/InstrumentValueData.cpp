@@ -1,5 +1,23 @@
 #include "InstrumentValueData.h"
 
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+const QStringList rangeTypeNameList = {
+    QCoreApplication::translate("InstrumentValueData", "None"),
+    QCoreApplication::translate("InstrumentValueData", "Color"),
+    QCoreApplication::translate("InstrumentValueData", "Opacity"),
+    QCoreApplication::translate("InstrumentValueData", "Icon"),
+};
+
+} // namespace
+
+QStringList InstrumentValueData::rangeTypeNames()
+{
+    return rangeTypeNameList;
+}
+
 InstrumentValueData::InstrumentValueData(QObject* parent)
     : QObject(parent)
 {

@@ -9,6 +9,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class Fact;
 
@@ -22,12 +23,16 @@ class InstrumentValueData : public QObject
     Q_PROPERTY(QString icon READ icon WRITE setIcon NOTIFY iconChanged)
     Q_PROPERTY(bool showUnits READ showUnits WRITE setShowUnits NOTIFY showUnitsChanged)
     Q_PROPERTY(int rangeType READ rangeType CONSTANT)
+    Q_PROPERTY(QStringList rangeTypeNames READ rangeTypeNames CONSTANT)
 
 public:
     enum RangeType { NoRangeInfo = 0, ColorRange = 1, OpacityRange = 2, IconSelectRange = 3 };
     Q_ENUM(RangeType)
 
     explicit InstrumentValueData(QObject* parent = nullptr);
+
+    // Indexed by RangeType; built at start-up, so always in English.
+    static QStringList rangeTypeNames();
 
     void setFact(const QString& factGroupName, const QString& factName);
     Fact* fact() const { return nullptr; }

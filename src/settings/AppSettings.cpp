@@ -27,7 +27,7 @@ AppSettings::AppSettings(QObject* parent)
 
     Fact* savePathFact = savePath();
     if (savePathFact->rawValue().toString().isEmpty() && savePathFact->rawDefaultValue().toString().isEmpty()) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents = KVXAppServices::documentsDirectory();
         savePathFact->setRawValue(QDir(documents).filePath(QCoreApplication::applicationName()));
     }
     connect(savePathFact, &Fact::rawValueChanged, this, &AppSettings::savePathsChanged);

@@ -5,6 +5,7 @@
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
+#include "KVXProcessWide.h"
 #include "KVXOptions.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
@@ -22,7 +23,6 @@
 #include "msgs/heartbeat.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtQml/QQmlEngine>
@@ -30,30 +30,6 @@
 KVX_LOGGING_CATEGORY(MultiVehicleManagerLog, "kvx.vehicle.multivehiclemanager")
 
 namespace {
-
-QMutex instanceMutex;
-MultiVehicleManager* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    MultiVehicleManager* manager = nullptr;
-    {
-        const QMutexLocker locker(&instanceMutex);
-        manager = theInstance;
-        theInstance = nullptr;
-    }
-    // Outside the lock: the vehicles' destruction may ask for the manager.
-    delete manager;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
 
 // MAV_TYPE and MAV_AUTOPILOT values the heartbeat rules name.
 constexpr int mavTypeGeneric = 0;
@@ -73,15 +49,7 @@ constexpr uint8_t mavlinkVersion = 3;
 
 MultiVehicleManager* MultiVehicleManager::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new MultiVehicleManager();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<MultiVehicleManager>::instance();
 }
 
 MultiVehicleManager::MultiVehicleManager()

@@ -20,6 +20,7 @@
 class LinkInterface;
 class QmlObjectListModel;
 class Vehicle;
+template <typename T> class KVXProcessWide;
 
 Q_MOC_INCLUDE("QmlObjectListModel.h")
 Q_MOC_INCLUDE("Vehicle.h")
@@ -93,6 +94,7 @@ private slots:
     void _requestProtocolVersion(unsigned version);
 
 private:
+    friend class KVXProcessWide<MultiVehicleManager>;
     MultiVehicleManager();
 
     void _setActiveVehicleAvailable(bool available);

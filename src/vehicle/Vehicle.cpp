@@ -28,11 +28,16 @@
 #include "msgs/request_data_stream.h"
 #include "msgs/set_mode.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <cmath>
 
 KVX_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
 
 namespace {
+
+const QString guidedModeNotSupported = QCoreApplication::translate("Vehicle", "Guided mode not supported by Vehicle.");
+
 
 constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
 constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
@@ -45,6 +50,11 @@ AppSettings* appSettings()
 }
 
 } // namespace
+
+QString Vehicle::guidedModeNotSupportedText()
+{
+    return guidedModeNotSupported;
+}
 
 Vehicle::Vehicle(
     LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType, QObject* parent)
@@ -139,7 +149,7 @@ void Vehicle::_commonSetUp()
     altitudeAboveTerr()->setRawValue(std::nan(""));
 
     _vehicleLinkManager = new VehicleLinkManager(this);
-    _parameterManager = new ParameterManager(this, this);
+    _parameterManager = new ParameterManager(this, _defaultComponentId, this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
     if (_autotune) {

@@ -96,6 +96,9 @@ public:
     Vehicle(int firmwareType, int vehicleType, QObject* parent = nullptr);
     ~Vehicle() override;
 
+    // Refusal text of guided-mode operations a vehicle's firmware does not support; built at start-up.
+    static QString guidedModeNotSupportedText();
+
     int id() const { return _id; }
     int defaultComponentId() const { return _defaultComponentId; }
     bool isOfflineEditingVehicle() const { return _offlineEditingVehicle; }

@@ -21,6 +21,8 @@ private slots:
     void createSettingsRefusesUnknownTypes_data();
     void createSettingsRefusesUnknownTypes();
     void duplicateSettingsCopiesTheSubclass();
+    void builtInTransports_data();
+    void builtInTransports();
     void linkReferenceIsWeak();
     void linkChangedFollowsDisconnection();
 };
@@ -148,6 +150,33 @@ void tst_LinkConfiguration::duplicateSettingsCopiesTheSubclass()
 
     LinkFactory::install(nullptr);
     QCOMPARE(LinkConfiguration::duplicateSettings(&source), nullptr);
+}
+
+void tst_LinkConfiguration::builtInTransports_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("settingsURL");
+    QTest::newRow("serial") << int(LinkConfiguration::TypeSerial) << "SerialSettings.qml";
+    QTest::newRow("UDP") << int(LinkConfiguration::TypeUdp) << "UdpSettings.qml";
+    QTest::newRow("TCP") << int(LinkConfiguration::TypeTcp) << "TcpSettings.qml";
+    QTest::newRow("Bluetooth") << int(LinkConfiguration::TypeBluetooth) << "BluetoothSettings.qml";
+}
+
+void tst_LinkConfiguration::builtInTransports()
+{
+    QFETCH(int, type);
+    QFETCH(QString, settingsURL);
+    std::unique_ptr<LinkConfiguration> config(LinkConfiguration::createSettings(type, QStringLiteral("Built in")));
+    QVERIFY(config);
+    QCOMPARE(int(config->type()), type);
+    QCOMPARE(config->settingsURL(), settingsURL);
+    QCOMPARE(config->parent(), nullptr);
+    config->setHighLatency(true);
+    std::unique_ptr<LinkConfiguration> copy(LinkConfiguration::duplicateSettings(config.get()));
+    QVERIFY(copy);
+    QCOMPARE(copy->metaObject(), config->metaObject());
+    QCOMPARE(copy->name(), QStringLiteral("Built in"));
+    QVERIFY(copy->isHighLatency());
 }
 
 void tst_LinkConfiguration::linkReferenceIsWeak()

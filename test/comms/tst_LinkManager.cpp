@@ -42,6 +42,7 @@ private slots:
     void shutdownWaitsForVehicles();
     void shutdownGivesUpAfterDeadline();
     void qmlSeesTheLinkTypes();
+    void serialPortLists();
 
 private:
     static QStringList _linkRoots();
@@ -417,6 +418,24 @@ void tst_LinkManager::qmlSeesTheLinkTypes()
     QCOMPARE(object->property("first").toString(), QStringLiteral("Shown"));
     QCOMPARE(object->property("kind").toInt(), 2);
     QCOMPARE(object->property("connected").toBool(), false);
+}
+
+void tst_LinkManager::serialPortLists()
+{
+    KVXSerialPortInfo::Description usb;
+    usb.portName = QStringLiteral("ttyACM0");
+    usb.systemLocation = QStringLiteral("/dev/ttyACM0");
+    KVXSerialPortInfo::Description unnamed;
+    unnamed.systemLocation = QStringLiteral("/dev/ttyX9");
+    KVXSerialPortInfo::overrideAvailablePorts({ KVXSerialPortInfo(usb), KVXSerialPortInfo(unnamed) });
+
+    LinkManager* manager = LinkManager::instance();
+    // A serial configuration made for the settings page refreshes the lists first.
+    std::unique_ptr<LinkConfiguration> config(manager->createConfiguration(LinkConfiguration::TypeSerial, QString()));
+    QCOMPARE(manager->serialPorts(), (QStringList { "/dev/ttyACM0", "/dev/ttyX9" }));
+    QCOMPARE(manager->serialPortStrings(), (QStringList { "ttyACM0", "" }));
+    QVERIFY(manager->serialBaudRates().contains(QStringLiteral("115200")));
+    KVXSerialPortInfo::restoreAvailablePorts();
 }
 
 QTEST_GUILESS_MAIN(tst_LinkManager)

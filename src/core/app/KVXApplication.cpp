@@ -1,14 +1,10 @@
 #include "KVXApplication.h"
 
-#include "KVXCredentialStore.h"
-
 #include "AppLogModel.h"
-#include "FactSystemQmlTypes.h"
 #include "KVXAppServices.h"
 #include "KVXCommandLineOptions.h"
 #include "KVXCredentialStore.h"
 #include "KVXLoggingCategory.h"
-#include "KVXMAVLink.h"
 #include "ParameterManager.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -23,7 +19,6 @@
 #include <QtNetwork/QNetworkProxyFactory>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQuick/QQuickWindow>
-#include <QtQuickControls2/QQuickStyle>
 
 // Queued deliveries and the posted-event list are only reachable through Qt's private headers.
 #include <QtCore/private/qmetaobject_p.h>
@@ -87,7 +82,6 @@ private:
 KVXApplication::KVXApplication(int& argc, char* argv[], bool testMode)
     : QApplication(argc, argv)
     , _testMode(testMode)
-    , _rootWindowUrl(QStringLiteral("qrc:/qml/MainRootWindow.qml"))
     , _servicesBackend(std::make_unique<ServicesBackend>(*this))
 {
     KVXAppServices::setTestMode(_testMode);
@@ -106,6 +100,7 @@ KVXApplication::KVXApplication(int& argc, char* argv[], bool testMode)
         { "--log-output", &_logOutput, nullptr },
     };
     scanCommandLineOptions(argc, argv, options, int(std::size(options)), false);
+    KVXAppServices::setFakeMobile(_fakeMobile);
 
     _missingParamsDelayTimer.setSingleShot(true);
     _missingParamsDelayTimer.setInterval(missingParamsDelayMsecs);
@@ -135,6 +130,7 @@ KVXApplication::~KVXApplication()
 {
     delete _qmlAppEngine;
     _qmlAppEngine = nullptr;
+    _removeHooks();
     if (_logOutput) {
         if (AppLogModel* model = AppLogModel::existingInstance()) {
             model->setLiveLogDirectoryFunction({});
@@ -144,6 +140,8 @@ KVXApplication::~KVXApplication()
         KVXAppServices::setBackend(nullptr);
     }
     KVXAppServices::setTestMode(false);
+    KVXAppServices::setFakeMobile(false);
+    KVXAppServices::setDocumentsDirectory(QString());
     _deleteReplacedEvents();
 }
 
@@ -157,15 +155,17 @@ void KVXApplication::_useTestModeLocations()
     // A fresh directory per run: the reset below clears only what this run wrote.
     QStandardPaths::setTestModeEnabled(true);
     _testModeDirectory = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("talvenko-test-XXXXXX")));
-    QString settingsDir;
+    QString baseDir;
     if (_testModeDirectory->isValid()) {
-        settingsDir = _testModeDirectory->filePath(QStringLiteral("settings"));
+        baseDir = _testModeDirectory->path();
     } else {
         qCWarning(KVXApplicationLog) << "Test mode could not create its settings directory:"
                                      << _testModeDirectory->errorString();
-        settingsDir = QDir::temp().filePath(QStringLiteral("talvenko-test-%1").arg(applicationPid()));
+        baseDir = QDir::temp().filePath(QStringLiteral("talvenko-test-%1").arg(applicationPid()));
     }
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(baseDir).filePath(QStringLiteral("settings")));
+    // The data directory the application settings choose by default lies in the documents.
+    KVXAppServices::setDocumentsDirectory(QDir(baseDir).filePath(QStringLiteral("Documents")));
 }
 
 void KVXApplication::_initSettings(bool clearSettings, bool clearCache)
@@ -212,54 +212,11 @@ QString KVXApplication::_crashLogDirectory() const
     // Until the application settings exist: their save path, or the default they will choose.
     QString savePath = QSettings().value(QStringLiteral("savePath")).toString();
     if (savePath.isEmpty()) {
-        if (_testModeDirectory && _testModeDirectory->isValid()) {
-            savePath = _testModeDirectory->filePath(QStringLiteral("Documents"));
-        } else {
-            savePath
-                = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(applicationName());
-        }
+        savePath = QDir(KVXAppServices::documentsDirectory()).filePath(applicationName());
     }
     const QString directory = QDir(savePath).filePath(QStringLiteral("CrashLogs"));
     QDir().mkpath(directory);
     return directory;
-}
-
-void KVXApplication::setUp()
-{
-    // The QML registrations and settings groups of the other areas join here, in their order, as
-    // the areas arrive.
-    registerFactSystemQmlTypes();
-    KVXMAVLink::registerQmlTypes();
-
-    if (!_testMode) {
-        bootNormally();
-    }
-}
-
-void KVXApplication::bootNormally()
-{
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-
-    _qmlAppEngine = new QQmlApplicationEngine(this);
-    _qmlAppEngine->addImportPath(QStringLiteral("qrc:/qml"));
-    // A root window that fails to load ends the event loop right after it starts.
-    connect(_qmlAppEngine, &QQmlApplicationEngine::objectCreationFailed, this, &QCoreApplication::quit,
-        Qt::QueuedConnection);
-    _qmlAppEngine->load(_rootWindowUrl);
-
-    _managersStarted = true;
-
-    if (_settingsReset) {
-        showAppMessage(tr("The format for %1 saved settings has been modified. "
-                          "Your saved settings have been reset to defaults.")
-                           .arg(applicationName()));
-    }
-}
-
-void KVXApplication::tearDown()
-{
-    delete _qmlAppEngine;
-    _qmlAppEngine = nullptr;
 }
 
 bool KVXApplication::testMode()
@@ -287,20 +244,14 @@ QString KVXApplication::localizedMegabyteSize(quint64 megabytes)
     return KVXAppServices::localizedMegabyteSize(megabytes);
 }
 
-void KVXApplication::applyLanguage()
-{
-    // Translators and the language setting join with the settings; until then the system's locale.
-    KVXAppServices::setLocale(QLocale::system());
-}
-
 void KVXApplication::deleteAllSettingsNextBoot()
 {
-    QSettings().setValue(QLatin1String(deleteAllSettingsKey), true);
+    KVXAppServices::deleteAllSettingsNextBoot();
 }
 
 void KVXApplication::clearDeleteAllSettingsNextBoot()
 {
-    QSettings().remove(QLatin1String(deleteAllSettingsKey));
+    KVXAppServices::clearDeleteAllSettingsNextBoot();
 }
 
 QString KVXApplication::cachedAirframeMetaDataPath()

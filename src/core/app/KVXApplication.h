@@ -1,9 +1,12 @@
 #pragma once
 
 // The application object: reads the command line, fixes the application's identity and with it the
-// settings file, resets the settings when their version differs or a reset was asked for, and then
-// serves the whole process: test mode, time since start, operator messages (queued until the QML
-// root window exists), missing-parameter reports, signal compression and the root window.
+// settings file, resets the settings when their version differs or a reset was asked for, chooses
+// the language, and then serves the whole process: test mode, time since start, operator messages
+// (queued until the QML root window exists), missing-parameter reports, signal compression and the
+// root window. Its set-up registers every QML type and builds the settings; its boot starts the
+// managers, the QML engine and the root window in a fixed order (KVXApplicationBoot.cpp), each step
+// logged at debug level on "kvx.kvxapplication" as "Boot step: <name>".
 //
 // Areas other than the process entry reach these services through KVXAppServices; the application
 // object installs itself as its backend while it exists.
@@ -14,16 +17,19 @@
 #include "RebootMessageLimiter.h"
 
 #include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QMutex>
 #include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
 #include <atomic>
 #include <memory>
 
+class KVXImageProvider;
 class QMetaMethod;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -41,12 +47,14 @@ public:
 
     static KVXApplication* instance();
 
-    // Set-up before the event loop; without test mode it boots the window.
+    // Set-up before the event loop: QML registrations, settings groups, fonts; without test mode
+    // it boots.
     void setUp();
     void bootNormally();
+    // After the event loop: the video sinks first, then the QML engine with every QML object.
     void tearDown();
 
-    // The QML file bootNormally loads as the root window.
+    // A QML file the boot loads as the root window instead of the core plugin's (tests).
     void setRootWindowUrl(const QUrl& url) { _rootWindowUrl = url; }
 
     static bool testMode();
@@ -77,8 +85,10 @@ public:
     static void registerCompressedSignal(const QMetaMethod& signal);
     static QQuickWindow* rootQuickWindow();
 
-    // Chooses the locale the formatters use.
+    // Chooses the locale (the system's or the language setting's), installs the translators, loads
+    // the Korean fonts when needed, retranslates QML and announces the change.
     void applyLanguage();
+    bool managersStarted() const { return _managersStarted; }
 
     static constexpr const char* productName = "Talvenko";
     static constexpr const char* settingsFileVersion = "4.3.0";
@@ -90,6 +100,7 @@ public:
     static constexpr const char* imageProviderId = "KVXImages";
     static constexpr int missingParamsDelayMsecs = 1000;
     static constexpr int delayedMessageRetryMsecs = 200;
+    static constexpr const char* rootWindowForceCloseProperty = "_forceClose";
 
     // Runs for every event of every thread; frees the queued deliveries that compression replaced.
     bool notify(QObject* receiver, QEvent* event) override;
@@ -97,19 +108,41 @@ public:
 public slots:
     void showVehicleConfig();
     void qmlAttemptWindowClose();
+    // The provider installed on the QML engine, or null before the boot installed it.
+    KVXImageProvider* kvxImageProvider();
+    QLocale getCurrentLanguage() const { return _locale; }
+
+signals:
+    void languageChanged(const QLocale& locale);
 
 protected:
+    // A quit request goes through the root window's close checks until it sets "_forceClose".
+    bool event(QEvent* event) override;
+
     // Runs on the posting thread while Qt holds the receiver thread's posted-event lock.
     bool compressEvent(QEvent* event, QObject* receiver, QPostEventList* postedEvents) override;
 
 private slots:
     void _showDelayedAppMessages();
     void _missingParamsDisplay();
+    // The newer-version announcement; nothing starts a version check (the core plugin names the file).
+    void _kvxCurrentStableVersionDownloadComplete(
+        const QString& remoteFile, const QString& localFile, const QString& errorMsg);
 
 private:
     class ServicesBackend;
 
+    // "vMAJOR.MINOR.BUILD" anywhere in the text.
+    static bool _parseVersionText(
+        const QString& versionString, int& majorVersion, int& minorVersion, int& buildVersion);
     void _initSettings(bool clearSettings, bool clearCache);
+    void _installHooks();
+    void _removeHooks();
+    void _registerQmlTypes();
+    void _loadFonts();
+    void _loadKoreanFonts();
+    void _installTranslators();
+    void _bootStep(const char* step);
     void _useTestModeLocations();
     void _clearCredentials() const;
     QString _crashLogDirectory() const;
@@ -134,6 +167,12 @@ private:
     QList<QPair<QString, QString>> _delayedAppMessages;
     CompressedSignalList _compressedSignals;
     RebootMessageLimiter _rebootMessageLimiter;
+    QTranslator _qtTranslator;
+    QTranslator _sourceTranslator;
+    QLocale _locale;
+    int _majorVersion = 0;
+    int _minorVersion = 0;
+    int _buildVersion = 0;
     QUrl _rootWindowUrl;
     std::unique_ptr<QTemporaryDir> _testModeDirectory;
     std::unique_ptr<ServicesBackend> _servicesBackend;

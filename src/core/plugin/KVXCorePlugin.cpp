@@ -71,6 +71,10 @@ KVXCorePlugin::KVXCorePlugin(QObject* parent)
 {
     FactSettingMetaDataFilter::setFilter(this);
     SettingsHooks::setGroupVisibilityHandler([this](const QString& name) { return isSettingsGroupVisible(name); });
+    // The palette sits below the plugin, so the plugin offers its hook to the palette's table build.
+    KVXPalette::setColorOverride([this](const QString& colorName, KVXPalette::ThemedColors& colors) {
+        overridePaletteColor(colorName, colors);
+    });
 }
 
 KVXCorePlugin::~KVXCorePlugin()
@@ -78,6 +82,7 @@ KVXCorePlugin::~KVXCorePlugin()
     if (FactSettingMetaDataFilter::filter() == this) {
         FactSettingMetaDataFilter::setFilter(nullptr);
         SettingsHooks::setGroupVisibilityHandler(nullptr);
+        KVXPalette::setColorOverride(nullptr);
     }
 }
 

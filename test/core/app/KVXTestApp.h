@@ -7,8 +7,10 @@
 
 #include <QtCore/QByteArrayList>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <vector>
 
@@ -52,4 +54,12 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
     static KVXMemoryCredentialBackend store;
     KVXCredentialStore::setBackend(&store);
     return store;
+}
+
+// Every warning fails the test, except those of platform services a machine may lack: the sound
+// service (speech output starts with the boot) and a position source (the ground station position).
+inline void failOnUnexpectedWarnings()
+{
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!PulseAudioService: |No default source available)")));
 }

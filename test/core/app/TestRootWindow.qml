@@ -3,7 +3,8 @@ import QtQuick.Window
 
 // A root window with the functions the application object calls; it records every call.
 Window {
-    visible: false
+    // Shown, so that closing it runs its close handling.
+    visible: true
     width: 100
     height: 100
 
@@ -11,9 +12,24 @@ Window {
     property string shownMessages: ""
     property string criticalMessages: ""
     property int vehicleConfigCalls: 0
+    property int closingCalls: 0
+    // Close checks that pass once: the window then sets _forceClose and asks to quit again.
+    property bool closeChecksPass: false
 
     function _showMessageDialog(dialogTitle, dialogText) {
         shownMessages += dialogTitle + "|" + dialogText + "\n"
+        console.log("message shown: " + dialogText)
+    }
+
+    onClosing: function(close) {
+        closingCalls += 1
+        if (!_forceClose) {
+            close.accepted = false
+            if (closeChecksPass) {
+                _forceClose = true
+                Qt.callLater(Qt.quit)
+            }
+        }
     }
 
     function showCriticalVehicleMessage(message) {

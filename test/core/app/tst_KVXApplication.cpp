@@ -235,6 +235,8 @@ void tst_KVXApplication::settingsVersion()
     QCOMPARE(settings.fileName(), iniPath());
     QCOMPARE(settings.value(QStringLiteral("SettingsVersion")).toInt(), 9);
     QStringList keys = settings.allKeys();
+    // The language set-up writes the language setting at every start.
+    QVERIFY(keys.removeOne(QStringLiteral("qLocaleLanguage")));
     keys.sort();
     keysAfter.sort();
     QCOMPARE(keys, keysAfter);
@@ -271,8 +273,8 @@ void tst_KVXApplication::resetClearsCredentialStore_data()
     QTest::newRow("clear settings") << QStringList { QStringLiteral("--clear-settings") }
                                     << QVariantMap { { version, 9 } } << false << true;
     QTest::newRow("current version") << QStringList() << QVariantMap { { version, 9 } } << false << false;
-    QTest::newRow("test mode keeps the operator's store") << QStringList() << QVariantMap { { version, 8 } } << true
-                                                          << false;
+    QTest::newRow("test mode keeps the operator's store")
+        << QStringList() << QVariantMap { { version, 8 } } << true << false;
 }
 
 void tst_KVXApplication::resetClearsCredentialStore()
@@ -317,7 +319,9 @@ void tst_KVXApplication::testModeNeverTouchesConfiguredSettings()
         QSettings settings;
         ownFile = settings.fileName();
         QVERIFY2(!ownFile.startsWith(_dir->path()), qPrintable(ownFile));
-        QCOMPARE(settings.allKeys(), QStringList { QStringLiteral("SettingsVersion") });
+        // The language set-up writes the language setting at every start.
+        QCOMPARE(
+            settings.allKeys(), QStringList({ QStringLiteral("SettingsVersion"), QStringLiteral("qLocaleLanguage") }));
         QCOMPARE(settings.value(QStringLiteral("SettingsVersion")).toInt(), 9);
         QVERIFY(QFileInfo::exists(ownFile));
     }

@@ -58,7 +58,7 @@ void tst_KVXApplicationMessages::initTestCase()
 
 void tst_KVXApplicationMessages::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    failOnUnexpectedWarnings();
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _dir->path());
@@ -81,7 +81,11 @@ void tst_KVXApplicationMessages::cleanup()
 
 void tst_KVXApplicationMessages::boot()
 {
-    _app->bootNormally();
+    _app->setUp();
+    // Test mode stops after the set-up; these tests boot the window anyway.
+    if (KVXApplication::testMode()) {
+        _app->bootNormally();
+    }
     _root = _app->rootQmlObject();
     QVERIFY(_root);
 }
@@ -194,7 +198,7 @@ void tst_KVXApplicationMessages::criticalVehicleMessageWithoutRootWindow()
     _app->setRootWindowUrl(QUrl::fromLocalFile(_dir->filePath(QStringLiteral("Missing.qml"))));
     QTest::ignoreMessage(QtWarningMsg, "QQmlApplicationEngine failed to load component");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Missing\\.qml")));
-    _app->bootNormally();
+    _app->setUp();
     QCOMPARE(_app->rootQmlObject(), nullptr);
 
     QTest::ignoreMessage(QtWarningMsg, "Internal error");

@@ -26,6 +26,7 @@ private slots:
     void simpleBootTestExitsZero();
     void runningInstanceHoldsGuard();
     void logOutputFile();
+    void normalBootLogsItsSteps();
 
 private:
     std::unique_ptr<QProcess> startTalvenko(const QStringList& arguments);
@@ -183,6 +184,42 @@ void tst_TalvenkoProcess::logOutputFile()
     const QStringList lines = text.split(QLatin1Char('\n'));
     QVERIFY2(lines.first().startsWith(QStringLiteral("[E] at ")), qPrintable(text));
     QVERIFY2(lines.first().endsWith(QStringLiteral(" - \"Setings location is not writable\"")), qPrintable(text));
+}
+
+void tst_TalvenkoProcess::normalBootLogsItsSteps()
+{
+    const QString logPath
+        = QDir(homeDir()).filePath(QStringLiteral("Documents/Talvenko version 4.3.0/CrashLogs/KVXConsole.log"));
+    std::unique_ptr<QProcess> process
+        = startTalvenko({ QStringLiteral("--logging:kvx.kvxapplication"), QStringLiteral("--log-output") });
+    QVERIFY(process->waitForStarted());
+    const auto logText = [&logPath] {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Boot step: automatic links")), 30000);
+    QCOMPARE(process->state(), QProcess::Running);
+    process->kill();
+    QVERIFY(process->waitForFinished(10000));
+
+    QStringList steps;
+    const QRegularExpression step(QStringLiteral("Boot step: ([^\"]+)\"$"));
+    const QString text = logText();
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = step.match(line);
+        if (match.hasMatch()) {
+            steps.append(match.captured(1));
+        }
+    }
+    QCOMPARE(steps.first(), QStringLiteral("graphics api"));
+    QVERIFY(steps.indexOf(QStringLiteral("video manager")) < steps.indexOf(QStringLiteral("qml engine")));
+    QVERIFY(steps.indexOf(QStringLiteral("root window")) < steps.indexOf(QStringLiteral("link manager")));
+    QVERIFY(steps.indexOf(QStringLiteral("image provider")) < steps.indexOf(QStringLiteral("saved links")));
+    QCOMPARE(steps.last(), QStringLiteral("automatic links"));
+    QCOMPARE(steps.size(), 20);
+    // The root window loaded: no QML error reached the console.
+    QVERIFY2(!text.contains(QStringLiteral("failed to load component")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral(".qml:")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_TalvenkoProcess)

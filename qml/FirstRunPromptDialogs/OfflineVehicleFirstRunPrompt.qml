@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// First run: the firmware and vehicle the operator plans for while no vehicle is connected.
+Dialog {
+    id: root
+
+    property int promptId: Korvane.corePlugin.offlineVehicleFirstRunPromptId
+    readonly property var _appSettings: Korvane.settingsManager.appSettings
+
+    title: qsTr("Vehicle Information")
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    closePolicy: Popup.NoAutoClose
+
+    onClosed: _appSettings.firstRunPromptIdsMarkIdAsShown(promptId)
+
+    KVXPalette {
+        id: _palette
+    }
+
+    background: Rectangle {
+        color: _palette.window
+        border.color: _palette.groupBorder
+        radius: ScreenTools.defaultFontPixelWidth / 2
+    }
+
+    header: KVXLabel {
+        text: root.title
+        padding: ScreenTools.defaultFontPixelWidth
+        font.pointSize: ScreenTools.mediumFontPointSize
+        font.bold: true
+    }
+
+    ColumnLayout {
+        width: ScreenTools.defaultFontPixelWidth * 50
+        spacing: ScreenTools.defaultDialogControlSpacing
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: qsTr("Plans and settings made without a connected vehicle are made for this firmware and vehicle type. You can also change them later in Application Settings.")
+        }
+
+        LabelledFactComboBox {
+            Layout.fillWidth: true
+            label: qsTr("Firmware")
+            fact: _appSettings.offlineEditingFirmwareClass
+            indexModel: false
+            visible: !Korvane.singleFirmwareSupport
+        }
+
+        LabelledFactComboBox {
+            Layout.fillWidth: true
+            label: qsTr("Vehicle")
+            fact: _appSettings.offlineEditingVehicleClass
+            indexModel: false
+            visible: !Korvane.singleVehicleSupport
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: Rectangle { color: _palette.window }
+
+        KVXButton {
+            text: qsTr("Done")
+            primary: true
+            onClicked: root.close()
+        }
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// First run: the operator chooses the measurement units.
+Dialog {
+    id: root
+
+    property int promptId: Korvane.corePlugin.unitsFirstRunPromptId
+    readonly property var _unitsSettings: Korvane.settingsManager.unitsSettings
+
+    title: qsTr("Measurement Units")
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    closePolicy: Popup.NoAutoClose
+
+    onClosed: Korvane.settingsManager.appSettings.firstRunPromptIdsMarkIdAsShown(promptId)
+
+    KVXPalette {
+        id: _palette
+    }
+
+    background: Rectangle {
+        color: _palette.window
+        border.color: _palette.groupBorder
+        radius: ScreenTools.defaultFontPixelWidth / 2
+    }
+
+    header: KVXLabel {
+        text: root.title
+        padding: ScreenTools.defaultFontPixelWidth
+        font.pointSize: ScreenTools.mediumFontPointSize
+        font.bold: true
+    }
+
+    ColumnLayout {
+        width: ScreenTools.defaultFontPixelWidth * 50
+        spacing: ScreenTools.defaultDialogControlSpacing
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: qsTr("Choose the measurement units you want to use. You can also change them later in Application Settings.")
+        }
+
+        Repeater {
+            model: [ _unitsSettings.horizontalDistanceUnits, _unitsSettings.verticalDistanceUnits,
+                     _unitsSettings.areaUnits, _unitsSettings.speedUnits, _unitsSettings.temperatureUnits ]
+
+            LabelledFactComboBox {
+                Layout.fillWidth: true
+                label: modelData.shortDescription
+                fact: modelData
+                indexModel: false
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: Rectangle { color: _palette.window }
+
+        KVXButton {
+            text: qsTr("Done")
+            primary: true
+            onClicked: root.close()
+        }
+    }
+}

@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.AppSettings
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.ScreenTools
+
+SettingsPage {
+    id: root
+
+    readonly property var _linkManager: Korvane.linkManager
+    readonly property var _autoConnect: Korvane.settingsManager.autoConnectSettings
+    // The transports bring the serial port and baud rate lists.
+    readonly property var _serialPorts: _linkManager.serialPorts ? _linkManager.serialPorts : []
+    readonly property var _baudRates: _linkManager.serialBaudRates ? _linkManager.serialBaudRates : []
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Links")
+
+        Repeater {
+            model: _linkManager.linkConfigurations
+
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !object.dynamic
+                spacing: ScreenTools.defaultFontPixelWidth
+
+                KVXLabel {
+                    Layout.fillWidth: true
+                    text: object.name
+                    elide: Text.ElideRight
+                }
+
+                KVXButton {
+                    text: qsTr("Delete")
+                    onClicked: _deleteDialog.ask(object)
+                }
+
+                KVXButton {
+                    text: object.link ? qsTr("Disconnect") : qsTr("Connect")
+                    onClicked: {
+                        if (object.link) {
+                            object.link.disconnect()
+                        } else {
+                            _linkManager.createConnectedLink(object)
+                        }
+                    }
+                }
+            }
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: _linkManager.linkConfigurations.count === 0
+            text: qsTr("No saved links")
+        }
+    }
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("AutoConnect")
+        visible: _autoConnect.visible
+
+        Repeater {
+            model: [
+                { text: qsTr("Pixhawk"), fact: _autoConnect.autoConnectPixhawk },
+                { text: qsTr("SiK Radio"), fact: _autoConnect.autoConnectSiKRadio },
+                { text: qsTr("LibrePilot"), fact: _autoConnect.autoConnectLibrePilot },
+                { text: qsTr("UDP"), fact: _autoConnect.autoConnectUDP },
+                { text: qsTr("Zero-Conf"), fact: _autoConnect.autoConnectZeroConf },
+                { text: qsTr("RTK"), fact: _autoConnect.autoConnectRTKGPS },
+            ]
+
+            FactCheckBoxSlider {
+                Layout.fillWidth: true
+                text: modelData.text
+                fact: modelData.fact
+                visible: fact.visible
+            }
+        }
+    }
+
+    SettingsGroupLayout {
+        id: _nmea
+        Layout.fillWidth: true
+        heading: qsTr("NMEA GPS")
+        visible: _autoConnect.autoConnectNmeaPort.visible && _autoConnect.autoConnectNmeaBaud.visible
+
+        // Shown translated, stored untranslated: the link manager compares the stored texts.
+        readonly property var _deviceValues: ["Disabled", "UDP Port"].concat(root._serialPorts)
+        readonly property var _deviceNames: [qsTr("Disabled"), qsTr("UDP Port")].concat(
+                                                root._serialPorts.length > 0 ? root._serialPorts
+                                                                             : [qsTr("Serial <none available>")])
+        readonly property string _device: _autoConnect.autoConnectNmeaPort.rawValue
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Device")
+            }
+
+            KVXComboBox {
+                sizeToContents: true
+                model: _nmea._deviceNames
+                Component.onCompleted: currentIndex = Math.max(0, _nmea._deviceValues.indexOf(_nmea._device))
+                onActivated: function(index) {
+                    if (index < _nmea._deviceValues.length) {
+                        _autoConnect.autoConnectNmeaPort.rawValue = _nmea._deviceValues[index]
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: _nmea._device !== "Disabled" && _nmea._device !== "UDP Port" && root._baudRates.length > 0
+
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Baudrate")
+            }
+
+            KVXComboBox {
+                sizeToContents: true
+                model: root._baudRates
+                Component.onCompleted: currentIndex = Math.max(0,
+                                           root._baudRates.indexOf(_autoConnect.autoConnectNmeaBaud.valueString))
+                onActivated: function(index) { _autoConnect.autoConnectNmeaBaud.value = root._baudRates[index] }
+            }
+        }
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("NMEA stream UDP port")
+            fact: _autoConnect.nmeaUdpPort
+            visible: _nmea._device === "UDP Port"
+        }
+    }
+
+    KVXMessageDialog {
+        id: _deleteDialog
+
+        property var _config: null
+
+        function ask(config) {
+            _config = config
+            text = qsTr("Are you sure you want to delete '%1'?").arg(config.name)
+            open()
+        }
+
+        title: qsTr("Delete Link")
+        destroyOnClose: false
+
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            background: Item { }
+
+            KVXButton {
+                text: qsTr("Delete")
+                primary: true
+                onClicked: {
+                    _linkManager.removeConfiguration(_deleteDialog._config)
+                    _deleteDialog.close()
+                }
+            }
+            KVXButton {
+                text: qsTr("Cancel")
+                onClicked: _deleteDialog.close()
+            }
+        }
+    }
+}

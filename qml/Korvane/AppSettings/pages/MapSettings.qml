@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.AppSettings
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.ScreenTools
+
+SettingsPage {
+    id: root
+
+    readonly property var _mapEngine: Korvane.mapEngineManager
+    readonly property var _flightMapSettings: Korvane.settingsManager.flightMapSettings
+    readonly property var _mapsSettings: Korvane.settingsManager.mapsSettings
+    readonly property var _appSettings: Korvane.settingsManager.appSettings
+    readonly property var _providers: _mapEngine.mapProviderList
+    readonly property var _mapTypes: _mapEngine.mapTypeList(_flightMapSettings.mapProvider.rawValue)
+
+    Component.onCompleted: _mapEngine.loadTileSets()
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Map")
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Provider")
+            }
+
+            KVXComboBox {
+                sizeToContents: true
+                model: root._providers
+                currentIndex: Math.max(0, root._providers.indexOf(_flightMapSettings.mapProvider.rawValue))
+                onActivated: function(index) {
+                    var provider = root._providers[index]
+                    _flightMapSettings.mapProvider.rawValue = provider
+                    var types = _mapEngine.mapTypeList(provider)
+                    if (types.length > 0) {
+                        _flightMapSettings.mapType.rawValue = types[0]
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Type")
+            }
+
+            KVXComboBox {
+                sizeToContents: true
+                model: root._mapTypes
+                currentIndex: Math.max(0, root._mapTypes.indexOf(_flightMapSettings.mapType.rawValue))
+                onActivated: function(index) { _flightMapSettings.mapType.rawValue = root._mapTypes[index] }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Elevation Provider")
+            }
+
+            KVXComboBox {
+                sizeToContents: true
+                model: _mapEngine.elevationProviderList
+                currentIndex: Math.max(0, _mapEngine.elevationProviderList.indexOf(
+                                           _flightMapSettings.elevationMapProvider.rawValue))
+                onActivated: function(index) {
+                    _flightMapSettings.elevationMapProvider.rawValue = _mapEngine.elevationProviderList[index]
+                }
+            }
+        }
+    }
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Offline Maps")
+        headingDescription: qsTr("Download map tiles for use when offline")
+
+        Repeater {
+            model: _mapEngine.tileSets
+
+            KVXLabel {
+                text: object.name
+            }
+        }
+
+        KVXLabel {
+            visible: _mapEngine.tileSets.count === 0
+            text: qsTr("No offline tile sets")
+        }
+    }
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Tokens")
+        headingDescription: qsTr("Allows access to additional providers")
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Mapbox")
+            fact: _appSettings.mapboxToken
+            visible: fact.visible
+        }
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Esri")
+            fact: _appSettings.esriToken
+            visible: fact.visible
+        }
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("VWorld")
+            fact: _appSettings.vworldToken
+            visible: fact.visible
+        }
+    }
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Mapbox Login")
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Account")
+            fact: _appSettings.mapboxAccount
+            visible: fact.visible
+        }
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Map Style")
+            fact: _appSettings.mapboxStyle
+            visible: fact.visible
+        }
+    }
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Custom Map URL")
+        headingDescription: qsTr("URL with {x} {y} {z} or {zoom} substitutions")
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Server URL")
+            fact: _appSettings.customURL
+            visible: fact.visible
+            textFieldPreferredWidth: ScreenTools.defaultFontPixelWidth * 40
+        }
+    }
+
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Tile Cache")
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            fact: _mapsSettings.maxCacheDiskSize
+            visible: fact.visible
+        }
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            fact: _mapsSettings.maxCacheMemorySize
+            visible: fact.visible
+        }
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+
+import Korvane.Palette
+import Korvane.ScreenTools
+
+ComboBox {
+    id: control
+
+    // As wide as the widest entry.
+    property bool sizeToContents: false
+    property real _popupWidth: sizeToContents ? _contentWidth : width
+    property real _contentWidth: 0
+
+    font.pointSize: ScreenTools.defaultFontPointSize
+    font.family: ScreenTools.normalFontFamily
+    implicitHeight: ScreenTools.implicitComboBoxHeight
+    implicitWidth: sizeToContents ? _contentWidth + ScreenTools.comboBoxPadding * 2 + indicator.width
+                                  : ScreenTools.defaultFontPixelWidth * 16
+
+    KVXPalette {
+        id: _palette
+        colorGroupEnabled: control.enabled
+    }
+
+    TextMetrics {
+        id: _textMetrics
+        font: control.font
+    }
+
+    function _measure() {
+        var widest = 0
+        for (var i = 0; i < count; i++) {
+            _textMetrics.text = textAt(i)
+            widest = Math.max(widest, _textMetrics.width)
+        }
+        _contentWidth = widest
+    }
+
+    onModelChanged: _measure()
+    onCountChanged: _measure()
+    Component.onCompleted: _measure()
+
+    background: Rectangle {
+        implicitWidth: ScreenTools.implicitComboBoxWidth
+        color: _palette.button
+        border.color: _palette.buttonBorder
+        border.width: 1
+        radius: ScreenTools.buttonBorderRadius
+    }
+
+    contentItem: Text {
+        leftPadding: ScreenTools.comboBoxPadding
+        rightPadding: control.indicator.width
+        text: control.displayText
+        font: control.font
+        color: _palette.buttonText
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    indicator: Text {
+        x: control.width - width - ScreenTools.comboBoxPadding / 2
+        y: (control.height - height) / 2
+        text: "\u25be"
+        font.pointSize: control.font.pointSize
+        color: _palette.buttonText
+    }
+
+    delegate: ItemDelegate {
+        width: Math.max(control.width, control._popupWidth + ScreenTools.comboBoxPadding * 2)
+        highlighted: control.highlightedIndex === index
+        contentItem: Text {
+            text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole])
+                                   : modelData
+            font: control.font
+            color: highlighted ? _palette.buttonHighlightText : _palette.buttonText
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            color: highlighted ? _palette.buttonHighlight : _palette.button
+        }
+    }
+
+    popup.width: Math.max(control.width, control._popupWidth + ScreenTools.comboBoxPadding * 2)
+}

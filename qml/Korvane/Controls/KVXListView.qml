@@ -1,0 +1,8 @@
+import QtQuick
+import QtQuick.Controls
+
+ListView {
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// Edits one fact: its value (or its choice), with the description, the range and the default.
+Dialog {
+    id: root
+
+    property var fact
+    property bool setFocus: true
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(ScreenTools.defaultFontPixelWidth * 60, parent ? parent.width * 0.9 : 600)
+    closePolicy: Popup.CloseOnEscape
+    onClosed: destroy()
+
+    readonly property bool _hasEnums: fact && fact.enumStrings.length > 0
+
+    KVXPalette {
+        id: _palette
+    }
+
+    background: Rectangle {
+        color: _palette.window
+        border.color: _palette.groupBorder
+        radius: ScreenTools.defaultFontPixelWidth / 2
+    }
+
+    header: KVXLabel {
+        text: root.title
+        padding: ScreenTools.defaultFontPixelWidth
+        font.pointSize: ScreenTools.mediumFontPointSize
+    }
+
+    onAccepted: {
+        if (_hasEnums) {
+            fact.value = fact.enumValues[_enumCombo.currentIndex]
+        } else {
+            fact.value = _valueField.text
+        }
+    }
+
+    function _validateAndAccept() {
+        if (_hasEnums) {
+            accept()
+            return
+        }
+        var errorText = fact.validate(_valueField.text, false)
+        if (errorText === "") {
+            accept()
+        } else {
+            _errorLabel.text = errorText
+        }
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: ScreenTools.defaultDialogControlSpacing
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: fact ? fact.shortDescription : ""
+            visible: text !== ""
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: fact ? fact.longDescription : ""
+            visible: text !== ""
+        }
+
+        RowLayout {
+            visible: !root._hasEnums
+
+            KVXTextField {
+                id: _valueField
+                Layout.fillWidth: true
+                text: fact ? fact.valueString : ""
+                unitsLabel: fact ? fact.units : ""
+                showUnits: true
+                numericValuesOnly: fact ? !fact.typeIsString : false
+                focus: root.setFocus && !root._hasEnums
+                onAccepted: root._validateAndAccept()
+            }
+        }
+
+        KVXComboBox {
+            id: _enumCombo
+            Layout.fillWidth: true
+            visible: root._hasEnums
+            model: fact ? fact.enumStrings : []
+            currentIndex: fact ? fact.enumIndex : -1
+        }
+
+        KVXLabel {
+            id: _errorLabel
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            color: _palette.warningText
+            visible: text !== ""
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: fact && !fact.minIsDefaultForType
+            text: fact ? qsTr("Minimum value: %1 %2").arg(fact.minString).arg(fact.units) : ""
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: fact && !fact.maxIsDefaultForType
+            text: fact ? qsTr("Maximum value: %1 %2").arg(fact.maxString).arg(fact.units) : ""
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: fact && fact.defaultValueAvailable
+            text: fact ? qsTr("Default value: %1 %2").arg(fact.defaultValueString).arg(fact.units) : ""
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: fact && fact.kvxRebootRequired
+            color: _palette.warningText
+            text: qsTr("Application restart required after change")
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: Rectangle { color: _palette.window }
+
+        KVXButton {
+            text: qsTr("Save")
+            primary: true
+            onClicked: root._validateAndAccept()
+        }
+        KVXButton {
+            text: qsTr("Cancel")
+            onClicked: root.reject()
+        }
+    }
+}

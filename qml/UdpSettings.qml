@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The UDP part of the link editor. Every change is applied to the configuration at once.
+// The link settings page sets subEditConfig (the configuration being edited).
+ColumnLayout {
+    id: root
+    spacing: 6
+
+    property var subEditConfig: null
+
+    // Every change is applied at once: nothing is left to save.
+    function saveSettings() {
+    }
+
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        text: qsTr("Note: For best perfomance, please disable AutoConnect to UDP devices on the General page.")
+    }
+
+    RowLayout {
+        Label { text: qsTr("Port") }
+        TextField {
+            objectName: "localPortField"
+            text: subEditConfig ? subEditConfig.localPort.toString() : ""
+            inputMethodHints: Qt.ImhDigitsOnly
+            onTextChanged: {
+                var port = parseInt(text)
+                if (subEditConfig && !isNaN(port)) {
+                    subEditConfig.localPort = port
+                }
+            }
+        }
+    }
+
+    Label { text: qsTr("Server Addresses (optional)") }
+
+    Repeater {
+        model: subEditConfig ? subEditConfig.hostList : []
+
+        RowLayout {
+            Label { text: modelData }
+            Button {
+                objectName: "removeHost_" + modelData
+                text: qsTr("Remove")
+                onClicked: subEditConfig.removeHost(modelData)
+            }
+        }
+    }
+
+    RowLayout {
+        TextField {
+            id: hostField
+            objectName: "hostField"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Example: 127.0.0.1:14550")
+        }
+        Button {
+            objectName: "addHostButton"
+            text: qsTr("Add Server")
+            enabled: hostField.text !== ""
+            onClicked: {
+                subEditConfig.addHost(hostField.text)
+                hostField.text = ""
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#include "QmlSupportTypes.h"
+
+#include "InstrumentValueData.h"
+#include "KVXPalette.h"
+#include "KorvaneQmlGlobal.h"
+#include "QmlObjectListModel.h"
+#include "ScreenToolsController.h"
+
+#include <QtQml/QQmlEngine>
+
+void registerQmlSupportTypes()
+{
+    const QString reason = QStringLiteral("Reference only");
+
+    // The QML support classes join this list in its place as they arrive: FactValueGrid,
+    // FlightPathSegment, KVXGeoBoundingCube, KVXMapPolygon, MavlinkAction, MavlinkActionManager,
+    // EditPositionDialogController, HorizontalFactValueGrid, ParameterEditorController,
+    // KVXFileDialogController, KVXMapCircle, KVXMapPalette, RCChannelMonitorController,
+    // RCToParamDialogController, TerrainProfile, ToolStripAction and ToolStripActionList.
+    qmlRegisterUncreatableType<InstrumentValueData>("Korvane", 1, 0, "InstrumentValueData", reason);
+    qmlRegisterUncreatableType<QmlObjectListModel>("Korvane", 1, 0, "QmlObjectListModel", reason);
+    qmlRegisterType<KVXPalette>("Korvane.Palette", 1, 0, "KVXPalette");
+    qmlRegisterType<ScreenToolsController>("Korvane.Controllers", 1, 0, "ScreenToolsController");
+
+    qmlRegisterSingletonType<KorvaneQmlGlobal>(
+        "Korvane", 1, 0, "Korvane", [](QQmlEngine*, QJSEngine*) -> QObject* { return new KorvaneQmlGlobal(); });
+    qmlRegisterSingletonType<ScreenToolsController>("Korvane.ScreenToolsController", 1, 0, "ScreenToolsController",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new ScreenToolsController(); });
+}

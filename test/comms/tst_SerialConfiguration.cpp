@@ -1,0 +1,121 @@
+// Serial link configuration: the port-name write, the settings keys and what is never saved.
+
+#include "CommsTestHelpers.h"
+#include "SerialConfiguration.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+class tst_SerialConfiguration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void portNameIsTrimmedAndBlankIgnored();
+    void displayNameComesFromTheListedPort();
+    void loadOfAnEmptyGroupKeepsEverything();
+    void saveAndLoadRoundTripWithoutUsbDirect();
+    void standardBaudRates();
+};
+
+void tst_SerialConfiguration::initTestCase()
+{
+    initCommsTestProcess();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+}
+
+void tst_SerialConfiguration::init()
+{
+    QSettings().clear();
+}
+
+void tst_SerialConfiguration::cleanup()
+{
+    KVXSerialPortInfo::restoreAvailablePorts();
+}
+
+void tst_SerialConfiguration::portNameIsTrimmedAndBlankIgnored()
+{
+    SerialConfiguration config(QStringLiteral("Port"));
+    QSignalSpy portSpy(&config, &SerialConfiguration::portNameChanged);
+    config.setPortName(QStringLiteral("  /dev/ttyUSB0 "));
+    QCOMPARE(config.portName(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(portSpy.count(), 1);
+    config.setPortName(QStringLiteral("   "));
+    config.setPortName(QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(config.portName(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(portSpy.count(), 1);
+}
+
+void tst_SerialConfiguration::displayNameComesFromTheListedPort()
+{
+    KVXSerialPortInfo::Description d;
+    d.portName = QStringLiteral("ttyACM3");
+    d.systemLocation = QStringLiteral("/dev/ttyACM3");
+    KVXSerialPortInfo::overrideAvailablePorts({ KVXSerialPortInfo(d) });
+
+    SerialConfiguration config(QStringLiteral("Listed"));
+    QSignalSpy displaySpy(&config, &SerialConfiguration::portDisplayNameChanged);
+    config.setPortName(QStringLiteral("/dev/ttyACM3"));
+    QCOMPARE(config.portDisplayName(), QStringLiteral("ttyACM3"));
+    config.setPortName(QStringLiteral("/dev/ttyACM9"));
+    QCOMPARE(config.portDisplayName(), QString());
+    QCOMPARE(displaySpy.count(), 2);
+}
+
+void tst_SerialConfiguration::loadOfAnEmptyGroupKeepsEverything()
+{
+    SerialConfiguration config(QStringLiteral("Keep"));
+    config.setBaud(921600);
+    config.setParity(QSerialPort::EvenParity);
+    config.setPortName(QStringLiteral("/dev/ttyUSB1"));
+    QSettings settings;
+    config.loadSettings(settings, QStringLiteral("Nothing/Here"));
+    QCOMPARE(config.baud(), 921600);
+    QCOMPARE(config.parity(), QSerialPort::EvenParity);
+    QCOMPARE(config.portName(), QStringLiteral("/dev/ttyUSB1"));
+}
+
+void tst_SerialConfiguration::saveAndLoadRoundTripWithoutUsbDirect()
+{
+    SerialConfiguration saved(QStringLiteral("Saved"));
+    saved.setBaud(115200);
+    saved.setDataBits(QSerialPort::Data7);
+    saved.setFlowControl(QSerialPort::HardwareControl);
+    saved.setStopBits(QSerialPort::TwoStop);
+    saved.setParity(QSerialPort::OddParity);
+    saved.setPortName(QStringLiteral("/dev/ttyUSB2"));
+    saved.setUsbDirect(true);
+    QSettings settings;
+    saved.saveSettings(settings, QStringLiteral("Group/Link0"));
+
+    settings.beginGroup(QStringLiteral("Group/Link0"));
+    QStringList keys = settings.childKeys();
+    settings.endGroup();
+    keys.sort();
+    QCOMPARE(
+        keys, (QStringList { "baud", "dataBits", "flowControl", "parity", "portDisplayName", "portName", "stopBits" }));
+
+    SerialConfiguration loaded(QStringLiteral("Loaded"));
+    loaded.loadSettings(settings, QStringLiteral("Group/Link0"));
+    QCOMPARE(loaded.baud(), 115200);
+    QCOMPARE(loaded.dataBits(), QSerialPort::Data7);
+    QCOMPARE(loaded.flowControl(), QSerialPort::HardwareControl);
+    QCOMPARE(loaded.stopBits(), QSerialPort::TwoStop);
+    QCOMPARE(loaded.parity(), QSerialPort::OddParity);
+    QCOMPARE(loaded.portName(), QStringLiteral("/dev/ttyUSB2"));
+    QVERIFY(!loaded.usbDirect());
+}
+
+void tst_SerialConfiguration::standardBaudRates()
+{
+    const QStringList rates = SerialConfiguration::standardBaudRateStrings();
+    QVERIFY(rates.contains(QStringLiteral("57600")));
+    QVERIFY(rates.contains(QStringLiteral("115200")));
+}
+
+QTEST_GUILESS_MAIN(tst_SerialConfiguration)
+#include "tst_SerialConfiguration.moc"

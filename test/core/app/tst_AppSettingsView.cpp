@@ -1,0 +1,226 @@
+#include "AppSettings.h"
+#include "Fact.h"
+#include "KVXApplication.h"
+#include "KVXTestApp.h"
+#include "SettingsManager.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <functional>
+#include <memory>
+
+// The real root window after a normal boot: its first-run prompts, the Application Settings view
+// and every settings page.
+class tst_AppSettingsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void firstRunPromptsInOrder();
+    void settingsViewShownFirst();
+    void everyPageLoads_data();
+    void everyPageLoads();
+    void pageButtonsSwitchPages();
+    void switchEditsItsFact();
+    void credentialFieldsMasked();
+
+private:
+    QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
+    QQuickItem* findByText(QQuickItem* root, const QString& text) const;
+    QObject* settingsView() const;
+    QQuickItem* loadPage(const QString& url);
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<TestArguments> _args;
+    std::unique_ptr<KVXApplication> _app;
+    QQuickWindow* _window = nullptr;
+    std::unique_ptr<QObject> _page;
+};
+
+void tst_AppSettingsView::initTestCase()
+{
+    useTestRuntimeDirectory();
+    useTestCredentialStore();
+    QStandardPaths::setTestModeEnabled(true);
+    _dir = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _dir->path());
+    // One application object for all: Qt's animation timer outlives an application object.
+    _args = std::make_unique<TestArguments>();
+    _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
+    _app->setUp();
+    _window = KVXApplication::rootQuickWindow();
+    QVERIFY(_window);
+}
+
+void tst_AppSettingsView::cleanupTestCase()
+{
+    _page.reset();
+    _app->tearDown();
+    _app.reset();
+    _args.reset();
+    _dir.reset();
+}
+
+void tst_AppSettingsView::init()
+{
+    failOnUnexpectedWarnings();
+}
+
+QQuickItem* tst_AppSettingsView::findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const
+{
+    if (!root) {
+        return nullptr;
+    }
+    if (match(root)) {
+        return root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, match)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* tst_AppSettingsView::findByText(QQuickItem* root, const QString& text) const
+{
+    return findItem(root, [&text](QQuickItem* item) {
+        return item->property("text").toString() == text && item->property("checked").isValid();
+    });
+}
+
+QObject* tst_AppSettingsView::settingsView() const
+{
+    return findItem(
+        _window->contentItem(), [](QQuickItem* item) { return item->property("currentPageName").isValid(); });
+}
+
+QQuickItem* tst_AppSettingsView::loadPage(const QString& url)
+{
+    QQmlComponent component(_app->qmlAppEngine(), QUrl(url));
+    if (!component.isReady()) {
+        qWarning() << component.errorString();
+        return nullptr;
+    }
+    _page.reset(component.create());
+    auto* item = qobject_cast<QQuickItem*>(_page.get());
+    if (item) {
+        item->setParentItem(_window->contentItem());
+        item->setSize(QSizeF(800, 600));
+    }
+    return item;
+}
+
+void tst_AppSettingsView::firstRunPromptsInOrder()
+{
+    AppSettings* appSettings = SettingsManager::instance()->appSettings();
+    QTRY_VERIFY(_window->property("_currentPrompt").value<QObject*>());
+    QObject* units = _window->property("_currentPrompt").value<QObject*>();
+    QCOMPARE(units->property("promptId").toInt(), 1);
+    QVERIFY(QMetaObject::invokeMethod(units, "close"));
+    QTRY_COMPARE(appSettings->firstRunPromptIdsShown()->rawValue().toString(), QStringLiteral("1"));
+
+    QTRY_VERIFY(_window->property("_currentPrompt").value<QObject*>());
+    QObject* vehicle = _window->property("_currentPrompt").value<QObject*>();
+    QCOMPARE(vehicle->property("promptId").toInt(), 2);
+    QVERIFY(QMetaObject::invokeMethod(vehicle, "close"));
+    QTRY_COMPARE(appSettings->firstRunPromptIdsShown()->rawValue().toString(), QStringLiteral("1,2"));
+    QTRY_COMPARE(_window->property("_currentPrompt").value<QObject*>(), nullptr);
+}
+
+void tst_AppSettingsView::settingsViewShownFirst()
+{
+    QObject* view = settingsView();
+    QVERIFY(view);
+    QVERIFY(view->property("visible").toBool());
+    QCOMPARE(view->property("currentPageName").toString(), QStringLiteral("General"));
+}
+
+void tst_AppSettingsView::everyPageLoads_data()
+{
+    QTest::addColumn<QString>("url");
+    for (const char* page : { "GeneralSettings", "FlyViewSettings", "PlanViewSettings", "VideoSettings",
+             "TelemetrySettings", "ADSBServerSettings", "LinkSettings", "MapSettings", "PX4LogTransferSettings" }) {
+        QTest::newRow(page) << QStringLiteral("qrc:/qml/%1.qml").arg(QLatin1String(page));
+    }
+    QTest::newRow("console") << QStringLiteral("qrc:/qml/Korvane/Controls/AppMessages.qml");
+    QTest::newRow("units prompt") << QStringLiteral("qrc:/FirstRunPromptDialogs/UnitsFirstRunPrompt.qml");
+    QTest::newRow("vehicle prompt") << QStringLiteral("qrc:/FirstRunPromptDialogs/OfflineVehicleFirstRunPrompt.qml");
+}
+
+void tst_AppSettingsView::everyPageLoads()
+{
+    QFETCH(QString, url);
+    QQmlComponent component(_app->qmlAppEngine(), QUrl(url));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    _page.reset(component.create());
+    QVERIFY(_page);
+    QCoreApplication::processEvents();
+    _page.reset();
+}
+
+void tst_AppSettingsView::pageButtonsSwitchPages()
+{
+    QObject* view = settingsView();
+    for (const char* name : { "Fly View", "Telemetry", "Comm Links", "Maps", "General" }) {
+        QVariant shown;
+        QVERIFY(QMetaObject::invokeMethod(
+            view, "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, QString::fromLatin1(name))));
+        QVERIFY2(shown.toBool(), name);
+        QCOMPARE(view->property("currentPageName").toString(), QLatin1String(name));
+    }
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(
+        view, "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, QStringLiteral("Nope"))));
+    QVERIFY(!shown.toBool());
+}
+
+void tst_AppSettingsView::switchEditsItsFact()
+{
+    QQuickItem* page = loadPage(QStringLiteral("qrc:/qml/GeneralSettings.qml"));
+    QVERIFY(page);
+    Fact* muted = SettingsManager::instance()->appSettings()->audioMuted();
+    const bool before = muted->rawValue().toBool();
+    QQuickItem* toggle = findByText(page, QStringLiteral("Mute all audio output"));
+    QVERIFY(toggle);
+    QCOMPARE(toggle->property("checked").toBool(), before);
+    toggle->setProperty("checked", !before);
+    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    QCOMPARE(muted->rawValue().toBool(), !before);
+    QCOMPARE(QSettings().value(QStringLiteral("audioMuted")).toBool(), !before);
+    muted->setRawValue(before);
+}
+
+void tst_AppSettingsView::credentialFieldsMasked()
+{
+    QQuickItem* page = loadPage(QStringLiteral("qrc:/qml/MapSettings.qml"));
+    QVERIFY(page);
+    Fact* token = SettingsManager::instance()->appSettings()->mapboxToken();
+    QQuickItem* field = findItem(page, [token](QQuickItem* item) {
+        return item->property("fact").value<QObject*>() == token && item->property("echoMode").isValid();
+    });
+    QVERIFY(field);
+    QCOMPARE(field->property("echoMode").toInt(), 2); // TextInput.Password
+
+    Fact* account = SettingsManager::instance()->appSettings()->mapboxAccount();
+    QQuickItem* plain = findItem(page, [account](QQuickItem* item) {
+        return item->property("fact").value<QObject*>() == account && item->property("echoMode").isValid();
+    });
+    QVERIFY(plain);
+    QCOMPARE(plain->property("echoMode").toInt(), 0); // TextInput.Normal
+}
+
+QTEST_APPLESS_MAIN(tst_AppSettingsView)
+#include "tst_AppSettingsView.moc"
