@@ -60,6 +60,11 @@ void EventHandler::setHighLatencyLink(bool highLatency)
     _receiver->setHighLatency(highLatency);
 }
 
+bool EventHandler::highLatencyLink() const
+{
+    return _receiver->highLatency();
+}
+
 void EventHandler::_eventsLost(int count)
 {
     // A report with a hole in it must not complete.

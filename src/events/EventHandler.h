@@ -58,6 +58,7 @@ public:
 
     // Re-requests go out less often on a high-latency link.
     void setHighLatencyLink(bool highLatency);
+    bool highLatencyLink() const;
 
     uint8_t componentId() const { return _componentId; }
     int pendingEventCount() const { return int(_pendingEvents.count()); }

@@ -149,6 +149,13 @@ void SequenceReceiver::_handleErrorResponse(const mavlink_message_t& message)
     if (error.sequence != _nextExpected()) {
         return;
     }
+    // An oldest available sequence before the one asked for would move the window back and hand
+    // on events a second time; the bounded re-requests deal with such an answer instead.
+    if (isNewer(error.sequence, error.sequence_oldest_available)) {
+        trace("Ignoring error response with oldest seq %i before seq %i\n", error.sequence_oldest_available,
+            error.sequence);
+        return;
+    }
     const int lost = uint16_t(error.sequence_oldest_available - _lastSequence - 1);
     _eventsLost(lost);
     _lastSequence = uint16_t(error.sequence_oldest_available - 1);

@@ -8,6 +8,7 @@
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginInstanceData.h"
 #include "FirmwarePluginManager.h"
+#include "HealthAndArmingCheckReport.h"
 #include "KVXAppServices.h"
 #include "KVXCameraManager.h"
 #include "KVXLoggingCategory.h"
@@ -77,6 +78,8 @@ Vehicle::Vehicle(
     if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
         connect(protocol, &MAVLinkProtocol::messageReceived, this, &Vehicle::_mavlinkMessageReceived);
     }
+    // The events protocol's messages, until the dispatch routes them itself.
+    connect(this, &Vehicle::mavlinkMessageReceived, this, &Vehicle::_handleEventsMessage);
 
     _commonSetUp();
     _vehicleLinkManager->_addLink(link);
@@ -156,6 +159,7 @@ void Vehicle::_commonSetUp()
         _autotune->setParent(this);
     }
     _remoteIDManager = new RemoteIDManager(this, this);
+    _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {
         for (auto it = groups->cbegin(); it != groups->cend(); ++it) {

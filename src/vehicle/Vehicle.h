@@ -23,7 +23,12 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
+#include <map>
+#include <memory>
+
 class AutoPilotPlugin;
+class EventHandler;
+class HealthAndArmingCheckReport;
 class Autotune;
 class FirmwarePlugin;
 class FirmwarePluginInstanceData;
@@ -35,9 +40,14 @@ class TrajectoryPoints;
 class VehicleLinkManager;
 class VehicleObjectAvoidance;
 
+namespace events::parser {
+class ParsedEvent;
+}
+
 Q_MOC_INCLUDE("AutoPilotPlugin.h")
 Q_MOC_INCLUDE("Autotune.h")
 Q_MOC_INCLUDE("KVXCameraManager.h")
+Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
 Q_MOC_INCLUDE("ParameterManager.h")
 Q_MOC_INCLUDE("RemoteIDManager.h")
 Q_MOC_INCLUDE("TrajectoryPoints.h")
@@ -79,6 +89,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
     Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
+    Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -139,6 +150,12 @@ public:
     RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
     KVXCameraManager* cameraManager() const { return _cameraManager; }
     FactGroup* vehicleFactGroup() { return this; }
+    HealthAndArmingCheckReport* healthAndArmingCheckReport() const { return _healthAndArmingCheckReport; }
+
+    // The component's events metadata (the component-information download delivers it): its event
+    // handler loads the definitions, the report learns the take-off and mission mode groups, and the
+    // autopilot is asked to run its pre-arm checks so that it reports them.
+    void loadEventsMetadata(uint8_t componentId, const QString& metadataFile);
 
     // Flight mode and arming as the vehicle last reported them (the HEARTBEAT handler sets them).
     uint8_t baseMode() const { return _baseMode; }
@@ -219,12 +236,17 @@ private slots:
     void _offlineVehicleTypeSettingChanged(const QVariant& value);
     void _offlineCruiseSpeedSettingChanged(const QVariant& value);
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
+    void _handleEventsMessage(const mavlink_message_t& message);
 
 private:
     void _commonSetUp();
     void _lookUpFirmwarePlugin();
     void _applySubmarineVideoDefault();
     SharedLinkInterfacePtr _primaryLink() const;
+    // Events (VehicleEvents.cpp): the handler of a component, made on first use.
+    EventHandler& _eventHandler(uint8_t componentId);
+    void _onParsedEvent(uint8_t componentId, std::unique_ptr<events::parser::ParsedEvent> event);
+    void _updateHealthAndArmingChecks(uint8_t componentId);
 
     int _id = 0;
     int _defaultComponentId = 0;
@@ -259,4 +281,6 @@ private:
     RemoteIDManager* _remoteIDManager = nullptr;
     AutoPilotPlugin* _autopilotPlugin = nullptr; // deleted explicitly in the destructor
     KVXCameraManager* _cameraManager = nullptr;
+    HealthAndArmingCheckReport* _healthAndArmingCheckReport = nullptr;
+    std::map<uint8_t, EventHandler*> _eventHandlers; // children, one per component that has events
 };

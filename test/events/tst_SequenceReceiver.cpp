@@ -230,26 +230,30 @@ void tst_SequenceReceiver::errorResponse()
 void tst_SequenceReceiver::errorResponseFilter_data()
 {
     QTest::addColumn<int>("sequence");
+    QTest::addColumn<int>("oldest");
     QTest::addColumn<int>("targetSystem");
     QTest::addColumn<int>("targetComponent");
 
-    QTest::newRow("to system 0") << 21 << 0 << int(gcsComponent);
-    QTest::newRow("to component 0") << 21 << int(gcsSystem) << 0;
-    QTest::newRow("to another component") << 21 << int(gcsSystem) << 191;
-    QTest::newRow("to another system") << 21 << 254 << int(gcsComponent);
-    QTest::newRow("not the expected sequence") << 22 << int(gcsSystem) << int(gcsComponent);
+    QTest::newRow("to system 0") << 21 << 30 << 0 << int(gcsComponent);
+    QTest::newRow("to component 0") << 21 << 30 << int(gcsSystem) << 0;
+    QTest::newRow("to another component") << 21 << 30 << int(gcsSystem) << 191;
+    QTest::newRow("to another system") << 21 << 30 << 254 << int(gcsComponent);
+    QTest::newRow("not the expected sequence") << 22 << 30 << int(gcsSystem) << int(gcsComponent);
+    // It would move the window back and hand on 6 to 20 a second time.
+    QTest::newRow("oldest available before the one asked for") << 21 << 5 << int(gcsSystem) << int(gcsComponent);
 }
 
 void tst_SequenceReceiver::errorResponseFilter()
 {
     QFETCH(int, sequence);
+    QFETCH(int, oldest);
     QFETCH(int, targetSystem);
     QFETCH(int, targetComponent);
 
     Receiver r;
     r.event(20);
     r.clear();
-    r.error(uint16_t(sequence), 30, uint8_t(targetSystem), uint8_t(targetComponent));
+    r.error(uint16_t(sequence), uint16_t(oldest), uint8_t(targetSystem), uint8_t(targetComponent));
     QVERIFY(r.lost.isEmpty());
     QVERIFY(r.requests.isEmpty());
     r.event(21);

@@ -61,7 +61,21 @@ void TestVehicleEvents::_send(uint16_t sequence, const Event& event)
 {
     uint8_t arguments[40] = {};
     std::memcpy(arguments, event.arguments.constData(), size_t(event.arguments.size()));
-    // Broadcast: every ground station listening gets the vehicle's events.
-    _vehicle.send(
-        mavlink_pack_event, uint8_t(0), uint8_t(0), event.id, event.timeBootMs, sequence, event.logLevels, arguments);
+    // Broadcast unless a destination is set: every ground station listening gets the vehicle's events.
+    _vehicle.send(mavlink_pack_event, _destinationComponent, _destinationSystem, event.id, event.timeBootMs, sequence,
+        event.logLevels, arguments);
+}
+
+void TestVehicleEvents::dropEvent(uint16_t sequence, int times)
+{
+    _vehicle.dropOutgoingIf(
+        [sequence](const mavlink_message_t& message) {
+            if (message.msgid != MAVLINK_MSG_ID_EVENT) {
+                return false;
+            }
+            mavlink_event_t event;
+            mavlink_decode_event(&message, &event);
+            return event.sequence == sequence;
+        },
+        times);
 }

@@ -31,6 +31,16 @@ public:
     void forget(uint16_t sequence) { _events.remove(sequence); }
     void sendCurrentSequence(uint8_t flags = 0);
     uint16_t nextSequence() const { return _nextSequence; }
+    // Numbering from a chosen sequence, for the wrap at 65535.
+    void setNextSequence(uint16_t sequence) { _nextSequence = sequence; }
+    // The next times transmissions of the event with that sequence (first or resent) are lost.
+    void dropEvent(uint16_t sequence, int times = 1);
+    // Events addressed to one ground station instead of all (0, 0).
+    void setDestination(uint8_t system, uint8_t component)
+    {
+        _destinationSystem = system;
+        _destinationComponent = component;
+    }
     int requestsReceived() const { return _requestsReceived; }
 
 private:
@@ -39,4 +49,6 @@ private:
     QMap<uint16_t, Event> _events;
     uint16_t _nextSequence = 0;
     int _requestsReceived = 0;
+    uint8_t _destinationSystem = 0;
+    uint8_t _destinationComponent = 0;
 };
