@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// The autopilot's health and arming check problems for the current flight mode, under the heading
+// "Overall Status": each message in red (error), orange (warning) or the normal colour, a click
+// showing its description. A "param://" link in a description asks the host to edit that parameter;
+// an https link opens in the browser only after the operator agrees; no other link is followed.
+ColumnLayout {
+    id: root
+
+    // A HealthAndArmingCheckReport.
+    property var report
+
+    signal parameterLinkActivated(string parameterName)
+
+    visible: report !== undefined && report !== null && report.supported && _problems.count > 0
+    spacing: ScreenTools.defaultFontPixelHeight / 4
+
+    readonly property var _problems: report ? report.problemsForCurrentMode : null
+
+    function openLink(link) {
+        const paramScheme = "param://"
+        if (link.startsWith(paramScheme)) {
+            parameterLinkActivated(link.substring(paramScheme.length))
+        } else if (link.startsWith("https://")) {
+            _confirmLink.link = link
+            _confirmLink.open()
+        }
+    }
+
+    function severityColor(severity) {
+        if (severity === "error") {
+            return _palette.colorRed
+        }
+        if (severity === "warning") {
+            return _palette.colorOrange
+        }
+        return _palette.text
+    }
+
+    KVXPalette {
+        id: _palette
+    }
+
+    KVXLabel {
+        text: qsTr("Overall Status")
+        font.bold: true
+    }
+
+    Repeater {
+        objectName: "problems"
+        model: root._problems
+
+        delegate: ColumnLayout {
+            id: _row
+
+            required property var object
+            readonly property bool hasDescription: object.description !== ""
+
+            objectName: "problem"
+            Layout.fillWidth: true
+            spacing: 0
+
+            KVXLabel {
+                objectName: "message"
+                Layout.fillWidth: true
+                text: _row.object.message
+                textFormat: Text.RichText
+                wrapMode: Text.WordWrap
+                color: root.severityColor(_row.object.severity)
+                onLinkActivated: (link) => root.openLink(link)
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: _row.hasDescription
+                    acceptedButtons: Qt.LeftButton
+                    cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: (mouse) => {
+                        const link = parent.linkAt(mouse.x, mouse.y)
+                        if (link !== "") {
+                            root.openLink(link)
+                        } else {
+                            _row.object.expanded = !_row.object.expanded
+                        }
+                    }
+                }
+            }
+
+            KVXLabel {
+                objectName: "description"
+                Layout.fillWidth: true
+                Layout.leftMargin: ScreenTools.defaultFontPixelWidth * 2
+                visible: _row.object.expanded && _row.hasDescription
+                text: _row.object.description
+                textFormat: Text.RichText
+                wrapMode: Text.WordWrap
+                onLinkActivated: (link) => root.openLink(link)
+            }
+        }
+    }
+
+    Dialog {
+        id: _confirmLink
+
+        property string link
+
+        objectName: "confirmLink"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: ScreenTools.defaultFontPixelWidth * 50
+        title: qsTr("Open Link")
+        standardButtons: Dialog.Open | Dialog.Cancel
+        onAccepted: Qt.openUrlExternally(link)
+
+        KVXLabel {
+            text: qsTr("Open %1 in your web browser?").arg(_confirmLink.link)
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            width: _confirmLink.availableWidth
+        }
+    }
+}
