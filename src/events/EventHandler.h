@@ -28,8 +28,8 @@ class SequenceReceiver;
 namespace parser {
 class EventParser;
 class ParsedEvent;
-}
-}
+} // namespace parser
+} // namespace events
 
 class EventHandler : public QObject
 {
@@ -43,8 +43,8 @@ public:
     static constexpr int maxPendingEvents = 50;
 
     EventHandler(QObject* parent, const QString& profile, HandleEventFunc handleEventCallback,
-        SendRequestEventMessageFunc sendRequestCallback, uint8_t ownSystemId, uint8_t ownComponentId,
-        uint8_t systemId, uint8_t componentId);
+        SendRequestEventMessageFunc sendRequestCallback, uint8_t ownSystemId, uint8_t ownComponentId, uint8_t systemId,
+        uint8_t componentId);
     ~EventHandler() override;
 
     void handleEventMessage(const mavlink_message_t& message);

@@ -48,8 +48,8 @@ public:
 private:
     void _loadEnums(const nlohmann::json& component, const std::string& eventNamespace);
     void _loadComponent(const std::string& key, const nlohmann::json& component, const std::string& eventNamespace);
-    std::unique_ptr<EventDescriptor> _loadEvent(const nlohmann::json& event, const std::string& eventNamespace,
-        const std::string& group, uint32_t id) const;
+    std::unique_ptr<EventDescriptor> _loadEvent(
+        const nlohmann::json& event, const std::string& eventNamespace, const std::string& group, uint32_t id) const;
 
     std::map<std::string, std::unique_ptr<EnumDescriptor>> _enums; // key: namespace "::" name
     std::map<uint32_t, std::unique_ptr<EventDescriptor>> _events;

@@ -38,8 +38,8 @@ void trace(const char* format, ...)
 } // namespace
 
 SequenceReceiver::SequenceReceiver(uint8_t ownSystemId, uint8_t ownComponentId, uint8_t targetSystemId,
-    uint8_t targetComponentId, EventsLostCallback eventsLost, SendRequestCallback sendRequest,
-    DeliverCallback deliver, TimerCallback timer)
+    uint8_t targetComponentId, EventsLostCallback eventsLost, SendRequestCallback sendRequest, DeliverCallback deliver,
+    TimerCallback timer)
     : _eventsLost(std::move(eventsLost))
     , _sendRequest(std::move(sendRequest))
     , _deliver(std::move(deliver))

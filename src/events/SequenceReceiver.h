@@ -31,8 +31,7 @@ public:
     static constexpr int maxRequestTries = 20;
 
     SequenceReceiver(uint8_t ownSystemId, uint8_t ownComponentId, uint8_t targetSystemId, uint8_t targetComponentId,
-        EventsLostCallback eventsLost, SendRequestCallback sendRequest, DeliverCallback deliver,
-        TimerCallback timer);
+        EventsLostCallback eventsLost, SendRequestCallback sendRequest, DeliverCallback deliver, TimerCallback timer);
 
     void processMessage(const mavlink_message_t& message);
     void handleEvent(const mavlink_message_t& message);

@@ -61,8 +61,8 @@ EventHandler& Vehicle::_eventHandler(uint8_t componentId)
         }
         mavlink_message_t message {};
         mavlink_pack_request_event(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
-            link->mavlinkChannel(), &message, request.target_system, request.target_component,
-            request.first_sequence, request.last_sequence);
+            link->mavlinkChannel(), &message, request.target_system, request.target_component, request.first_sequence,
+            request.last_sequence);
         return transmitOnLink(link.get(), message);
     };
     auto* const handler = new EventHandler(this, QStringLiteral("dev"), handleEvent, sendRequest,

@@ -17,7 +17,10 @@
 namespace EventsTest {
 
 // Component 1: the event ids are (1 << 24) | sub-id.
-constexpr uint32_t eventId(uint32_t subId, uint8_t component = 1) { return (uint32_t(component) << 24) | subId; }
+constexpr uint32_t eventId(uint32_t subId, uint8_t component = 1)
+{
+    return (uint32_t(component) << 24) | subId;
+}
 
 constexpr uint32_t plainEvent = eventId(100);
 constexpr uint32_t calibrationEvent = eventId(110);

@@ -95,16 +95,17 @@ void tst_EventFormatter::formatText_data()
                                << "Set <a href=\"param://MPC_XY\">MPC_XY</a> now";
     QTest::newRow("a tag with href") << "<a href=\"https://docs.example/x?a=1&b=2\">docs</a>" << 0
                                      << "<a href=\"https://docs.example/x?a=1&amp;b=2\">docs</a>";
-    QTest::newRow("a tag without attribute") << "<a>https://example.org</a>" << 0
-                                             << "<a href=\"https://example.org\">https://example.org</a>";
-    QTest::newRow("a tag with a plain http link: text only") << "<a href=\"http://example.org\">site</a>" << 0 << "site";
+    QTest::newRow("a tag without attribute")
+        << "<a>https://example.org</a>" << 0 << "<a href=\"https://example.org\">https://example.org</a>";
+    QTest::newRow("a tag with a plain http link: text only")
+        << "<a href=\"http://example.org\">site</a>" << 0 << "site";
     QTest::newRow("a tag with a javascript link: text only") << "<a href=\"javascript:alert(1)\">x</a>" << 0 << "x";
     QTest::newRow("a tag with a file link: text only") << "<a>file:///etc/passwd</a>" << 0 << "file:///etc/passwd";
     QTest::newRow("quote in an allowed link cannot leave the attribute")
         << "<a href=\"https://e.org/\\\" onclick=\\\"x\">y</a>" << 0
         << "<a href=\"https://e.org/\\&quot; onclick=\\&quot;x\">y</a>";
-    QTest::newRow("link content escaped") << "<a href=\"https://e.org\">a<b</a>" << 0
-                                          << "<a href=\"https://e.org\">a&lt;b</a>";
+    QTest::newRow("link content escaped")
+        << "<a href=\"https://e.org\">a<b</a>" << 0 << "<a href=\"https://e.org\">a&lt;b</a>";
     QTest::newRow("unknown tag disappears with its content") << "a<b>bold</b>c" << 0 << "ac";
     QTest::newRow("script tag disappears") << "x<script>alert(1)</script>y" << 0 << "xy";
     QTest::newRow("unclosed tag is literal") << "a <b>c" << 0 << "a &lt;b&gt;c";
@@ -115,8 +116,11 @@ void tst_EventFormatter::formatText_data()
     QTest::newRow("references inside a kept profile") << "<profile name=\"dev\">{1}<b>x</b></profile>" << 0 << "5";
     QTest::newRow("trimmed") << " \n\t {1} items \r\n" << 0 << "5 items";
     QTest::newRow("only blanks") << " \n " << 0 << "";
-    QTest::newRow("utf-8 passes") << QString::fromUtf8("Temperatur {1} \xc2\xb0""C") << 0
-                                  << QString::fromUtf8("Temperatur 5 \xc2\xb0""C");
+    QTest::newRow("utf-8 passes") << QString::fromUtf8("Temperatur {1} \xc2\xb0"
+                                                       "C")
+                                  << 0
+                                  << QString::fromUtf8("Temperatur 5 \xc2\xb0"
+                                                       "C");
 }
 
 void tst_EventFormatter::formatText()
@@ -136,13 +140,27 @@ void tst_EventFormatter::profiles_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("dev keeps dev") << "dev" << "a<profile name=\"dev\">b</profile>c" << "abc";
-    QTest::newRow("dev drops !dev") << "dev" << "a<profile name=\"!dev\">b</profile>c" << "ac";
-    QTest::newRow("dev drops normal") << "dev" << "a<profile name=\"normal\">b</profile>c" << "ac";
-    QTest::newRow("normal keeps !dev") << "normal" << "a<profile name=\"!dev\">b</profile>c" << "abc";
-    QTest::newRow("no attribute keeps") << "normal" << "a<profile>b</profile>c" << "abc";
-    QTest::newRow("empty name keeps") << "normal" << "a<profile name=\"\">b</profile>c" << "abc";
-    QTest::newRow("other key keeps") << "normal" << "a<profile kind=\"dev\">b</profile>c" << "abc";
+    QTest::newRow("dev keeps dev") << "dev"
+                                   << "a<profile name=\"dev\">b</profile>c"
+                                   << "abc";
+    QTest::newRow("dev drops !dev") << "dev"
+                                    << "a<profile name=\"!dev\">b</profile>c"
+                                    << "ac";
+    QTest::newRow("dev drops normal") << "dev"
+                                      << "a<profile name=\"normal\">b</profile>c"
+                                      << "ac";
+    QTest::newRow("normal keeps !dev") << "normal"
+                                       << "a<profile name=\"!dev\">b</profile>c"
+                                       << "abc";
+    QTest::newRow("no attribute keeps") << "normal"
+                                        << "a<profile>b</profile>c"
+                                        << "abc";
+    QTest::newRow("empty name keeps") << "normal"
+                                      << "a<profile name=\"\">b</profile>c"
+                                      << "abc";
+    QTest::newRow("other key keeps") << "normal"
+                                     << "a<profile kind=\"dev\">b</profile>c"
+                                     << "abc";
 }
 
 void tst_EventFormatter::profiles()
@@ -190,7 +208,8 @@ void tst_EventFormatter::argumentBlock()
     QFETCH(quint64, asUnsigned);
 
     // A uint8 first, so the value sits at offset 1.
-    const std::string document = R"({"version": 1, "components": {"1": {"namespace": "t", "event_groups": {"g": {"events": {
+    const std::string document
+        = R"({"version": 1, "components": {"1": {"namespace": "t", "event_groups": {"g": {"events": {
         "1": {"name": "e", "message": "{2}", "arguments": [{"name": "a", "type": "uint8_t"}, {"name": "b", "type": ")"
         + type.toStdString() + R"("}]}}}}}}})";
     EventParser parser;
@@ -215,7 +234,8 @@ void tst_EventFormatter::argumentPastTheBlockReadsZero()
     EventParser parser;
     QVERIFY(parser.loadJson(nlohmann::json::parse(
         R"({"version": 1, "components": {"1": {"namespace": "t", "event_groups": {"g": {"events": {
-        "1": {"name": "e", "message": "{5} {6}", "arguments": [)" + arguments + "]}}}}}}}")));
+        "1": {"name": "e", "message": "{5} {6}", "arguments": [)"
+        + arguments + "]}}}}}}}")));
     events::EventRecord record;
     record.id = EventsTest::eventId(1);
     std::memset(record.arguments, 0xFF, sizeof(record.arguments));
@@ -232,9 +252,8 @@ void tst_EventFormatter::defaultFormattersLeaveTextAlone()
     QCOMPARE(events::parser::formatText(*event, "a < <param>P</param> <a href=\"x\">y</a>"), std::string("a < P y"));
 
     parser.formatters().finalTransform = [](const std::string& text) { return "[" + text + "]"; };
-    parser.formatters().intWithUnit = [](uint64_t value, const std::string& unit) {
-        return std::to_string(value) + unit;
-    };
+    parser.formatters().intWithUnit
+        = [](uint64_t value, const std::string& unit) { return std::to_string(value) + unit; };
     QCOMPARE(events::parser::formatText(*event, " {1m} "), std::string("[5m]"));
 }
 

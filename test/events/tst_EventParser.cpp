@@ -38,7 +38,8 @@ json componentWithEvent(const std::string& componentKey, const std::string& even
 {
     json document = { { "version", 1 } };
     document["components"][componentKey] = { { "namespace", "ns" },
-        { "event_groups", { { "default", { { "events", { { eventKey, { { "name", name }, { "message", "m" } } } } } } } } } };
+        { "event_groups",
+            { { "default", { { "events", { { eventKey, { { "name", name }, { "message", "m" } } } } } } } } } };
     return document;
 }
 
@@ -50,11 +51,15 @@ void tst_EventParser::eventIdFromComponentAndEvent_data()
     QTest::addColumn<QString>("eventKey");
     QTest::addColumn<uint>("expectedId");
 
-    QTest::newRow("component 1, event 100") << "1" << "100" << uint((1u << 24) | 100u);
+    QTest::newRow("component 1, event 100") << "1"
+                                            << "100" << uint((1u << 24) | 100u);
     QTest::newRow("sub-id keeps its low 24 bits") << "1" << QString::number((1 << 24) + 100) << uint((1u << 24) | 100u);
-    QTest::newRow("component keeps its low 8 bits") << "257" << "5" << uint((1u << 24) | 5u);
-    QTest::newRow("component 200") << "200" << "16777215" << uint((200u << 24) | 0xFFFFFFu);
-    QTest::newRow("trailing text after the number") << "1abc" << "7x" << uint((1u << 24) | 7u);
+    QTest::newRow("component keeps its low 8 bits") << "257"
+                                                    << "5" << uint((1u << 24) | 5u);
+    QTest::newRow("component 200") << "200"
+                                   << "16777215" << uint((200u << 24) | 0xFFFFFFu);
+    QTest::newRow("trailing text after the number") << "1abc"
+                                                    << "7x" << uint((1u << 24) | 7u);
 }
 
 void tst_EventParser::eventIdFromComponentAndEvent()
@@ -87,25 +92,21 @@ void tst_EventParser::documentValidity_data()
     QTest::newRow("syntax error") << QByteArray(R"({"version": 1,)") << false << false;
     QTest::newRow("comments refused") << QByteArray("{\"version\": 1 // one\n}") << false << false;
     QTest::newRow("components not an object") << QByteArray(R"({"version": 1, "components": [1]})") << false << false;
-    QTest::newRow("event without message")
-        << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
+    QTest::newRow("event without message") << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
             "event_groups": {"g": {"events": {"1": {"name": "n"}}}}}}})")
-        << false << false;
-    QTest::newRow("non-numeric event key")
-        << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
+                                           << false << false;
+    QTest::newRow("non-numeric event key") << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
             "event_groups": {"g": {"events": {"x": {"name": "n", "message": "m"}}}}}}})")
-        << false << false;
-    QTest::newRow("out-of-range enum entry")
-        << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
+                                           << false << false;
+    QTest::newRow("out-of-range enum entry") << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
             "enums": {"e": {"type": "uint8_t", "entries": {"99999999999999999999": {"name": "n", "description": "d"}}}}}}})")
-        << false << false;
+                                             << false << false;
     QTest::newRow("group without events is empty")
         << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a", "event_groups": {"g": {}}}}})") << true
         << false;
-    QTest::newRow("custom mode of another kind")
-        << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
+    QTest::newRow("custom mode of another kind") << QByteArray(R"({"version": 1, "components": {"1": {"namespace": "a",
             "navigation_mode_groups": {"groups": {"0": ["x"]}}}}})")
-        << false << false;
+                                                 << false << false;
     QTest::newRow("the autopilot's document") << QByteArray(EventsTest::autopilotMetadata()) << true << true;
 }
 
@@ -129,7 +130,8 @@ void tst_EventParser::loadFile()
 
     // A UTF-8 path with characters beyond ASCII.
     QTemporaryDir dir;
-    const QString path = EventsTest::writeFile(dir, QString::fromUtf8("ereignisse-\xc3\xa4.json"), EventsTest::autopilotMetadata());
+    const QString path
+        = EventsTest::writeFile(dir, QString::fromUtf8("ereignisse-\xc3\xa4.json"), EventsTest::autopilotMetadata());
     QVERIFY(parser.loadFile(path.toUtf8().toStdString()));
     events::EventRecord record;
     record.id = EventsTest::plainEvent;
@@ -278,10 +280,14 @@ void tst_EventParser::selectProfile_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("normal") << "normal" << "normal";
-    QTest::newRow("dev") << "dev" << "dev";
-    QTest::newRow("other keeps the default") << "release" << "dev";
-    QTest::newRow("empty keeps the default") << "" << "dev";
+    QTest::newRow("normal") << "normal"
+                            << "normal";
+    QTest::newRow("dev") << "dev"
+                         << "dev";
+    QTest::newRow("other keeps the default") << "release"
+                                             << "dev";
+    QTest::newRow("empty keeps the default") << ""
+                                             << "dev";
 }
 
 void tst_EventParser::selectProfile()

@@ -206,10 +206,14 @@ void tst_HealthAndArmingCheckList::links_data()
     QTest::addColumn<QString>("parameter");
     QTest::addColumn<bool>("asks");
 
-    QTest::newRow("parameter") << "param://COM_ARM_WO_GPS" << "COM_ARM_WO_GPS" << false;
-    QTest::newRow("https asks first") << "https://docs.example.org/arming" << "" << true;
-    QTest::newRow("plain http never followed") << "http://docs.example.org" << "" << false;
-    QTest::newRow("file never followed") << "file:///etc/passwd" << "" << false;
+    QTest::newRow("parameter") << "param://COM_ARM_WO_GPS"
+                               << "COM_ARM_WO_GPS" << false;
+    QTest::newRow("https asks first") << "https://docs.example.org/arming"
+                                      << "" << true;
+    QTest::newRow("plain http never followed") << "http://docs.example.org"
+                                               << "" << false;
+    QTest::newRow("file never followed") << "file:///etc/passwd"
+                                         << "" << false;
 }
 
 void tst_HealthAndArmingCheckList::links()
@@ -238,13 +242,15 @@ void tst_HealthAndArmingCheckList::links()
 void tst_HealthAndArmingCheckList::externalLinkOpensAfterConfirmation()
 {
     QObject* const confirm = _list->findChild<QObject*>(QStringLiteral("confirmLink"));
-    QVERIFY(QMetaObject::invokeMethod(_list, "openLink", Q_ARG(QVariant, QStringLiteral("https://docs.example.org/a"))));
+    QVERIFY(
+        QMetaObject::invokeMethod(_list, "openLink", Q_ARG(QVariant, QStringLiteral("https://docs.example.org/a"))));
     QTRY_VERIFY(confirm->property("visible").toBool());
     QVERIFY(QMetaObject::invokeMethod(confirm, "reject"));
     QTRY_VERIFY(!confirm->property("visible").toBool());
     QVERIFY(_browser.urls.isEmpty());
 
-    QVERIFY(QMetaObject::invokeMethod(_list, "openLink", Q_ARG(QVariant, QStringLiteral("https://docs.example.org/b"))));
+    QVERIFY(
+        QMetaObject::invokeMethod(_list, "openLink", Q_ARG(QVariant, QStringLiteral("https://docs.example.org/b"))));
     QTRY_VERIFY(confirm->property("visible").toBool());
     QVERIFY(QMetaObject::invokeMethod(confirm, "accept"));
     QTRY_COMPARE(_browser.urls.count(), 1);

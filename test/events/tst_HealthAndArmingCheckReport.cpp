@@ -55,7 +55,8 @@ void tst_HealthAndArmingCheckReport::_feed(
     results.processEvent(*_parser.parseEvent(arguments.record(id, logLevels)));
 }
 
-events::HealthResults tst_HealthAndArmingCheckReport::_results(uint64_t gpsErrors, uint64_t gpsWarnings, uint64_t present)
+events::HealthResults tst_HealthAndArmingCheckReport::_results(
+    uint64_t gpsErrors, uint64_t gpsWarnings, uint64_t present)
 {
     events::HealthResults results;
     _feed(results, armingSummaryEvent, armingSummary(0, gpsErrors, gpsWarnings, 0b0011, 0b1111));
@@ -89,10 +90,10 @@ void tst_HealthAndArmingCheckReport::reportForModeGroup_data()
 
     QTest::newRow("manual, groups known") << 0 << 1 << 2 << true << true << false << QStringList();
     QTest::newRow("mission group") << 2 << 1 << 2 << false << true << false << QStringList { "No GPS  &amp; more" };
-    QTest::newRow("offboard: both problems") << 3 << 3 << 0 << false << false << true
-                                             << QStringList { "No GPS  &amp; more", "Barometer failure" };
-    QTest::newRow("take-off and mission unknown keep their value") << 3 << -1 << -1 << false << true << true
-                                                                   << QStringList { "No GPS  &amp; more", "Barometer failure" };
+    QTest::newRow("offboard: both problems")
+        << 3 << 3 << 0 << false << false << true << QStringList { "No GPS  &amp; more", "Barometer failure" };
+    QTest::newRow("take-off and mission unknown keep their value")
+        << 3 << -1 << -1 << false << true << true << QStringList { "No GPS  &amp; more", "Barometer failure" };
     QTest::newRow("group past the list") << 7 << -1 << -1 << false << true << true << QStringList();
 }
 

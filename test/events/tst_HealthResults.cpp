@@ -114,8 +114,13 @@ void tst_HealthResults::modeGroupsFromEnumEntries()
                 {"name": "c", "type": "uint8_t"}, {"name": "p", "type": "hc_t"}, {"name": "e", "type": "hc_t"},
                 {"name": "w", "type": "hc_t"}]}}}}}}})")));
     events::HealthResults results;
-    auto summary = parser.parseEvent(
-        Arguments().add(uint8_t(0)).add(uint8_t(0)).add(uint8_t(0)).add(uint8_t(0xFF)).add(uint8_t(0xFF)).record(eventId(1)));
+    auto summary = parser.parseEvent(Arguments()
+                                         .add(uint8_t(0))
+                                         .add(uint8_t(0))
+                                         .add(uint8_t(0))
+                                         .add(uint8_t(0xFF))
+                                         .add(uint8_t(0xFF))
+                                         .record(eventId(1)));
     auto health = parser.parseEvent(
         Arguments().add(uint8_t(0)).add(uint8_t(1)).add(uint8_t(0)).add(uint8_t(0)).record(eventId(2)));
     QVERIFY(!results.processEvent(*summary));
@@ -211,7 +216,8 @@ void tst_HealthResults::summaryWithoutEnumsLeavesWaiting()
                 {"name": "c", "type": "uint8_t"}, {"name": "p", "type": "uint8_t"}, {"name": "e", "type": "uint8_t"},
                 {"name": "w", "type": "uint8_t"}]}}}}}}})")));
     events::HealthResults results;
-    QVERIFY(!results.processEvent(*parser.parseEvent(Arguments().add(uint64_t(0)).add(uint8_t(0xff)).record(eventId(1)))));
+    QVERIFY(
+        !results.processEvent(*parser.parseEvent(Arguments().add(uint64_t(0)).add(uint8_t(0xff)).record(eventId(1)))));
     QVERIFY(!results.processEvent(*parser.parseEvent(Arguments().add(uint8_t(1)).record(eventId(3)))));
     QVERIFY(!results.processEvent(*parser.parseEvent(Arguments().record(eventId(2)))));
     QVERIFY(results.results().problems.empty());

@@ -42,8 +42,8 @@ struct Receiver {
         mavlink_pack_current_event_sequence(vehicleSystem, autopilot, 0, &message, sequence, flags);
         receiver.processMessage(message);
     }
-    void error(uint16_t sequence, uint16_t oldest, uint8_t targetSystem = gcsSystem,
-        uint8_t targetComponent = gcsComponent)
+    void error(
+        uint16_t sequence, uint16_t oldest, uint8_t targetSystem = gcsSystem, uint8_t targetComponent = gcsComponent)
     {
         mavlink_message_t message {};
         mavlink_pack_response_event_error(
@@ -110,8 +110,8 @@ void tst_SequenceReceiver::inOrderAndDuplicates_data()
 
     QTest::newRow("first event delivered at once") << QList<int> { 7 } << QList<int> { 7 } << QList<int> {};
     QTest::newRow("in order") << QList<int> { 3, 4, 5 } << QList<int> { 3, 4, 5 } << QList<int> {};
-    QTest::newRow("wrap from 65535 to 0") << QList<int> { 65534, 65535, 0, 1 } << QList<int> { 65534, 65535, 0, 1 }
-                                          << QList<int> {};
+    QTest::newRow("wrap from 65535 to 0")
+        << QList<int> { 65534, 65535, 0, 1 } << QList<int> { 65534, 65535, 0, 1 } << QList<int> {};
     QTest::newRow("same sequence again dropped") << QList<int> { 9, 10, 10 } << QList<int> { 9, 10 } << QList<int> {};
     QTest::newRow("older sequence dropped") << QList<int> { 9, 10, 9 } << QList<int> { 9, 10 } << QList<int> {};
     QTest::newRow("old event across the wrap dropped")

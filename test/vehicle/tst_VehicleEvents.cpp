@@ -3,6 +3,7 @@
 // announcements; the vehicle's event handler asks for what is missing and its health and arming
 // check report shows each report whole, in order and once.
 
+#include "../events/EventsTestMetadata.h"
 #include "EventHandler.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactory.h"
@@ -11,7 +12,6 @@
 #include "QmlObjectListModel.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
-#include "../events/EventsTestMetadata.h"
 #include "msgs/command_long.h"
 #include "msgs/request_event.h"
 
