@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -69,7 +70,8 @@ EventParser::~EventParser() = default;
 bool EventParser::loadFile(const std::string& path)
 {
     try {
-        std::ifstream stream(path, std::ios::binary);
+        // The path is UTF-8; a narrow path would be read in the local code page on Windows.
+        std::ifstream stream(std::filesystem::u8path(path), std::ios::binary);
         // An unopened stream reads as empty input, which the parser refuses.
         const json document = json::parse(stream, nullptr, true, false);
         return loadJson(document);

@@ -56,18 +56,21 @@ EventHandler& Vehicle::_eventHandler(uint8_t componentId)
     };
     const auto sendRequest = [this](const mavlink_request_event_t& request) {
         const SharedLinkInterfacePtr link = _primaryLink();
-        if (!link) {
+        MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+        if (!link || !protocol) {
             return false;
         }
         mavlink_message_t message {};
-        mavlink_pack_request_event(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+        mavlink_pack_request_event(uint8_t(protocol->systemId()), MAVLinkProtocol::componentId(),
             link->mavlinkChannel(), &message, request.target_system, request.target_component, request.first_sequence,
             request.last_sequence);
         return transmitOnLink(link.get(), message);
     };
-    auto* const handler = new EventHandler(this, QStringLiteral("dev"), handleEvent, sendRequest,
-        uint8_t(MAVLinkProtocol::instance()->systemId()), uint8_t(MAVLinkProtocol::componentId()), uint8_t(_id),
-        componentId);
+    // The protocol lives as long as the vehicles; 255 is its default id should it be gone already.
+    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    const uint8_t ownSystemId = protocol ? uint8_t(protocol->systemId()) : 255;
+    auto* const handler = new EventHandler(this, QStringLiteral("dev"), handleEvent, sendRequest, ownSystemId,
+        uint8_t(MAVLinkProtocol::componentId()), uint8_t(_id), componentId);
     _eventHandlers.emplace(componentId, handler);
 
     // Re-requests follow the primary link's latency.
