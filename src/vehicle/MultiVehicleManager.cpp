@@ -2,6 +2,8 @@
 
 #include "Autotune.h"
 #include "FirmwareUpgradeSettings.h"
+#include "HealthAndArmingCheckProblem.h"
+#include "HealthAndArmingCheckReport.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
@@ -81,6 +83,10 @@ void MultiVehicleManager::registerQmlTypes()
     qmlRegisterUncreatableType<Autotune>("Korvane.Vehicle", 1, 0, "Autotune", reason);
     qmlRegisterUncreatableType<RemoteIDManager>("Korvane.Vehicle", 1, 0, "RemoteIDManager", reason);
     qmlRegisterUncreatableType<VehicleObjectAvoidance>("Korvane.Vehicle", 1, 0, "VehicleObjectAvoidance", reason);
+    qmlRegisterUncreatableType<HealthAndArmingCheckReport>(
+        "Korvane.Vehicle", 1, 0, "HealthAndArmingCheckReport", reason);
+    qmlRegisterUncreatableType<HealthAndArmingCheckProblem>(
+        "Korvane.Vehicle", 1, 0, "HealthAndArmingCheckProblem", reason);
     qmlRegisterUncreatableType<TrajectoryPoints>("Korvane.FlightMap", 1, 0, "TrajectoryPoints", reason);
 
     qRegisterMetaType<Autotune*>("Autotune*");
