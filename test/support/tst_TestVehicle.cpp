@@ -121,6 +121,7 @@ private slots:
     void missionRoundTrip();
     void ftpReads();
     void events();
+    void eventsWrapDropAndDestination();
     void incomingDropsHideFromResponders();
 };
 
@@ -330,6 +331,35 @@ void tst_TestVehicle::events()
     mavlink_decode_event(&peer.of(MAVLINK_MSG_ID_EVENT).last(), &event);
     QCOMPARE(event.id, 1001u);
     QCOMPARE(event.sequence, uint16_t(1));
+}
+
+void tst_TestVehicle::eventsWrapDropAndDestination()
+{
+    TestVehicle vehicle;
+    QVERIFY(vehicle.start());
+    Peer peer(vehicle);
+    vehicle.events().setNextSequence(65535);
+    vehicle.events().dropEvent(0, 2); // the first transmission and the first resend
+    vehicle.events().setDestination(7, 8);
+    QCOMPARE(vehicle.events().sendEvent(1000, 0x66), uint16_t(65535));
+    QCOMPARE(vehicle.events().sendEvent(1001, 0x66), uint16_t(0));
+    QCOMPARE(vehicle.events().sendEvent(1002, 0x66), uint16_t(1));
+    QTRY_COMPARE(peer.of(MAVLINK_MSG_ID_EVENT).count(), 2);
+
+    // A request across the wrap: 65535 comes again, 0 is lost once more.
+    peer.send(mavlink_pack_request_event, uint8_t(1), uint8_t(1), uint16_t(65535), uint16_t(0));
+    QTRY_COMPARE(peer.of(MAVLINK_MSG_ID_EVENT).count(), 3);
+    peer.send(mavlink_pack_request_event, uint8_t(1), uint8_t(1), uint16_t(0), uint16_t(0));
+    QTRY_COMPARE(peer.of(MAVLINK_MSG_ID_EVENT).count(), 4);
+    QList<int> sequences;
+    for (const mavlink_message_t& message : peer.of(MAVLINK_MSG_ID_EVENT)) {
+        mavlink_event_t event;
+        mavlink_decode_event(&message, &event);
+        QCOMPARE(event.destination_system, uint8_t(7));
+        QCOMPARE(event.destination_component, uint8_t(8));
+        sequences << event.sequence;
+    }
+    QCOMPARE(sequences, QList<int>({ 65535, 1, 65535, 0 }));
 }
 
 void tst_TestVehicle::incomingDropsHideFromResponders()
