@@ -182,9 +182,7 @@ void computeSignature(const uint8_t key[32], const mavlink_message_t* msg, const
 
     mavlink_sha256_ctx ctx;
     mavlink_signing_hash_init(&ctx);
-    for (size_t offset = 0; offset < padded; offset += 64) {
-        mavlink_signing_hash_block(&ctx, buf + offset);
-    }
+    mavlink_signing_hash_blocks(&ctx, buf, padded / 64);
     for (int i = 0; i < 6; ++i) {
         out[i] = uint8_t(ctx.state[i / 4] >> (24 - 8 * (i % 4)));
     }
