@@ -15,6 +15,7 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "VehicleMetadataServices.h"
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
@@ -150,6 +151,7 @@ void Vehicle::_commonSetUp()
 
     _vehicleLinkManager = new VehicleLinkManager(this);
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
+    _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
     if (_autotune) {

@@ -24,6 +24,8 @@
 #include <QtCore/QVariantList>
 
 class AutoPilotPlugin;
+class ComponentInformationManager;
+class FTPManager;
 class Autotune;
 class FirmwarePlugin;
 class FirmwarePluginInstanceData;
@@ -33,6 +35,7 @@ class ParameterManager;
 class RemoteIDManager;
 class TrajectoryPoints;
 class VehicleLinkManager;
+class VehicleMetadataServices;
 class VehicleObjectAvoidance;
 
 Q_MOC_INCLUDE("AutoPilotPlugin.h")
@@ -139,6 +142,10 @@ public:
     RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
     KVXCameraManager* cameraManager() const { return _cameraManager; }
     FactGroup* vehicleFactGroup() { return this; }
+    // The FTP client and the component information (VehicleMetadataServices.cpp).
+    VehicleMetadataServices* metadataServices() const { return _metadataServices; }
+    FTPManager* ftpManager() const;
+    ComponentInformationManager* componentInformationManager() const;
 
     // Flight mode and arming as the vehicle last reported them (the HEARTBEAT handler sets them).
     uint8_t baseMode() const { return _baseMode; }
@@ -259,4 +266,5 @@ private:
     RemoteIDManager* _remoteIDManager = nullptr;
     AutoPilotPlugin* _autopilotPlugin = nullptr; // deleted explicitly in the destructor
     KVXCameraManager* _cameraManager = nullptr;
+    VehicleMetadataServices* _metadataServices = nullptr;
 };
