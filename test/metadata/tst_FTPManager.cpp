@@ -522,10 +522,11 @@ void tst_FTPManager::cancelDownload()
 
     // Before the open reply the size is unknown: cancelling does nothing.
     QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QTRY_COMPARE(testVehicle.ftp().requestCount(FTPManager::OpOpenFileRO), 1);
+    QTRY_VERIFY(testVehicle.ftp().requestCount(FTPManager::OpOpenFileRO) >= 1);
     ftp->cancelDownload();
     QCOMPARE(testVehicle.ftp().requestCount(FTPManager::OpTerminateSession), 0);
-    QVERIFY(complete.wait(3000)); // the open's timeouts end it
+    QTRY_COMPARE(complete.count(), 1); // the open's timeouts end it
+    QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Download failed"));
     complete.clear();
 
     // During the burst: TerminateSession, then "Aborted" and no partial file.
