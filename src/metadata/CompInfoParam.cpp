@@ -1,6 +1,7 @@
 #include "CompInfoParam.h"
 
 #include "FirmwarePlugin.h"
+#include "FirmwarePluginFactory.h"
 #include "FirmwarePluginManager.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
@@ -31,7 +32,10 @@ FirmwarePlugin* pluginForFirmwareType(int firmwareType)
     if (!manager) {
         return nullptr;
     }
-    const QList<KVXMAVLink::VehicleClass_t> classes = manager->vehicleClassesForFirmwareClass(firmwareType);
+    // A firmware without a factory of its own gets the generic plugin, which has no metadata files.
+    FirmwarePluginFactory* const factory = manager->factoryForFirmwareClass(firmwareType);
+    const QList<KVXMAVLink::VehicleClass_t> classes
+        = factory ? factory->supportedVehicleClasses() : QList<KVXMAVLink::VehicleClass_t>();
     // The classes' values are the MAV_TYPE of their representative type.
     return manager->pluginForVehicle(firmwareType, classes.isEmpty() ? 0 : classes.first());
 }

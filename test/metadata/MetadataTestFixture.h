@@ -67,10 +67,12 @@ private:
         QByteArray response;
         if (_files.contains(path)) {
             const QByteArray body = _files.value(path);
-            response = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+            response = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                       "Cache-Control: public, max-age=3600\r\nLast-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+                       "Content-Length: "
                 + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         } else {
-            response = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         }
         socket->write(response);
         socket->disconnectFromHost();

@@ -129,8 +129,12 @@ void TestVehicleFtp::_handle(const mavlink_message_t& message, const Request& re
             _nak(message, seq, request.session, opcode, ErrNoSessionsAvailable);
             break;
         }
-        const QString path
+        QString path
             = QString::fromUtf8(request.data.constData(), int(qstrnlen(request.data.constData(), uint(request.data.size()))));
+        // As on a flight controller's file system, "//etc/x" is "/etc/x".
+        while (path.contains(QStringLiteral("//"))) {
+            path.replace(QStringLiteral("//"), QStringLiteral("/"));
+        }
         const auto file = _files.constFind(path);
         if (file == _files.constEnd()) {
             _nak(message, seq, request.session, opcode, ErrFileNotFound);
