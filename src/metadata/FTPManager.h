@@ -74,6 +74,8 @@ public:
         bool checkSize = true);
     // Only once the open reply announced the file size.
     void cancelDownload();
+    // Tests on a loaded machine may widen the 10 ms of test mode.
+    void setAckTimeoutMsecs(int msecs) { _ackOrNakTimeoutTimer.setInterval(msecs); }
     bool isIdle() const { return _states.isEmpty() && _currentStateIndex == -1; }
 
     // Exposed for tests: the NAK text of a reply and the URI split.

@@ -284,7 +284,8 @@ void RequestMetaDataTypeStateMachine::_ftpDownloadComplete(const QString& file, 
 
 void RequestMetaDataTypeStateMachine::_ftpDownloadProgress(float progress)
 {
-    if (slowDownload(_downloadStartTime.elapsed(), progress)) {
+    const qint64 elapsed = _elapsedMsecs ? _elapsedMsecs() : _downloadStartTime.elapsed();
+    if (slowDownload(elapsed, progress)) {
         qCDebug(ComponentInformationManagerLog) << "FTP download too slow, cancelled for the fallback";
         if (FTPManager* const ftp = qobject_cast<FTPManager*>(sender())) {
             ftp->cancelDownload();

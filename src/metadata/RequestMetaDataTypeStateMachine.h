@@ -16,6 +16,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 
+#include <functional>
+
 class CompInfo;
 class ComponentInformationManager;
 
@@ -37,6 +39,9 @@ public:
     static bool slowDownload(qint64 elapsedMsecs, float progress);
     // The CRC-32 of a file's bytes, as the vehicle announces it.
     static bool fileCrc(const QString& file, uint32_t& crc);
+
+    // Tests stand in for the time since the running download started (milliseconds).
+    void setDownloadClock(std::function<qint64()> elapsedMsecs) { _elapsedMsecs = std::move(elapsedMsecs); }
 
     static constexpr int maxHttpCacheAgeSecs = 259200; // three days
     static constexpr int stateCountValue = 7;
@@ -80,4 +85,5 @@ private:
     bool _currentFileValidCrc = false;
     uint32_t _currentFileCrc = 0;
     QElapsedTimer _downloadStartTime;
+    std::function<qint64()> _elapsedMsecs;
 };

@@ -14,6 +14,10 @@
 
 namespace MetadataTest {
 
+// The FTP acknowledgement timeout of the loss tests: short, yet wide enough that a loaded machine
+// does not turn a slow answer into a lost one.
+constexpr int fastAckTimeoutMsecs = 100;
+
 // A vehicle of the multi-vehicle manager for the test vehicle, which is started and linked here.
 inline Vehicle* connectVehicle(TestVehicle& testVehicle, VehicleTest::Links& links, bool highLatency = false)
 {

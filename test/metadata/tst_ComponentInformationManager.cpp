@@ -113,6 +113,7 @@ private slots:
     void highLatencyLinkAsksNothing();
     void ftpTypesCachedAcrossReconnect();
     void deprecatedMessageAndHttpFallback();
+    void slowFtpDownloadSwitchesToFallback();
     void crcMismatchRefused();
     void foreignSchemesRefused();
     void otherComponentsParameterMetadata();
@@ -143,7 +144,7 @@ void tst_ComponentInformationManager::initTestCase()
 void tst_ComponentInformationManager::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    KVXAppServices::setTestMode(true); // 10 ms FTP and 50 ms message request timeouts
+    KVXAppServices::setTestMode(true); // 50 ms message request timeouts
     _backend = std::make_unique<VehicleTestBackend>();
     _links = std::make_unique<VehicleTest::Links>();
     _dir = std::make_unique<QTemporaryDir>();
@@ -162,6 +163,7 @@ bool tst_ComponentInformationManager::_run(TestVehicle& testVehicle, Run& run, b
     if (!run.vehicle) {
         return false;
     }
+    run.vehicle->ftpManager()->setAckTimeoutMsecs(MetadataTest::fastAckTimeoutMsecs);
     VehicleMetadataServices* const services = run.vehicle->metadataServices();
     connect(services, &VehicleMetadataServices::eventsMetadataAvailable, this,
         [&run](uint8_t compId, const QString& file) {
@@ -411,6 +413,45 @@ void tst_ComponentInformationManager::deprecatedMessageAndHttpFallback()
     QVERIFY(_run(again, second));
     QCOMPARE(http.requests().count(QStringLiteral("/fallback/parameters.json")), 1);
     QCOMPARE(http.requests().count(QStringLiteral("/general.json")), 1); // now in the CRC cache
+}
+
+void tst_ComponentInformationManager::slowFtpDownloadSwitchesToFallback()
+{
+    // The parameter file crawls over FTP (12 s at under a tenth): cancelled, its fallback comes
+    // over HTTP.
+    MetadataTest::HttpServer http;
+    QByteArray big = parameterJson(QStringLiteral("Over FTP"));
+    big.append(QByteArray(5000, ' '));
+    const QByteArray fallback = parameterJson(QStringLiteral("Fallback after a slow transfer"));
+    http.setFile(QStringLiteral("/p.json"), fallback);
+    const QByteArray general = generalJson(
+        { { 1, QStringLiteral("mftp://big.json"), crcOf(big), http.url(QStringLiteral("/p.json")), crcOf(fallback) } });
+    TestVehicle testVehicle;
+    testVehicle.ftp().setBurstPacketCount(1);
+    testVehicle.ftp().setFile(QStringLiteral("/general.json"), general);
+    testVehicle.ftp().setFile(QStringLiteral("/big.json"), big);
+    TestVehicleComponentInformation info(testVehicle);
+    info.setComponentMetadata(QStringLiteral("mftp://general.json"), crcOf(general));
+    Run run;
+    run.vehicle = MetadataTest::connectVehicle(testVehicle, *_links);
+    QVERIFY(run.vehicle);
+    run.vehicle->ftpManager()->setAckTimeoutMsecs(MetadataTest::fastAckTimeoutMsecs);
+    ComponentInformationManager* const manager = run.vehicle->componentInformationManager();
+    // Twelve seconds once the parameter file is being read, none before.
+    manager->requestTypeStateMachine()->setDownloadClock([&testVehicle] {
+        const QList<TestVehicleFtp::Request>& requests = testVehicle.ftp().requests();
+        const bool big = std::any_of(requests.begin(), requests.end(),
+            [](const TestVehicleFtp::Request& request) { return request.data == QByteArrayLiteral("/big.json"); });
+        return qint64(big ? 12000 : 0);
+    });
+    manager->requestAllComponentInformation(countCompletion, &run.completions);
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions, 1, 5000);
+    // A short timeout may send TerminateSession more than once.
+    QVERIFY(testVehicle.ftp().requestCount(FTPManager::OpTerminateSession) >= 1);
+    QCOMPARE(http.requests(), QStringList { QStringLiteral("/p.json") });
+    QCOMPARE(manager->compInfoParam(1)->factMetaDataForName(QStringLiteral("BAT_CAPACITY"), FactMetaData::valueTypeFloat)
+                 ->shortDescription(),
+        QStringLiteral("Fallback after a slow transfer"));
 }
 
 void tst_ComponentInformationManager::crcMismatchRefused()

@@ -64,7 +64,7 @@ private slots:
     void localNameOutsideDirectoryRefused();
 
 private:
-    // A vehicle with the file "/fs/file.bin"; fast: the 10 ms acknowledgement timeout of test mode.
+    // A vehicle with the file "/fs/file.bin"; fast: a short acknowledgement timeout for the loss cases.
     Vehicle* _connect(TestVehicle& testVehicle, const QByteArray& contents, bool fast);
     FTPManager* _ftp(Vehicle* vehicle) { return vehicle->ftpManager(); }
 
@@ -96,9 +96,12 @@ void tst_FTPManager::cleanup()
 
 Vehicle* tst_FTPManager::_connect(TestVehicle& testVehicle, const QByteArray& contents, bool fast)
 {
-    KVXAppServices::setTestMode(fast);
     testVehicle.ftp().setFile(QStringLiteral("/fs/file.bin"), contents);
-    return MetadataTest::connectVehicle(testVehicle, *_links);
+    Vehicle* const vehicle = MetadataTest::connectVehicle(testVehicle, *_links);
+    if (vehicle && fast) {
+        vehicle->ftpManager()->setAckTimeoutMsecs(MetadataTest::fastAckTimeoutMsecs);
+    }
+    return vehicle;
 }
 
 void tst_FTPManager::uriParsing_data()

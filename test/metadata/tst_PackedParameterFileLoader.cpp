@@ -298,7 +298,6 @@ void tst_PackedParameterFileLoader::fallBack()
     QFETCH(int, timerStarts);
     QFETCH(int, retriesAfter);
 
-    KVXAppServices::setTestMode(true); // 10 ms FTP timeouts
     TestVehicle testVehicle;
     if (!contents.isEmpty()) {
         testVehicle.ftp().setFile(QStringLiteral("@PARAM/param.pck"), contents);
@@ -308,6 +307,7 @@ void tst_PackedParameterFileLoader::fallBack()
     }
     Vehicle* const vehicle = _connect(testVehicle);
     QVERIFY(vehicle);
+    vehicle->ftpManager()->setAckTimeoutMsecs(MetadataTest::fastAckTimeoutMsecs);
     RecordingTarget target;
     target.retries = retries;
     PackedParameterFileLoader loader(*vehicle->ftpManager(), target, true);
