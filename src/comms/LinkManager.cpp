@@ -4,6 +4,7 @@
 #include "KVXAppServices.h"
 #include "KVXDeviceInfo.h"
 #include "KVXLoggingCategory.h"
+#include "KVXProcessWide.h"
 #include "LinkFactory.h"
 #include "LinkInterface.h"
 #include "LogReplayConfiguration.h"
@@ -24,7 +25,6 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtNetwork/QAbstractSocket>
@@ -35,25 +35,6 @@ KVX_LOGGING_CATEGORY(LinkManagerVerboseLog, "kvx.comms.linkmanager:verbose")
 
 namespace {
 
-QMutex instanceMutex;
-LinkManager* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
-
 // A corrupt settings file must not make the load loop run for ever.
 constexpr int maxStoredConfigurations = 1000;
 
@@ -61,15 +42,7 @@ constexpr int maxStoredConfigurations = 1000;
 
 LinkManager* LinkManager::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new LinkManager();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<LinkManager>::instance();
 }
 
 LinkManager::LinkManager(QObject* parent)

@@ -32,6 +32,8 @@ class UdpIODevice;
 Q_MOC_INCLUDE("LogReplayLink.h")
 Q_MOC_INCLUDE("QmlObjectListModel.h")
 
+template <typename T> class KVXProcessWide;
+
 class LinkManager : public QObject
 {
     Q_OBJECT
@@ -143,6 +145,7 @@ private slots:
     void _updateAutoConnectLinks();
 
 private:
+    friend class KVXProcessWide<LinkManager>;
     explicit LinkManager(QObject* parent = nullptr);
 
     SharedLinkInterfacePtr _createLink(const SharedLinkConfigurationPtr& config);

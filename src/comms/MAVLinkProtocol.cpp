@@ -2,6 +2,7 @@
 
 #include "CommsSettings.h"
 #include "KVXLoggingCategory.h"
+#include "KVXProcessWide.h"
 #include "KVXTemporaryFile.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
@@ -14,46 +15,14 @@
 #include "msgs/setup_signing.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtCore/QSettings>
 #include <QtQml/QQmlEngine>
 
 KVX_LOGGING_CATEGORY(MAVLinkProtocolLog, "kvx.comms.mavlinkprotocol")
 
-namespace {
-
-QMutex instanceMutex;
-MAVLinkProtocol* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
-
-} // namespace
-
 MAVLinkProtocol* MAVLinkProtocol::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new MAVLinkProtocol();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<MAVLinkProtocol>::instance();
 }
 
 MAVLinkProtocol::MAVLinkProtocol(QObject* parent)

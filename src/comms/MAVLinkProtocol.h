@@ -25,6 +25,8 @@
 class KVXTemporaryFile;
 class LinkInterface;
 
+template <typename T> class KVXProcessWide;
+
 class MAVLinkProtocol : public QObject
 {
     Q_OBJECT
@@ -90,6 +92,7 @@ private slots:
     void _vehicleCountChanged();
 
 private:
+    friend class KVXProcessWide<MAVLinkProtocol>;
     explicit MAVLinkProtocol(QObject* parent = nullptr);
 
     void _updateStatistics(uint8_t channel, const mavlink_message_t& message);

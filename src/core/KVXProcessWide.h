@@ -39,6 +39,26 @@ public:
         return _object;
     }
 
+    // Puts the given object in place of the current one, which is destroyed. The object is owned from
+    // here on; null leaves none.
+    static void replace(T* object)
+    {
+        (void)&_exitGuard;
+        T* previous = nullptr;
+        {
+            const QMutexLocker locker(&_mutex);
+            if (object == _object) {
+                return;
+            }
+            previous = _object;
+            _object = object;
+            if (object && !previous && QCoreApplication::instance()) {
+                qAddPostRoutine(&KVXProcessWide::destroy);
+            }
+        }
+        delete previous;
+    }
+
     static void destroy()
     {
         T* object = nullptr;

@@ -11,6 +11,7 @@
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
 #include "GimbalControllerSettings.h"
+#include "KVXProcessWide.h"
 #include "MapsSettings.h"
 #include "MavlinkActionsSettings.h"
 #include "OfflineMapsSettings.h"
@@ -22,32 +23,7 @@
 #include "Viewer3DSettings.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtQml/QQmlEngine>
-
-namespace {
-
-// The process-wide object, tied to the application object.
-QMutex instanceMutex;
-SettingsManager* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
-
-} // namespace
 
 SettingsManager::SettingsManager(QObject* parent)
     : QObject(parent)
@@ -68,15 +44,7 @@ SettingsManager::~SettingsManager()
 
 SettingsManager* SettingsManager::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new SettingsManager();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<SettingsManager>::instance();
 }
 
 void SettingsManager::init()

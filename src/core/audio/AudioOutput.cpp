@@ -3,11 +3,11 @@
 #include "AudioOutputEngine.h"
 #include "Fact.h"
 #include "KVXLoggingCategory.h"
+#include "KVXProcessWide.h"
 #include "KVXTextToSpeechEngine.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
-#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
 KVX_LOGGING_CATEGORY(AudioOutputLog, "kvx.audio.audiooutput")
@@ -35,26 +35,6 @@ const QHash<QString, QString> textSubstitutions {
     { QStringLiteral("PITOT"), QStringLiteral("pee toe") },
     { QStringLiteral("SERVOX_FUNCTION"), QStringLiteral("Servo X Function") },
 };
-
-// The process-wide object, tied to the application object.
-QMutex instanceMutex;
-AudioOutput* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
 
 // "1500" -> "1 second and 500 millisecond", "125000" -> "2 minutes and 5 seconds".
 QString durationPhrase(qulonglong milliseconds)
@@ -95,29 +75,12 @@ AudioOutput::~AudioOutput() = default;
 
 AudioOutput* AudioOutput::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new AudioOutput();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<AudioOutput>::instance();
 }
 
 void AudioOutput::setInstance(AudioOutput* audio)
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (audio == theInstance) {
-        return;
-    }
-    const bool hadInstance = theInstance != nullptr;
-    delete theInstance;
-    theInstance = audio;
-    if (theInstance && !hadInstance && QCoreApplication::instance()) {
-        qAddPostRoutine(destroyInstance);
-    }
+    KVXProcessWide<AudioOutput>::replace(audio);
 }
 
 void AudioOutput::init(bool muted)

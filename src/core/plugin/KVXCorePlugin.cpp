@@ -8,13 +8,13 @@
 #include "KVXFlyViewOptions.h"
 #include "KVXMAVLink.h"
 #include "KVXOptions.h"
+#include "KVXProcessWide.h"
 #include "QmlComponentInfo.h"
 #include "QmlObjectListModel.h"
 #include "SettingsHooks.h"
 #include "SettingsManager.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlContext>
 
@@ -22,26 +22,6 @@
 #include <vector>
 
 namespace {
-
-// The process-wide object, tied to the application object.
-QMutex instanceMutex;
-KVXCorePlugin* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
 
 // Lists built once on first use and kept for the life of the process; the analysis pages have no
 // parent, so they are released here at exit.
@@ -88,29 +68,12 @@ KVXCorePlugin::~KVXCorePlugin()
 
 KVXCorePlugin* KVXCorePlugin::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new KVXCorePlugin();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<KVXCorePlugin>::instance();
 }
 
 void KVXCorePlugin::setInstance(KVXCorePlugin* plugin)
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (plugin == theInstance) {
-        return;
-    }
-    const bool hadInstance = theInstance != nullptr;
-    delete theInstance;
-    theInstance = plugin;
-    if (theInstance && !hadInstance && QCoreApplication::instance()) {
-        qAddPostRoutine(destroyInstance);
-    }
+    KVXProcessWide<KVXCorePlugin>::replace(plugin);
 }
 
 void KVXCorePlugin::registerQmlTypes()

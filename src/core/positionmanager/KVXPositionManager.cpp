@@ -3,11 +3,11 @@
 #include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
 #include "KVXPermissions.h"
+#include "KVXProcessWide.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QIODevice>
 #include <QtCore/QMetaEnum>
-#include <QtCore/QMutex>
 #include <QtPositioning/QGeoPositionInfoSource>
 #include <QtPositioning/QNmeaPositionInfoSource>
 #include <QtQml/QQmlEngine>
@@ -19,25 +19,6 @@ KVX_LOGGING_CATEGORY(KVXPositionManagerLog, "kvx.positionmanager.positionmanager
 
 namespace {
 
-QMutex instanceMutex;
-KVXPositionManager* theInstance = nullptr;
-bool processExiting = false;
-
-void destroyInstance()
-{
-    const QMutexLocker locker(&instanceMutex);
-    delete theInstance;
-    theInstance = nullptr;
-}
-
-struct ExitGuard {
-    ~ExitGuard()
-    {
-        destroyInstance();
-        processExiting = true;
-    }
-} exitGuard;
-
 constexpr qreal infinity = std::numeric_limits<qreal>::infinity();
 constexpr qreal notANumber = std::numeric_limits<qreal>::quiet_NaN();
 
@@ -45,15 +26,7 @@ constexpr qreal notANumber = std::numeric_limits<qreal>::quiet_NaN();
 
 KVXPositionManager* KVXPositionManager::instance()
 {
-    const QMutexLocker locker(&instanceMutex);
-    if (!theInstance && !processExiting) {
-        theInstance = new KVXPositionManager();
-        if (QCoreApplication::instance()) {
-            // Runs in the application object's destructor.
-            qAddPostRoutine(destroyInstance);
-        }
-    }
-    return theInstance;
+    return KVXProcessWide<KVXPositionManager>::instance();
 }
 
 KVXPositionManager::KVXPositionManager(QObject* parent)
