@@ -19,14 +19,14 @@
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
+#include "VehicleCommandQueue.h"
 #include "VehicleFirmwarePluginHooks.h"
 #include "VehicleLinkManager.h"
+#include "VehicleMessageRequests.h"
 #include "VehicleObjectAvoidance.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
-#include "msgs/command_long.h"
 #include "msgs/radio_status.h"
-#include "msgs/request_data_stream.h"
 #include "msgs/set_mode.h"
 
 #include <QtCore/QCoreApplication>
@@ -150,6 +150,8 @@ void Vehicle::_commonSetUp()
     altitudeAboveTerr()->setRawValue(std::nan(""));
 
     _vehicleLinkManager = new VehicleLinkManager(this);
+    _commandQueue = new VehicleCommandQueue(this);
+    _messageRequests = new VehicleMessageRequests(this);
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
     _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
@@ -386,6 +388,10 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface* link, mavlink_message_t mes
     if (!_firmwarePlugin->filterIncomingMessage(this, &message)) {
         return;
     }
+    _messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
+    if (message.msgid == MAVLINK_MSG_ID_COMMAND_ACK) {
+        _onCommandAck(message);
+    }
     emit mavlinkMessageReceived(message);
 }
 
@@ -407,34 +413,174 @@ bool Vehicle::transmitOnLink(LinkInterface* link, mavlink_message_t message)
     return true;
 }
 
-void Vehicle::sendCommandLong(int component, int command, bool showError, float param1, float param2, float param3,
+void Vehicle::sendCommandLong(int compId, int command, bool showError, float param1, float param2, float param3,
     float param4, float param5, float param6, float param7)
 {
-    Q_UNUSED(showError)
-    const SharedLinkInterfacePtr link = _primaryLink();
-    if (!link) {
-        qCDebug(VehicleLog) << "sendCommandLong: no primary link, command dropped" << command;
+    _commandQueue->enqueueCommand(false, showError, nullptr, compId, command, 0, param1, param2, param3, param4,
+        double(param5), double(param6), param7);
+}
+
+void Vehicle::sendCommandLongWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
+    float param1, float param2, float param3, float param4, float param5, float param6, float param7)
+{
+    _commandQueue->enqueueCommand(false, false, &ackHandlerInfo, compId, command, 0, param1, param2, param3, param4,
+        double(param5), double(param6), param7);
+}
+
+void Vehicle::sendCommandInt(int compId, int command, int frame, bool showError, float param1, float param2,
+    float param3, float param4, double x, double y, float z)
+{
+    _commandQueue->enqueueCommand(
+        true, showError, nullptr, compId, command, frame, param1, param2, param3, param4, x, y, z);
+}
+
+void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
+    int frame, float param1, float param2, float param3, float param4, double x, double y, float z)
+{
+    _commandQueue->enqueueCommand(
+        true, false, &ackHandlerInfo, compId, command, frame, param1, param2, param3, param4, x, y, z);
+}
+
+void Vehicle::sendCommand(int compId, int command, bool showError, double param1, double param2, double param3,
+    double param4, double param5, double param6, double param7)
+{
+    sendCommandLong(compId, command, showError, float(param1), float(param2), float(param3), float(param4),
+        float(param5), float(param6), float(param7));
+}
+
+namespace {
+
+struct FallbackContext {
+    Vehicle* vehicle = nullptr;
+    bool showError = false;
+    std::function<void()> fallback;
+};
+
+} // namespace
+
+void Vehicle::sendCommandWithFallback(std::function<void()> fallback, int compId, int command, bool showError,
+    float param1, float param2, float param3, float param4, float param5, float param6, float param7)
+{
+    FirmwarePluginInstanceData* const data = _firmwarePluginInstanceData;
+    FirmwarePluginInstanceData::CommandSupportedResult support = FirmwarePluginInstanceData::CommandSupportUnknown;
+    if (data && data->commandSupport(command) == FirmwarePluginInstanceData::CommandUnsupported) {
+        support = FirmwarePluginInstanceData::CommandUnsupported;
+    } else if (data) {
+        support = data->commandSupportedMap.value(command, FirmwarePluginInstanceData::CommandSupportUnknown);
+    }
+
+    switch (support) {
+    case FirmwarePluginInstanceData::CommandSupported:
+        sendCommandLong(compId, command, showError, param1, param2, param3, param4, param5, param6, param7);
+        return;
+    case FirmwarePluginInstanceData::CommandUnsupported:
+        if (fallback) {
+            fallback();
+        }
+        return;
+    case FirmwarePluginInstanceData::CommandSupportUnknown:
+        break;
+    }
+    // Freed by the handler, which the queue calls exactly once.
+    auto* const context = new FallbackContext { this, showError, std::move(fallback) };
+    MavCmdAckHandlerInfo handlerInfo;
+    handlerInfo.resultHandler = &Vehicle::_fallbackCommandResultHandler;
+    handlerInfo.resultHandlerData = context;
+    sendCommandLongWithHandler(
+        handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
+}
+
+void Vehicle::_fallbackCommandResultHandler(
+    void* resultHandlerData, int, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode)
+{
+    const std::unique_ptr<FallbackContext> context(static_cast<FallbackContext*>(resultHandlerData));
+    FirmwarePluginInstanceData* const data = context->vehicle->_firmwarePluginInstanceData;
+    const bool answered = failureCode == FailureCodeAckResult;
+    if (answered && ack.result == MAV_RESULT_ACCEPTED) {
+        if (data) {
+            data->commandSupportedMap[ack.command] = FirmwarePluginInstanceData::CommandSupported;
+        }
         return;
     }
-    mavlink_message_t message {};
-    mavlink_pack_command_long(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_id), uint8_t(component), uint16_t(command), 0, param1, param2,
-        param3, param4, param5, param6, param7);
-    transmitOnLink(link.get(), message);
+    if (answered && ack.result == MAV_RESULT_UNSUPPORTED) {
+        if (data) {
+            data->commandSupportedMap[ack.command] = FirmwarePluginInstanceData::CommandUnsupported;
+        }
+        if (context->fallback) {
+            context->fallback();
+        }
+        return;
+    }
+    if (context->showError) {
+        const QString text = failureCode == FailureCodeNoResponse ? VehicleCommandQueue::noResponseText(ack.command)
+                                                                  : VehicleCommandQueue::ackErrorText(ack);
+        if (!text.isEmpty()) {
+            KVXAppServices::showAppMessage(text);
+        }
+    }
+}
+
+void Vehicle::_onCommandAck(const mavlink_message_t& message)
+{
+    mavlink_command_ack_t ack {};
+    mavlink_decode_command_ack(&message, &ack);
+    const bool accepted = ack.result == MAV_RESULT_ACCEPTED;
+    if (ack.command == MAV_CMD_DO_SET_ROI_LOCATION && accepted) {
+        _isROIEnabled = true;
+        emit isROIEnabledChanged();
+    } else if (ack.command == MAV_CMD_DO_SET_ROI_NONE && accepted) {
+        _isROIEnabled = false;
+        emit isROIEnabledChanged();
+    } else if (ack.command == MAV_CMD_PREFLIGHT_STORAGE) {
+        emit sensorsParametersResetAck(accepted);
+    } else if (ack.command == MAV_CMD_FLASH_BOOTLOADER && accepted) {
+        KVXAppServices::showAppMessage(tr("Bootloader flash succeeded"));
+    }
+    _commandQueue->handleCommandAck(message);
+}
+
+void Vehicle::requestMessage(RequestMessageResultHandler resultHandler, void* resultHandlerData, int compId,
+    int messageId, float param1, float param2, float param3, float param4, float param5)
+{
+    _messageRequests->requestMessage(
+        resultHandler, resultHandlerData, compId, messageId, param1, param2, param3, param4, param5);
 }
 
 void Vehicle::requestDataStream(int streamId, uint16_t rateHz, bool sendMultiple)
 {
-    Q_UNUSED(sendMultiple)
-    const SharedLinkInterfacePtr link = _primaryLink();
-    if (!link) {
-        qCDebug(VehicleLog) << "requestDataStream: no primary link";
-        return;
+    _messageRequests->requestDataStream(streamId, rateHz, sendMultiple);
+}
+
+void Vehicle::setMessageRateHz(uint8_t compId, uint16_t messageId, int rateHz)
+{
+    _messageRequests->setMessageRateHz(compId, messageId, rateHz);
+}
+
+void Vehicle::setPIDTuningTelemetryMode(PIDTuningTelemetryMode mode)
+{
+    const bool liveUpdates = mode != ModeDisabled;
+    setLiveUpdates(liveUpdates);
+    const QStringList groupNames = factGroupNames();
+    for (const char* name : { "setpoint", "localPosition", "localPositionSetpoint" }) {
+        if (groupNames.contains(QLatin1String(name))) {
+            getFactGroup(QString::fromLatin1(name))->setLiveUpdates(liveUpdates);
+        }
     }
-    mavlink_message_t message {};
-    mavlink_pack_request_data_stream(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_id), uint8_t(_defaultComponentId), uint8_t(streamId), rateHz, 1);
-    transmitOnLink(link.get(), message);
+    StreamRateConfig& rates = _messageRequests->streamRateConfig();
+    switch (mode) {
+    case ModeDisabled:
+        rates.restoreDefaults();
+        break;
+    case ModeRateAndAttitude:
+        rates.setHighRateRateAndAttitude();
+        break;
+    case ModeVelocityAndPosition:
+        rates.setHighRateVelocityAndPosition();
+        break;
+    case ModeAltitudeAndAirspeed:
+        rates.setHighRateAltitudeAirspeed();
+        break;
+    }
 }
 
 void Vehicle::closeVehicle()

@@ -17,11 +17,15 @@
 #include "KVXMAVLink.h"
 #include "LinkConfiguration.h"
 #include "VehicleFactGroup.h"
+#include "mavlink_enums.h"
 #include "mavlink_types.h"
+#include "msgs/command_ack.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
+
+#include <functional>
 
 class AutoPilotPlugin;
 class ComponentInformationManager;
@@ -34,7 +38,9 @@ class LinkInterface;
 class ParameterManager;
 class RemoteIDManager;
 class TrajectoryPoints;
+class VehicleCommandQueue;
 class VehicleLinkManager;
+class VehicleMessageRequests;
 class VehicleMetadataServices;
 class VehicleObjectAvoidance;
 
@@ -46,6 +52,15 @@ Q_MOC_INCLUDE("RemoteIDManager.h")
 Q_MOC_INCLUDE("TrajectoryPoints.h")
 Q_MOC_INCLUDE("VehicleLinkManager.h")
 Q_MOC_INCLUDE("VehicleObjectAvoidance.h")
+
+// How a message request (Vehicle::requestMessage) ended.
+enum MessageRequestOutcome {
+    OutcomeReceived = 0, // the message arrived; the handler gets it
+    OutcomeCommandError = 1, // MAV_CMD_REQUEST_MESSAGE acknowledged with a failing result
+    OutcomeCommandNoAck = 2, // no acknowledgement after all tries (or no link to send it on)
+    OutcomeMessageTimeout = 3, // accepted, but the message did not follow in time
+    OutcomeCommandBusy = 4, // another request to the same component is waiting, or this one was replaced
+};
 
 class Vehicle : public VehicleFactGroup
 {
@@ -82,6 +97,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
     Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
+    Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -91,6 +107,31 @@ public:
         FailureCodeDuplicate = 2, // refused: the same command to the same component is still waiting
     };
     Q_ENUM(MavCmdResultFailureCode_t)
+
+    enum PIDTuningTelemetryMode {
+        ModeDisabled = 0,
+        ModeRateAndAttitude = 1,
+        ModeVelocityAndPosition = 2,
+        ModeAltitudeAndAirspeed = 3,
+    };
+    Q_ENUM(PIDTuningTelemetryMode)
+
+    // Result handlers of queued commands: called exactly once with the final outcome. When the
+    // queue makes the outcome up (refusal, no response), the ack carries the command, result
+    // MAV_RESULT_FAILED and zeros.
+    using MavCmdResultHandler = void (*)(
+        void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
+    // Called for every MAV_RESULT_IN_PROGRESS acknowledgement.
+    using MavCmdProgressHandler = void (*)(void* progressHandlerData, int compId, const mavlink_command_ack_t& ack);
+    struct MavCmdAckHandlerInfo {
+        MavCmdResultHandler resultHandler = nullptr;
+        void* resultHandlerData = nullptr;
+        MavCmdProgressHandler progressHandler = nullptr; // optional
+        void* progressHandlerData = nullptr;
+    };
+    // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
+    using RequestMessageResultHandler = void (*)(
+        void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     // Live vehicle; only the multi-vehicle manager makes these.
     Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
@@ -184,14 +225,44 @@ public:
     // Serialises the message (after the firmware plugin's last word) and hands it to the link;
     // false when the link is not connected.
     bool transmitOnLink(LinkInterface* link, mavlink_message_t message);
-    // One COMMAND_LONG on the primary link. The command queue with acknowledgements and retries
-    // takes this over; until then the command is sent once and not tracked.
-    void sendCommandLong(int component, int command, bool showError, float param1 = 0.0f, float param2 = 0.0f,
-        float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f, float param6 = 0.0f, float param7 = 0.0f);
 
-    // REQUEST_DATA_STREAM on the primary link. Sending it several times (sendMultiple) comes with
-    // the message requests; until then it is sent once either way.
+    // Commands through the vehicle's command queue (VehicleCommandQueue). Without a handler the
+    // outcome goes to mavCommandResult and, with showError, to the message box; the WithHandler
+    // forms report to the handler only.
+    void sendCommandLong(int compId, int command, bool showError, float param1 = 0.0f, float param2 = 0.0f,
+        float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f, float param6 = 0.0f, float param7 = 0.0f);
+    void sendCommandLongWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
+        float param1 = 0.0f, float param2 = 0.0f, float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f,
+        float param6 = 0.0f, float param7 = 0.0f);
+    // x and y in degrees (as they stand for MAV_FRAME_MISSION).
+    void sendCommandInt(int compId, int command, int frame, bool showError, float param1, float param2, float param3,
+        float param4, double x, double y, float z);
+    void sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command, int frame,
+        float param1, float param2, float param3, float param4, double x, double y, float z);
+    // From QML: COMMAND_LONG, every parameter narrowed to float.
+    Q_INVOKABLE void sendCommand(int compId, int command, bool showError, double param1 = 0.0, double param2 = 0.0,
+        double param3 = 0.0, double param4 = 0.0, double param5 = 0.0, double param6 = 0.0, double param7 = 0.0);
+    // For commands some firmware versions lack: the fallback runs instead when the vehicle is known
+    // not to support the command or answers MAV_RESULT_UNSUPPORTED.
+    void sendCommandWithFallback(std::function<void()> fallback, int compId, int command, bool showError,
+        float param1 = 0.0f, float param2 = 0.0f, float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f,
+        float param6 = 0.0f, float param7 = 0.0f);
+    VehicleCommandQueue* commandQueue() const { return _commandQueue; }
+
+    // MAV_CMD_REQUEST_MESSAGE for one message; the outcome arrives through resultHandler exactly
+    // once unless the vehicle goes away first.
+    void requestMessage(RequestMessageResultHandler resultHandler, void* resultHandlerData, int compId, int messageId,
+        float param1 = 0.0f, float param2 = 0.0f, float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f);
+    // REQUEST_DATA_STREAM to the default component: once, or (sendMultiple) five times spread over
+    // the 500 ms ticks of the repeated-message list.
     void requestDataStream(int streamId, uint16_t rateHz, bool sendMultiple = true);
+    // MAV_CMD_SET_MESSAGE_INTERVAL (0: default rate, -1: disabled); the new interval is read back.
+    void setMessageRateHz(uint8_t compId, uint16_t messageId, int rateHz);
+    // Raises the messages the tuning charts need to 100 Hz, or puts them back (ModeDisabled).
+    Q_INVOKABLE void setPIDTuningTelemetryMode(PIDTuningTelemetryMode mode);
+    VehicleMessageRequests* messageRequests() const { return _messageRequests; }
+
+    bool isROIEnabled() const { return _isROIEnabled; }
 
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
@@ -218,6 +289,10 @@ signals:
     void defaultHoverSpeedChanged(double hoverSpeed);
     void requestProtocolVersion(unsigned version);
     void mavlinkMessageReceived(const mavlink_message_t& message);
+    // The outcome of a command queued without a result handler (vehicleId: the MAVLink system id).
+    void mavCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
+    void isROIEnabledChanged();
+    void sensorsParametersResetAck(bool success);
 
 private slots:
     void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);
@@ -232,6 +307,12 @@ private:
     void _lookUpFirmwarePlugin();
     void _applySubmarineVideoDefault();
     SharedLinkInterfacePtr _primaryLink() const;
+    void _onCommandAck(const mavlink_message_t& message);
+    static void _fallbackCommandResultHandler(
+        void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
+
+    friend class VehicleCommandQueue;
+    friend class VehicleMessageRequests;
 
     int _id = 0;
     int _defaultComponentId = 0;
@@ -266,5 +347,8 @@ private:
     RemoteIDManager* _remoteIDManager = nullptr;
     AutoPilotPlugin* _autopilotPlugin = nullptr; // deleted explicitly in the destructor
     KVXCameraManager* _cameraManager = nullptr;
+    VehicleCommandQueue* _commandQueue = nullptr;
+    VehicleMessageRequests* _messageRequests = nullptr;
+    bool _isROIEnabled = false;
     VehicleMetadataServices* _metadataServices = nullptr;
 };

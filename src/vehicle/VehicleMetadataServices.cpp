@@ -2,21 +2,8 @@
 
 #include "ComponentInformationManager.h"
 #include "FTPManager.h"
-#include "KVXAppServices.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
-#include "mavlink_wire.h"
-#include "msgs/command_ack.h"
-
-#include <QtCore/QTimer>
-
-namespace {
-
-constexpr int mavCmdRequestMessage = 512; // MAV_CMD_REQUEST_MESSAGE
-constexpr uint8_t mavResultAccepted = 0;
-constexpr uint8_t mavResultInProgress = 5;
-
-} // namespace
 
 VehicleMetadataServices::VehicleMetadataServices(Vehicle& vehicle)
     : QObject(&vehicle)
@@ -25,7 +12,6 @@ VehicleMetadataServices::VehicleMetadataServices(Vehicle& vehicle)
     _ftpManager = new FTPManager(*this, &vehicle);
     _componentInformationManager = new ComponentInformationManager(*this, &vehicle);
     connect(&vehicle, &Vehicle::mavlinkMessageReceived, _ftpManager, &FTPManager::handleMavlinkMessage);
-    connect(&vehicle, &Vehicle::mavlinkMessageReceived, this, &VehicleMetadataServices::_mavlinkMessageReceived);
 }
 
 VehicleMetadataServices::~VehicleMetadataServices()
@@ -76,69 +62,19 @@ void VehicleMetadataServices::loadActuatorsMetadata(uint8_t componentId, const Q
 
 void VehicleMetadataServices::requestMessage(uint8_t componentId, uint32_t messageId, MessageRequestHandler handler)
 {
-    auto* const request = new PendingRequest;
-    request->componentId = componentId;
-    request->messageId = messageId;
-    request->handler = std::move(handler);
-    request->timer = std::make_unique<QTimer>();
-    request->timer->setSingleShot(true);
-    request->timer->setInterval(
-        KVXAppServices::testMode() ? requestMessageIntervalTestMsecs : requestMessageIntervalMsecs);
-    connect(request->timer.get(), &QTimer::timeout, this, [this, request] { _requestTimeout(request); });
+    auto* const request = new PendingRequest { this, std::move(handler) };
     _pendingRequests.append(request);
-    _sendRequestMessage(*request);
+    _vehicle.requestMessage(&VehicleMetadataServices::_requestMessageResult, request, componentId, int(messageId));
 }
 
-void VehicleMetadataServices::_sendRequestMessage(PendingRequest& request)
+void VehicleMetadataServices::_requestMessageResult(
+    void* resultHandlerData, MAV_RESULT, MessageRequestOutcome outcome, const mavlink_message_t& message)
 {
-    request.tries++;
-    request.timer->start();
-    _vehicle.sendCommandLong(request.componentId, mavCmdRequestMessage, false, float(request.messageId));
-}
-
-void VehicleMetadataServices::_requestTimeout(PendingRequest* request)
-{
-    if (request->tries < requestMessageTries) {
-        _sendRequestMessage(*request);
-        return;
-    }
-    _finish(request, false, mavlink_message_t {});
-}
-
-void VehicleMetadataServices::_finish(PendingRequest* request, bool accepted, const mavlink_message_t& message)
-{
-    _pendingRequests.removeOne(request);
+    auto* const request = static_cast<PendingRequest*>(resultHandlerData);
+    request->services->_pendingRequests.removeOne(request);
     const MessageRequestHandler handler = std::move(request->handler);
-    // The timer may be the sender of this call: delete it after the handler's turn.
-    request->timer.release()->deleteLater();
     delete request;
-    handler(accepted, message);
-}
-
-void VehicleMetadataServices::_mavlinkMessageReceived(const mavlink_message_t& message)
-{
-    if (message.msgid == MAVLINK_MSG_ID_COMMAND_ACK) {
-        mavlink_command_ack_t ack;
-        mavlink_decode_command_ack(&message, &ack);
-        if (ack.command != mavCmdRequestMessage || ack.result == mavResultAccepted
-            || ack.result == mavResultInProgress) {
-            return;
-        }
-        // Refused: the oldest request to that component ends without its message.
-        for (PendingRequest* const request : std::as_const(_pendingRequests)) {
-            if (request->componentId == message.compid) {
-                _finish(request, false, mavlink_message_t {});
-                return;
-            }
-        }
-        return;
-    }
-    for (PendingRequest* const request : std::as_const(_pendingRequests)) {
-        if (request->messageId == message.msgid && request->componentId == message.compid) {
-            _finish(request, true, message);
-            return;
-        }
-    }
+    handler(outcome == OutcomeReceived, message);
 }
 
 FTPManager* Vehicle::ftpManager() const

@@ -5,22 +5,18 @@
 // vehicle. The hand-over of events and actuator metadata is announced by signals until the
 // vehicle's own loaders exist.
 //
-// Message requests (COMPONENT_METADATA, COMPONENT_INFORMATION) go through requestMessage only: it
-// sends MAV_CMD_REQUEST_MESSAGE itself, up to three times, and waits for the message. When the
-// vehicle's command queue with its result handlers exists, requestMessage is the one place to
-// switch over to Vehicle::requestMessage.
+// Message requests (COMPONENT_METADATA, COMPONENT_INFORMATION) go through the vehicle's
+// requestMessage and its command queue.
 //
 // Threading: GUI thread only.
 
 #include "MetadataVehicleInterface.h"
+#include "Vehicle.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
-#include <memory>
-
 class ComponentInformationManager;
-class QTimer;
 
 class VehicleMetadataServices : public QObject, public MetadataVehicleInterface
 {
@@ -44,32 +40,21 @@ public:
     void loadEventsMetadata(uint8_t componentId, const QString& file) override;
     void loadActuatorsMetadata(uint8_t componentId, const QString& file) override;
 
-    static constexpr int requestMessageTries = 3;
-    static constexpr int requestMessageIntervalMsecs = 1000;
-    static constexpr int requestMessageIntervalTestMsecs = 50;
-
 signals:
     void eventsMetadataAvailable(uint8_t componentId, const QString& file);
     void actuatorsMetadataAvailable(uint8_t componentId, const QString& file);
 
-private slots:
-    void _mavlinkMessageReceived(const mavlink_message_t& message);
-
 private:
     struct PendingRequest {
-        uint8_t componentId = 0;
-        uint32_t messageId = 0;
+        VehicleMetadataServices* services = nullptr;
         MessageRequestHandler handler;
-        int tries = 0;
-        std::unique_ptr<QTimer> timer;
     };
 
-    void _sendRequestMessage(PendingRequest& request);
-    void _requestTimeout(PendingRequest* request);
-    void _finish(PendingRequest* request, bool accepted, const mavlink_message_t& message);
+    static void _requestMessageResult(
+        void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     Vehicle& _vehicle;
     FTPManager* _ftpManager = nullptr; // child of the vehicle
     ComponentInformationManager* _componentInformationManager = nullptr; // child of the vehicle
-    QList<PendingRequest*> _pendingRequests; // owned
+    QList<PendingRequest*> _pendingRequests; // owned; those the vehicle never answers go with it
 };

@@ -13,6 +13,7 @@
 #include "MetadataTestFixture.h"
 #include "RequestMetaDataTypeStateMachine.h"
 #include "TestVehicleComponentInformation.h"
+#include "VehicleCommandQueue.h"
 #include "VehicleMetadataServices.h"
 
 #include <QtCore/QDir>
@@ -164,6 +165,7 @@ bool tst_ComponentInformationManager::_run(TestVehicle& testVehicle, Run& run, b
         return false;
     }
     run.vehicle->ftpManager()->setAckTimeoutMsecs(MetadataTest::fastAckTimeoutMsecs);
+    run.vehicle->commandQueue()->setTiming({ 20, 100, 120000 });
     VehicleMetadataServices* const services = run.vehicle->metadataServices();
     connect(services, &VehicleMetadataServices::eventsMetadataAvailable, this,
         [&run](uint8_t compId, const QString& file) {
@@ -260,15 +262,13 @@ void tst_ComponentInformationManager::silentVehicleCompletesOnce()
     Run run;
     QVERIFY(_run(testVehicle, run));
     QCOMPARE(run.completions, 1);
-    const int tries = VehicleMetadataServices::requestMessageTries;
-    QList<uint32_t> expected;
-    for (int i = 0; i < tries; i++) {
-        expected << msgComponentMetadata;
-    }
-    for (int i = 0; i < tries; i++) {
-        expected << msgComponentInformation;
-    }
-    QCOMPARE(info.requested(), expected);
+    // COMPONENT_METADATA with the queue's tries, then COMPONENT_INFORMATION the same way.
+    const QList<uint32_t>& requested = info.requested();
+    const int metadataRequests = int(requested.count(msgComponentMetadata));
+    QVERIFY(metadataRequests >= 1);
+    QVERIFY(requested.count(msgComponentInformation) >= 1);
+    QCOMPARE(metadataRequests + requested.count(msgComponentInformation), requested.count());
+    QCOMPARE(requested.lastIndexOf(msgComponentMetadata), metadataRequests - 1);
     QVERIFY(run.events.isEmpty());
     QVERIFY(run.actuators.isEmpty());
     QCOMPARE(testVehicle.ftp().requests().count(), 0);

@@ -62,6 +62,15 @@ void TestVehicleCommands::sendAck(uint16_t command, uint8_t result, uint8_t prog
         mavlink_pack_command_ack, command, result, progress, resultParam2, _requesterSystem, _requesterComponent);
 }
 
+void TestVehicleCommands::sendAckAs(uint8_t senderComponent, uint16_t command, uint8_t result, uint8_t targetSystem,
+    uint8_t targetComponent, uint8_t progress)
+{
+    mavlink_message_t message {};
+    mavlink_pack_command_ack(_vehicle.systemId(), senderComponent, TestVehicle::packChannel, &message, command, result,
+        progress, 0, targetSystem, targetComponent);
+    _vehicle.sendMessage(message);
+}
+
 void TestVehicleCommands::reset()
 {
     _results.clear();

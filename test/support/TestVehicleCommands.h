@@ -45,6 +45,10 @@ public:
     int receivedCount(uint16_t command) const;
 
     void sendAck(uint16_t command, uint8_t result, uint8_t progress = 0, int32_t resultParam2 = 0);
+    // An acknowledgement from another component of the vehicle, or addressed to another ground
+    // station (target system and component as given).
+    void sendAckAs(uint8_t senderComponent, uint16_t command, uint8_t result, uint8_t targetSystem,
+        uint8_t targetComponent, uint8_t progress = 0);
 
 private:
     QHash<uint16_t, uint8_t> _results;
