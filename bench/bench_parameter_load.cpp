@@ -12,8 +12,8 @@
 #include "FTPManager.h"
 #include "PackedParameterFileLoader.h"
 #include "PackedParameterFileWriter.h"
-#include "mavlink_wire.h"
 #include "VehicleLinkManager.h"
+#include "mavlink_wire.h"
 #include "msgs/file_transfer_protocol.h"
 #include "msgs/param_request_list.h"
 #include "msgs/param_request_read.h"
@@ -104,8 +104,8 @@ bool loadList(Vehicle* vehicle, TestVehicle& testVehicle)
         }
     });
     mavlink_message_t request {};
-    mavlink_pack_param_request_list(gcs, MAVLinkProtocol::componentId(), link->mavlinkChannel(), &request,
-        uint8_t(vehicle->id()), 1);
+    mavlink_pack_param_request_list(
+        gcs, MAVLinkProtocol::componentId(), link->mavlinkChannel(), &request, uint8_t(vehicle->id()), 1);
     vehicle->transmitOnLink(link.get(), request);
     QElapsedTimer total;
     total.start();
@@ -154,8 +154,8 @@ void runLoad(benchmark::State& state, bool packed)
             return;
         }
         transferred += parameterCount;
-        state.counters["frames_from_vehicle"] = testVehicle.sentCount(
-            packed ? MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL : MAVLINK_MSG_ID_PARAM_VALUE);
+        state.counters["frames_from_vehicle"]
+            = testVehicle.sentCount(packed ? MAVLINK_MSG_ID_FILE_TRANSFER_PROTOCOL : MAVLINK_MSG_ID_PARAM_VALUE);
     }
     state.counters["parameters"] = transferred;
 }
@@ -170,8 +170,20 @@ void BM_ParametersList(benchmark::State& state)
     runLoad(state, false);
 }
 
-BENCHMARK(BM_ParametersPackedFile)->Arg(0)->Arg(1)->ArgName("loss10pct")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParametersList)->Arg(0)->Arg(1)->ArgName("loss10pct")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParametersPackedFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("loss10pct")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParametersList)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("loss10pct")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

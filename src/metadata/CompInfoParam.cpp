@@ -93,8 +93,7 @@ void CompInfoParam::setJson(const QString& metadataJsonFileName)
         }
         FactMetaData* const metaData = FactMetaData::createFromJsonObject(value.toObject(), {}, this);
         if (metaData->name().contains(indexToken)) {
-            _indexedNameMetaDataList.append(
-                { metaData->name(), indexedNameExpression(metaData->name()), metaData });
+            _indexedNameMetaDataList.append({ metaData->name(), indexedNameExpression(metaData->name()), metaData });
         } else {
             delete _nameToMetaDataMap.value(metaData->name());
             _nameToMetaDataMap.insert(metaData->name(), metaData);
@@ -138,8 +137,8 @@ FactMetaData* CompInfoParam::_firmwareMetaData(const QString& name, FactMetaData
         _parameterMetaDataLoaded = true;
         int majorVersion = -1;
         int minorVersion = -1;
-        const QString file = _parameterMetaDataFile(vehicle->vehicle(), vehicle->firmwareType(), majorVersion,
-            minorVersion);
+        const QString file
+            = _parameterMetaDataFile(vehicle->vehicle(), vehicle->firmwareType(), majorVersion, minorVersion);
         _parameterMetaData = plugin->loadParameterMetaData(file);
         if (_parameterMetaData) {
             _parameterMetaData->setParent(this);
@@ -174,13 +173,12 @@ QString CompInfoParam::cacheFileName(int majorVersion)
 {
     const QDir settingsDir = QFileInfo(QSettings().fileName()).dir();
     return settingsDir.absoluteFilePath(QStringLiteral("%1.%2.%3.xml")
-            .arg(QStringLiteral("ParameterFactMetaData"))
-            .arg(px4Autopilot)
-            .arg(majorVersion));
+                                            .arg(QStringLiteral("ParameterFactMetaData"))
+                                            .arg(px4Autopilot)
+                                            .arg(majorVersion));
 }
 
-QString CompInfoParam::_parameterMetaDataFile(
-    Vehicle* vehicle_, int firmwareType, int& majorVersion, int& minorVersion)
+QString CompInfoParam::_parameterMetaDataFile(Vehicle* vehicle_, int firmwareType, int& majorVersion, int& minorVersion)
 {
     FirmwarePlugin* const plugin = pluginForFirmwareType(firmwareType);
     if (!plugin) {

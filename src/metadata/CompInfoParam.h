@@ -30,8 +30,7 @@ public:
     // Offers a PX4 parameter metadata XML (after a firmware upgrade) for the cache file.
     static void cacheParameterMetaDataFile(const QString& metaDataFile);
     // The parameter metadata file to load for an autopilot type; the versions are set for PX4 only.
-    static QString _parameterMetaDataFile(
-        Vehicle* vehicle, int firmwareType, int& majorVersion, int& minorVersion);
+    static QString _parameterMetaDataFile(Vehicle* vehicle, int firmwareType, int& majorVersion, int& minorVersion);
     // "ParameterFactMetaData.12.<major>.xml" in the directory of the settings file.
     static QString cacheFileName(int majorVersion);
 

@@ -31,8 +31,8 @@ ComponentInformationCache* ComponentInformationCache::instance()
 }
 
 ComponentInformationCache::ComponentInformationCache()
-    : ComponentInformationCache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-            + QStringLiteral("/KVXCompInfoCache"),
+    : ComponentInformationCache(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/KVXCompInfoCache"),
         maxNumFilesDefault)
 {
 }
@@ -106,7 +106,8 @@ QString ComponentInformationCache::access(const QString& fileTag)
             readOk = true;
             previousIndex = meta.fileIndex;
             meta.fileIndex = _nextFileIndex;
-            if (!file.seek(0) || file.write(reinterpret_cast<const char*>(&meta), sizeof(meta)) != qint64(sizeof(meta))) {
+            if (!file.seek(0)
+                || file.write(reinterpret_cast<const char*>(&meta), sizeof(meta)) != qint64(sizeof(meta))) {
                 qCWarning(ComponentInformationCacheLog) << "Meta write failed" << metaFile;
             }
         } else {

@@ -25,8 +25,8 @@ ComponentInformationManager::ComponentInformationManager(
     : StateMachine(parent)
     , _vehicle(vehicle)
     , _requestTypeStateMachine(new RequestMetaDataTypeStateMachine(this, this))
-    , _cachedFileDownload(new KVXCachedFileDownload(
-          QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/KVXCompInfoFileDownloadCache"),
+    , _cachedFileDownload(new KVXCachedFileDownload(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+              + QStringLiteral("/KVXCompInfoFileDownloadCache"),
           this))
     , _cache(cache ? cache : ComponentInformationCache::instance())
     , _translation(new ComponentInformationTranslation(this, _cachedFileDownload))

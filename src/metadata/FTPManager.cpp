@@ -260,8 +260,7 @@ QString FTPManager::errorText(const Request& reply)
         return QStringLiteral("Invalid Nak format");
     }
     static const char* const texts[] = { "None", "Fail", "Fail Errorno", "Invalid Data Size", "Invalid Session",
-        "No Sessions Available", "EOF", "Unknown Command", "File Already Exists", "File Protected",
-        "File Not Found" };
+        "No Sessions Available", "EOF", "Unknown Command", "File Already Exists", "File Protected", "File Not Found" };
     return code < std::size(texts) ? QString::fromLatin1(texts[code]) : QStringLiteral("Unknown Error");
 }
 
@@ -286,8 +285,8 @@ bool FTPManager::_dataReplyBounded(const Request& reply) const
 {
     // Never read past the data field, never write past the size the open reply announced.
     if (reply.size > maxDataSize || quint64(reply.offset) + reply.size > quint64(_fileSize)) {
-        qCWarning(FTPManagerLog) << "data reply out of bounds refused: offset" << reply.offset << "size"
-                                 << reply.size << "file size" << _fileSize;
+        qCWarning(FTPManagerLog) << "data reply out of bounds refused: offset" << reply.offset << "size" << reply.size
+                                 << "file size" << _fileSize;
         return false;
     }
     return true;
@@ -451,8 +450,7 @@ void FTPManager::_fillNext(bool firstTry)
 
 void FTPManager::_fillReply(const Request& reply)
 {
-    if (reply.reqOpcode != OpReadFile || reply.seqNumber != _expectedIncomingSeqNumber
-        || reply.session != _sessionId) {
+    if (reply.reqOpcode != OpReadFile || reply.seqNumber != _expectedIncomingSeqNumber || reply.session != _sessionId) {
         return;
     }
     _ackOrNakTimeoutTimer.stop();

@@ -87,11 +87,12 @@ bool PackedParameterFileLoader::start()
     _target.stopInitialRequestTimer();
     // A name of its own in the private directory: two vehicles never share the file.
     _localFileName = KVXTemporaryFile::uniqueName(QStringLiteral("param_XXXXXX.pck"));
-    if (!_ftpManager.download(1, QString::fromLatin1(remotePath), KVXTemporaryFile::temporaryDirectory(),
-            _localFileName, false)) {
-        qCWarning(PackedParameterFileLog) << "ParameterManager::refreshallParameters FTPManager::download returned failure";
-        disconnect(&_ftpManager, &FTPManager::downloadComplete, this,
-            &PackedParameterFileLoader::_packedFileDownloaded);
+    if (!_ftpManager.download(
+            1, QString::fromLatin1(remotePath), KVXTemporaryFile::temporaryDirectory(), _localFileName, false)) {
+        qCWarning(PackedParameterFileLog)
+            << "ParameterManager::refreshallParameters FTPManager::download returned failure";
+        disconnect(
+            &_ftpManager, &FTPManager::downloadComplete, this, &PackedParameterFileLoader::_packedFileDownloaded);
         return false;
     }
     _running = true;

@@ -181,8 +181,8 @@ void RequestMetaDataTypeStateMachine::_stateRequestMetaDataJson(StateMachine* st
     auto* const self = static_cast<RequestMetaDataTypeStateMachine*>(stateMachine);
     const CompInfoUris& uris = self->_compInfo->uris;
     self->_jsonMetadataCrcValid = uris.crcMetaDataValid;
-    self->_requestFile(cacheFileTag(uris.crcMetaData, self->_compInfo->type), uris.crcMetaDataValid,
-        uris.crcMetaData, uris.uriMetaData, &self->_jsonMetadataFileName);
+    self->_requestFile(cacheFileTag(uris.crcMetaData, self->_compInfo->type), uris.crcMetaDataValid, uris.crcMetaData,
+        uris.uriMetaData, &self->_jsonMetadataFileName);
 }
 
 void RequestMetaDataTypeStateMachine::_stateRequestMetaDataJsonFallback(StateMachine* stateMachine)
@@ -230,15 +230,15 @@ void RequestMetaDataTypeStateMachine::_requestFile(
         FTPManager* const ftp = _compInfo->vehicle ? _compInfo->vehicle->ftpManager() : nullptr;
         if (ftp) {
             connect(ftp, &FTPManager::downloadComplete, this, &RequestMetaDataTypeStateMachine::_ftpDownloadComplete);
-            if (ftp->download(autopilotComponent, uri, KVXTemporaryFile::temporaryDirectory(), uniqueLocalName(uri),
-                    true)) {
+            if (ftp->download(
+                    autopilotComponent, uri, KVXTemporaryFile::temporaryDirectory(), uniqueLocalName(uri), true)) {
                 _downloadStartTime.start();
-                connect(ftp, &FTPManager::commandProgress, this,
-                    &RequestMetaDataTypeStateMachine::_ftpDownloadProgress);
+                connect(
+                    ftp, &FTPManager::commandProgress, this, &RequestMetaDataTypeStateMachine::_ftpDownloadProgress);
                 return;
             }
-            disconnect(ftp, &FTPManager::downloadComplete, this,
-                &RequestMetaDataTypeStateMachine::_ftpDownloadComplete);
+            disconnect(
+                ftp, &FTPManager::downloadComplete, this, &RequestMetaDataTypeStateMachine::_ftpDownloadComplete);
         }
         qCWarning(ComponentInformationManagerLog)
             << "RequestMetaDataTypeStateMachine::_requestFile FTPManager::download returned failure";
@@ -335,8 +335,8 @@ QString RequestMetaDataTypeStateMachine::_downloadCompleteJsonWorker(const QStri
     }
     if (_currentFileValidCrc && !outputFileName.isEmpty()
         && !_crcMatches(jsonFileName, outputFileName == jsonFileName ? QString() : outputFileName)) {
-        qCWarning(ComponentInformationManagerLog) << "metadata file refused: its CRC differs from the announced"
-                                                  << QString::number(_currentFileCrc, 16);
+        qCWarning(ComponentInformationManagerLog)
+            << "metadata file refused: its CRC differs from the announced" << QString::number(_currentFileCrc, 16);
         QFile::remove(outputFileName);
         outputFileName.clear();
     }

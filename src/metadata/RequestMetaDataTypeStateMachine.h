@@ -68,8 +68,8 @@ private:
 
     bool _linkAllowsRequests() const;
     void _requestMessage(uint32_t messageId);
-    void _requestFile(const QString& cacheFileTag, bool crcValid, uint32_t crc, const QString& uri,
-        QString* outputFileName);
+    void _requestFile(
+        const QString& cacheFileTag, bool crcValid, uint32_t crc, const QString& uri, QString* outputFileName);
     QString _downloadCompleteJsonWorker(const QString& jsonFileName);
     bool _crcMatches(const QString& downloaded, const QString& decompressed) const;
 

@@ -50,8 +50,8 @@ private:
         MessageRequestHandler handler;
     };
 
-    static void _requestMessageResult(
-        void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
+    static void _requestMessageResult(void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome,
+        const mavlink_message_t& message);
 
     Vehicle& _vehicle;
     FTPManager* _ftpManager = nullptr; // child of the vehicle

@@ -180,13 +180,20 @@ void tst_CompInfoParam::indexedPatternsAreLiteralAndAnchored_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("plain") << "SERVO{n}_FUNCTION" << "SERVO9_FUNCTION" << true;
-    QTest::newRow("prefix outside") << "SERVO{n}_FUNCTION" << "XSERVO9_FUNCTION" << false;
-    QTest::newRow("suffix outside") << "SERVO{n}_FUNCTION" << "SERVO9_FUNCTION_X" << false;
-    QTest::newRow("dot is a dot") << "A.B_{n}" << "AxB_1" << false;
-    QTest::newRow("dot matches itself") << "A.B_{n}" << "A.B_1" << true;
-    QTest::newRow("no catastrophic group") << "(a+)+{n}" << "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!" << false;
-    QTest::newRow("two indexes") << "M{n}_{n}" << "M1_2" << false;
+    QTest::newRow("plain") << "SERVO{n}_FUNCTION"
+                           << "SERVO9_FUNCTION" << true;
+    QTest::newRow("prefix outside") << "SERVO{n}_FUNCTION"
+                                    << "XSERVO9_FUNCTION" << false;
+    QTest::newRow("suffix outside") << "SERVO{n}_FUNCTION"
+                                    << "SERVO9_FUNCTION_X" << false;
+    QTest::newRow("dot is a dot") << "A.B_{n}"
+                                  << "AxB_1" << false;
+    QTest::newRow("dot matches itself") << "A.B_{n}"
+                                        << "A.B_1" << true;
+    QTest::newRow("no catastrophic group") << "(a+)+{n}"
+                                           << "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!" << false;
+    QTest::newRow("two indexes") << "M{n}_{n}"
+                                 << "M1_2" << false;
 }
 
 void tst_CompInfoParam::indexedPatternsAreLiteralAndAnchored()
@@ -206,10 +213,18 @@ void tst_CompInfoParam::defaults_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("category");
-    QTest::newRow("autopilot") << 1 << "FOO_BAR" << "FOO" << "";
-    QTest::newRow("other component") << 50 << "FOO_BAR" << "FOO" << "Component 50";
-    QTest::newRow("leading underscore") << 1 << "_FOO" << "" << "";
-    QTest::newRow("no underscore") << 1 << "FOOBAR" << "" << "";
+    QTest::newRow("autopilot") << 1 << "FOO_BAR"
+                               << "FOO"
+                               << "";
+    QTest::newRow("other component") << 50 << "FOO_BAR"
+                                     << "FOO"
+                                     << "Component 50";
+    QTest::newRow("leading underscore") << 1 << "_FOO"
+                                        << ""
+                                        << "";
+    QTest::newRow("no underscore") << 1 << "FOOBAR"
+                                   << ""
+                                   << "";
 }
 
 void tst_CompInfoParam::defaults()
@@ -238,7 +253,8 @@ void tst_CompInfoParam::jsonVersionAndBrokenElements()
 
     CompInfoParam version2(1, &vehicle);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Metadata json unsupported version 2")));
-    version2.setJson(_json(R"({"version": 2, "parameters": [{"name": "A_ONE", "type": "Int32", "shortDesc": "json"}]})"));
+    version2.setJson(
+        _json(R"({"version": 2, "parameters": [{"name": "A_ONE", "type": "Int32", "shortDesc": "json"}]})"));
     // Neither the JSON nor the firmware's metadata is consulted any more.
     QCOMPARE(version2.factMetaDataForName(QStringLiteral("A_ONE"), FactMetaData::valueTypeInt32)->shortDescription(),
         QString());
@@ -272,7 +288,8 @@ void tst_CompInfoParam::firmwareMetadataOnlyWithoutJson()
         QStringLiteral("OTHER"));
     QCOMPARE(_factory->plugin.loadedFiles, QStringList { QStringLiteral("apm.xml") }); // loaded once
 
-    info.setJson(_json(R"({"version": 1, "parameters": [{"name": "ARMING_CHECK", "type": "Int32", "shortDesc": "json"}]})"));
+    info.setJson(
+        _json(R"({"version": 1, "parameters": [{"name": "ARMING_CHECK", "type": "Int32", "shortDesc": "json"}]})"));
     QCOMPARE(info.factMetaDataForName(QStringLiteral("ARMING_CHECK"), FactMetaData::valueTypeInt32)->shortDescription(),
         QStringLiteral("json"));
 
@@ -319,8 +336,8 @@ void tst_CompInfoParam::metaDataFileChoice()
 
     // Other firmwares name their own file and leave the versions alone.
     majorVersion = minorVersion = 99;
-    QCOMPARE(CompInfoParam::_parameterMetaDataFile(nullptr, 3, majorVersion, minorVersion),
-        _factory->plugin.internalFile);
+    QCOMPARE(
+        CompInfoParam::_parameterMetaDataFile(nullptr, 3, majorVersion, minorVersion), _factory->plugin.internalFile);
     QCOMPARE(majorVersion, 99);
 }
 

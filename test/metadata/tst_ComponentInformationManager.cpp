@@ -76,13 +76,15 @@ QByteArray generalJson(const QList<TypeEntry>& entries, int version = 1)
         }
         types.append(object);
     }
-    return QJsonDocument(QJsonObject { { QStringLiteral("version"), version }, { QStringLiteral("metadataTypes"), types } })
+    return QJsonDocument(
+        QJsonObject { { QStringLiteral("version"), version }, { QStringLiteral("metadataTypes"), types } })
         .toJson();
 }
 
 QByteArray parameterJson(const QString& description)
 {
-    return QStringLiteral(R"({"version": 1, "parameters": [{"name": "BAT_CAPACITY", "type": "Float", "shortDesc": "%1"}]})")
+    return QStringLiteral(
+        R"({"version": 1, "parameters": [{"name": "BAT_CAPACITY", "type": "Float", "shortDesc": "%1"}]})")
         .arg(description)
         .toUtf8();
 }
@@ -167,13 +169,15 @@ bool tst_ComponentInformationManager::_run(TestVehicle& testVehicle, Run& run, b
     run.vehicle->ftpManager()->setAckTimeoutMsecs(MetadataTest::fastAckTimeoutMsecs);
     run.vehicle->commandQueue()->setTiming({ 20, 100, 120000 });
     VehicleMetadataServices* const services = run.vehicle->metadataServices();
-    connect(services, &VehicleMetadataServices::eventsMetadataAvailable, this,
-        [&run](uint8_t compId, const QString& file) {
+    connect(
+        services, &VehicleMetadataServices::eventsMetadataAvailable, this, [&run](uint8_t compId, const QString& file) {
             run.events.append({ compId, file });
             run.eventContents.append(readFile(file));
         });
     connect(services, &VehicleMetadataServices::actuatorsMetadataAvailable, this,
-        [&run](uint8_t compId, const QString& file) { run.actuators.append({ compId, file }); });
+        [&run](uint8_t compId, const QString& file) {
+            run.actuators.append({ compId, file });
+        });
     ComponentInformationManager* const manager = run.vehicle->componentInformationManager();
     connect(manager, &ComponentInformationManager::progressUpdate, this,
         [&run](float progress) { run.progress.append(progress); });
@@ -193,9 +197,9 @@ void tst_ComponentInformationManager::generalMetadataFile_data()
     QTest::newRow("crc without uri ignored") << generalJson({ { 5, "", 1u } }) << QList<int> {} << "";
     QTest::newRow("version 2") << generalJson({ { 1, "mftp://p.json", 5u } }, 2) << QList<int> {}
                                << "Metadata json unsupported version";
-    QTest::newRow("type missing")
-        << QByteArray(R"({"version":1,"metadataTypes":[{"uri":"mftp://x","fileCrc":1},{"type":4,"uri":"mftp://e","fileCrc":2}]})")
-        << QList<int> { 4 } << "";
+    QTest::newRow("type missing") << QByteArray(
+        R"({"version":1,"metadataTypes":[{"uri":"mftp://x","fileCrc":1},{"type":4,"uri":"mftp://e","fileCrc":2}]})")
+                                  << QList<int> { 4 } << "";
     QTest::newRow("no types array") << QByteArray(R"({"version":1})") << QList<int> {}
                                     << "Metadata json validation failed";
 }
@@ -328,7 +332,8 @@ void tst_ComponentInformationManager::ftpTypesCachedAcrossReconnect()
     QVERIFY(manager->isCompTypeSupported(1));
     QVERIFY(manager->isCompTypeSupported(4));
     QVERIFY(!manager->isCompTypeSupported(5));
-    QCOMPARE(manager->compInfoParam(1)->factMetaDataForName(QStringLiteral("BAT_CAPACITY"), FactMetaData::valueTypeFloat)
+    QCOMPARE(manager->compInfoParam(1)
+                 ->factMetaDataForName(QStringLiteral("BAT_CAPACITY"), FactMetaData::valueTypeFloat)
                  ->shortDescription(),
         QStringLiteral("Capacity from the vehicle"));
     QCOMPARE(run.events.count(), 1);
@@ -449,7 +454,8 @@ void tst_ComponentInformationManager::slowFtpDownloadSwitchesToFallback()
     // A short timeout may send TerminateSession more than once.
     QVERIFY(testVehicle.ftp().requestCount(FTPManager::OpTerminateSession) >= 1);
     QCOMPARE(http.requests(), QStringList { QStringLiteral("/p.json") });
-    QCOMPARE(manager->compInfoParam(1)->factMetaDataForName(QStringLiteral("BAT_CAPACITY"), FactMetaData::valueTypeFloat)
+    QCOMPARE(manager->compInfoParam(1)
+                 ->factMetaDataForName(QStringLiteral("BAT_CAPACITY"), FactMetaData::valueTypeFloat)
                  ->shortDescription(),
         QStringLiteral("Fallback after a slow transfer"));
 }
@@ -474,8 +480,8 @@ void tst_ComponentInformationManager::crcMismatchRefused()
         QString());
     QVERIFY(!QFile::exists(ComponentInformationCache::instance()->directory() + QLatin1Char('/')
         + RequestMetaDataTypeStateMachine::cacheFileTag(crcOf(parameters) ^ 1u, 1) + QStringLiteral(".cache")));
-    QCOMPARE(QDir(KVXTemporaryFile::temporaryDirectory()).entryList({ QStringLiteral("p_*") }, QDir::Files),
-        QStringList());
+    QCOMPARE(
+        QDir(KVXTemporaryFile::temporaryDirectory()).entryList({ QStringLiteral("p_*") }, QDir::Files), QStringList());
 }
 
 void tst_ComponentInformationManager::foreignSchemesRefused()

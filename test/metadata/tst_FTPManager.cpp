@@ -113,15 +113,24 @@ void tst_FTPManager::uriParsing_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("mftp, component 0 is the autopilot") << 0u << "mftp://etc/x.json" << true << 1u << "/etc/x.json" << "";
-    QTest::newRow("bare path") << 0u << "/etc/x.json" << true << 1u << "/etc/x.json" << "";
-    QTest::newRow("scheme in capitals") << 0u << "MFTP://etc/x.json" << true << 1u << "/etc/x.json" << "";
-    QTest::newRow("component of the caller") << 5u << "/etc/x.json" << true << 5u << "/etc/x.json" << "";
-    QTest::newRow("component marker") << 0u << "mftp://[;comp=100]/fs/a" << true << 100u << "//fs/a" << "";
-    QTest::newRow("marker without slash") << 0u << "[;comp=7]/fs/a" << true << 7u << "/fs/a" << "";
-    QTest::newRow("marker low 8 bits") << 0u << "mftp://[;comp=257]/a" << true << 1u << "//a" << "";
-    QTest::newRow("web address") << 0u << "https://example.com/x.json" << false << 1u << "" << "Incorrect uri scheme or format";
-    QTest::newRow("local file") << 0u << "file:///etc/passwd" << false << 1u << "" << "Incorrect uri scheme or format";
+    QTest::newRow("mftp, component 0 is the autopilot") << 0u << "mftp://etc/x.json" << true << 1u << "/etc/x.json"
+                                                        << "";
+    QTest::newRow("bare path") << 0u << "/etc/x.json" << true << 1u << "/etc/x.json"
+                               << "";
+    QTest::newRow("scheme in capitals") << 0u << "MFTP://etc/x.json" << true << 1u << "/etc/x.json"
+                                        << "";
+    QTest::newRow("component of the caller") << 5u << "/etc/x.json" << true << 5u << "/etc/x.json"
+                                             << "";
+    QTest::newRow("component marker") << 0u << "mftp://[;comp=100]/fs/a" << true << 100u << "//fs/a"
+                                      << "";
+    QTest::newRow("marker without slash") << 0u << "[;comp=7]/fs/a" << true << 7u << "/fs/a"
+                                          << "";
+    QTest::newRow("marker low 8 bits") << 0u << "mftp://[;comp=257]/a" << true << 1u << "//a"
+                                       << "";
+    QTest::newRow("web address") << 0u << "https://example.com/x.json" << false << 1u << ""
+                                 << "Incorrect uri scheme or format";
+    QTest::newRow("local file") << 0u << "file:///etc/passwd" << false << 1u << ""
+                                << "Incorrect uri scheme or format";
 }
 
 void tst_FTPManager::uriParsing()
@@ -288,8 +297,8 @@ void tst_FTPManager::lostBurstPacketIsReadAgain()
     QVERIFY(complete.wait(3000));
     QCOMPARE(complete.first().at(1).toString(), QString());
     QCOMPARE(readFile(complete.first().at(0).toString()), contents);
-    const QList<uint8_t> expected { FTPManager::OpOpenFileRO, FTPManager::OpBurstReadFile,
-        FTPManager::OpBurstReadFile, FTPManager::OpReadFile, FTPManager::OpResetSessions };
+    const QList<uint8_t> expected { FTPManager::OpOpenFileRO, FTPManager::OpBurstReadFile, FTPManager::OpBurstReadFile,
+        FTPManager::OpReadFile, FTPManager::OpResetSessions };
     QCOMPARE(testVehicle.ftp().requestOpcodes(), expected);
     const TestVehicleFtp::Request read = testVehicle.ftp().requests().at(3);
     QCOMPARE(read.offset, 239u);

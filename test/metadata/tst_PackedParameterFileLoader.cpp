@@ -207,10 +207,11 @@ void tst_PackedParameterFileLoader::nameLengthMessage()
     file.append('\x03');
     file.append(char(12 | (5 << 4))); // common 12, name_len 6
     file.append("ABCDEF\x01\x00\x00\x00", 10);
-    QTest::ignoreMessage(QtCriticalMsg,
-        QRegularExpression(QStringLiteral("common_len \\+ name_len > 16.*name_len 6 common_len 12")));
+    QTest::ignoreMessage(
+        QtCriticalMsg, QRegularExpression(QStringLiteral("common_len \\+ name_len > 16.*name_len 6 common_len 12")));
     int numParams = 0;
-    QVERIFY(!PackedParameterFileLoader::parseParamFile(_write(file), [](auto&&...) {}, numParams));
+    QVERIFY(!PackedParameterFileLoader::parseParamFile(
+        _write(file), [](auto&&...) {}, numParams));
 }
 
 void tst_PackedParameterFileLoader::valueTypes()
@@ -284,7 +285,8 @@ void tst_PackedParameterFileLoader::fallBack_data()
     QTest::newRow("file not found, first attempt: list at once") << QByteArray() << false << 0 << false << 1 << 0 << 0;
     QTest::newRow("file not found, later attempt") << QByteArray() << false << 2 << false << 0 << 1 << 0;
     QTest::newRow("count mismatch: list after the timer") << countMismatch << false << 0 << false << 0 << 1 << 0;
-    QTest::newRow("transfer failure, first attempt: FTP again") << armingFile(false) << true << 0 << true << 0 << 1 << 0;
+    QTest::newRow("transfer failure, first attempt: FTP again")
+        << armingFile(false) << true << 0 << true << 0 << 1 << 0;
     QTest::newRow("transfer failure, second attempt: list") << armingFile(false) << true << 1 << false << 0 << 1 << 0;
 }
 

@@ -67,7 +67,8 @@ inline QByteArray pack(const QList<Parameter>& parameters, bool withDefaults = f
     for (const Parameter& parameter : parameters) {
         const QByteArray name = parameter.name.toUtf8();
         int common = 0;
-        while (common < 15 && common < name.size() - 1 && common < previous.size() && name[common] == previous[common]) {
+        while (
+            common < 15 && common < name.size() - 1 && common < previous.size() && name[common] == previous[common]) {
             common++;
         }
         const QByteArray own = name.mid(common);

@@ -79,7 +79,8 @@ bool TestVehicleFtp::handleMessage(const mavlink_message_t& message)
     request.opcode = payload[opcodeOffset];
     request.size = payload[sizeOffset];
     request.offset = readU32(payload + offsetOffset);
-    request.data = QByteArray(reinterpret_cast<const char*>(payload + dataOffset), std::min<int>(request.size, maxDataLength));
+    request.data
+        = QByteArray(reinterpret_cast<const char*>(payload + dataOffset), std::min<int>(request.size, maxDataLength));
     _requestOpcodes.append(request.opcode);
     _requests.append(request);
     if (_ignored.contains(request.opcode)) {
@@ -129,8 +130,8 @@ void TestVehicleFtp::_handle(const mavlink_message_t& message, const Request& re
             _nak(message, seq, request.session, opcode, ErrNoSessionsAvailable);
             break;
         }
-        QString path
-            = QString::fromUtf8(request.data.constData(), int(qstrnlen(request.data.constData(), uint(request.data.size()))));
+        QString path = QString::fromUtf8(
+            request.data.constData(), int(qstrnlen(request.data.constData(), uint(request.data.size()))));
         // As on a flight controller's file system, "//etc/x" is "/etc/x".
         while (path.contains(QStringLiteral("//"))) {
             path.replace(QStringLiteral("//"), QStringLiteral("/"));
@@ -212,7 +213,8 @@ void TestVehicleFtp::_reply(const mavlink_message_t& request, uint16_t seq, uint
     payload[requestOpcodeOffset] = reply.requestOpcode;
     payload[burstCompleteOffset] = reply.burstComplete ? 1 : 0;
     std::memcpy(payload + offsetOffset, &reply.offset, 4);
-    std::memcpy(payload + dataOffset, reply.data.constData(), size_t(std::min<qsizetype>(reply.data.size(), maxDataLength)));
+    std::memcpy(
+        payload + dataOffset, reply.data.constData(), size_t(std::min<qsizetype>(reply.data.size(), maxDataLength)));
     _vehicle.send(mavlink_pack_file_transfer_protocol, uint8_t(0), request.sysid, request.compid, payload);
 }
 
