@@ -164,17 +164,21 @@ bool takeSignatureByte(mavlink_message_t* rxmsg, mavlink_status_t* status, uint8
     return true;
 }
 
-static_assert(offsetof(mavlink_message_t, signature) == offsetof(mavlink_message_t, ck) + sizeof(mavlink_message_t::ck),
-    "ck and signature are copied together");
+static_assert(offsetof(mavlink_message_t, magic) == sizeof(mavlink_message_t::checksum), "header copy");
 
 // Copies a finished frame out: the header, the payload as far as a reader may look (the received
 // bytes and the zero-filled rest of the message), the checksum bytes and the signature. Payload
 // words beyond that keep what they held, which spares copying the whole 296-byte record per frame.
+// The checksum and its bytes were stored a byte or two ago, so they are copied at the width they
+// were stored: a wider load over them would wait for those stores to retire.
 void copyFrame(mavlink_message_t* out, const mavlink_message_t* rxmsg, uint16_t payloadExtent)
 {
-    std::memcpy(out, rxmsg, offsetof(mavlink_message_t, payload64));
+    out->checksum = rxmsg->checksum;
+    std::memcpy(&out->magic, &rxmsg->magic, offsetof(mavlink_message_t, payload64) - offsetof(mavlink_message_t, magic));
     std::memcpy(out->payload64, rxmsg->payload64, (size_t(payloadExtent) + 7) & ~size_t(7));
-    std::memcpy(out->ck, rxmsg->ck, sizeof(out->ck) + sizeof(out->signature));
+    out->ck[0] = rxmsg->ck[0];
+    out->ck[1] = rxmsg->ck[1];
+    std::memcpy(out->signature, rxmsg->signature, sizeof(out->signature));
 }
 
 void copyStatusOut(const mavlink_status_t* status, mavlink_status_t* out)

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr uint32_t K[64] = {
+const uint32_t mavlink_sha256_round_constants[64] = {
     0x428a2f98,
     0x71374491,
     0xb5c0fbcf,
@@ -70,6 +68,10 @@ constexpr uint32_t K[64] = {
     0xbef9a3f7,
     0xc67178f2,
 };
+
+namespace {
+
+const uint32_t* const K = mavlink_sha256_round_constants;
 
 inline uint32_t rotr(uint32_t x, unsigned n)
 {
@@ -155,14 +157,16 @@ KVX_SHA_INLINE void eightRounds(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t&
 
 } // namespace
 
-void mavlink_signing_hash_block(mavlink_sha256_ctx* ctx, const uint8_t block[64])
+namespace {
+
+void compressPortable(uint32_t state[8], const uint8_t block[64])
 {
     uint32_t w[16];
     for (int i = 0; i < 16; ++i) {
         w[i] = loadBigEndian(block + 4 * i);
     }
-    uint32_t a = ctx->state[0], b = ctx->state[1], c = ctx->state[2], d = ctx->state[3];
-    uint32_t e = ctx->state[4], f = ctx->state[5], g = ctx->state[6], h = ctx->state[7];
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     eightRounds<0>(a, b, c, d, e, f, g, h, w);
     eightRounds<8>(a, b, c, d, e, f, g, h, w);
     eightRounds<16>(a, b, c, d, e, f, g, h, w);
@@ -171,14 +175,35 @@ void mavlink_signing_hash_block(mavlink_sha256_ctx* ctx, const uint8_t block[64]
     eightRounds<40>(a, b, c, d, e, f, g, h, w);
     eightRounds<48>(a, b, c, d, e, f, g, h, w);
     eightRounds<56>(a, b, c, d, e, f, g, h, w);
-    ctx->state[0] += a;
-    ctx->state[1] += b;
-    ctx->state[2] += c;
-    ctx->state[3] += d;
-    ctx->state[4] += e;
-    ctx->state[5] += f;
-    ctx->state[6] += g;
-    ctx->state[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+} // namespace
+
+void mavlink_sha256_compress_portable(uint32_t state[8], const uint8_t* blocks, size_t count)
+{
+    for (; count; --count, blocks += 64) {
+        compressPortable(state, blocks);
+    }
+}
+
+void mavlink_signing_hash_blocks(mavlink_sha256_ctx* ctx, const uint8_t* blocks, size_t count)
+{
+    if (!mavlink_sha256_compress_hardware(ctx->state, blocks, count)) {
+        mavlink_sha256_compress_portable(ctx->state, blocks, count);
+    }
+}
+
+void mavlink_signing_hash_block(mavlink_sha256_ctx* ctx, const uint8_t block[64])
+{
+    mavlink_signing_hash_blocks(ctx, block, 1);
 }
 
 void mavlink_signing_hash_update(mavlink_sha256_ctx* ctx, const void* data, size_t len)
@@ -197,10 +222,10 @@ void mavlink_signing_hash_update(mavlink_sha256_ctx* ctx, const void* data, size
         mavlink_signing_hash_block(ctx, ctx->block);
         ctx->block_used = 0;
     }
-    while (len >= 64) {
-        mavlink_signing_hash_block(ctx, p);
-        p += 64;
-        len -= 64;
+    if (len >= 64) {
+        mavlink_signing_hash_blocks(ctx, p, len / 64);
+        p += len & ~size_t(63);
+        len &= 63;
     }
     if (len) {
         std::memcpy(ctx->block, p, len);

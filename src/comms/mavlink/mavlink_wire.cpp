@@ -164,7 +164,12 @@ void computeSignature(const uint8_t key[32], const mavlink_message_t* msg, const
     std::memcpy(buf, key, kKeyLength);
     writeHeaderV2(buf + kKeyLength, msg);
     size_t n = kKeyLength + MAVLINK_NUM_HEADER_BYTES;
-    std::memcpy(buf + n, payloadBytes(msg), msg->len);
+    // Whole payload words: a call to copy a few dozen bytes of varying length costs more than the
+    // copy. Up to 7 bytes past the payload are copied too; the checksum and signature bytes
+    // overwrite them.
+    for (size_t i = 0; i < msg->len; i += 8) {
+        std::memcpy(buf + n + i, &msg->payload64[i / 8], sizeof(uint64_t));
+    }
     n += msg->len;
     buf[n++] = crc[0];
     buf[n++] = crc[1];
@@ -175,16 +180,18 @@ void computeSignature(const uint8_t key[32], const mavlink_message_t* msg, const
     const size_t padded = (n + 1 + 8 + 63) & ~size_t(63);
     const uint64_t bits = uint64_t(n) * 8;
     buf[n] = 0x80;
-    std::memset(buf + n + 1, 0, padded - 8 - (n + 1));
+    // Zeros a word at a time; the last word may reach into the length, written next.
+    static const uint64_t zero = 0;
+    for (size_t i = n + 1; i < padded - 8; i += 8) {
+        std::memcpy(buf + i, &zero, sizeof(zero));
+    }
     for (int i = 0; i < 8; ++i) {
         buf[padded - 1 - i] = uint8_t(bits >> (8 * i));
     }
 
     mavlink_sha256_ctx ctx;
     mavlink_signing_hash_init(&ctx);
-    for (size_t offset = 0; offset < padded; offset += 64) {
-        mavlink_signing_hash_block(&ctx, buf + offset);
-    }
+    mavlink_signing_hash_blocks(&ctx, buf, padded / 64);
     for (int i = 0; i < 6; ++i) {
         out[i] = uint8_t(ctx.state[i / 4] >> (24 - 8 * (i % 4)));
     }

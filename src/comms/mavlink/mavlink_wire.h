@@ -91,6 +91,7 @@ template <typename T> inline void storeAt(void* record, size_t offset, T value)
 static_assert(
     offsetof(mavlink_status_t, packet_rx_drop_count) == offsetof(mavlink_status_t, packet_rx_success_count) + 2,
     "pair");
+static_assert(offsetof(mavlink_status_t, current_rx_seq) == offsetof(mavlink_status_t, packet_idx) + 1, "pair");
 
 // The copy-out after a byte that neither ends nor breaks a frame, so no error is counted. The
 // success and drop counts are neighbours and go in one store (the drop count being 0).
@@ -114,8 +115,12 @@ struct QuietCopy {
         }
         if (r_mavlink_status) {
             r_mavlink_status->parse_state = state;
-            r_mavlink_status->packet_idx = index;
-            r_mavlink_status->current_rx_seq = rxSeq;
+            // The index and sequence number go in one store built from the values in hand. Left
+            // to itself the compiler pairs them by loading the channel's two bytes as one 16-bit
+            // word, and that load, wider than the byte store of the index just before, cannot take
+            // its value from the store buffer: it waits until the store retires, some fifteen
+            // cycles on every payload byte.
+            storeAt(r_mavlink_status, offsetof(mavlink_status_t, packet_idx), uint16_t(index | (rxSeq << 8)));
             storeAt(r_mavlink_status, offsetof(mavlink_status_t, packet_rx_success_count), uint32_t(successCount));
             r_mavlink_status->flags = flags;
         }

@@ -11,6 +11,9 @@
 #include <QtCore/QDateTime>
 #include <QtTest/QtTest>
 
+#include <cstring>
+#include <random>
+
 using namespace MAVLinkTestHelpers;
 
 namespace {
@@ -50,6 +53,7 @@ private slots:
     void sha256KnownVectors_data();
     void sha256KnownVectors();
     void sha256AgreesWithQtForEveryLength();
+    void sha256HardwareCompressionMatchesPortable();
     void keyTextBecomesSha256Secret();
     void emptyKeyNeedsNoCallbackAndSwitchesSigningOff();
     void keyWithoutCallbackFails();
@@ -106,6 +110,31 @@ void tst_MAVLinkSigning::sha256AgreesWithQtForEveryLength()
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(digest), 32),
                  QCryptographicHash::hash(data, QCryptographicHash::Sha256));
         data.append(char(len * 31 + 7));
+    }
+}
+
+void tst_MAVLinkSigning::sha256HardwareCompressionMatchesPortable()
+{
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> byte(0, 255);
+    uint8_t blocks[4 * 64];
+    for (int trial = 0; trial < 500; ++trial) {
+        uint32_t portable[8];
+        for (uint32_t& word : portable) {
+            word = uint32_t(random());
+        }
+        uint32_t hardware[8];
+        std::memcpy(hardware, portable, sizeof(hardware));
+        for (uint8_t& b : blocks) {
+            b = uint8_t(byte(random));
+        }
+        const size_t count = 1 + size_t(trial % 4);
+        if (!mavlink_sha256_compress_hardware(hardware, blocks, count)) {
+            QSKIP("This processor has no SHA extensions");
+        }
+        mavlink_sha256_compress_portable(portable, blocks, count);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(hardware), sizeof(hardware)),
+            QByteArray(reinterpret_cast<const char*>(portable), sizeof(portable)));
     }
 }
 
