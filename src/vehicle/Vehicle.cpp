@@ -16,6 +16,7 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "VehicleMetadataServices.h"
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
@@ -155,6 +156,7 @@ void Vehicle::_commonSetUp()
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
+    _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
     if (_autotune) {

@@ -32,6 +32,8 @@
 class AutoPilotPlugin;
 class EventHandler;
 class HealthAndArmingCheckReport;
+class ComponentInformationManager;
+class FTPManager;
 class Autotune;
 class FirmwarePlugin;
 class FirmwarePluginInstanceData;
@@ -43,6 +45,7 @@ class TrajectoryPoints;
 class VehicleCommandQueue;
 class VehicleLinkManager;
 class VehicleMessageRequests;
+class VehicleMetadataServices;
 class VehicleObjectAvoidance;
 
 namespace events::parser {
@@ -196,6 +199,10 @@ public:
     // handler loads the definitions, the report learns the take-off and mission mode groups, and the
     // autopilot is asked to run its pre-arm checks so that it reports them.
     void loadEventsMetadata(uint8_t componentId, const QString& metadataFile);
+    // The FTP client and the component information (VehicleMetadataServices.cpp).
+    VehicleMetadataServices* metadataServices() const { return _metadataServices; }
+    FTPManager* ftpManager() const;
+    ComponentInformationManager* componentInformationManager() const;
 
     // Flight mode and arming as the vehicle last reported them (the HEARTBEAT handler sets them).
     uint8_t baseMode() const { return _baseMode; }
@@ -366,4 +373,5 @@ private:
     VehicleCommandQueue* _commandQueue = nullptr;
     VehicleMessageRequests* _messageRequests = nullptr;
     bool _isROIEnabled = false;
+    VehicleMetadataServices* _metadataServices = nullptr;
 };
