@@ -316,6 +316,30 @@ QVariantList Vehicle::modeIndicators() const
     return _firmwarePlugin ? _firmwarePlugin->modeIndicators(const_cast<Vehicle*>(this)) : QVariantList();
 }
 
+void Vehicle::setCoordinate(const QGeoCoordinate& coordinate)
+{
+    if (coordinate != _coordinate) {
+        _coordinate = coordinate;
+        emit coordinateChanged(_coordinate);
+    }
+}
+
+void Vehicle::setHomePosition(const QGeoCoordinate& homePosition)
+{
+    if (homePosition != _homePosition) {
+        _homePosition = homePosition;
+        emit homePositionChanged(_homePosition);
+    }
+}
+
+void Vehicle::applyCapabilityBits(uint64_t capabilityBits)
+{
+    _capabilityBits = capabilityBits;
+    _capabilitiesKnown = true;
+    emit capabilitiesKnownChanged(true);
+    emit capabilityBitsChanged(_capabilityBits);
+}
+
 void Vehicle::setRequestedProtocolVersion(unsigned version)
 {
     _requestedProtocolVersion = version;

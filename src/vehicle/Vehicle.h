@@ -24,6 +24,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
+#include <QtPositioning/QGeoCoordinate>
 
 #include <functional>
 #include <map>
@@ -226,6 +227,15 @@ public:
     bool capabilitiesKnown() const { return _capabilitiesKnown; }
     uint64_t capabilityBits() const { return _capabilityBits; }
 
+    // Position and home as the vehicle reported them (invalid until known). The message handlers
+    // keep them; the setters are how they (and the plan manager, for home) do so.
+    QGeoCoordinate coordinate() const { return _coordinate; }
+    void setCoordinate(const QGeoCoordinate& coordinate);
+    QGeoCoordinate homePosition() const { return _homePosition; }
+    void setHomePosition(const QGeoCoordinate& homePosition);
+    // MAV_PROTOCOL_CAPABILITY bits from AUTOPILOT_VERSION; marks them known.
+    void applyCapabilityBits(uint64_t capabilityBits);
+
     // The MAVLink version (times 100) this vehicle asked the links to use; 0 until it asked.
     unsigned requestedProtocolVersion() const { return _requestedProtocolVersion; }
     // Asks the multi-vehicle manager for a protocol version (the bring-up does this).
@@ -301,6 +311,8 @@ signals:
     void cameraManagerChanged();
     void capabilitiesKnownChanged(bool capabilitiesKnown);
     void capabilityBitsChanged(uint64_t capabilityBits);
+    void coordinateChanged(const QGeoCoordinate& coordinate);
+    void homePositionChanged(const QGeoCoordinate& homePosition);
     void defaultCruiseSpeedChanged(double cruiseSpeed);
     void defaultHoverSpeedChanged(double hoverSpeed);
     void requestProtocolVersion(unsigned version);
@@ -357,6 +369,8 @@ private:
     double _defaultHoverSpeed = 0;
     bool _capabilitiesKnown = false;
     uint64_t _capabilityBits = 0;
+    QGeoCoordinate _coordinate;
+    QGeoCoordinate _homePosition;
     unsigned _requestedProtocolVersion = 0;
     bool _isActiveVehicle = false;
 

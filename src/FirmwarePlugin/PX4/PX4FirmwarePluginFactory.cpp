@@ -1,13 +1,23 @@
 #include "PX4FirmwarePluginFactory.h"
 
 #include "KVXMAVLink.h"
+#include "PX4FirmwarePlugin.h"
 
 // Registers at static initialisation, after the ArduPilot factory.
 PX4FirmwarePluginFactory px4FirmwarePluginFactory;
 
-FirmwarePlugin* PX4FirmwarePluginFactory::firmwarePluginForAutopilot(int, int)
+PX4FirmwarePluginFactory::~PX4FirmwarePluginFactory() = default;
+
+FirmwarePlugin* PX4FirmwarePluginFactory::firmwarePluginForAutopilot(int autopilot, int)
 {
-    return nullptr;
+    if (autopilot != KVXMAVLink::FirmwareClassPX4) {
+        return nullptr;
+    }
+    // One plugin for every PX4 vehicle type, made on first demand and kept until the process ends.
+    if (!_plugin) {
+        _plugin = std::make_unique<PX4FirmwarePlugin>();
+    }
+    return _plugin.get();
 }
 
 QList<int> PX4FirmwarePluginFactory::supportedFirmwareClasses() const
