@@ -16,7 +16,6 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
-#include "VehicleMetadataServices.h"
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
@@ -24,6 +23,7 @@
 #include "VehicleFirmwarePluginHooks.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageRequests.h"
+#include "VehicleMetadataServices.h"
 #include "VehicleObjectAvoidance.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
@@ -31,6 +31,7 @@
 #include "msgs/set_mode.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -39,7 +40,6 @@ KVX_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
 namespace {
 
 const QString guidedModeNotSupported = QCoreApplication::translate("Vehicle", "Guided mode not supported by Vehicle.");
-
 
 constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
 constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
@@ -173,6 +173,8 @@ void Vehicle::_commonSetUp()
     flightDistance()->setRawValue(0);
     flightTime()->setRawValue(0);
     _applySubmarineVideoDefault();
+    _setUpStateBookkeeping();
+    _setUpOperations();
 }
 
 void Vehicle::_lookUpFirmwarePlugin()
@@ -295,10 +297,7 @@ QStringList Vehicle::flightModes() const
 
 void Vehicle::setArmedState(bool armed)
 {
-    if (armed != _armed) {
-        _armed = armed;
-        emit armedChanged(_armed);
-    }
+    _applyArmedState(armed);
 }
 
 void Vehicle::setArmed(bool armed, bool showError)
@@ -338,6 +337,13 @@ void Vehicle::applyCapabilityBits(uint64_t capabilityBits)
     _capabilitiesKnown = true;
     emit capabilitiesKnownChanged(true);
     emit capabilityBitsChanged(_capabilityBits);
+    qCDebug(VehicleLog) << "Capability bits" << Qt::hex << _capabilityBits << "MAVLink 2"
+                        << bool(_capabilityBits & MAV_PROTOCOL_CAPABILITY_MAVLINK2) << "COMMAND_INT"
+                        << bool(_capabilityBits & MAV_PROTOCOL_CAPABILITY_COMMAND_INT) << "mission fence"
+                        << bool(_capabilityBits & capabilityMissionFence) << "mission rally"
+                        << bool(_capabilityBits & capabilityMissionRally) << "terrain"
+                        << bool(_capabilityBits & capabilityTerrain);
+    _updateProtocolVersion();
 }
 
 void Vehicle::setRequestedProtocolVersion(unsigned version)
@@ -438,6 +444,13 @@ bool Vehicle::transmitOnLink(LinkInterface* link, mavlink_message_t message)
     uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
     const uint16_t length = mavlink_frame_to_bytes(buffer, &message);
     link->sendBytes(buffer, length);
+    _messagesSent++;
+    // Also called from the joystick thread: the signal is raised on the vehicle's own thread.
+    if (QThread::currentThread() == thread()) {
+        emit messagesSentChanged();
+    } else {
+        QMetaObject::invokeMethod(this, &Vehicle::messagesSentChanged, Qt::QueuedConnection);
+    }
     return true;
 }
 
@@ -462,8 +475,8 @@ void Vehicle::sendCommandInt(int compId, int command, int frame, bool showError,
         true, showError, nullptr, compId, command, frame, param1, param2, param3, param4, x, y, z);
 }
 
-void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
-    int frame, float param1, float param2, float param3, float param4, double x, double y, float z)
+void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command, int frame,
+    float param1, float param2, float param3, float param4, double x, double y, float z)
 {
     _commandQueue->enqueueCommand(
         true, false, &ackHandlerInfo, compId, command, frame, param1, param2, param3, param4, x, y, z);
@@ -514,8 +527,7 @@ void Vehicle::sendCommandWithFallback(std::function<void()> fallback, int compId
     MavCmdAckHandlerInfo handlerInfo;
     handlerInfo.resultHandler = &Vehicle::_fallbackCommandResultHandler;
     handlerInfo.resultHandlerData = context;
-    sendCommandLongWithHandler(
-        handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
+    sendCommandLongWithHandler(handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
 }
 
 void Vehicle::_fallbackCommandResultHandler(
