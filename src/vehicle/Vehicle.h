@@ -449,8 +449,6 @@ public:
     // Tests shorten the pre-arm error's life and the window in which a repeated text is ignored.
     void setPrearmTiming(int errorTimeoutMsecs, int repeatWindowMsecs);
     int rcRSSI() const { return _rcRSSI; }
-    bool flying() const { return _flying; }
-    void setFlying(bool flying);
     bool orbitActive() const { return _orbitActive; }
     // The HEARTBEAT's armed flag (and on ArduPilot SYS_STATUS): timers, trail and camera triggers.
     void _applyArmedState(bool armed);
@@ -577,7 +575,6 @@ signals:
     void sensorsParametersResetAck(bool success);
     void guidedModeChanged(bool guidedMode);
     void vtolInFwdFlightChanged(bool vtolInFwdFlight);
-    void flyingChanged(bool flying);
     void joystickEnabledChanged(bool joystickEnabled);
     void prearmErrorChanged(const QString& prearmError);
     void rcRSSIChanged(int rcRSSI);
@@ -706,7 +703,6 @@ private:
     StatusTextHandler* _statusTextHandler = nullptr; // child
     SysStatusSensorInfo* _sysStatusSensorInfo = nullptr; // child
     bool _vtolInFwdFlight = false;
-    bool _flying = false;
     bool _joystickEnabled = false;
     bool _soloFirmware = false;
     CheckList _checkListState = CheckListNotSetup;

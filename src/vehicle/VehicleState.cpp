@@ -410,14 +410,6 @@ void Vehicle::_updateProtocolVersion()
 
 // --- Setters ---
 
-void Vehicle::setFlying(bool flying)
-{
-    if (flying != _flying) {
-        _flying = flying;
-        emit flyingChanged(_flying);
-    }
-}
-
 void Vehicle::setFirmwareCustomVersion(int majorVersion, int minorVersion, int patchVersion)
 {
     _firmwareCustomMajorVersion = majorVersion;
