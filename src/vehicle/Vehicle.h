@@ -23,6 +23,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
@@ -33,6 +34,8 @@
 class AutoPilotPlugin;
 class EventHandler;
 class HealthAndArmingCheckReport;
+class ImageProtocolManager;
+class QImage;
 class ComponentInformationManager;
 class FTPManager;
 class Autotune;
@@ -43,6 +46,7 @@ class LinkInterface;
 class ParameterManager;
 class RemoteIDManager;
 class TrajectoryPoints;
+class VehicleCsvLogWriter;
 class VehicleCommandQueue;
 class VehicleLinkManager;
 class VehicleMessageRequests;
@@ -109,6 +113,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
+    Q_PROPERTY(uint flowImageIndex READ flowImageIndex NOTIFY flowImageIndexChanged)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -141,8 +146,8 @@ public:
         void* progressHandlerData = nullptr;
     };
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
-    using RequestMessageResultHandler = void (*)(
-        void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
+    using RequestMessageResultHandler = void (*)(void* resultHandlerData, MAV_RESULT commandResult,
+        MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     // Live vehicle; only the multi-vehicle manager makes these.
     Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
@@ -290,6 +295,14 @@ public:
 
     bool isROIEnabled() const { return _isROIEnabled; }
 
+    // Images of the image transmission protocol (VehicleImageTransfer.cpp): the count of images
+    // received, which also makes each image URL "image://KVXImages/<id>/<index>" new.
+    uint flowImageIndex() const;
+    ImageProtocolManager* imageProtocolManager() const { return _imageProtocolManager; }
+
+    // The CSV telemetry log (VehicleCsvLog.cpp): the open file's name, empty while none is open.
+    QString csvLogFileName() const;
+
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
 
@@ -321,6 +334,7 @@ signals:
     void mavCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
     void isROIEnabledChanged();
     void sensorsParametersResetAck(bool success);
+    void flowImageIndexChanged();
 
 private slots:
     void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);
@@ -330,6 +344,9 @@ private slots:
     void _offlineCruiseSpeedSettingChanged(const QVariant& value);
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
     void _handleEventsMessage(const mavlink_message_t& message);
+    void _imageProtocolImageReady(const QImage& image);
+    // One line of the CSV telemetry log, on the CSV log timer's tick.
+    void _appendCsvRow();
 
 private:
     void _commonSetUp();
@@ -341,6 +358,9 @@ private:
     void _onParsedEvent(uint8_t componentId, std::unique_ptr<events::parser::ParsedEvent> event);
     void _updateHealthAndArmingChecks(uint8_t componentId);
     void _onCommandAck(const mavlink_message_t& message);
+    void _setUpImageTransfer();
+    void _startCsvLogTimer();
+    void _openCsvLog();
     static void _fallbackCommandResultHandler(
         void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
@@ -388,4 +408,9 @@ private:
     VehicleMessageRequests* _messageRequests = nullptr;
     bool _isROIEnabled = false;
     VehicleMetadataServices* _metadataServices = nullptr;
+    ImageProtocolManager* _imageProtocolManager = nullptr;
+
+    QTimer _csvLogTimer; // 1000 ms, started by the live constructor only
+    VehicleCsvLogWriter* _csvLogWriter = nullptr; // child, made with the timer
+    bool _csvLogOpenFailed = false; // the failure is logged once until an open succeeds
 };
