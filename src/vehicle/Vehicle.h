@@ -199,6 +199,8 @@ public:
     RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
     KVXCameraManager* cameraManager() const { return _cameraManager; }
     FactGroup* vehicleFactGroup() { return this; }
+    // A fact group the firmware plugin made for this vehicle alone; the caller keeps ownership.
+    void addFirmwareFactGroup(FactGroup* group, const QString& name) { _addFactGroup(group, name); }
     HealthAndArmingCheckReport* healthAndArmingCheckReport() const { return _healthAndArmingCheckReport; }
 
     // The component's events metadata (the component-information download delivers it): its event
@@ -223,6 +225,9 @@ public:
     // Sends MAV_CMD_COMPONENT_ARM_DISARM.
     void setArmed(bool armed, bool showError);
     void setArmedShowError(bool armed) { setArmed(armed, true); }
+    // Flying as the firmware plugin judges it from the vehicle's heartbeats.
+    bool flying() const { return _flying; }
+    void setFlying(bool flying);
 
     QVariantList toolIndicators() const;
     QVariantList modeIndicators() const;
@@ -317,6 +322,7 @@ signals:
     void vehicleTypeChanged();
     void firmwareVersionChanged();
     void armedChanged(bool armed);
+    void flyingChanged(bool flying);
     void flightModeChanged(const QString& flightMode);
     void flightModesChanged();
     void toolIndicatorsChanged();
@@ -385,6 +391,7 @@ private:
     uint8_t _baseMode = 0;
     uint32_t _customMode = 0;
     bool _armed = false;
+    bool _flying = false;
     double _defaultCruiseSpeed = 0;
     double _defaultHoverSpeed = 0;
     bool _capabilitiesKnown = false;
