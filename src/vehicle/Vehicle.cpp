@@ -99,6 +99,7 @@ Vehicle::Vehicle(
         _cameraManager->setParent(this);
     }
     emit cameraManagerChanged();
+    _startCsvLogTimer();
 }
 
 Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
@@ -164,6 +165,7 @@ void Vehicle::_commonSetUp()
     }
     _remoteIDManager = new RemoteIDManager(this, this);
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
+    _setUpImageTransfer();
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {
         for (auto it = groups->cbegin(); it != groups->cend(); ++it) {

@@ -26,6 +26,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
@@ -38,6 +39,8 @@
 class AutoPilotPlugin;
 class EventHandler;
 class HealthAndArmingCheckReport;
+class ImageProtocolManager;
+class QImage;
 class ComponentInformationManager;
 class FTPManager;
 class Autotune;
@@ -51,6 +54,7 @@ class QTimer;
 class StatusTextHandler;
 class SysStatusSensorInfo;
 class TrajectoryPoints;
+class VehicleCsvLogWriter;
 class VehicleCommandQueue;
 class VehicleLinkManager;
 class VehicleMessageRequests;
@@ -118,6 +122,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
+    Q_PROPERTY(uint flowImageIndex READ flowImageIndex NOTIFY flowImageIndexChanged)
 
     // Operations, state bookkeeping and accessors (VehicleOperations.cpp, VehicleState.cpp,
     // VehicleAccessors.cpp).
@@ -381,6 +386,14 @@ public:
 
     bool isROIEnabled() const { return _isROIEnabled; }
 
+    // Images of the image transmission protocol (VehicleImageTransfer.cpp): the count of images
+    // received, which also makes each image URL "image://KVXImages/<id>/<index>" new.
+    uint flowImageIndex() const;
+    ImageProtocolManager* imageProtocolManager() const { return _imageProtocolManager; }
+
+    // The CSV telemetry log (VehicleCsvLog.cpp): the open file's name, empty while none is open.
+    QString csvLogFileName() const;
+
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
 
@@ -599,6 +612,7 @@ signals:
     void formattedMessagesChanged();
     void newFormattedMessage(const QString& formattedMessage);
     void textMessageReceived(int sysid, int componentid, int severity, const QString& text, const QString& description);
+    void flowImageIndexChanged();
 
 public slots:
     // Sends MAV_CMD_DO_VTOL_TRANSITION unless the vehicle is already in that state.
@@ -628,6 +642,9 @@ private slots:
     void _orbitTelemetryTimeout();
     void _errorMessageReceived(const QString& text);
     void _handleStateMessage(const mavlink_message_t& message);
+    void _imageProtocolImageReady(const QImage& image);
+    // One line of the CSV telemetry log, on the CSV log timer's tick.
+    void _appendCsvRow();
 
 private:
     void _commonSetUp();
@@ -639,6 +656,9 @@ private:
     void _onParsedEvent(uint8_t componentId, std::unique_ptr<events::parser::ParsedEvent> event);
     void _updateHealthAndArmingChecks(uint8_t componentId);
     void _onCommandAck(const mavlink_message_t& message);
+    void _setUpImageTransfer();
+    void _startCsvLogTimer();
+    void _openCsvLog();
     static void _fallbackCommandResultHandler(
         void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
@@ -740,4 +760,9 @@ private:
     bool _manualControlHighLatency = false;
     uint8_t _manualControlSystemId = 255;
     QMetaObject::Connection _manualControlConfigConnection;
+    ImageProtocolManager* _imageProtocolManager = nullptr;
+
+    QTimer _csvLogTimer; // 1000 ms, started by the live constructor only
+    VehicleCsvLogWriter* _csvLogWriter = nullptr; // child, made with the timer
+    bool _csvLogOpenFailed = false; // the failure is logged once until an open succeeds
 };

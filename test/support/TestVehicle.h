@@ -44,6 +44,8 @@
 //   ftp()         MAVLink FTP reads of in-memory files
 //   events()      REQUEST_EVENT -> EVENT or RESPONSE_EVENT_ERROR; sendEvent / current sequence
 //   setRespondersEnabled(false) silences them all; each also has setEnabled.
+//   TestVehicleImageTransfer(vehicle).sendImage(type, width, height, bytes, payload) sends an image
+//   with the image transmission protocol (handshake, then ENCAPSULATED_DATA packets).
 //
 // ArduPilot
 //   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type

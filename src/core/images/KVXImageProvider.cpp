@@ -3,6 +3,24 @@
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
 
+namespace {
+
+KVXImageProvider* currentProvider = nullptr;
+
+} // namespace
+
+KVXImageProvider* KVXImageProvider::instance()
+{
+    return currentProvider;
+}
+
+KVXImageProvider::~KVXImageProvider()
+{
+    if (currentProvider == this) {
+        currentProvider = nullptr;
+    }
+}
+
 KVXImageProvider::KVXImageProvider()
     : QQuickImageProvider(QQmlImageProviderBase::Image)
     , _placeholder(placeholderWidth, placeholderHeight, QImage::Format_RGBA8888)
@@ -17,6 +35,7 @@ KVXImageProvider::KVXImageProvider()
     painter.end();
 
     _images.insert(0, _placeholder);
+    currentProvider = this;
 }
 
 QImage KVXImageProvider::requestImage(const QString& id, QSize* size, const QSize&)

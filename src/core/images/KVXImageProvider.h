@@ -19,6 +19,11 @@ public:
     static constexpr int placeholderHeight = 240;
 
     KVXImageProvider();
+    ~KVXImageProvider() override;
+
+    // The provider the application's QML engine serves, for the vehicles to store their images in;
+    // null while none exists (tests, shutdown). The engine owns it.
+    static KVXImageProvider* instance();
 
     // The requested size is ignored: images come at their own size.
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
