@@ -16,18 +16,20 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
-#include "VehicleMetadataServices.h"
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleFirmwarePluginHooks.h"
 #include "VehicleLinkManager.h"
+#include "VehicleMessageDispatch.h"
 #include "VehicleMessageRequests.h"
+#include "VehicleMetadataServices.h"
 #include "VehicleObjectAvoidance.h"
+#include "VehicleServiceMessages.h"
+#include "VehicleTelemetryHandlers.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
-#include "msgs/radio_status.h"
 #include "msgs/set_mode.h"
 
 #include <QtCore/QCoreApplication>
@@ -39,7 +41,6 @@ KVX_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
 namespace {
 
 const QString guidedModeNotSupported = QCoreApplication::translate("Vehicle", "Guided mode not supported by Vehicle.");
-
 
 constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
 constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
@@ -79,9 +80,6 @@ Vehicle::Vehicle(
     if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
         connect(protocol, &MAVLinkProtocol::messageReceived, this, &Vehicle::_mavlinkMessageReceived);
     }
-    // The events protocol's messages, until the dispatch routes them itself.
-    connect(this, &Vehicle::mavlinkMessageReceived, this, &Vehicle::_handleEventsMessage);
-
     _commonSetUp();
     _vehicleLinkManager->_addLink(link);
     _applySubmarineVideoDefault();
@@ -155,6 +153,7 @@ void Vehicle::_commonSetUp()
     _vehicleLinkManager = new VehicleLinkManager(this);
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);
+    _messageDispatch = new VehicleMessageDispatch(*this);
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
     _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
@@ -164,6 +163,8 @@ void Vehicle::_commonSetUp()
     }
     _remoteIDManager = new RemoteIDManager(this, this);
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
+    _telemetryHandlers = new VehicleTelemetryHandlers(*this);
+    _serviceMessages = new VehicleServiceMessages(*this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {
         for (auto it = groups->cbegin(); it != groups->cend(); ++it) {
@@ -406,21 +407,7 @@ void Vehicle::_offlineHoverSpeedSettingChanged(const QVariant& value)
 
 void Vehicle::_mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message)
 {
-    // The first steps of the dispatch; the handlers after the filters come with the dispatch.
-    if (message.sysid != _id && message.sysid != 0) {
-        if (message.msgid != MAVLINK_MSG_ID_RADIO_STATUS || !_vehicleLinkManager->hasLink(link)) {
-            return;
-        }
-    }
-    _vehicleLinkManager->messageReceivedOnLink(link, message);
-    if (!_firmwarePlugin->filterIncomingMessage(this, &message)) {
-        return;
-    }
-    _messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
-    if (message.msgid == MAVLINK_MSG_ID_COMMAND_ACK) {
-        _onCommandAck(message);
-    }
-    emit mavlinkMessageReceived(message);
+    _messageDispatch->dispatch(link, message);
 }
 
 SharedLinkInterfacePtr Vehicle::_primaryLink() const
@@ -462,8 +449,8 @@ void Vehicle::sendCommandInt(int compId, int command, int frame, bool showError,
         true, showError, nullptr, compId, command, frame, param1, param2, param3, param4, x, y, z);
 }
 
-void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
-    int frame, float param1, float param2, float param3, float param4, double x, double y, float z)
+void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command, int frame,
+    float param1, float param2, float param3, float param4, double x, double y, float z)
 {
     _commandQueue->enqueueCommand(
         true, false, &ackHandlerInfo, compId, command, frame, param1, param2, param3, param4, x, y, z);
@@ -514,8 +501,7 @@ void Vehicle::sendCommandWithFallback(std::function<void()> fallback, int compId
     MavCmdAckHandlerInfo handlerInfo;
     handlerInfo.resultHandler = &Vehicle::_fallbackCommandResultHandler;
     handlerInfo.resultHandlerData = context;
-    sendCommandLongWithHandler(
-        handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
+    sendCommandLongWithHandler(handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
 }
 
 void Vehicle::_fallbackCommandResultHandler(

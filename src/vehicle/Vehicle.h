@@ -6,10 +6,10 @@
 // bookkeeping, parameters, the firmware plugin's per-vehicle data, the setup plug-in, the camera
 // manager, the small telemetry services) and is itself its own telemetry fact group ("vehicle").
 //
-// What exists so far is its life cycle: identity, the firmware plugin and its per-vehicle data,
-// the link bookkeeping, the offline-editing settings it follows, the first filters of the message
-// dispatch, sending on the primary link and the two operations the firmware plugin's waits use.
-// The dispatch handlers, command queue, operations and property accessors come with their issues.
+// Incoming messages go through its message dispatch (VehicleMessageDispatch), where its own
+// telemetry and service handlers and those of its other parts are hooked in by message id;
+// commands go through its command queue, message requests and rates through
+// VehicleMessageRequests.
 //
 // Threading: GUI thread only. transmitOnLink may be called from other threads (the link's write
 // is thread-safe); nothing else may.
@@ -45,7 +45,10 @@ class RemoteIDManager;
 class TrajectoryPoints;
 class VehicleCommandQueue;
 class VehicleLinkManager;
+class VehicleMessageDispatch;
 class VehicleMessageRequests;
+class VehicleServiceMessages;
+class VehicleTelemetryHandlers;
 class VehicleMetadataServices;
 class VehicleObjectAvoidance;
 
@@ -109,6 +112,21 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
+    // Kept by the message handlers (VehicleTelemetryHandlers, VehicleMessageDispatch).
+    Q_PROPERTY(uint messagesReceived READ messagesReceived NOTIFY messagesReceivedChanged)
+    Q_PROPERTY(uint messagesLost READ messagesLost NOTIFY messagesLostChanged)
+    Q_PROPERTY(int telemetryLRSSI READ telemetryLRSSI NOTIFY telemetryLRSSIChanged)
+    Q_PROPERTY(int telemetryRRSSI READ telemetryRRSSI NOTIFY telemetryRRSSIChanged)
+    Q_PROPERTY(uint telemetryRXErrors READ telemetryRXErrors NOTIFY telemetryRXErrorsChanged)
+    Q_PROPERTY(uint telemetryFixed READ telemetryFixed NOTIFY telemetryFixedChanged)
+    Q_PROPERTY(uint telemetryTXBuffer READ telemetryTXBuffer NOTIFY telemetryTXBufferChanged)
+    Q_PROPERTY(int telemetryLNoise READ telemetryLNoise NOTIFY telemetryLNoiseChanged)
+    Q_PROPERTY(int telemetryRNoise READ telemetryRNoise NOTIFY telemetryRNoiseChanged)
+    Q_PROPERTY(bool flying READ flying NOTIFY flyingChanged)
+    Q_PROPERTY(bool landing READ landing NOTIFY landingChanged)
+    Q_PROPERTY(bool vtolInFwdFlight READ vtolInFwdFlight NOTIFY vtolInFwdFlightChanged)
+    Q_PROPERTY(bool orbitActive READ orbitActive NOTIFY orbitActiveChanged)
+    Q_PROPERTY(QGeoCoordinate armedPosition READ armedPosition NOTIFY armedPositionChanged)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -141,8 +159,8 @@ public:
         void* progressHandlerData = nullptr;
     };
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
-    using RequestMessageResultHandler = void (*)(
-        void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
+    using RequestMessageResultHandler = void (*)(void* resultHandlerData, MAV_RESULT commandResult,
+        MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     // Live vehicle; only the multi-vehicle manager makes these.
     Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
@@ -290,6 +308,24 @@ public:
 
     bool isROIEnabled() const { return _isROIEnabled; }
 
+    // The road of incoming messages; other handlers hook in through its addHandler.
+    VehicleMessageDispatch* messageDispatch() const { return _messageDispatch; }
+    VehicleTelemetryHandlers* telemetryHandlers() const { return _telemetryHandlers; }
+    uint messagesReceived() const { return _messagesReceived; }
+    uint messagesLost() const { return _messagesLost; }
+    int telemetryLRSSI() const { return _telemetryLRSSI; }
+    int telemetryRRSSI() const { return _telemetryRRSSI; }
+    uint telemetryRXErrors() const { return _telemetryRXErrors; }
+    uint telemetryFixed() const { return _telemetryFixed; }
+    uint telemetryTXBuffer() const { return _telemetryTXBuffer; }
+    int telemetryLNoise() const { return _telemetryLNoise; }
+    int telemetryRNoise() const { return _telemetryRNoise; }
+    bool flying() const { return _flying; }
+    bool landing() const { return _landing; }
+    bool vtolInFwdFlight() const { return _vtolInFwdFlight; }
+    bool orbitActive() const { return _orbitActive; }
+    QGeoCoordinate armedPosition() const { return _armedPosition; }
+
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
 
@@ -321,6 +357,32 @@ signals:
     void mavCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
     void isROIEnabledChanged();
     void sensorsParametersResetAck(bool success);
+    void messagesReceivedChanged();
+    void messagesLostChanged();
+    void telemetryLRSSIChanged(int value);
+    void telemetryRRSSIChanged(int value);
+    void telemetryRXErrorsChanged(unsigned int value);
+    void telemetryFixedChanged(unsigned int value);
+    void telemetryTXBufferChanged(unsigned int value);
+    void telemetryLNoiseChanged(int value);
+    void telemetryRNoiseChanged(int value);
+    void flyingChanged(bool flying);
+    void landingChanged(bool landing);
+    void vtolInFwdFlightChanged(bool vtolInFwdFlight);
+    void orbitActiveChanged(bool orbitActive);
+    void armedPositionChanged();
+    void guidedModeChanged(bool guidedMode);
+    // RC_CHANNELS: the receiver's rssi, and the channel values (18, -1 where unused).
+    void remoteControlRSSIChanged(uint8_t rssi);
+    void rcChannelsChanged(int channelCount, const QList<int>& pwmValues);
+    void mavlinkMsgIntervalsChanged(uint8_t compId, uint16_t msgId, int32_t rateHz);
+    // Log download (LOG_ENTRY, LOG_DATA: data points at the message's 90 bytes for the call only).
+    void logEntry(uint32_t timeUtc, uint32_t size, uint16_t id, uint16_t numLogs, uint16_t lastLogNum);
+    void logData(uint32_t ofs, uint16_t id, uint8_t count, const uint8_t* data);
+    void mavlinkSerialControl(uint8_t device, uint8_t flags, uint16_t timeout, uint32_t baudrate, QByteArray data);
+    // Log streaming (LOGGING_DATA, LOGGING_DATA_ACKED, the latter acknowledged before it is handed on).
+    void mavlinkLogData(Vehicle* vehicle, uint8_t targetSystem, uint8_t targetComponent, uint16_t sequence,
+        uint8_t firstMessage, QByteArray data, bool acked);
 
 private slots:
     void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);
@@ -329,7 +391,6 @@ private slots:
     void _offlineVehicleTypeSettingChanged(const QVariant& value);
     void _offlineCruiseSpeedSettingChanged(const QVariant& value);
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
-    void _handleEventsMessage(const mavlink_message_t& message);
 
 private:
     void _commonSetUp();
@@ -345,7 +406,10 @@ private:
         void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
     friend class VehicleCommandQueue;
+    friend class VehicleMessageDispatch;
     friend class VehicleMessageRequests;
+    friend class VehicleServiceMessages;
+    friend class VehicleTelemetryHandlers;
 
     int _id = 0;
     int _defaultComponentId = 0;
@@ -388,4 +452,23 @@ private:
     VehicleMessageRequests* _messageRequests = nullptr;
     bool _isROIEnabled = false;
     VehicleMetadataServices* _metadataServices = nullptr;
+
+    // Kept by the message handlers.
+    VehicleMessageDispatch* _messageDispatch = nullptr; // child, as the two below
+    VehicleTelemetryHandlers* _telemetryHandlers = nullptr;
+    VehicleServiceMessages* _serviceMessages = nullptr;
+    uint _messagesReceived = 0;
+    uint _messagesLost = 0;
+    int _telemetryLRSSI = 0;
+    int _telemetryRRSSI = 0;
+    uint _telemetryRXErrors = 0;
+    uint _telemetryFixed = 0;
+    uint _telemetryTXBuffer = 0;
+    int _telemetryLNoise = 0;
+    int _telemetryRNoise = 0;
+    bool _flying = false;
+    bool _landing = false;
+    bool _vtolInFwdFlight = false;
+    bool _orbitActive = false;
+    QGeoCoordinate _armedPosition;
 };
