@@ -302,6 +302,14 @@ void Vehicle::setArmedState(bool armed)
     }
 }
 
+void Vehicle::setFlying(bool flying)
+{
+    if (flying != _flying) {
+        _flying = flying;
+        emit flyingChanged(_flying);
+    }
+}
+
 void Vehicle::setArmed(bool armed, bool showError)
 {
     sendCommandLong(_defaultComponentId, commandComponentArmDisarm, showError, armed ? 1.0f : 0.0f);

@@ -212,6 +212,8 @@ public:
     RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
     KVXCameraManager* cameraManager() const { return _cameraManager; }
     FactGroup* vehicleFactGroup() { return this; }
+    // A fact group the firmware plugin made for this vehicle alone; the caller keeps ownership.
+    void addFirmwareFactGroup(FactGroup* group, const QString& name) { _addFactGroup(group, name); }
     HealthAndArmingCheckReport* healthAndArmingCheckReport() const { return _healthAndArmingCheckReport; }
 
     // The component's events metadata (the component-information download delivers it): its event
@@ -236,6 +238,9 @@ public:
     // Sends MAV_CMD_COMPONENT_ARM_DISARM.
     void setArmed(bool armed, bool showError);
     void setArmedShowError(bool armed) { setArmed(armed, true); }
+    // Flying as the firmware plugin judges it from the vehicle's heartbeats.
+    bool flying() const { return _flying; }
+    void setFlying(bool flying);
 
     QVariantList toolIndicators() const;
     QVariantList modeIndicators() const;
@@ -320,7 +325,6 @@ public:
     uint telemetryTXBuffer() const { return _telemetryTXBuffer; }
     int telemetryLNoise() const { return _telemetryLNoise; }
     int telemetryRNoise() const { return _telemetryRNoise; }
-    bool flying() const { return _flying; }
     bool landing() const { return _landing; }
     bool vtolInFwdFlight() const { return _vtolInFwdFlight; }
     bool orbitActive() const { return _orbitActive; }
@@ -340,6 +344,7 @@ signals:
     void vehicleTypeChanged();
     void firmwareVersionChanged();
     void armedChanged(bool armed);
+    void flyingChanged(bool flying);
     void flightModeChanged(const QString& flightMode);
     void flightModesChanged();
     void toolIndicatorsChanged();
@@ -366,7 +371,6 @@ signals:
     void telemetryTXBufferChanged(unsigned int value);
     void telemetryLNoiseChanged(int value);
     void telemetryRNoiseChanged(int value);
-    void flyingChanged(bool flying);
     void landingChanged(bool landing);
     void vtolInFwdFlightChanged(bool vtolInFwdFlight);
     void orbitActiveChanged(bool orbitActive);
@@ -429,6 +433,7 @@ private:
     uint8_t _baseMode = 0;
     uint32_t _customMode = 0;
     bool _armed = false;
+    bool _flying = false;
     double _defaultCruiseSpeed = 0;
     double _defaultHoverSpeed = 0;
     bool _capabilitiesKnown = false;
@@ -466,7 +471,6 @@ private:
     uint _telemetryTXBuffer = 0;
     int _telemetryLNoise = 0;
     int _telemetryRNoise = 0;
-    bool _flying = false;
     bool _landing = false;
     bool _vtolInFwdFlight = false;
     bool _orbitActive = false;

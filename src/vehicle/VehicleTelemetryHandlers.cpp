@@ -322,7 +322,7 @@ void VehicleTelemetryHandlers::_handleMessageInterval(const mavlink_message_t& m
 
 void VehicleTelemetryHandlers::_setFlying(bool flying)
 {
-    setAndSignal(_vehicle, _vehicle._flying, flying, &Vehicle::flyingChanged);
+    _vehicle.setFlying(flying);
 }
 
 void VehicleTelemetryHandlers::_setLanding(bool landing)

@@ -38,6 +38,8 @@ public:
     void setResult(uint16_t command, uint8_t result) { _results.insert(command, result); }
     void ignore(uint16_t command) { _ignored.insert(command); }
     void setHandler(Handler handler) { _handler = std::move(handler); }
+    // ArduPilot's way: accepted DO_SET_MODE and ARM_DISARM change the vehicle's heartbeat.
+    void setFollowsModeAndArming(bool follows) { _followsModeAndArming = follows; }
     void reset();
 
     // Every command received, in order.
@@ -54,6 +56,7 @@ private:
     QHash<uint16_t, uint8_t> _results;
     QSet<uint16_t> _ignored;
     Handler _handler;
+    bool _followsModeAndArming = false;
     QList<Command> _received;
     // Acknowledgements go to whoever sent the last command.
     uint8_t _requesterSystem = 0;
