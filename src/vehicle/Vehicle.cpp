@@ -22,12 +22,14 @@
 #include "VehicleCommandQueue.h"
 #include "VehicleFirmwarePluginHooks.h"
 #include "VehicleLinkManager.h"
+#include "VehicleMessageDispatch.h"
 #include "VehicleMessageRequests.h"
 #include "VehicleMetadataServices.h"
 #include "VehicleObjectAvoidance.h"
+#include "VehicleServiceMessages.h"
+#include "VehicleTelemetryHandlers.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
-#include "msgs/radio_status.h"
 #include "msgs/set_mode.h"
 
 #include <QtCore/QCoreApplication>
@@ -79,9 +81,6 @@ Vehicle::Vehicle(
     if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
         connect(protocol, &MAVLinkProtocol::messageReceived, this, &Vehicle::_mavlinkMessageReceived);
     }
-    // The events protocol's messages, until the dispatch routes them itself.
-    connect(this, &Vehicle::mavlinkMessageReceived, this, &Vehicle::_handleEventsMessage);
-
     _commonSetUp();
     _vehicleLinkManager->_addLink(link);
     _applySubmarineVideoDefault();
@@ -156,6 +155,7 @@ void Vehicle::_commonSetUp()
     _vehicleLinkManager = new VehicleLinkManager(this);
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);
+    _messageDispatch = new VehicleMessageDispatch(*this);
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
     _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
@@ -166,6 +166,8 @@ void Vehicle::_commonSetUp()
     _remoteIDManager = new RemoteIDManager(this, this);
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
     _setUpImageTransfer();
+    _telemetryHandlers = new VehicleTelemetryHandlers(*this);
+    _serviceMessages = new VehicleServiceMessages(*this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {
         for (auto it = groups->cbegin(); it != groups->cend(); ++it) {
@@ -422,21 +424,7 @@ void Vehicle::_offlineHoverSpeedSettingChanged(const QVariant& value)
 
 void Vehicle::_mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message)
 {
-    // The first steps of the dispatch; the handlers after the filters come with the dispatch.
-    if (message.sysid != _id && message.sysid != 0) {
-        if (message.msgid != MAVLINK_MSG_ID_RADIO_STATUS || !_vehicleLinkManager->hasLink(link)) {
-            return;
-        }
-    }
-    _vehicleLinkManager->messageReceivedOnLink(link, message);
-    if (!_firmwarePlugin->filterIncomingMessage(this, &message)) {
-        return;
-    }
-    _messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
-    if (message.msgid == MAVLINK_MSG_ID_COMMAND_ACK) {
-        _onCommandAck(message);
-    }
-    emit mavlinkMessageReceived(message);
+    _messageDispatch->dispatch(link, message);
 }
 
 SharedLinkInterfacePtr Vehicle::_primaryLink() const

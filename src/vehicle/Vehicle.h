@@ -6,10 +6,10 @@
 // bookkeeping, parameters, the firmware plugin's per-vehicle data, the setup plug-in, the camera
 // manager, the small telemetry services) and is itself its own telemetry fact group ("vehicle").
 //
-// What exists so far is its life cycle: identity, the firmware plugin and its per-vehicle data,
-// the link bookkeeping, the offline-editing settings it follows, the first filters of the message
-// dispatch, sending on the primary link and the two operations the firmware plugin's waits use.
-// The dispatch handlers, command queue, operations and property accessors come with their issues.
+// Incoming messages go through its message dispatch (VehicleMessageDispatch), where its own
+// telemetry and service handlers and those of its other parts are hooked in by message id;
+// commands go through its command queue, message requests and rates through
+// VehicleMessageRequests.
 //
 // Threading: GUI thread only. transmitOnLink and sendManualControl may be called from other threads
 // (the joystick's): they read the primary link from a snapshot the GUI thread keeps under a mutex,
@@ -57,7 +57,10 @@ class TrajectoryPoints;
 class VehicleCsvLogWriter;
 class VehicleCommandQueue;
 class VehicleLinkManager;
+class VehicleMessageDispatch;
 class VehicleMessageRequests;
+class VehicleServiceMessages;
+class VehicleTelemetryHandlers;
 class VehicleMetadataServices;
 class VehicleObjectAvoidance;
 
@@ -193,6 +196,16 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(int messageCount READ messageCount NOTIFY messageCountChanged)
     Q_PROPERTY(QString formattedMessages READ formattedMessages NOTIFY formattedMessagesChanged)
     Q_PROPERTY(SysStatusSensorInfo* sysStatusSensorInfo READ sysStatusSensorInfo CONSTANT)
+    // Kept by the message handlers (VehicleTelemetryHandlers, VehicleMessageDispatch).
+    Q_PROPERTY(int telemetryLRSSI READ telemetryLRSSI NOTIFY telemetryLRSSIChanged)
+    Q_PROPERTY(int telemetryRRSSI READ telemetryRRSSI NOTIFY telemetryRRSSIChanged)
+    Q_PROPERTY(uint telemetryRXErrors READ telemetryRXErrors NOTIFY telemetryRXErrorsChanged)
+    Q_PROPERTY(uint telemetryFixed READ telemetryFixed NOTIFY telemetryFixedChanged)
+    Q_PROPERTY(uint telemetryTXBuffer READ telemetryTXBuffer NOTIFY telemetryTXBufferChanged)
+    Q_PROPERTY(int telemetryLNoise READ telemetryLNoise NOTIFY telemetryLNoiseChanged)
+    Q_PROPERTY(int telemetryRNoise READ telemetryRNoise NOTIFY telemetryRNoiseChanged)
+    Q_PROPERTY(bool landing READ landing NOTIFY landingChanged)
+    Q_PROPERTY(QGeoCoordinate armedPosition READ armedPosition NOTIFY armedPositionChanged)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -393,6 +406,18 @@ public:
 
     // The CSV telemetry log (VehicleCsvLog.cpp): the open file's name, empty while none is open.
     QString csvLogFileName() const;
+    // The road of incoming messages; other handlers hook in through its addHandler.
+    VehicleMessageDispatch* messageDispatch() const { return _messageDispatch; }
+    VehicleTelemetryHandlers* telemetryHandlers() const { return _telemetryHandlers; }
+    int telemetryLRSSI() const { return _telemetryLRSSI; }
+    int telemetryRRSSI() const { return _telemetryRRSSI; }
+    uint telemetryRXErrors() const { return _telemetryRXErrors; }
+    uint telemetryFixed() const { return _telemetryFixed; }
+    uint telemetryTXBuffer() const { return _telemetryTXBuffer; }
+    int telemetryLNoise() const { return _telemetryLNoise; }
+    int telemetryRNoise() const { return _telemetryRNoise; }
+    bool landing() const { return _landing; }
+    QGeoCoordinate armedPosition() const { return _armedPosition; }
 
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
@@ -614,6 +639,26 @@ signals:
     void textMessageReceived(int sysid, int componentid, int severity, const QString& text, const QString& description);
     void flowImageIndexChanged();
 
+    void telemetryLRSSIChanged(int value);
+    void telemetryRRSSIChanged(int value);
+    void telemetryRXErrorsChanged(unsigned int value);
+    void telemetryFixedChanged(unsigned int value);
+    void telemetryTXBufferChanged(unsigned int value);
+    void telemetryLNoiseChanged(int value);
+    void telemetryRNoiseChanged(int value);
+    void landingChanged(bool landing);
+    void armedPositionChanged();
+    // RC_CHANNELS: the channel values (18, -1 where unused).
+    void rcChannelsChanged(int channelCount, const QList<int>& pwmValues);
+    void mavlinkMsgIntervalsChanged(uint8_t compId, uint16_t msgId, int32_t rateHz);
+    // Log download (LOG_ENTRY, LOG_DATA: data points at the message's 90 bytes for the call only).
+    void logEntry(uint32_t timeUtc, uint32_t size, uint16_t id, uint16_t numLogs, uint16_t lastLogNum);
+    void logData(uint32_t ofs, uint16_t id, uint8_t count, const uint8_t* data);
+    void mavlinkSerialControl(uint8_t device, uint8_t flags, uint16_t timeout, uint32_t baudrate, QByteArray data);
+    // Log streaming (LOGGING_DATA, LOGGING_DATA_ACKED, the latter acknowledged before it is handed on).
+    void mavlinkLogData(Vehicle* vehicle, uint8_t targetSystem, uint8_t targetComponent, uint16_t sequence,
+        uint8_t firstMessage, QByteArray data, bool acked);
+
 public slots:
     // Sends MAV_CMD_DO_VTOL_TRANSITION unless the vehicle is already in that state.
     void setVtolInFwdFlight(bool vtolInFwdFlight);
@@ -625,7 +670,6 @@ private slots:
     void _offlineVehicleTypeSettingChanged(const QVariant& value);
     void _offlineCruiseSpeedSettingChanged(const QVariant& value);
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
-    void _handleEventsMessage(const mavlink_message_t& message);
     void _sendKVXTimeToVehicle();
     void _textMessageReceived(int componentid, int severity, QString text, QString description);
     void _prearmErrorTimeout();
@@ -641,7 +685,6 @@ private slots:
         int uasId, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss, float lossPercent);
     void _orbitTelemetryTimeout();
     void _errorMessageReceived(const QString& text);
-    void _handleStateMessage(const mavlink_message_t& message);
     void _imageProtocolImageReady(const QImage& image);
     // One line of the CSV telemetry log, on the CSV log timer's tick.
     void _appendCsvRow();
@@ -674,7 +717,10 @@ private:
         void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
     friend class VehicleCommandQueue;
+    friend class VehicleMessageDispatch;
     friend class VehicleMessageRequests;
+    friend class VehicleServiceMessages;
+    friend class VehicleTelemetryHandlers;
 
     int _id = 0;
     int _defaultComponentId = 0;
@@ -765,4 +811,17 @@ private:
     QTimer _csvLogTimer; // 1000 ms, started by the live constructor only
     VehicleCsvLogWriter* _csvLogWriter = nullptr; // child, made with the timer
     bool _csvLogOpenFailed = false; // the failure is logged once until an open succeeds
+    // Kept by the message handlers.
+    VehicleMessageDispatch* _messageDispatch = nullptr; // child, as the two below
+    VehicleTelemetryHandlers* _telemetryHandlers = nullptr;
+    VehicleServiceMessages* _serviceMessages = nullptr;
+    int _telemetryLRSSI = 0;
+    int _telemetryRRSSI = 0;
+    uint _telemetryRXErrors = 0;
+    uint _telemetryFixed = 0;
+    uint _telemetryTXBuffer = 0;
+    int _telemetryLNoise = 0;
+    int _telemetryRNoise = 0;
+    bool _landing = false;
+    QGeoCoordinate _armedPosition;
 };

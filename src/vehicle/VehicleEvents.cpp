@@ -31,19 +31,6 @@ bool isHighLatency(const SharedLinkInterfacePtr& link)
 
 } // namespace
 
-void Vehicle::_handleEventsMessage(const mavlink_message_t& message)
-{
-    switch (message.msgid) {
-    case MAVLINK_MSG_ID_EVENT:
-    case MAVLINK_MSG_ID_CURRENT_EVENT_SEQUENCE:
-    case MAVLINK_MSG_ID_RESPONSE_EVENT_ERROR:
-        _eventHandler(message.compid).handleEventMessage(message);
-        break;
-    default:
-        break;
-    }
-}
-
 EventHandler& Vehicle::_eventHandler(uint8_t componentId)
 {
     const auto found = _eventHandlers.find(componentId);

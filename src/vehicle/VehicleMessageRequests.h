@@ -66,6 +66,7 @@ private slots:
 
 private:
     friend class Vehicle;
+    friend class VehicleMessageDispatch;
 
     struct RepeatedMessage {
         mavlink_message_t message;

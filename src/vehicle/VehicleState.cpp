@@ -3,6 +3,7 @@
 // the small setters other parts of the system call.
 
 #include "Vehicle.h"
+#include "VehicleMessageDispatch.h"
 
 #include "AppSettings.h"
 #include "AudioOutput.h"
@@ -95,41 +96,17 @@ void Vehicle::_setUpStateBookkeeping()
         connect(protocol, &MAVLinkProtocol::mavlinkMessageStatus, this, &Vehicle::_mavlinkMessageStatus);
     }
     // The messages this bookkeeping follows, until the message dispatch routes them itself.
-    connect(this, &Vehicle::mavlinkMessageReceived, this, &Vehicle::_handleStateMessage);
-}
-
-void Vehicle::_handleStateMessage(const mavlink_message_t& message)
-{
-    switch (message.msgid) {
-    case MAVLINK_MSG_ID_HEARTBEAT:
-        if (message.compid == _defaultComponentId) {
-            mavlink_heartbeat_t heartbeat {};
-            mavlink_decode_heartbeat(&message, &heartbeat);
-            _applyArmedState((heartbeat.base_mode & baseModeSafetyArmed) != 0);
-            setBaseAndCustomMode(heartbeat.base_mode, heartbeat.custom_mode);
-        }
-        break;
-    case MAVLINK_MSG_ID_SYS_STATUS: {
+    // HEARTBEAT (arming, modes) and RC_CHANNELS (the receiver's rssi) reach the bookkeeping
+    // through the telemetry handlers' signals; these three are its own.
+    _messageDispatch->addHandler(MAVLINK_MSG_ID_SYS_STATUS, this, [this](const mavlink_message_t& message) {
         mavlink_sys_status_t sysStatus {};
         mavlink_decode_sys_status(&message, &sysStatus);
         _sysStatusSensorInfo->updateFromSysStatus(sysStatus);
-        break;
-    }
-    case MAVLINK_MSG_ID_RC_CHANNELS: {
-        mavlink_rc_channels_t channels {};
-        mavlink_decode_rc_channels(&message, &channels);
-        emit remoteControlRSSIChanged(channels.rssi);
-        break;
-    }
-    case MAVLINK_MSG_ID_STATUSTEXT:
-        _statusTextHandler->handleMessage(message);
-        break;
-    case MAVLINK_MSG_ID_CURRENT_MODE:
-        _onCurrentMode(message);
-        break;
-    default:
-        break;
-    }
+    });
+    _messageDispatch->addHandler(MAVLINK_MSG_ID_STATUSTEXT, this,
+        [this](const mavlink_message_t& message) { _statusTextHandler->handleMessage(message); });
+    _messageDispatch->addHandler(
+        MAVLINK_MSG_ID_CURRENT_MODE, this, [this](const mavlink_message_t& message) { _onCurrentMode(message); });
 }
 
 // --- Status texts ---

@@ -23,6 +23,7 @@
 //                                               // the call; never sleep in a test
 //   sendBytes(bytes)                            // raw, for broken frames
 //   Outgoing frames are MAVLink 2 unless setMavlink1(true).
+//   setNextSequence(seq)                        // the sequence number of the next frame, for gaps
 //
 // Recording (every frame the ground station sends, with its time)
 //   received()                                  // all frames in arrival order: msecs since start()
@@ -117,6 +118,7 @@ public:
     }
     void setSystemStatus(uint8_t systemStatus) { _systemStatus = systemStatus; }
     void setMavlink1(bool mavlink1);
+    void setNextSequence(uint8_t sequence) { _txStatus.current_tx_seq = sequence; }
 
     void sendHeartbeat();
     void startHeartbeats(int intervalMsecs = 1000);

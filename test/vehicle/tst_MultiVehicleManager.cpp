@@ -453,6 +453,8 @@ void tst_MultiVehicleManager::protocolVersionFollowsVehicles()
     QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
 
     MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    // Both vehicles have followed the links' MAVLink 2 with their first messages; both go back.
+    _manager->getVehicleById(2)->setRequestedProtocolVersion(100);
     _manager->getVehicleById(1)->setRequestedProtocolVersion(100);
     QCOMPARE(protocol->currentVersion(), 100);
     // Any vehicle asking for MAVLink 2 moves the links to it.

@@ -392,17 +392,19 @@ void tst_VehicleState::protocolVersionRule()
     TestVehicle testVehicle;
     Vehicle* const vehicle = _connect(testVehicle, links);
     QVERIFY(vehicle);
+    // Its messages arrive as MAVLink 2, so the link already asks for version 200.
+    QCOMPARE(vehicle->requestedProtocolVersion(), 200u);
     QSignalSpy requested(vehicle, &Vehicle::requestProtocolVersion);
     vehicle->applyCapabilityBits(0x2000);
     QCOMPARE(requested.count(), 0); // the maximum version is not known yet
     vehicle->setMaxProtocolVersion(0);
-    QCOMPARE(requested.count(), 1);
-    QCOMPARE(requested.last().first().toUInt(), 200u);
+    QCOMPARE(requested.count(), 0); // MAVLink 2 capable: stays at 200
+    QCOMPARE(vehicle->requestedProtocolVersion(), 200u);
     vehicle->setMaxProtocolVersion(100);
-    QCOMPARE(requested.count(), 2);
+    QCOMPARE(requested.count(), 1);
     QCOMPARE(requested.last().first().toUInt(), 100u);
     vehicle->setMaxProtocolVersion(200);
-    QCOMPARE(requested.count(), 2);
+    QCOMPARE(requested.count(), 1);
     QCOMPARE(vehicle->requestedProtocolVersion(), 100u);
     // Links back to MAVLink 2 for the tests after this one.
     MAVLinkProtocol::instance()->setProtocolVersion(200);
