@@ -9,6 +9,7 @@
 #include "FirmwarePluginInstanceData.h"
 #include "FirmwarePluginManager.h"
 #include "HealthAndArmingCheckReport.h"
+#include "InitialConnectStateMachine.h"
 #include "KVXAppServices.h"
 #include "KVXCameraManager.h"
 #include "KVXLoggingCategory.h"
@@ -16,7 +17,6 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
-#include "VehicleMetadataServices.h"
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
@@ -24,7 +24,9 @@
 #include "VehicleFirmwarePluginHooks.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageRequests.h"
+#include "VehicleMetadataServices.h"
 #include "VehicleObjectAvoidance.h"
+#include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
 #include "msgs/radio_status.h"
@@ -39,7 +41,6 @@ KVX_LOGGING_CATEGORY(VehicleLog, "VehicleLog")
 namespace {
 
 const QString guidedModeNotSupported = QCoreApplication::translate("Vehicle", "Guided mode not supported by Vehicle.");
-
 
 constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
 constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
@@ -99,6 +100,9 @@ Vehicle::Vehicle(
         _cameraManager->setParent(this);
     }
     emit cameraManagerChanged();
+    if (InitialConnectStateMachine::autoStart()) {
+        _initialConnectStateMachine->start();
+    }
 }
 
 Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
@@ -110,6 +114,7 @@ Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
     , _capabilityBits(capabilityMissionFence | capabilityMissionRally)
     , _requestedProtocolVersion(200)
     , _trajectoryPoints(new TrajectoryPoints(this, this))
+    , _maxProtocolVersionKnown(true)
 {
     VehicleFirmwarePluginHooks::ensureInstalled();
     AppSettings* const settings = appSettings();
@@ -155,7 +160,9 @@ void Vehicle::_commonSetUp()
     _vehicleLinkManager = new VehicleLinkManager(this);
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);
+    VehicleParameterManagerHooks::ensureInstalled();
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
+    _setUpInitialConnect();
     _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
@@ -416,6 +423,7 @@ void Vehicle::_mavlinkMessageReceived(LinkInterface* link, mavlink_message_t mes
     if (!_firmwarePlugin->filterIncomingMessage(this, &message)) {
         return;
     }
+    _parameterManager->_handleParamValue(message);
     _messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
     if (message.msgid == MAVLINK_MSG_ID_COMMAND_ACK) {
         _onCommandAck(message);
@@ -462,8 +470,8 @@ void Vehicle::sendCommandInt(int compId, int command, int frame, bool showError,
         true, showError, nullptr, compId, command, frame, param1, param2, param3, param4, x, y, z);
 }
 
-void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
-    int frame, float param1, float param2, float param3, float param4, double x, double y, float z)
+void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command, int frame,
+    float param1, float param2, float param3, float param4, double x, double y, float z)
 {
     _commandQueue->enqueueCommand(
         true, false, &ackHandlerInfo, compId, command, frame, param1, param2, param3, param4, x, y, z);
@@ -514,8 +522,7 @@ void Vehicle::sendCommandWithFallback(std::function<void()> fallback, int compId
     MavCmdAckHandlerInfo handlerInfo;
     handlerInfo.resultHandler = &Vehicle::_fallbackCommandResultHandler;
     handlerInfo.resultHandlerData = context;
-    sendCommandLongWithHandler(
-        handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
+    sendCommandLongWithHandler(handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
 }
 
 void Vehicle::_fallbackCommandResultHandler(

@@ -33,6 +33,7 @@
 class AutoPilotPlugin;
 class EventHandler;
 class HealthAndArmingCheckReport;
+class InitialConnectStateMachine;
 class ComponentInformationManager;
 class FTPManager;
 class Autotune;
@@ -109,6 +110,9 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
+    Q_PROPERTY(double loadProgress READ loadProgress NOTIFY loadProgressChanged)
+    Q_PROPERTY(bool initialPlanRequestComplete READ initialPlanRequestComplete NOTIFY initialPlanRequestCompleteChanged)
+    Q_PROPERTY(QString gitHash READ gitHash NOTIFY gitHashChanged)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -141,8 +145,8 @@ public:
         void* progressHandlerData = nullptr;
     };
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
-    using RequestMessageResultHandler = void (*)(
-        void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
+    using RequestMessageResultHandler = void (*)(void* resultHandlerData, MAV_RESULT commandResult,
+        MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     // Live vehicle; only the multi-vehicle manager makes these.
     Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
@@ -290,6 +294,30 @@ public:
 
     bool isROIEnabled() const { return _isROIEnabled; }
 
+    // The bring-up (InitialConnectStateMachine, VehicleInitialConnect.cpp) and what it learns.
+    InitialConnectStateMachine* initialConnectStateMachine() const { return _initialConnectStateMachine; }
+    double loadProgress() const { return _loadProgress; }
+    bool initialPlanRequestComplete() const { return _initialPlanRequestComplete; }
+    void setInitialPlanRequestComplete();
+    uint64_t vehicleUID() const { return _uid; }
+    uint16_t vendorId() const { return _vendorId; }
+    uint16_t productId() const { return _productId; }
+    void setVehicleUID(uint64_t uid, uint16_t vendorId, uint16_t productId);
+    int firmwareCustomMajorVersion() const { return _firmwareCustomMajorVersion; }
+    int firmwareCustomMinorVersion() const { return _firmwareCustomMinorVersion; }
+    int firmwareCustomPatchVersion() const { return _firmwareCustomPatchVersion; }
+    void setFirmwareCustomVersion(int majorVersion, int minorVersion, int patchVersion);
+    QString gitHash() const { return _gitHash; }
+    void setGitHash(const QString& gitHash);
+    // MAVLink version (times 100) the vehicle reported in PROTOCOL_VERSION; 0 while not reported.
+    unsigned maxProtocolVersion() const { return _maxProtocolVersion; }
+    bool maxProtocolVersionKnown() const { return _maxProtocolVersionKnown; }
+    void setMaxProtocolVersion(unsigned version, bool known);
+    // Lowers the links' protocol version to what the vehicle supports, once that is known.
+    void _updateProtocolVersion();
+    bool latestStableFirmwareChecked() const { return _latestStableFirmwareChecked; }
+    void setLatestStableFirmwareChecked() { _latestStableFirmwareChecked = true; }
+
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
 
@@ -321,6 +349,12 @@ signals:
     void mavCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
     void isROIEnabledChanged();
     void sensorsParametersResetAck(bool success);
+    void loadProgressChanged(float value);
+    void initialConnectComplete();
+    void initialPlanRequestCompleteChanged(bool initialPlanRequestComplete);
+    void vehicleUIDChanged();
+    void firmwareCustomVersionChanged();
+    void gitHashChanged(const QString& hash);
 
 private slots:
     void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);
@@ -330,9 +364,11 @@ private slots:
     void _offlineCruiseSpeedSettingChanged(const QVariant& value);
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
     void _handleEventsMessage(const mavlink_message_t& message);
+    void _gotProgressUpdate(float value);
 
 private:
     void _commonSetUp();
+    void _setUpInitialConnect();
     void _lookUpFirmwarePlugin();
     void _applySubmarineVideoDefault();
     SharedLinkInterfacePtr _primaryLink() const;
@@ -388,4 +424,18 @@ private:
     VehicleMessageRequests* _messageRequests = nullptr;
     bool _isROIEnabled = false;
     VehicleMetadataServices* _metadataServices = nullptr;
+
+    InitialConnectStateMachine* _initialConnectStateMachine = nullptr; // child
+    double _loadProgress = 0;
+    bool _initialPlanRequestComplete = false;
+    uint64_t _uid = 0;
+    uint16_t _vendorId = 0;
+    uint16_t _productId = 0;
+    int _firmwareCustomMajorVersion = 0;
+    int _firmwareCustomMinorVersion = 0;
+    int _firmwareCustomPatchVersion = 0;
+    QString _gitHash;
+    unsigned _maxProtocolVersion = 0;
+    bool _maxProtocolVersionKnown = false;
+    bool _latestStableFirmwareChecked = false;
 };
