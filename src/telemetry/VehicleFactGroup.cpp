@@ -13,7 +13,14 @@ VehicleFactGroup::VehicleFactGroup(QObject* parent)
     , _altitudeAboveTerrFact(_addDoubleFact(QStringLiteral("altitudeAboveTerr")))
     , _flightDistanceFact(_addDoubleFact(QStringLiteral("flightDistance")))
     , _flightTimeFact(_addDoubleFact(QStringLiteral("flightTime")))
+    , _distanceToHomeFact(_addDoubleFact(QStringLiteral("distanceToHome")))
+    , _headingToHomeFact(_addDoubleFact(QStringLiteral("headingToHome")))
+    , _distanceToGCSFact(_addDoubleFact(QStringLiteral("distanceToGCS")))
+    , _headingToNextWPFact(_addDoubleFact(QStringLiteral("headingToNextWP")))
+    , _missionItemIndexFact(_addDoubleFact(QStringLiteral("missionItemIndex")))
+    , _hobbsFact(new Fact(0, QStringLiteral("hobbs"), FactMetaData::valueTypeString, this))
 {
+    _addFact(_hobbsFact, QStringLiteral("hobbs"));
 }
 
 Fact* VehicleFactGroup::_addDoubleFact(const QString& name)

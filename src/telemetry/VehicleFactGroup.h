@@ -25,6 +25,12 @@ public:
     Fact* altitudeAboveTerr() { return _altitudeAboveTerrFact; }
     Fact* flightDistance() { return _flightDistanceFact; }
     Fact* flightTime() { return _flightTimeFact; }
+    Fact* distanceToHome() { return _distanceToHomeFact; }
+    Fact* headingToHome() { return _headingToHomeFact; }
+    Fact* distanceToGCS() { return _distanceToGCSFact; }
+    Fact* headingToNextWP() { return _headingToNextWPFact; }
+    Fact* missionItemIndex() { return _missionItemIndexFact; }
+    Fact* hobbs() { return _hobbsFact; }
 
 private:
     Fact* _addDoubleFact(const QString& name);
@@ -38,4 +44,10 @@ private:
     Fact* _altitudeAboveTerrFact = nullptr;
     Fact* _flightDistanceFact = nullptr;
     Fact* _flightTimeFact = nullptr;
+    Fact* _distanceToHomeFact = nullptr;
+    Fact* _headingToHomeFact = nullptr;
+    Fact* _distanceToGCSFact = nullptr;
+    Fact* _headingToNextWPFact = nullptr;
+    Fact* _missionItemIndexFact = nullptr;
+    Fact* _hobbsFact = nullptr;
 };

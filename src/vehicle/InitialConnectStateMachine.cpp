@@ -158,7 +158,8 @@ void InitialConnectStateMachine::onAutopilotVersion(
     if (outcome == OutcomeReceived) {
         mavlink_autopilot_version_t version {};
         mavlink_decode_autopilot_version(&message, &version);
-        vehicle->setVehicleUID(version.uid, version.vendor_id, version.product_id);
+        vehicle->setVendorAndProductId(version.vendor_id, version.product_id);
+        vehicle->setVehicleUID(version.uid);
         if (version.flight_sw_version != 0) {
             vehicle->setFirmwareVersion(int((version.flight_sw_version >> 24) & 0xff),
                 int((version.flight_sw_version >> 16) & 0xff), int((version.flight_sw_version >> 8) & 0xff),
@@ -218,8 +219,8 @@ void InitialConnectStateMachine::onProtocolVersion(
         mavlink_decode_protocol_version(&message, &version);
         maxVersion = version.max_version;
     }
-    self->_vehicle->setMaxProtocolVersion(maxVersion, true);
-    self->_vehicle->_updateProtocolVersion();
+    // Marks the version known and lowers the links' protocol version to it.
+    self->_vehicle->setMaxProtocolVersion(maxVersion);
     self->nextState();
 }
 

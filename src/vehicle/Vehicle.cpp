@@ -33,6 +33,7 @@
 #include "msgs/set_mode.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -180,6 +181,8 @@ void Vehicle::_commonSetUp()
     flightDistance()->setRawValue(0);
     flightTime()->setRawValue(0);
     _applySubmarineVideoDefault();
+    _setUpStateBookkeeping();
+    _setUpOperations();
 }
 
 void Vehicle::_lookUpFirmwarePlugin()
@@ -302,9 +305,14 @@ QStringList Vehicle::flightModes() const
 
 void Vehicle::setArmedState(bool armed)
 {
-    if (armed != _armed) {
-        _armed = armed;
-        emit armedChanged(_armed);
+    _applyArmedState(armed);
+}
+
+void Vehicle::setFlying(bool flying)
+{
+    if (flying != _flying) {
+        _flying = flying;
+        emit flyingChanged(_flying);
     }
 }
 
@@ -345,6 +353,13 @@ void Vehicle::applyCapabilityBits(uint64_t capabilityBits)
     _capabilitiesKnown = true;
     emit capabilitiesKnownChanged(true);
     emit capabilityBitsChanged(_capabilityBits);
+    qCDebug(VehicleLog) << "Capability bits" << Qt::hex << _capabilityBits << "MAVLink 2"
+                        << bool(_capabilityBits & MAV_PROTOCOL_CAPABILITY_MAVLINK2) << "COMMAND_INT"
+                        << bool(_capabilityBits & MAV_PROTOCOL_CAPABILITY_COMMAND_INT) << "mission fence"
+                        << bool(_capabilityBits & capabilityMissionFence) << "mission rally"
+                        << bool(_capabilityBits & capabilityMissionRally) << "terrain"
+                        << bool(_capabilityBits & capabilityTerrain);
+    _updateProtocolVersion();
 }
 
 void Vehicle::setRequestedProtocolVersion(unsigned version)
@@ -446,6 +461,13 @@ bool Vehicle::transmitOnLink(LinkInterface* link, mavlink_message_t message)
     uint8_t buffer[MAVLINK_MAX_PACKET_LEN];
     const uint16_t length = mavlink_frame_to_bytes(buffer, &message);
     link->sendBytes(buffer, length);
+    _messagesSent++;
+    // Also called from the joystick thread: the signal is raised on the vehicle's own thread.
+    if (QThread::currentThread() == thread()) {
+        emit messagesSentChanged();
+    } else {
+        QMetaObject::invokeMethod(this, &Vehicle::messagesSentChanged, Qt::QueuedConnection);
+    }
     return true;
 }
 

@@ -11,8 +11,10 @@
 // dispatch, sending on the primary link and the two operations the firmware plugin's waits use.
 // The dispatch handlers, command queue, operations and property accessors come with their issues.
 //
-// Threading: GUI thread only. transmitOnLink may be called from other threads (the link's write
-// is thread-safe); nothing else may.
+// Threading: GUI thread only. transmitOnLink and sendManualControl may be called from other threads
+// (the joystick's): they read the primary link from a snapshot the GUI thread keeps under a mutex,
+// count sent messages atomically, queue their change signals to the GUI thread and write through
+// the link's thread-safe write; nothing else may.
 
 #include "KVXMAVLink.h"
 #include "LinkConfiguration.h"
@@ -21,14 +23,17 @@
 #include "mavlink_types.h"
 #include "msgs/command_ack.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class AutoPilotPlugin;
 class EventHandler;
@@ -43,6 +48,9 @@ class KVXCameraManager;
 class LinkInterface;
 class ParameterManager;
 class RemoteIDManager;
+class QTimer;
+class StatusTextHandler;
+class SysStatusSensorInfo;
 class TrajectoryPoints;
 class VehicleCommandQueue;
 class VehicleLinkManager;
@@ -60,6 +68,7 @@ Q_MOC_INCLUDE("KVXCameraManager.h")
 Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
 Q_MOC_INCLUDE("ParameterManager.h")
 Q_MOC_INCLUDE("RemoteIDManager.h")
+Q_MOC_INCLUDE("SysStatusSensorInfo.h")
 Q_MOC_INCLUDE("TrajectoryPoints.h")
 Q_MOC_INCLUDE("VehicleLinkManager.h")
 Q_MOC_INCLUDE("VehicleObjectAvoidance.h")
@@ -111,8 +120,77 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
     Q_PROPERTY(double loadProgress READ loadProgress NOTIFY loadProgressChanged)
-    Q_PROPERTY(bool initialPlanRequestComplete READ initialPlanRequestComplete NOTIFY initialPlanRequestCompleteChanged)
     Q_PROPERTY(QString gitHash READ gitHash NOTIFY gitHashChanged)
+
+    // Operations, state bookkeeping and accessors (VehicleOperations.cpp, VehicleState.cpp,
+    // VehicleAccessors.cpp).
+    Q_PROPERTY(bool guidedMode READ guidedMode WRITE setGuidedMode NOTIFY guidedModeChanged)
+    Q_PROPERTY(bool vtolInFwdFlight READ vtolInFwdFlight WRITE setVtolInFwdFlight NOTIFY vtolInFwdFlightChanged)
+    Q_PROPERTY(bool flying READ flying NOTIFY flyingChanged)
+    Q_PROPERTY(bool joystickEnabled READ joystickEnabled WRITE setJoystickEnabled NOTIFY joystickEnabledChanged)
+    Q_PROPERTY(QString prearmError READ prearmError WRITE setPrearmError NOTIFY prearmErrorChanged)
+    Q_PROPERTY(int rcRSSI READ rcRSSI NOTIFY rcRSSIChanged)
+    Q_PROPERTY(uint messagesReceived READ messagesReceived NOTIFY messagesReceivedChanged)
+    Q_PROPERTY(uint messagesSent READ messagesSent NOTIFY messagesSentChanged)
+    Q_PROPERTY(uint messagesLost READ messagesLost NOTIFY messagesLostChanged)
+    Q_PROPERTY(quint64 mavlinkSentCount READ mavlinkSentCount NOTIFY mavlinkStatusChanged)
+    Q_PROPERTY(quint64 mavlinkReceivedCount READ mavlinkReceivedCount NOTIFY mavlinkStatusChanged)
+    Q_PROPERTY(quint64 mavlinkLossCount READ mavlinkLossCount NOTIFY mavlinkStatusChanged)
+    Q_PROPERTY(double mavlinkLossPercent READ mavlinkLossPercent NOTIFY mavlinkStatusChanged)
+    Q_PROPERTY(bool flightModeSetAvailable READ flightModeSetAvailable CONSTANT)
+    Q_PROPERTY(bool pauseVehicleSupported READ pauseVehicleSupported CONSTANT)
+    Q_PROPERTY(bool guidedModeSupported READ guidedModeSupported CONSTANT)
+    Q_PROPERTY(bool orbitModeSupported READ orbitModeSupported CONSTANT)
+    Q_PROPERTY(bool takeoffVehicleSupported READ takeoffVehicleSupported CONSTANT)
+    Q_PROPERTY(bool roiModeSupported READ roiModeSupported CONSTANT)
+    Q_PROPERTY(bool changeHeadingSupported READ changeHeadingSupported CONSTANT)
+    Q_PROPERTY(QString missionFlightMode READ missionFlightMode CONSTANT)
+    Q_PROPERTY(QString pauseFlightMode READ pauseFlightMode CONSTANT)
+    Q_PROPERTY(QString rtlFlightMode READ rtlFlightMode CONSTANT)
+    Q_PROPERTY(QString smartRTLFlightMode READ smartRTLFlightMode CONSTANT)
+    Q_PROPERTY(QString landFlightMode READ landFlightMode CONSTANT)
+    Q_PROPERTY(QString takeControlFlightMode READ takeControlFlightMode CONSTANT)
+    Q_PROPERTY(QString followFlightMode READ followFlightMode CONSTANT)
+    Q_PROPERTY(QString motorDetectionFlightMode READ motorDetectionFlightMode CONSTANT)
+    Q_PROPERTY(QString stabilizedFlightMode READ stabilizedFlightMode CONSTANT)
+    Q_PROPERTY(QString gotoFlightMode READ gotoFlightMode CONSTANT)
+    Q_PROPERTY(bool supportsSmartRTL READ supportsSmartRTL CONSTANT)
+    Q_PROPERTY(bool supportsThrottleModeCenterZero READ supportsThrottleModeCenterZero CONSTANT)
+    Q_PROPERTY(bool supportsNegativeThrust READ supportsNegativeThrust CONSTANT)
+    Q_PROPERTY(bool supportsRadio READ supportsRadio CONSTANT)
+    Q_PROPERTY(bool supportsJSButton READ supportsJSButton CONSTANT)
+    Q_PROPERTY(bool supportsMotorInterference READ supportsMotorInterference CONSTANT)
+    Q_PROPERTY(bool coaxialMotors READ coaxialMotors CONSTANT)
+    Q_PROPERTY(bool xConfigMotors READ xConfigMotors CONSTANT)
+    Q_PROPERTY(bool hasGripper READ hasGripper CONSTANT)
+    Q_PROPERTY(int motorCount READ motorCount CONSTANT)
+    Q_PROPERTY(QString brandImageIndoor READ brandImageIndoor NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(QString brandImageOutdoor READ brandImageOutdoor NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(QString vehicleImageOpaque READ vehicleImageOpaque CONSTANT)
+    Q_PROPERTY(QString vehicleImageOutline READ vehicleImageOutline CONSTANT)
+    Q_PROPERTY(QVariant mainStatusIndicatorContentItem READ mainStatusIndicatorContentItem CONSTANT)
+    Q_PROPERTY(QString hobbsMeter READ hobbsMeter NOTIFY hobbsMeterChanged)
+    Q_PROPERTY(bool autoDisarm READ autoDisarm NOTIFY autoDisarmChanged)
+    Q_PROPERTY(bool supportsTerrainFrame READ supportsTerrainFrame NOTIFY firmwareTypeChanged)
+    Q_PROPERTY(QString firmwareVersionTypeString READ firmwareVersionTypeString NOTIFY firmwareVersionChanged)
+    Q_PROPERTY(int firmwareCustomMajorVersion READ firmwareCustomMajorVersion NOTIFY firmwareCustomVersionChanged)
+    Q_PROPERTY(int firmwareCustomMinorVersion READ firmwareCustomMinorVersion NOTIFY firmwareCustomVersionChanged)
+    Q_PROPERTY(int firmwareCustomPatchVersion READ firmwareCustomPatchVersion NOTIFY firmwareCustomVersionChanged)
+    Q_PROPERTY(quint64 vehicleUID READ vehicleUID NOTIFY vehicleUIDChanged)
+    Q_PROPERTY(QString vehicleUIDStr READ vehicleUIDStr NOTIFY vehicleUIDChanged)
+    Q_PROPERTY(bool soloFirmware READ soloFirmware WRITE setSoloFirmware NOTIFY soloFirmwareChanged)
+    Q_PROPERTY(CheckList checkListState READ checkListState WRITE setCheckListState NOTIFY checkListStateChanged)
+    Q_PROPERTY(bool haveMRSpeedLimits READ haveMRSpeedLimits NOTIFY haveMRSpeedLimChanged)
+    Q_PROPERTY(bool haveFWSpeedLimits READ haveFWSpeedLimits NOTIFY haveFWSpeedLimChanged)
+    Q_PROPERTY(bool initialPlanRequestComplete READ initialPlanRequestComplete NOTIFY initialPlanRequestCompleteChanged)
+    Q_PROPERTY(bool orbitActive READ orbitActive NOTIFY orbitActiveChanged)
+    Q_PROPERTY(bool messageTypeNone READ messageTypeNone NOTIFY messageTypeChanged)
+    Q_PROPERTY(bool messageTypeNormal READ messageTypeNormal NOTIFY messageTypeChanged)
+    Q_PROPERTY(bool messageTypeWarning READ messageTypeWarning NOTIFY messageTypeChanged)
+    Q_PROPERTY(bool messageTypeError READ messageTypeError NOTIFY messageTypeChanged)
+    Q_PROPERTY(int messageCount READ messageCount NOTIFY messageCountChanged)
+    Q_PROPERTY(QString formattedMessages READ formattedMessages NOTIFY formattedMessagesChanged)
+    Q_PROPERTY(SysStatusSensorInfo* sysStatusSensorInfo READ sysStatusSensorInfo CONSTANT)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -130,6 +208,13 @@ public:
         ModeAltitudeAndAirspeed = 3,
     };
     Q_ENUM(PIDTuningTelemetryMode)
+
+    enum CheckList {
+        CheckListNotSetup = 0,
+        CheckListPassed = 1,
+        CheckListFailed = 2,
+    };
+    Q_ENUM(CheckList)
 
     // Result handlers of queued commands: called exactly once with the final outcome. When the
     // queue makes the outcome up (refusal, no response), the ack carries the command, result
@@ -198,6 +283,8 @@ public:
     RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
     KVXCameraManager* cameraManager() const { return _cameraManager; }
     FactGroup* vehicleFactGroup() { return this; }
+    // A fact group the firmware plugin made for this vehicle alone; the caller keeps ownership.
+    void addFirmwareFactGroup(FactGroup* group, const QString& name) { _addFactGroup(group, name); }
     HealthAndArmingCheckReport* healthAndArmingCheckReport() const { return _healthAndArmingCheckReport; }
 
     // The component's events metadata (the component-information download delivers it): its event
@@ -222,6 +309,9 @@ public:
     // Sends MAV_CMD_COMPONENT_ARM_DISARM.
     void setArmed(bool armed, bool showError);
     void setArmedShowError(bool armed) { setArmed(armed, true); }
+    // Flying as the firmware plugin judges it from the vehicle's heartbeats.
+    bool flying() const { return _flying; }
+    void setFlying(bool flying);
 
     QVariantList toolIndicators() const;
     QVariantList modeIndicators() const;
@@ -297,29 +387,176 @@ public:
     // The bring-up (InitialConnectStateMachine, VehicleInitialConnect.cpp) and what it learns.
     InitialConnectStateMachine* initialConnectStateMachine() const { return _initialConnectStateMachine; }
     double loadProgress() const { return _loadProgress; }
-    bool initialPlanRequestComplete() const { return _initialPlanRequestComplete; }
-    void setInitialPlanRequestComplete();
-    uint64_t vehicleUID() const { return _uid; }
     uint16_t vendorId() const { return _vendorId; }
     uint16_t productId() const { return _productId; }
-    void setVehicleUID(uint64_t uid, uint16_t vendorId, uint16_t productId);
-    int firmwareCustomMajorVersion() const { return _firmwareCustomMajorVersion; }
-    int firmwareCustomMinorVersion() const { return _firmwareCustomMinorVersion; }
-    int firmwareCustomPatchVersion() const { return _firmwareCustomPatchVersion; }
-    void setFirmwareCustomVersion(int majorVersion, int minorVersion, int patchVersion);
+    void setVendorAndProductId(uint16_t vendorId, uint16_t productId);
     QString gitHash() const { return _gitHash; }
     void setGitHash(const QString& gitHash);
-    // MAVLink version (times 100) the vehicle reported in PROTOCOL_VERSION; 0 while not reported.
-    unsigned maxProtocolVersion() const { return _maxProtocolVersion; }
-    bool maxProtocolVersionKnown() const { return _maxProtocolVersionKnown; }
-    void setMaxProtocolVersion(unsigned version, bool known);
-    // Lowers the links' protocol version to what the vehicle supports, once that is known.
-    void _updateProtocolVersion();
     bool latestStableFirmwareChecked() const { return _latestStableFirmwareChecked; }
     void setLatestStableFirmwareChecked() { _latestStableFirmwareChecked = true; }
 
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
+
+    // --- Operations (VehicleOperations.cpp) ---
+    Q_INVOKABLE void forceArm();
+    Q_INVOKABLE void emergencyStop();
+    Q_INVOKABLE void abortLanding(double climbOutAltitude);
+    Q_INVOKABLE void landingGearDeploy();
+    Q_INVOKABLE void landingGearRetract();
+    Q_INVOKABLE void motorTest(int motor, int percent, int timeoutSecs, bool showError);
+    // Accepted: every link is let go, and the vehicle returns with its next HEARTBEAT.
+    Q_INVOKABLE void rebootVehicle();
+    Q_INVOKABLE void flashBootloader();
+    Q_INVOKABLE void triggerSimpleCamera();
+    // KVXMAVLink::GRIPPER_OPTIONS; any other value sends nothing.
+    Q_INVOKABLE void sendGripperAction(int gripperOption);
+    void startCalibration(KVXMAVLink::CalibrationType calibrationType);
+    void stopCalibration(bool showError);
+    void startUavcanConfiguration();
+    void stopUavcanConfiguration();
+    void sendLoggingStart();
+    void sendLoggingStop();
+    void startRadioPairing(float rcType, float rcSubType);
+    Q_INVOKABLE void setCurrentMissionSequence(int seq);
+    Q_INVOKABLE void guidedModeOrbit(const QGeoCoordinate& centerCoord, double radius, double amslAltitude);
+    Q_INVOKABLE void guidedModeROI(const QGeoCoordinate& centerCoord);
+    Q_INVOKABLE void stopGuidedModeROI();
+    Q_INVOKABLE void pauseVehicle();
+    Q_INVOKABLE void guidedModeRTL(bool smartRTL);
+    Q_INVOKABLE void guidedModeLand();
+    Q_INVOKABLE void guidedModeTakeoff(double altitudeRelative);
+    Q_INVOKABLE void guidedModeChangeAltitude(double altitudeChange, bool pauseVehicle);
+    Q_INVOKABLE void guidedModeChangeGroundSpeedMetersSecond(double groundspeed);
+    Q_INVOKABLE void guidedModeChangeEquivalentAirspeedMetersSecond(double airspeed);
+    // Refused beyond FlyViewSettings::maxGoToLocationDistance.
+    Q_INVOKABLE void guidedModeGotoLocation(const QGeoCoordinate& gotoCoord);
+    Q_INVOKABLE void guidedModeChangeHeading(const QGeoCoordinate& headingCoord);
+    Q_INVOKABLE void startMission();
+    bool guidedMode() const;
+    void setGuidedMode(bool guidedMode);
+    Q_INVOKABLE void sendParamMapRC(
+        const QString& paramName, double scale, double centerValue, int tuningID, double minValue, double maxValue);
+    Q_INVOKABLE void clearAllParamMapRC();
+    // Only over a secure (direct USB) primary link: the message carries the signing key.
+    Q_INVOKABLE void sendSetupSigning();
+    Q_INVOKABLE void setEstimatorOrigin(const QGeoCoordinate& centerCoord);
+    // The joystick's own thread calls this directly; see the header comment of the class.
+    void sendManualControl(float roll, float pitch, float yaw, float thrust, uint16_t buttons);
+    Q_INVOKABLE void virtualTabletJoystickValue(double roll, double pitch, double yaw, double thrust);
+    // Counters back to 0, without change signals.
+    Q_INVOKABLE void resetCounters();
+    Q_INVOKABLE void saveJoystickSettings();
+    bool joystickEnabled() const { return _joystickEnabled; }
+    void setJoystickEnabled(bool enabled);
+    bool vtolInFwdFlight() const { return _vtolInFwdFlight; }
+    unsigned messagesReceived() const { return _messagesReceived; }
+    unsigned messagesSent() const { return _messagesSent.load(); }
+    unsigned messagesLost() const { return _messagesLost; }
+
+    // --- State bookkeeping (VehicleState.cpp) ---
+    StatusTextHandler* statusTextHandler() const { return _statusTextHandler; }
+    SysStatusSensorInfo* sysStatusSensorInfo() const { return _sysStatusSensorInfo; }
+    QString prearmError() const { return _prearmError; }
+    // Non-empty: cleared again after prearmErrorTimeoutMsecs.
+    void setPrearmError(const QString& prearmError);
+    // Tests shorten the pre-arm error's life and the window in which a repeated text is ignored.
+    void setPrearmTiming(int errorTimeoutMsecs, int repeatWindowMsecs);
+    int rcRSSI() const { return _rcRSSI; }
+    bool orbitActive() const { return _orbitActive; }
+    // The HEARTBEAT's armed flag (and on ArduPilot SYS_STATUS): timers, trail and camera triggers.
+    void _applyArmedState(bool armed);
+    void _onCurrentMode(const mavlink_message_t& message);
+    // The highest MAVLink version the vehicle reported (0: not reported); marks it known.
+    void setMaxProtocolVersion(unsigned maxProtocolVersion);
+    bool maxProtocolVersionKnown() const { return _maxProtocolVersionKnown; }
+    unsigned maxProtocolVersion() const { return _maxProtocolVersion; }
+    void _updateProtocolVersion();
+    void setFirmwareCustomVersion(int majorVersion, int minorVersion, int patchVersion);
+    int firmwareCustomMajorVersion() const { return _firmwareCustomMajorVersion; }
+    int firmwareCustomMinorVersion() const { return _firmwareCustomMinorVersion; }
+    int firmwareCustomPatchVersion() const { return _firmwareCustomPatchVersion; }
+    quint64 vehicleUID() const { return _vehicleUID; }
+    void setVehicleUID(quint64 uid);
+    void setOfflineEditingDefaultComponentId(int defaultComponentId);
+    bool initialPlanRequestComplete() const { return _initialPlanRequestComplete; }
+    void setInitialPlanRequestComplete();
+    void followOfflineVehicleSettings();
+    void stopFollowingOfflineVehicleSettings();
+    void addDistanceTravelled(double metres);
+    // The mission's current item and the coordinates of its items (invalid for items without a
+    // position); the mission plan manager calls these on every change of its current index.
+    void updateHeadingToNextWP(int currentIndex, const QList<QGeoCoordinate>& missionItemCoordinates);
+    void updateMissionItemIndex(int currentIndex);
+    quint64 mavlinkSentCount() const { return _mavlinkSentCount; }
+    quint64 mavlinkReceivedCount() const { return _mavlinkReceivedCount; }
+    quint64 mavlinkLossCount() const { return _mavlinkLossCount; }
+    double mavlinkLossPercent() const { return _mavlinkLossPercent; }
+    bool haveMRSpeedLimits() const { return _haveMRSpeedLimits; }
+    bool haveFWSpeedLimits() const { return _haveFWSpeedLimits; }
+
+    // --- Property accessors (VehicleAccessors.cpp) ---
+    bool flightModeSetAvailable() const;
+    bool pauseVehicleSupported() const;
+    bool guidedModeSupported() const;
+    bool orbitModeSupported() const;
+    bool takeoffVehicleSupported() const;
+    bool roiModeSupported() const;
+    bool changeHeadingSupported() const;
+    QString missionFlightMode() const;
+    QString pauseFlightMode() const;
+    QString rtlFlightMode() const;
+    QString smartRTLFlightMode() const;
+    QString landFlightMode() const;
+    QString takeControlFlightMode() const;
+    QString followFlightMode() const;
+    QString motorDetectionFlightMode() const;
+    QString stabilizedFlightMode() const;
+    QString gotoFlightMode() const;
+    bool supportsSmartRTL() const;
+    bool supportsThrottleModeCenterZero() const;
+    bool supportsNegativeThrust() const;
+    bool supportsRadio() const;
+    bool supportsJSButton() const;
+    bool supportsMotorInterference() const;
+    bool coaxialMotors() const;
+    bool xConfigMotors() const;
+    bool hasGripper() const;
+    int motorCount() const;
+    QString brandImageIndoor() const;
+    QString brandImageOutdoor() const;
+    QString vehicleImageOpaque() const;
+    QString vehicleImageOutline() const;
+    QVariant mainStatusIndicatorContentItem() const;
+    QString hobbsMeter() const;
+    bool autoDisarm() const;
+    bool supportsTerrainFrame() const;
+    QString firmwareVersionTypeString() const;
+    QString vehicleUIDStr() const;
+    Q_INVOKABLE QString vehicleClassInternalName() const;
+    Q_INVOKABLE double minimumTakeoffAltitudeMeters() const;
+    Q_INVOKABLE double maximumHorizontalSpeedMultirotor() const;
+    Q_INVOKABLE double maximumEquivalentAirspeed() const;
+    Q_INVOKABLE double minimumEquivalentAirspeed() const;
+    bool soloFirmware() const { return _soloFirmware; }
+    void setSoloFirmware(bool soloFirmware);
+    CheckList checkListState() const { return _checkListState; }
+    void setCheckListState(CheckList checkListState);
+    bool messageTypeNone() const;
+    bool messageTypeNormal() const;
+    bool messageTypeWarning() const;
+    bool messageTypeError() const;
+    int messageCount() const;
+    QString formattedMessages() const;
+    Q_INVOKABLE void resetAllMessages();
+    Q_INVOKABLE void resetErrorLevelMessages();
+    Q_INVOKABLE void clearMessages();
+
+    static constexpr int prearmErrorTimeoutMsecs = 35000;
+    static constexpr int prearmRepeatWindowMsecs = 10000;
+    static constexpr int flightTimeUpdateMsecs = 1000;
+    static constexpr float forceArmDisarmMagic = 21196.0f; // MAV_CMD_COMPONENT_ARM_DISARM param2
+    static constexpr float flashBootloaderMagic = 290876.0f; // MAV_CMD_FLASH_BOOTLOADER param5
 
     static constexpr int px4Autopilot = 12; // MAV_AUTOPILOT_PX4
     static constexpr int ardupilotAutopilot = 3; // MAV_AUTOPILOT_ARDUPILOTMEGA
@@ -332,6 +569,7 @@ signals:
     void vehicleTypeChanged();
     void firmwareVersionChanged();
     void armedChanged(bool armed);
+    void flyingChanged(bool flying);
     void flightModeChanged(const QString& flightMode);
     void flightModesChanged();
     void toolIndicatorsChanged();
@@ -351,10 +589,37 @@ signals:
     void sensorsParametersResetAck(bool success);
     void loadProgressChanged(float value);
     void initialConnectComplete();
-    void initialPlanRequestCompleteChanged(bool initialPlanRequestComplete);
-    void vehicleUIDChanged();
-    void firmwareCustomVersionChanged();
     void gitHashChanged(const QString& hash);
+    void guidedModeChanged(bool guidedMode);
+    void vtolInFwdFlightChanged(bool vtolInFwdFlight);
+    void joystickEnabledChanged(bool joystickEnabled);
+    void prearmErrorChanged(const QString& prearmError);
+    void rcRSSIChanged(int rcRSSI);
+    void remoteControlRSSIChanged(uint8_t rssi);
+    void messagesReceivedChanged();
+    void messagesSentChanged();
+    void messagesLostChanged();
+    void mavlinkStatusChanged();
+    void hobbsMeterChanged();
+    void autoDisarmChanged();
+    void firmwareCustomVersionChanged();
+    void vehicleUIDChanged();
+    void soloFirmwareChanged(bool soloFirmware);
+    void checkListStateChanged();
+    void haveMRSpeedLimChanged();
+    void haveFWSpeedLimChanged();
+    void initialPlanRequestCompleteChanged(bool initialPlanRequestComplete);
+    void orbitActiveChanged(bool orbitActive);
+    void roiCoordChanged(const QGeoCoordinate& centerCoord);
+    void messageTypeChanged();
+    void messageCountChanged();
+    void formattedMessagesChanged();
+    void newFormattedMessage(const QString& formattedMessage);
+    void textMessageReceived(int sysid, int componentid, int severity, const QString& text, const QString& description);
+
+public slots:
+    // Sends MAV_CMD_DO_VTOL_TRANSITION unless the vehicle is already in that state.
+    void setVtolInFwdFlight(bool vtolInFwdFlight);
 
 private slots:
     void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);
@@ -365,6 +630,22 @@ private slots:
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
     void _handleEventsMessage(const mavlink_message_t& message);
     void _gotProgressUpdate(float value);
+    void _sendKVXTimeToVehicle();
+    void _textMessageReceived(int componentid, int severity, QString text, QString description);
+    void _prearmErrorTimeout();
+    void _remoteControlRSSIChanged(uint8_t rssi);
+    void _updateDistanceHeadingToHome();
+    void _updateDistanceToGCS();
+    void _updateHomepoint();
+    void _updateFlightTime();
+    void _updateHobbsMeter();
+    void _vehicleParamLoaded(bool ready);
+    void _parametersReady(bool ready);
+    void _mavlinkMessageStatus(
+        int uasId, uint64_t totalSent, uint64_t totalReceived, uint64_t totalLoss, float lossPercent);
+    void _orbitTelemetryTimeout();
+    void _errorMessageReceived(const QString& text);
+    void _handleStateMessage(const mavlink_message_t& message);
 
 private:
     void _commonSetUp();
@@ -378,6 +659,17 @@ private:
     void _updateHealthAndArmingChecks(uint8_t componentId);
     void _onCommandAck(const mavlink_message_t& message);
     static void _fallbackCommandResultHandler(
+        void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
+
+    // Operations and state bookkeeping (VehicleOperations.cpp, VehicleState.cpp).
+    void _setUpOperations();
+    void _setUpStateBookkeeping();
+    void _updateManualControlLink();
+    void _speak(const QString& text);
+    bool _sendOnPrimaryLink(const std::function<void(mavlink_message_t&, uint8_t systemId, uint8_t channel)>& pack);
+    void _sendGuidedPositionCommand(int command, int frame, float param1, float param2, float param3, float param4,
+        const QGeoCoordinate& coordinate, float altitude);
+    static void _rebootResultHandler(
         void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
     friend class VehicleCommandQueue;
@@ -401,6 +693,7 @@ private:
     uint8_t _baseMode = 0;
     uint32_t _customMode = 0;
     bool _armed = false;
+    bool _flying = false;
     double _defaultCruiseSpeed = 0;
     double _defaultHoverSpeed = 0;
     bool _capabilitiesKnown = false;
@@ -427,15 +720,49 @@ private:
 
     InitialConnectStateMachine* _initialConnectStateMachine = nullptr; // child
     double _loadProgress = 0;
-    bool _initialPlanRequestComplete = false;
-    uint64_t _uid = 0;
     uint16_t _vendorId = 0;
     uint16_t _productId = 0;
+    QString _gitHash;
+    bool _latestStableFirmwareChecked = false;
+    // Operations and state bookkeeping.
+    StatusTextHandler* _statusTextHandler = nullptr; // child
+    SysStatusSensorInfo* _sysStatusSensorInfo = nullptr; // child
+    bool _vtolInFwdFlight = false;
+    bool _joystickEnabled = false;
+    bool _soloFirmware = false;
+    CheckList _checkListState = CheckListNotSetup;
+    QString _prearmError;
+    QTimer* _prearmErrorTimer = nullptr; // child
+    std::map<QString, qint64> _recentPrearmTexts; // text -> monotonic msecs it was last taken
+    int _prearmRepeatWindowMsecs = prearmRepeatWindowMsecs;
+    int _rcRSSI = 255;
+    double _rcRSSIStore = 255.0;
+    QElapsedTimer _flightElapsedTimer;
+    QElapsedTimer _monotonicClock; // started at construction
+    QTimer* _flightTimeTimer = nullptr; // child
+    bool _maxProtocolVersionKnown = false;
+    unsigned _maxProtocolVersion = 0;
+    uint32_t _targetCustomMode = 0;
+    bool _targetCustomModeKnown = false;
+    bool _orbitActive = false;
+    bool _haveMRSpeedLimits = false;
+    bool _haveFWSpeedLimits = false;
+    bool _initialPlanRequestComplete = false;
     int _firmwareCustomMajorVersion = 0;
     int _firmwareCustomMinorVersion = 0;
     int _firmwareCustomPatchVersion = 0;
-    QString _gitHash;
-    unsigned _maxProtocolVersion = 0;
-    bool _maxProtocolVersionKnown = false;
-    bool _latestStableFirmwareChecked = false;
+    quint64 _vehicleUID = 0;
+    quint64 _mavlinkSentCount = 0;
+    quint64 _mavlinkReceivedCount = 0;
+    quint64 _mavlinkLossCount = 0;
+    double _mavlinkLossPercent = 0;
+    unsigned _messagesReceived = 0;
+    std::atomic<unsigned> _messagesSent { 0 };
+    unsigned _messagesLost = 0;
+    // What the joystick thread may read: the primary link as the GUI thread last saw it.
+    mutable std::mutex _manualControlMutex;
+    WeakLinkInterfacePtr _manualControlLink;
+    bool _manualControlHighLatency = false;
+    uint8_t _manualControlSystemId = 255;
+    QMetaObject::Connection _manualControlConfigConnection;
 };

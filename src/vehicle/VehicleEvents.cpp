@@ -99,8 +99,8 @@ void Vehicle::_onParsedEvent(uint8_t componentId, std::unique_ptr<events::parser
 void Vehicle::_updateHealthAndArmingChecks(uint8_t componentId)
 {
     EventHandler& handler = _eventHandler(componentId);
-    _healthAndArmingCheckReport->update(
-        componentId, handler.healthResults(), handler.modeGroupForCustomMode(_customMode));
+    _healthAndArmingCheckReport->update(componentId, handler.healthResults(),
+        handler.modeGroupForCustomMode(_targetCustomModeKnown ? _targetCustomMode : _customMode));
 }
 
 void Vehicle::loadEventsMetadata(uint8_t componentId, const QString& metadataFile)

@@ -5,12 +5,6 @@
 #include "ParameterManager.h"
 #include "Vehicle.h"
 
-namespace {
-
-constexpr uint64_t capabilityMavlink2 = 0x2000; // MAV_PROTOCOL_CAPABILITY_MAVLINK2
-
-} // namespace
-
 void Vehicle::_setUpInitialConnect()
 {
     _initialConnectStateMachine = new InitialConnectStateMachine(this, this);
@@ -35,53 +29,14 @@ void Vehicle::_gotProgressUpdate(float value)
     }
 }
 
-void Vehicle::setInitialPlanRequestComplete()
+void Vehicle::setVendorAndProductId(uint16_t vendorId, uint16_t productId)
 {
-    if (!_initialPlanRequestComplete) {
-        _initialPlanRequestComplete = true;
-        emit initialPlanRequestCompleteChanged(true);
-    }
-}
-
-void Vehicle::setVehicleUID(uint64_t uid, uint16_t vendorId, uint16_t productId)
-{
-    _uid = uid;
     _vendorId = vendorId;
     _productId = productId;
-    emit vehicleUIDChanged();
-}
-
-void Vehicle::setFirmwareCustomVersion(int majorVersion, int minorVersion, int patchVersion)
-{
-    _firmwareCustomMajorVersion = majorVersion;
-    _firmwareCustomMinorVersion = minorVersion;
-    _firmwareCustomPatchVersion = patchVersion;
-    emit firmwareCustomVersionChanged();
 }
 
 void Vehicle::setGitHash(const QString& gitHash)
 {
     _gitHash = gitHash;
     emit gitHashChanged(_gitHash);
-}
-
-void Vehicle::setMaxProtocolVersion(unsigned version, bool known)
-{
-    _maxProtocolVersion = version;
-    _maxProtocolVersionKnown = known;
-}
-
-void Vehicle::_updateProtocolVersion()
-{
-    if (!_maxProtocolVersionKnown || !_capabilitiesKnown) {
-        return;
-    }
-    unsigned version = _maxProtocolVersion;
-    if (version == 0) {
-        version = (_capabilityBits & capabilityMavlink2) ? 200 : 100;
-    }
-    // Only ever lowered: a link already talking MAVLink 1 is not raised by this.
-    if (_requestedProtocolVersion == 0 || _requestedProtocolVersion > version) {
-        setRequestedProtocolVersion(version);
-    }
 }

@@ -15,6 +15,7 @@
 #include "UdpIODevice.h"
 #include "msgs/heartbeat.h"
 
+#include <QtCore/QTemporaryFile>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 #include <QtPositioning/QGeoPositionInfoSource>
@@ -266,6 +267,18 @@ void tst_LinkManagerAutoConnect::failingPortIsReportedOnce()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Communication error:"));
     passes(7);
     QTRY_COMPARE(_messages.messages.size(), 2);
+    QTRY_COMPARE(serialLinks().size(), 0);
+
+    // The same port failing for another reason (here: a device that is no terminal) is news too.
+    QTemporaryFile notATerminal;
+    QVERIFY(notATerminal.open());
+    d.systemLocation = notATerminal.fileName();
+    KVXSerialPortInfo::overrideAvailablePorts({ KVXSerialPortInfo(d) });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Opening port .* failed:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Communication error:"));
+    passes(7);
+    QTRY_COMPARE(_messages.messages.size(), 3);
+    QVERIFY(_messages.messages.last() != _messages.messages.at(1));
 }
 
 void tst_LinkManagerAutoConnect::exactlyOneAutomaticUdpLinkNeverSaved()

@@ -7,6 +7,7 @@
 #include "TestVehicleParameters.h"
 #include "mavlink_wire.h"
 #include "msgs/heartbeat.h"
+#include "msgs/request_data_stream.h"
 
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
@@ -256,4 +257,15 @@ void TestVehicle::setRespondersEnabled(bool enabled)
     _mission->setEnabled(enabled);
     _ftp->setEnabled(enabled);
     _events->setEnabled(enabled);
+}
+
+QList<TestVehicle::DataStreamRequest> TestVehicle::dataStreamRequests() const
+{
+    QList<DataStreamRequest> requests;
+    for (const Frame& frame : receivedOf(MAVLINK_MSG_ID_REQUEST_DATA_STREAM)) {
+        mavlink_request_data_stream_t request {};
+        mavlink_decode_request_data_stream(&frame.message, &request);
+        requests.append({ request.req_stream_id, request.req_message_rate, request.start_stop != 0 });
+    }
+    return requests;
 }

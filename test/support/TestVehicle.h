@@ -45,6 +45,13 @@
 //   events()      REQUEST_EVENT -> EVENT or RESPONSE_EVENT_ERROR; sendEvent / current sequence
 //   setRespondersEnabled(false) silences them all; each also has setEnabled.
 //
+// ArduPilot
+//   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type
+//   commands().setFollowsModeAndArming(true)    // accepted MAV_CMD_DO_SET_MODE changes the mode and
+//                                               // MAV_CMD_COMPONENT_ARM_DISARM the armed flag, each
+//                                               // reported with a HEARTBEAT before the COMMAND_ACK
+//   dataStreamRequests()                        // every REQUEST_DATA_STREAM received, in order
+//
 // Threading: GUI thread only (the socket lives on it); one instance per simulated system.
 
 #include "mavlink_types.h"
@@ -99,6 +106,13 @@ public:
     uint8_t vehicleType() const { return _vehicleType; }
     void setVehicleType(uint8_t vehicleType) { _vehicleType = vehicleType; }
     void setMode(uint8_t baseMode, uint32_t customMode);
+    uint8_t baseMode() const { return _baseMode; }
+    uint32_t customMode() const { return _customMode; }
+    void setArduPilot(uint8_t vehicleType)
+    {
+        _autopilot = 3;
+        _vehicleType = vehicleType;
+    }
     void setSystemStatus(uint8_t systemStatus) { _systemStatus = systemStatus; }
     void setMavlink1(bool mavlink1);
 
@@ -127,6 +141,13 @@ public:
     void clearReceived() { _received.clear(); }
     qint64 elapsedMsecs() const { return _clock.isValid() ? _clock.elapsed() : 0; }
     int sentCount(uint32_t msgid) const;
+
+    struct DataStreamRequest {
+        uint8_t streamId = 0;
+        uint16_t rateHz = 0;
+        bool start = false;
+    };
+    QList<DataStreamRequest> dataStreamRequests() const;
 
     void dropOutgoing(uint32_t msgid, int nth, int count = 1);
     void dropOutgoingIf(MessagePredicate predicate, int count = 1);

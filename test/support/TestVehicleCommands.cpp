@@ -55,6 +55,21 @@ bool TestVehicleCommands::handleMessage(const mavlink_message_t& message)
     } else if (_results.contains(command.command)) {
         result = _results.value(command.command);
     }
+    if (result && *result == mavResultAccepted && _followsModeAndArming) {
+        constexpr uint16_t doSetMode = 176; // MAV_CMD_DO_SET_MODE
+        constexpr uint16_t armDisarm = 400; // MAV_CMD_COMPONENT_ARM_DISARM
+        constexpr uint8_t safetyArmed = 128; // MAV_MODE_FLAG_SAFETY_ARMED
+        if (command.command == doSetMode) {
+            _vehicle.setMode(
+                uint8_t((_vehicle.baseMode() & safetyArmed) | uint8_t(command.params[0])), uint32_t(command.params[1]));
+            _vehicle.sendHeartbeat();
+        } else if (command.command == armDisarm) {
+            const bool arm = command.params[0] == 1.0f;
+            _vehicle.setMode(uint8_t(arm ? (_vehicle.baseMode() | safetyArmed) : (_vehicle.baseMode() & ~safetyArmed)),
+                _vehicle.customMode());
+            _vehicle.sendHeartbeat();
+        }
+    }
     if (result) {
         sendAck(command.command, *result);
     }

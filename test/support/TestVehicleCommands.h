@@ -46,6 +46,8 @@ public:
         _requestAnswers.insert(messageId, std::move(answer));
     }
     void removeRequestAnswer(uint32_t messageId) { _requestAnswers.remove(messageId); }
+    // ArduPilot's way: accepted DO_SET_MODE and ARM_DISARM change the vehicle's heartbeat.
+    void setFollowsModeAndArming(bool follows) { _followsModeAndArming = follows; }
     void reset();
 
     // Every command received, in order.
@@ -63,6 +65,7 @@ private:
     QSet<uint16_t> _ignored;
     Handler _handler;
     QHash<uint32_t, RequestAnswer> _requestAnswers;
+    bool _followsModeAndArming = false;
     QList<Command> _received;
     // Acknowledgements go to whoever sent the last command.
     uint8_t _requesterSystem = 0;

@@ -126,14 +126,29 @@ inline RecordingSpeechEngine* initProcess(const QString& name)
     return engine;
 }
 
-// One link of the ground station to a test vehicle; see the file comment.
+// One link of the ground station to a test vehicle; see the file comment. A secure link (the one
+// kind a direct USB connection gives) is always an in-process link marked secure.
 class VehicleLink
 {
 public:
-    VehicleLink(TestVehicle& vehicle, const QString& name, bool highLatency)
+    VehicleLink(TestVehicle& vehicle, const QString& name, bool highLatency, bool secure = false)
+    {
+#ifdef KVX_TEST_UDP_LINK
+        if (!secure) {
+            _connectUdp(vehicle, name, highLatency);
+            return;
+        }
+#endif
+        _connectInProcess(vehicle, name, highLatency, secure);
+    }
+
+    SharedLinkInterfacePtr link;
+
+private:
+#ifdef KVX_TEST_UDP_LINK
+    void _connectUdp(TestVehicle& vehicle, const QString& name, bool highLatency)
     {
         LinkManager* const manager = LinkManager::instance();
-#ifdef KVX_TEST_UDP_LINK
         // A free port for the ground station's end, read back from a socket that lets go of it.
         QUdpSocket probe;
         probe.bind(QHostAddress::LocalHost, 0);
@@ -147,13 +162,19 @@ public:
         manager->createConnectedLink(shared);
         link = manager->links().last();
         // The socket is bound on the link's own thread.
-        QTest::qWaitFor([this] { return link->isConnected(); }, 2000);
+        (void)QTest::qWaitFor([this] { return link->isConnected(); }, 2000);
         vehicle.setTarget(QHostAddress::LocalHost, gcsPort);
-#else
+    }
+#endif
+
+    void _connectInProcess(TestVehicle& vehicle, const QString& name, bool highLatency, bool secure)
+    {
+        LinkManager* const manager = LinkManager::instance();
         _socket.bind(QHostAddress::LocalHost, 0);
         vehicle.setTarget(QHostAddress::LocalHost, _socket.localPort());
         auto* const config = new TestLinkConfiguration(name);
         config->setHighLatency(highLatency);
+        config->secure = secure;
         config->udpTargetAddress = QHostAddress::LocalHost;
         config->udpTargetPort = vehicle.port();
         const SharedLinkConfigurationPtr shared = manager->addConfiguration(config);
@@ -165,15 +186,9 @@ public:
                 testLink->receive(_socket.receiveDatagram().data());
             }
         });
-#endif
     }
 
-    SharedLinkInterfacePtr link;
-
-private:
-#ifndef KVX_TEST_UDP_LINK
     QUdpSocket _socket;
-#endif
 };
 
 // The links of one test; destroying it disconnects them and waits until every vehicle is gone.
@@ -182,9 +197,9 @@ class Links
 public:
     ~Links() { clear(); }
 
-    LinkInterface* connect(TestVehicle& vehicle, const QString& name, bool highLatency = false)
+    LinkInterface* connect(TestVehicle& vehicle, const QString& name, bool highLatency = false, bool secure = false)
     {
-        _links.push_back(std::make_unique<VehicleLink>(vehicle, name, highLatency));
+        _links.push_back(std::make_unique<VehicleLink>(vehicle, name, highLatency, secure));
         return _links.back()->link.get();
     }
 

@@ -2,6 +2,7 @@
 
 #include "APMFactMetaDataRaw.h"
 #include "KVXLoggingCategory.h"
+#include "ParameterMetaDataXml.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -63,20 +64,6 @@ QVariant bitValueForType(uint bit, FactMetaData::ValueType type)
     default:
         return QVariant();
     }
-}
-
-// The whole document is walked before anything is stored.
-bool wellFormed(const QByteArray& bytes, QString& errorString)
-{
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-    }
-    if (xml.hasError()) {
-        errorString = xml.errorString();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -146,7 +133,7 @@ void APMParameterMetaData::loadMetaDataFile(const QString& metaDataFile)
     file.close();
 
     QString errorString;
-    if (!wellFormed(bytes, errorString)) {
+    if (!ParameterMetaDataXml::wellFormed(bytes, errorString)) {
         qCWarning(APMParameterMetaDataLog).noquote() << "Badly formed XML, reading failed: " + errorString;
         return;
     }

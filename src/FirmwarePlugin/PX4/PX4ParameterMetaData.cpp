@@ -1,6 +1,7 @@
 #include "PX4ParameterMetaData.h"
 
 #include "KVXLoggingCategory.h"
+#include "ParameterMetaDataXml.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -16,21 +17,6 @@ QString oneLine(QString text)
 {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
-}
-
-// The whole document is walked once before anything is stored, so a file with an XML error
-// (truncated, damaged) contributes nothing instead of a partial table.
-bool wellFormed(const QByteArray& bytes, QString& errorString)
-{
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-    }
-    if (xml.hasError()) {
-        errorString = xml.errorString();
-        return false;
-    }
-    return true;
 }
 
 void reportVersionProblem(const QString& metaDataFile, const QString& reason, const QString& errorText)
@@ -69,7 +55,7 @@ void PX4ParameterMetaData::loadParameterFactMetaDataFile(const QString& metaData
     file.close();
 
     QString errorString;
-    if (!wellFormed(bytes, errorString)) {
+    if (!ParameterMetaDataXml::wellFormed(bytes, errorString)) {
         qCWarning(PX4ParameterMetaDataLog) << "Badly formed XML" << errorString;
         return;
     }

@@ -296,6 +296,32 @@ uint16_t mavlink_complete_frame(mavlink_message_t* msg, uint8_t system_id, uint8
     return total;
 }
 
+uint16_t mavlink_refinish_frame(mavlink_message_t* msg, const mavlink_status_t* status, uint8_t min_length,
+    uint8_t length, uint8_t crc_extra)
+{
+    const bool mavlink1 = msg->magic == MAVLINK_STX_MAVLINK1;
+    uint8_t* payload = payloadBytes(msg);
+    msg->len = mavlink1 ? min_length : trimmedLength(payload, length);
+
+    const uint16_t checksum = mavlink_crc::frameChecksum(msg, mavlink1, crc_extra);
+    const uint8_t headerLength = mavlink1 ? MAVLINK_CORE_HEADER_MAVLINK1_LEN : MAVLINK_CORE_HEADER_LEN;
+    msg->checksum = checksum;
+    msg->ck[0] = uint8_t(checksum);
+    msg->ck[1] = uint8_t(checksum >> 8);
+    payload[msg->len] = msg->ck[0];
+    payload[msg->len + 1] = msg->ck[1];
+
+    uint16_t total = uint16_t(msg->len + headerLength + 1 + MAVLINK_NUM_CHECKSUM_BYTES);
+    if (!mavlink1 && (msg->incompat_flags & MAVLINK_IFLAG_SIGNED)) {
+        const mavlink_signing_record_t* signing = status ? status->signing : nullptr;
+        if (signing) {
+            computeSignature(signing->secret_key, msg, msg->ck, msg->signature + 7);
+        }
+        total = uint16_t(total + MAVLINK_SIGNATURE_BLOCK_LEN);
+    }
+    return total;
+}
+
 uint16_t mavlink_frame_to_bytes(uint8_t* buf, const mavlink_message_t* msg)
 {
     const uint8_t* payload = payloadBytes(msg);

@@ -211,6 +211,13 @@ inline uint8_t mavlink_parse_byte_on(
 uint16_t mavlink_complete_frame(mavlink_message_t* msg, uint8_t system_id, uint8_t component_id,
     mavlink_status_t* status, uint8_t min_length, uint8_t length, uint8_t crc_extra);
 
+// Finishes again a finished message whose payload was changed in place (payload bytes past the old
+// length must be zero): length, checksum and, for a signed message, the signature with the
+// message's own link id and timestamp (the key from status). The header stays as it was, so the
+// message keeps its sequence number and takes no new signing timestamp. Returns the frame length.
+uint16_t mavlink_refinish_frame(mavlink_message_t* msg, const mavlink_status_t* status, uint8_t min_length,
+    uint8_t length, uint8_t crc_extra);
+
 // Wire bytes of a finished or received message; buf must hold MAVLINK_MAX_PACKET_LEN bytes.
 uint16_t mavlink_frame_to_bytes(uint8_t* buf, const mavlink_message_t* msg);
 

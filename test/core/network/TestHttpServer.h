@@ -2,13 +2,19 @@
 
 // A small HTTP/1.1 responder on 127.0.0.1 for the download tests: one response per path, each
 // request recorded, every connection closed after its response. A path may hold a list of
-// responses, served in turn (the last one repeats).
+// responses, served in turn (the last one repeats). It speaks HTTPS when given a certificate.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtNetwork/QSslCertificate>
+#include <QtNetwork/QSslConfiguration>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+
+#include <memory>
 
 class TestHttpServer : public QObject
 {
@@ -24,13 +30,31 @@ public:
 
     explicit TestHttpServer(QObject* parent = nullptr)
         : QObject(parent)
+        , _server(std::make_unique<QTcpServer>())
     {
-        connect(&_server, &QTcpServer::newConnection, this, &TestHttpServer::_newConnection);
+        _connectServer();
     }
 
-    bool listen() { return _server.listen(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return _server.serverPort(); }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
+    // Serves HTTPS with this certificate and key instead of HTTP.
+    void useTls(const QSslCertificate& certificate, const QSslKey& key)
+    {
+        auto tlsServer = std::make_unique<QSslServer>();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tlsServer->setSslConfiguration(configuration);
+        _server = std::move(tlsServer);
+        _scheme = QStringLiteral("https");
+        _connectServer();
+    }
+
+    bool listen() { return _server->listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return _server->serverPort(); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(_scheme).arg(port()).arg(path);
+    }
 
     void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
     void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
@@ -40,7 +64,7 @@ public:
 private slots:
     void _newConnection()
     {
-        while (QTcpSocket* socket = _server.nextPendingConnection()) {
+        while (QTcpSocket* socket = _server->nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _read(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -48,6 +72,12 @@ private slots:
     }
 
 private:
+    void _connectServer()
+    {
+        // Emitted for plain and for encrypted connections once they are ready to read.
+        connect(_server.get(), &QTcpServer::pendingConnectionAvailable, this, &TestHttpServer::_newConnection);
+    }
+
     void _read(QTcpSocket* socket)
     {
         QByteArray& buffer = _buffers[socket];
@@ -83,7 +113,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer _server;
+    std::unique_ptr<QTcpServer> _server;
+    QString _scheme = QStringLiteral("http");
     QHash<QTcpSocket*, QByteArray> _buffers;
     QHash<QString, QList<Response>> _responses;
     QStringList _requests;

@@ -29,6 +29,7 @@ private slots:
     void refused();
     void redirections_data();
     void redirections();
+    void secureToInsecureRedirectionRefused();
     void sizeIsBounded();
 
 private:
@@ -247,6 +248,52 @@ void tst_KVXFileDownload::redirections()
         QCOMPARE(_read(result.local), QByteArray("arrived"));
     } else {
         QCOMPARE(result.local, QString());
+    }
+}
+
+void tst_KVXFileDownload::secureToInsecureRedirectionRefused()
+{
+    if (!QSslSocket::supportsSsl()) {
+        QSKIP("No TLS backend");
+    }
+    const QString dir = QStringLiteral(KVX_TEST_TLS_DIR);
+    QFile certificateFile(dir + QStringLiteral("/tls-test.crt"));
+    QFile keyFile(dir + QStringLiteral("/tls-test.key"));
+    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&certificateFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!certificate.isNull() && !key.isNull());
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    TestHttpServer secure;
+    secure.useTls(certificate, key);
+    QVERIFY(secure.listen());
+    _server->setResponse(QStringLiteral("/plain.txt"), { 200, "plain", {} });
+    secure.setResponse(QStringLiteral("/secure.txt"), { 200, "secure", {} });
+    secure.setResponse(QStringLiteral("/down"),
+        { 302, QByteArray(), { { "Location", _server->url(QStringLiteral("/plain.txt")).toUtf8() } } });
+    secure.setResponse(QStringLiteral("/along"), { 302, QByteArray(), { { "Location", "/secure.txt" } } });
+
+    {
+        KVXFileDownload download;
+        QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);
+        QVERIFY(download.download(secure.url(QStringLiteral("/along"))));
+        const Result result = _wait(download, spy);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(_read(result.local), QByteArray("secure"));
+    }
+    {
+        KVXFileDownload download;
+        QSignalSpy spy(&download, &KVXFileDownload::downloadComplete);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Redirection from https to http refused"));
+        QVERIFY(download.download(secure.url(QStringLiteral("/down"))));
+        const Result result = _wait(download, spy);
+        QCOMPARE(
+            result.error, QStringLiteral("Error during download. Redirection from a secure to an insecure address."));
+        QCOMPARE(result.local, QString());
+        QCOMPARE(_server->count(QStringLiteral("/plain.txt")), 0);
     }
 }
 
