@@ -1,67 +1,215 @@
 #pragma once
 
-// The vehicle's parameter manager. Placeholder until the parameter protocol exists: it holds the
-// parameter facts it is given (addParameter stands in for the download), records the re-reads it
-// is asked for instead of sending PARAM_REQUEST_READ, and offers the readiness the multi-vehicle
-// manager follows. It also names where the parameter cache lives, which the application object
-// clears on a settings reset and on "--clear-cache".
+// Every parameter of one vehicle as a Fact, by the MAVLink component that owns it.
+//
+// The initial load: refreshallParameters(0) asks for the whole list (PARAM_REQUEST_LIST; for
+// ArduPilot first the packed file "@PARAM/param.pck" over MAVLink FTP), values that never arrive
+// are asked for again by index in batches of at most 11 after each 3000 ms of silence, at most 5
+// times each, and the list request is repeated at most 4 times, 5000 ms apart, while the vehicle
+// stays silent. parametersReady becomes true once nothing is awaited and the default component has
+// sent values; missingParameters tells whether indices were given up.
+//
+// Writes: a value the user sets on a fact (Fact::setRawValue) goes out as PARAM_SET and is awaited
+// until the vehicle echoes it (resent at most 5 times); single reads (refreshParameter) likewise.
+// Names with the prefix "r." are written in the newest firmware's form and remapped to the
+// vehicle's version through the firmware plugin's table.
+//
+// PX4: each component's set is kept in the cache file "ParamCache/<vehicle>_<component>.v2" beside
+// the settings file and is taken from there when the vehicle's "_HASH_CHECK" matches its CRC.
+//
+// The vehicle is reached through ParameterManagerVehicleHooks (see there).
 //
 // Threading: GUI thread only.
 
+#include "Fact.h"
+#include "FactMetaData.h"
+#include "LinkInterface.h"
+#include "PackedParameterFileLoader.h"
+#include "mavlink_types.h"
+
 #include <QtCore/QDir>
-#include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtCore/QVariant>
 
-class Fact;
+#include <functional>
+
 class Vehicle;
 
-class ParameterManager : public QObject
+class ParameterManager : public QObject, public PackedParameterFileLoader::Target
 {
     Q_OBJECT
 
     Q_PROPERTY(bool parametersReady READ parametersReady NOTIFY parametersReadyChanged)
+    Q_PROPERTY(bool missingParameters READ missingParameters NOTIFY missingParametersChanged)
     Q_PROPERTY(double loadProgress READ loadProgress NOTIFY loadProgressChanged)
+    Q_PROPERTY(bool pendingWrites READ pendingWrites NOTIFY pendingWritesChanged)
 
 public:
-    // defaultComponentId: the component a component id of -1 stands for.
-    ParameterManager(Vehicle* vehicle, int defaultComponentId, QObject* parent = nullptr);
+    // The protocol's timers; tests shorten them.
+    struct Timing {
+        int initialRequestMsecs = 5000; // silence after a full-list request
+        int waitMsecs = 3000; // silence while values are still awaited
+    };
 
-    // The directory "ParamCache" beside the settings file; nothing is created by the call.
+    // defaultComponentId: the component a component id of -1 stands for until the vehicle reports
+    // one of its own.
+    ParameterManager(Vehicle* vehicle, int defaultComponentId, QObject* parent = nullptr);
+    ~ParameterManager() override;
+
+    // The directory "ParamCache" beside the settings file; created by the constructor of a live
+    // vehicle's manager.
     static QDir parameterCacheDir();
+    // "<vehicleId>_<componentId>.v2" in that directory.
+    static QString parameterCacheFile(int vehicleId, int componentId);
+
+    // MAV_PARAM_TYPE 1..10 to the value types Uint8..Double; anything else warns and gives Int32.
+    static FactMetaData::ValueType mavTypeToFactType(int mavType);
+    // The inverse; anything else warns and gives MAV_PARAM_TYPE_INT32.
+    static int factTypeToMavType(FactMetaData::ValueType factType);
+    // Whether PARAM_SET can carry a value of the type (8 to 32 bits and float).
+    static bool paramSetCarries(FactMetaData::ValueType factType);
+
+    // The CRC the vehicle's "_HASH_CHECK" is compared with: the names (local 8-bit) and the value
+    // bytes (little-endian, the type's size) in name order, leaving out the names isVolatile picks.
+    using CacheMap = QMap<QString, QPair<int, QVariant>>;
+    static uint32_t cacheCrc(const CacheMap& map, const std::function<bool(const QString&, int)>& isVolatile = {});
+    // False (and an empty map) when the file is missing, unreadable or not a whole cache map.
+    static bool readCacheFile(const QString& fileName, CacheMap& map);
+    // Written atomically: a reader sees the old file or the new one.
+    static bool writeCacheFile(const QString& fileName, const CacheMap& map);
 
     Vehicle* vehicle() const { return _vehicle; }
     bool parametersReady() const { return _parametersReady; }
-    double loadProgress() const { return _loadProgress; }
+    bool missingParameters() const { return _missingParameters; }
+    double loadProgress() const override { return _loadProgress; }
+    bool pendingWrites() const;
 
-    // Driven by the download once it exists; until then tests drive them.
-    void setParametersReady(bool parametersReady);
-    void setLoadProgress(double loadProgress);
+    // Every parameter of the component (0: all components) again.
+    Q_INVOKABLE void refreshallParameters(uint8_t componentId = 0);
+    // One parameter again (-1: the default component; "r." names are remapped).
+    Q_INVOKABLE void refreshParameter(int componentId, const QString& name);
+    // Every parameter of the component whose name starts with the prefix.
+    Q_INVOKABLE void refreshParametersPrefix(int componentId, const QString& namePrefix);
 
-    bool parameterExists(int componentId, const QString& name) const;
-    // Null when the parameter does not exist; the fact belongs to the manager.
-    Fact* getParameter(int componentId, const QString& name) const;
-    void refreshParameter(int componentId, const QString& name);
+    Q_INVOKABLE bool parameterExists(int componentId, const QString& name) const;
+    // Never null: a parameter that does not exist gives a placeholder fact and is reported to the
+    // application as missing.
+    Q_INVOKABLE Fact* getParameter(int componentId, const QString& name) const;
+    QStringList parameterNames(int componentId) const;
+    QList<int> componentIds() const;
+    // A name with the prefix "r." in the vehicle's firmware version's form; others unchanged.
+    QString remapParamNameToVersion(const QString& name) const;
 
-    // Takes the fact as a parameter of the component (the manager becomes its parent), replacing one
-    // of the same name.
+    // The vehicle's entry for every message of its system; only PARAM_VALUE is used.
+    void _handleParamValue(const mavlink_message_t& message);
+
+    // Takes the fact as a parameter of the component (the manager becomes its parent), replacing
+    // one of the same name; user-side changes of it are written like those of downloaded facts.
+    // For parameter sets that do not come over the link (offline editing, tests).
     void addParameter(int componentId, Fact* fact);
-    // The re-reads asked for, in order, with -1 resolved.
-    QList<QPair<int, QString>> refreshRequests() const { return _refreshRequests; }
+    // Readiness without a download, for parameter sets that do not come over the link.
+    void setParametersReady(bool parametersReady);
+
+    void setTiming(const Timing& timing);
+    // For managers made from now on.
+    static void setDefaultTiming(const Timing& timing);
+
+    // PackedParameterFileLoader::Target
+    void packedParameterReceived(const QString& name, FactMetaData::ValueType type, const QVariant& value) override;
+    void packedParametersLoaded(int numParams) override;
+    int initialRequestRetries() const override { return _initialRequestRetryCount; }
+    void setInitialRequestRetries(int retries) override { _initialRequestRetryCount = retries; }
+    void startInitialRequestTimer() override { _initialRequestTimer.start(); }
+    void stopInitialRequestTimer() override { _initialRequestTimer.stop(); }
+    void initialRequestTimeout() override { _initialRequestTimeout(); }
+    void setLoadProgress(double loadProgress) override;
 
 signals:
     void parametersReadyChanged(bool parametersReady);
+    void missingParametersChanged(bool missingParameters);
     void loadProgressChanged(float value);
+    void pendingWritesChanged(bool pendingWrites);
+    void factAdded(int componentId, Fact* fact);
+
+private slots:
+    void _factRawValueUpdated(const QVariant& rawValue);
+    void _initialRequestTimeout();
+    void _waitingParamTimeout();
 
 private:
-    int _resolvedComponentId(int componentId) const;
+    struct CacheDiagnosis {
+        CacheMap map;
+        QMap<QString, bool> seen;
+    };
+
+    int _vehicleId() const;
+    int _defaultComponentId() const;
+    int _firmwareType() const;
+    bool _isLiveVehicle() const;
+    SharedLinkInterfacePtr _primaryLink() const;
+    bool _tryFtp() const;
+    void _ensurePackedLoader();
+
+    int _actualComponentId(int componentId) const;
+    void _handleValue(int componentId, const QString& name, int count, int index, int mavType, const QVariant& value);
+    Fact* _makeFact(int componentId, const QString& name, FactMetaData::ValueType type);
+    void _connectFact(Fact* fact);
+    FactMetaData* _metaDataFor(int componentId, const QString& name, FactMetaData::ValueType type) const;
+    bool _fillIndexBatchQueue(bool waitingParamTimeout);
+    void _countAwaited(int& indexReads, int& nameReads, int& writes) const;
+    void _updateProgressBar();
+    void _checkInitialLoadComplete();
+    void _setLoadProgress(double loadProgress);
+    void _factValueUpdateWorker(
+        int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
+    bool _writeMatchesEcho(int componentId, const QString& name, const QVariant& echoed) const;
+
+    void _sendParamSet(int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
+    void _sendParamRequestRead(int componentId, const QString& name, int index);
+    void _sendParamRequestList(int componentId);
+
+    void _tryLoadFromCache(int vehicleId, int componentId, const QVariant& hashValue);
+    void _writeParameterCache(int vehicleId, int componentId);
+    void _animateCacheLoad();
 
     Vehicle* _vehicle = nullptr; // the owner
-    const int _defaultComponentId;
-    bool _parametersReady = false;
+    const int _initialDefaultComponentId;
+
+    QMap<int, QMap<QString, Fact*>> _parameters; // facts are children
     double _loadProgress = 0;
-    QHash<int, QHash<QString, Fact*>> _parameters;
-    QList<QPair<int, QString>> _refreshRequests;
+    bool _parametersReady = false;
+    bool _missingParameters = false;
+    bool _initialLoadComplete = false;
+    bool _waitingForDefaultComponent = false;
+    bool _logReplay = false;
+    bool _tryFtpAtStart = false;
+    bool _indexBatchQueueActive = false;
+    QList<int> _indexBatchQueue;
+    int _prevWaitingReadParamIndexCount = 0;
+    int _prevWaitingReadParamNameCount = 0;
+    int _prevWaitingWriteParamNameCount = 0;
+    bool _readParamIndexProgressActive = false;
+    bool _readParamNameProgressActive = false;
+    bool _writeParamProgressActive = false;
+    int _initialRequestRetryCount = 0;
+    QMap<int, int> _paramCountMap;
+    QMap<int, QMap<int, int>> _waitingReadParamIndexMap;
+    QMap<int, QMap<QString, int>> _waitingReadParamNameMap;
+    QMap<int, QMap<QString, int>> _waitingWriteParamNameMap;
+    QMap<int, QMap<QString, QVariant>> _writtenValues; // what each awaited write sent
+    QMap<int, QList<int>> _failedReadParamIndexMap;
+    int _totalParamCount = 0;
+    int _writeBatchCount = 0;
+    int _readNameBatchCount = 0;
+    QTimer _initialRequestTimer;
+    QTimer _waitingParamTimer;
+    QMap<int, CacheDiagnosis> _cacheDiagnosis; // armed per component
+    PackedParameterFileLoader* _packedLoader = nullptr; // child, made on the first load
+    mutable Fact _defaultFact;
 };

@@ -9,6 +9,7 @@
 #include "FirmwarePluginInstanceData.h"
 #include "FirmwarePluginManager.h"
 #include "HealthAndArmingCheckReport.h"
+#include "InitialConnectStateMachine.h"
 #include "KVXAppServices.h"
 #include "KVXCameraManager.h"
 #include "KVXLoggingCategory.h"
@@ -28,6 +29,7 @@
 #include "VehicleObjectAvoidance.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
+#include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
 #include "msgs/set_mode.h"
@@ -99,6 +101,9 @@ Vehicle::Vehicle(
     }
     emit cameraManagerChanged();
     _startCsvLogTimer();
+    if (InitialConnectStateMachine::autoStart()) {
+        _initialConnectStateMachine->start();
+    }
 }
 
 Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
@@ -110,6 +115,7 @@ Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
     , _capabilityBits(capabilityMissionFence | capabilityMissionRally)
     , _requestedProtocolVersion(200)
     , _trajectoryPoints(new TrajectoryPoints(this, this))
+    , _maxProtocolVersionKnown(true)
 {
     VehicleFirmwarePluginHooks::ensureInstalled();
     AppSettings* const settings = appSettings();
@@ -156,7 +162,9 @@ void Vehicle::_commonSetUp()
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);
     _messageDispatch = new VehicleMessageDispatch(*this);
+    VehicleParameterManagerHooks::ensureInstalled();
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
+    _setUpInitialConnect();
     _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);

@@ -41,6 +41,7 @@ class EventHandler;
 class HealthAndArmingCheckReport;
 class ImageProtocolManager;
 class QImage;
+class InitialConnectStateMachine;
 class ComponentInformationManager;
 class FTPManager;
 class Autotune;
@@ -126,6 +127,8 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
     Q_PROPERTY(uint flowImageIndex READ flowImageIndex NOTIFY flowImageIndexChanged)
+    Q_PROPERTY(double loadProgress READ loadProgress NOTIFY loadProgressChanged)
+    Q_PROPERTY(QString gitHash READ gitHash NOTIFY gitHashChanged)
 
     // Operations, state bookkeeping and accessors (VehicleOperations.cpp, VehicleState.cpp,
     // VehicleAccessors.cpp).
@@ -418,6 +421,16 @@ public:
     int telemetryRNoise() const { return _telemetryRNoise; }
     bool landing() const { return _landing; }
     QGeoCoordinate armedPosition() const { return _armedPosition; }
+    // The bring-up (InitialConnectStateMachine, VehicleInitialConnect.cpp) and what it learns.
+    InitialConnectStateMachine* initialConnectStateMachine() const { return _initialConnectStateMachine; }
+    double loadProgress() const { return _loadProgress; }
+    uint16_t vendorId() const { return _vendorId; }
+    uint16_t productId() const { return _productId; }
+    void setVendorAndProductId(uint16_t vendorId, uint16_t productId);
+    QString gitHash() const { return _gitHash; }
+    void setGitHash(const QString& gitHash);
+    bool latestStableFirmwareChecked() const { return _latestStableFirmwareChecked; }
+    void setLatestStableFirmwareChecked() { _latestStableFirmwareChecked = true; }
 
     // Closes the vehicle: all links are let go and the vehicle is removed.
     Q_INVOKABLE void closeVehicle();
@@ -611,6 +624,9 @@ signals:
     void mavCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
     void isROIEnabledChanged();
     void sensorsParametersResetAck(bool success);
+    void loadProgressChanged(float value);
+    void initialConnectComplete();
+    void gitHashChanged(const QString& hash);
     void guidedModeChanged(bool guidedMode);
     void vtolInFwdFlightChanged(bool vtolInFwdFlight);
     void joystickEnabledChanged(bool joystickEnabled);
@@ -670,6 +686,7 @@ private slots:
     void _offlineVehicleTypeSettingChanged(const QVariant& value);
     void _offlineCruiseSpeedSettingChanged(const QVariant& value);
     void _offlineHoverSpeedSettingChanged(const QVariant& value);
+    void _gotProgressUpdate(float value);
     void _sendKVXTimeToVehicle();
     void _textMessageReceived(int componentid, int severity, QString text, QString description);
     void _prearmErrorTimeout();
@@ -691,6 +708,7 @@ private slots:
 
 private:
     void _commonSetUp();
+    void _setUpInitialConnect();
     void _lookUpFirmwarePlugin();
     void _applySubmarineVideoDefault();
     SharedLinkInterfacePtr _primaryLink() const;
@@ -765,6 +783,12 @@ private:
     bool _isROIEnabled = false;
     VehicleMetadataServices* _metadataServices = nullptr;
 
+    InitialConnectStateMachine* _initialConnectStateMachine = nullptr; // child
+    double _loadProgress = 0;
+    uint16_t _vendorId = 0;
+    uint16_t _productId = 0;
+    QString _gitHash;
+    bool _latestStableFirmwareChecked = false;
     // Operations and state bookkeeping.
     StatusTextHandler* _statusTextHandler = nullptr; // child
     SysStatusSensorInfo* _sysStatusSensorInfo = nullptr; // child

@@ -3,6 +3,7 @@
 #include "FirmwarePlugin.h"
 #include "KVXCorePlugin.h"
 #include "MAVLinkProtocol.h"
+#include "ParameterManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageRequests.h"
@@ -89,9 +90,9 @@ void VehicleMessageDispatch::dispatch(LinkInterface* link, mavlink_message_t mes
             return;
         }
     }
-    // The terrain protocol handler, the parameter manager's PARAM_VALUE intake, the image transfer
-    // and Remote ID join here as those services arrive; the FTP client listens to
-    // mavlinkMessageReceived.
+    // The terrain protocol handler and Remote ID join here as those services arrive; the FTP client
+    // and the image transfer listen to mavlinkMessageReceived.
+    _vehicle._parameterManager->_handleParamValue(message);
     _vehicle._messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
 
     // The name map is sorted, so the groups see the message in the order of their names.

@@ -323,7 +323,7 @@ void Vehicle::_parametersReady(bool ready)
                 &Vehicle::autoDisarmChanged);
             emit autoDisarmChanged();
         }
-        // The initial-connect sequence advances here once it exists.
+        // The initial-connect sequence follows the readiness itself (its parameter step).
     }
     _haveMRSpeedLimits = _firmwarePlugin->multiRotorSpeedLimitsAvailable(this);
     _haveFWSpeedLimits = _firmwarePlugin->fixedWingAirSpeedLimitsAvailable(this);

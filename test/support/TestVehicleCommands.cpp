@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint8_t mavResultAccepted = 0;
+constexpr uint16_t mavCmdRequestMessage = 512;
 
 } // namespace
 
@@ -43,7 +44,11 @@ bool TestVehicleCommands::handleMessage(const mavlink_message_t& message)
     _requesterComponent = message.compid;
 
     std::optional<uint8_t> result = mavResultAccepted;
-    if (_handler) {
+    const auto answer = command.command == mavCmdRequestMessage ? _requestAnswers.constFind(uint32_t(command.params[0]))
+                                                                : _requestAnswers.cend();
+    if (answer != _requestAnswers.cend()) {
+        result = answer.value()(command);
+    } else if (_handler) {
         result = _handler(command);
     } else if (_ignored.contains(command.command)) {
         result.reset();
@@ -91,6 +96,7 @@ void TestVehicleCommands::reset()
     _results.clear();
     _ignored.clear();
     _handler = nullptr;
+    _requestAnswers.clear();
     _received.clear();
 }
 

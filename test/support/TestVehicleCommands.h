@@ -3,7 +3,8 @@
 // The test vehicle's command responder: every COMMAND_LONG and COMMAND_INT addressed to it is
 // answered with one COMMAND_ACK, MAV_RESULT_ACCEPTED unless a result was scripted for the command.
 // A command set to be ignored gets no answer at all (for timeouts and retries); a handler may decide
-// per command instead.
+// per command instead. MAV_CMD_REQUEST_MESSAGE for a message with a request answer installed is
+// answered by that answer first (before the handler), so message responders combine.
 
 #include "TestVehicleResponder.h"
 
@@ -30,6 +31,8 @@ public:
     };
     // The result to answer with, or nothing for no answer.
     using Handler = std::function<std::optional<uint8_t>(const Command& command)>;
+    // The result for MAV_CMD_REQUEST_MESSAGE of one message (it may schedule the message itself).
+    using RequestAnswer = std::function<std::optional<uint8_t>(const Command& command)>;
 
     using TestVehicleResponder::TestVehicleResponder;
 
@@ -38,6 +41,11 @@ public:
     void setResult(uint16_t command, uint8_t result) { _results.insert(command, result); }
     void ignore(uint16_t command) { _ignored.insert(command); }
     void setHandler(Handler handler) { _handler = std::move(handler); }
+    void setRequestAnswer(uint32_t messageId, RequestAnswer answer)
+    {
+        _requestAnswers.insert(messageId, std::move(answer));
+    }
+    void removeRequestAnswer(uint32_t messageId) { _requestAnswers.remove(messageId); }
     // ArduPilot's way: accepted DO_SET_MODE and ARM_DISARM change the vehicle's heartbeat.
     void setFollowsModeAndArming(bool follows) { _followsModeAndArming = follows; }
     void reset();
@@ -56,6 +64,7 @@ private:
     QHash<uint16_t, uint8_t> _results;
     QSet<uint16_t> _ignored;
     Handler _handler;
+    QHash<uint32_t, RequestAnswer> _requestAnswers;
     bool _followsModeAndArming = false;
     QList<Command> _received;
     // Acknowledgements go to whoever sent the last command.

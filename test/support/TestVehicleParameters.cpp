@@ -7,6 +7,8 @@
 #include "msgs/param_value.h"
 
 #include <cstring>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -23,12 +25,17 @@ bool TestVehicleParameters::handleMessage(const mavlink_message_t& message)
     switch (message.msgid) {
     case MAVLINK_MSG_ID_PARAM_REQUEST_LIST:
         _requestListCount++;
-        for (int i = 0; i < _parameters.count(); i++) {
-            if (_intervalMsecs == 0) {
-                sendValue(i);
-            } else {
-                _vehicle.schedule(i * _intervalMsecs, [this, i] { sendValue(i); });
-            }
+        _streamGeneration++;
+        if (_hashCheck) {
+            _sendHashCheck();
+            const int generation = _streamGeneration;
+            _vehicle.schedule(_hashStreamDelayMsecs, [this, generation] {
+                if (generation == _streamGeneration) {
+                    _sendList();
+                }
+            });
+        } else {
+            _sendList();
         }
         return true;
     case MAVLINK_MSG_ID_PARAM_REQUEST_READ: {
@@ -44,11 +51,23 @@ bool TestVehicleParameters::handleMessage(const mavlink_message_t& message)
         mavlink_param_set_t paramSet;
         mavlink_decode_param_set(&message, &paramSet);
         const QString name = nameOf(paramSet.param_id);
+        _paramSetCount++;
+        if (_hashCheck && name == QLatin1String("_HASH_CHECK")) {
+            uint32_t hash = 0;
+            std::memcpy(&hash, &paramSet.param_value, 4);
+            if (hash == _hash) {
+                _streamGeneration++;
+            }
+            return true;
+        }
+        if (_writesIgnored) {
+            return true;
+        }
         int index = indexOf(name);
         if (index < 0) {
             return true;
         }
-        _parameters[index].value = paramSet.param_value;
+        _parameters[index].value = _keptValues.value(name, paramSet.param_value);
         _parameters[index].type = paramSet.param_type;
         sendValue(index);
         return true;
@@ -103,4 +122,46 @@ void TestVehicleParameters::sendValue(int index)
     std::memcpy(name, latin.constData(), size_t(latin.size()));
     _vehicle.send(mavlink_pack_param_value, name, parameter.value, parameter.type, uint16_t(_parameters.count()),
         uint16_t(index));
+}
+
+void TestVehicleParameters::_sendList()
+{
+    const int generation = _streamGeneration;
+    for (int i = 0; i < _parameters.count(); i++) {
+        if (_intervalMsecs == 0) {
+            sendValue(i);
+        } else {
+            _vehicle.schedule(i * _intervalMsecs, [this, i, generation] {
+                if (generation == _streamGeneration) {
+                    sendValue(i);
+                }
+            });
+        }
+    }
+}
+
+void TestVehicleParameters::_sendHashCheck()
+{
+    float bytewise = 0;
+    std::memcpy(&bytewise, &_hash, sizeof(bytewise));
+    char name[17] = "_HASH_CHECK";
+    _vehicle.send(mavlink_pack_param_value, name, bytewise, uint8_t(5), uint16_t(_parameters.count()), uint16_t(65535));
+}
+
+void TestVehicleParameters::fill(int count, const QString& prefix)
+{
+    for (int i = 0; i < count; i++) {
+        set(prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), float(i) * 0.5f);
+    }
+}
+
+void TestVehicleParameters::loseValues(double fraction, unsigned seed)
+{
+    auto generator = std::make_shared<std::mt19937>(seed);
+    _vehicle.dropOutgoingIf(
+        [generator, fraction](const mavlink_message_t& message) {
+            return message.msgid == MAVLINK_MSG_ID_PARAM_VALUE
+                && std::uniform_real_distribution<double>(0, 1)(*generator) < fraction;
+        },
+        1 << 30);
 }

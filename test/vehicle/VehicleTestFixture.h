@@ -9,9 +9,13 @@
 // of the fixture and enter the receive path through an in-process link instead; what the ground
 // station writes goes as datagrams to the vehicle's port either way.) Every test ends with no link
 // and no vehicle left.
+//
+// The vehicles' bring-up (InitialConnectStateMachine) is off in these processes, so a test sees only
+// the traffic it causes; tests of the bring-up switch it on (InitialConnectStateMachine::setAutoStart).
 
 #include "AudioOutput.h"
 #include "AudioOutputEngine.h"
+#include "InitialConnectStateMachine.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXCredentialStore.h"
@@ -111,6 +115,7 @@ inline RecordingSpeechEngine* initProcess(const QString& name)
     MultiVehicleManager::instance();
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
+    InitialConnectStateMachine::setAutoStart(false);
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
 
