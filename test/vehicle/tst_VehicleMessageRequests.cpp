@@ -73,6 +73,9 @@ private slots:
     void dataStreamSentOnce();
     void messageRateAndReadBack_data();
     void messageRateAndReadBack();
+    void pidTuningRatesRaisedAndRestored_data();
+    void pidTuningRatesRaisedAndRestored();
+    void pidTuningSwitchWhileRunning();
 
 private:
     Vehicle* _connect(TestVehicle& testVehicle, VehicleTest::Links& links);
@@ -336,6 +339,77 @@ void tst_VehicleMessageRequests::messageRateAndReadBack()
     QCOMPARE(commands.at(1).params[1], float(attitudeId));
     QTRY_VERIFY_WITH_TIMEOUT(!vehicle->messageRequests()->isPending(1, 244), 1000);
     QVERIFY(vehicle->messageRequests()->messageIntervalSkipSet().isEmpty());
+}
+
+void tst_VehicleMessageRequests::pidTuningRatesRaisedAndRestored_data()
+{
+    QTest::addColumn<int>("answer"); // MAV_RESULT, or -1: never answered
+    QTest::newRow("accepted") << 0;
+    QTest::newRow("denied") << 2;
+    QTest::newRow("never answered") << -1;
+}
+
+void tst_VehicleMessageRequests::pidTuningRatesRaisedAndRestored()
+{
+    QFETCH(int, answer);
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    Vehicle* const vehicle = _connect(testVehicle, links);
+    QVERIFY(vehicle);
+    testVehicle.commands().setHandler([answer](const TestVehicleCommands::Command&) -> std::optional<uint8_t> {
+        if (answer < 0) {
+            return std::nullopt;
+        }
+        return uint8_t(answer);
+    });
+    const auto intervals = [&testVehicle] {
+        QList<QPair<int, float>> sent;
+        for (const TestVehicleCommands::Command& command : testVehicle.commands().received()) {
+            if (command.command == cmdSetMessageInterval) {
+                sent.append({ int(command.params[0]), command.params[1] });
+            }
+        }
+        return sent;
+    };
+    constexpr int attitudeQuaternion = 31;
+    constexpr int attitudeTarget = 83;
+    const QList<QPair<int, float>> raised = { { attitudeTarget, 10000.0f }, { attitudeQuaternion, 10000.0f } };
+    // Every outcome moves the sequence on: whatever the vehicle says, both messages are raised and
+    // then both put back to their default rate (0), the last raised first.
+    vehicle->setPIDTuningTelemetryMode(Vehicle::ModeRateAndAttitude);
+    QTRY_COMPARE_WITH_TIMEOUT(intervals(), raised, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->messageRequests()->streamRateConfig().state(), StreamRateConfig::RateIdle, 5000);
+    vehicle->setPIDTuningTelemetryMode(Vehicle::ModeDisabled);
+    const QList<QPair<int, float>> restored
+        = raised + QList<QPair<int, float>> { { attitudeQuaternion, 0.0f }, { attitudeTarget, 0.0f } };
+    QTRY_COMPARE_WITH_TIMEOUT(intervals(), restored, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->messageRequests()->streamRateConfig().state(), StreamRateConfig::RateIdle, 5000);
+    QVERIFY(vehicle->messageRequests()->streamRateConfig().restoreStack().isEmpty());
+}
+
+void tst_VehicleMessageRequests::pidTuningSwitchWhileRunning()
+{
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    Vehicle* const vehicle = _connect(testVehicle, links);
+    QVERIFY(vehicle);
+    const auto intervals = [&testVehicle] {
+        QList<QPair<int, float>> sent;
+        for (const TestVehicleCommands::Command& command : testVehicle.commands().received()) {
+            if (command.command == cmdSetMessageInterval) {
+                sent.append({ int(command.params[0]), command.params[1] });
+            }
+        }
+        return sent;
+    };
+    // A second mode asked for while the first is still being applied: the first one's raised
+    // message is put back before the second set goes up; only the latest request counts.
+    vehicle->setPIDTuningTelemetryMode(Vehicle::ModeRateAndAttitude);
+    vehicle->setPIDTuningTelemetryMode(Vehicle::ModeAltitudeAndAirspeed);
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->messageRequests()->streamRateConfig().state(), StreamRateConfig::RateIdle, 5000);
+    const QList<QPair<int, float>> expected = { { 83, 10000.0f }, { 83, 0.0f }, { 74, 10000.0f }, { 62, 10000.0f } };
+    QCOMPARE(intervals(), expected);
+    QCOMPARE(vehicle->messageRequests()->streamRateConfig().restoreStack(), QList<int>({ 74, 62 }));
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleMessageRequests)
