@@ -30,6 +30,8 @@ private slots:
     void silentVehicle_data();
     void silentVehicle();
     void unsolicitedValueIgnoredUntilAnswered();
+    void secondComponentFirst();
+    void highLatencyLink();
 
 private:
     MultiVehicleManager* _manager = nullptr;
@@ -326,6 +328,66 @@ void tst_ParameterManagerDownload::unsolicitedValueIgnoredUntilAnswered()
     testVehicle.send(mavlink_pack_param_value, name, 5200.0f, uint8_t(9), uint16_t(3), uint16_t(65535));
     QTRY_VERIFY(parameters->parameterExists(1, QStringLiteral("BAT_CAPACITY")));
     QCOMPARE(parameters->getParameter(1, QStringLiteral("BAT_CAPACITY"))->rawValue().toFloat(), 5200.0f);
+}
+
+void tst_ParameterManagerDownload::secondComponentFirst()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().fill(5);
+    testVehicle.parameters().setEnabled(false);
+    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    ReadinessRecorder readiness(parameters);
+    parameters->refreshallParameters(0);
+    QTRY_COMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_LIST), 1);
+
+    // A camera's 20 values come first, all of them: not complete without the autopilot's.
+    for (int index = 0; index < 20; index++) {
+        char name[17] = {};
+        qstrncpy(name, qPrintable(QStringLiteral("CAM_%1").arg(index)), sizeof(name));
+        mavlink_message_t message {};
+        mavlink_pack_param_value(testVehicle.systemId(), 154, TestVehicle::packChannel, &message, name, float(index),
+            uint8_t(9), uint16_t(20), uint16_t(index));
+        testVehicle.sendMessage(message);
+    }
+    QTRY_COMPARE(parameters->parameterNames(154).count(), 20);
+    QVERIFY(!parameters->parametersReady());
+
+    // The autopilot's values follow within the wait: complete on its last one, with both components.
+    for (int index = 0; index < 5; index++) {
+        testVehicle.parameters().sendValue(index);
+    }
+    QTRY_VERIFY(parameters->parametersReady());
+    QCOMPARE(readiness.events, QStringList({ QStringLiteral("ready 1"), QStringLiteral("missing 0") }));
+    QCOMPARE(readiness.factsAtReady, 5);
+    QCOMPARE(parameters->componentIds(), QList<int>({ 1, 154 }));
+    QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_READ), 0);
+}
+
+void tst_ParameterManagerDownload::highLatencyLink()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().fill(3);
+    QVERIFY(testVehicle.start());
+    links.connect(testVehicle, QStringLiteral("Satellite"), true /* high latency */);
+    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
+    testVehicle.sendHeartbeat();
+    QVERIFY(added.wait(3000));
+    testVehicle.clearReceived();
+    Vehicle* const vehicle = added.first().first().value<Vehicle*>();
+    ParameterManager* const parameters = vehicle->parameterManager();
+    ReadinessRecorder readiness(parameters);
+
+    // Done at once, as incomplete; the request still goes.
+    parameters->refreshallParameters(0);
+    QVERIFY(parameters->parametersReady());
+    QVERIFY(parameters->missingParameters());
+    QCOMPARE(readiness.events, QStringList({ QStringLiteral("ready 1"), QStringLiteral("missing 1") }));
+    QTRY_COMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_LIST), 1);
+    QVERIFY(_backend->messages.isEmpty());
 }
 
 QTEST_MAIN(tst_ParameterManagerDownload)

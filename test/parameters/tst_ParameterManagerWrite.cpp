@@ -67,6 +67,18 @@ QByteArray intBytes(int64_t value)
     return QByteArray(reinterpret_cast<const char*>(bytes), 4);
 }
 
+// Also keeps the parameters the application is told are missing.
+class MissingParameterBackend : public VehicleTestBackend
+{
+public:
+    void noteMissingParameter(int componentId, const QString& name) override
+    {
+        missing << QStringLiteral("%1:%2").arg(componentId).arg(name);
+    }
+
+    QStringList missing;
+};
+
 } // namespace
 
 class tst_ParameterManagerWrite : public QObject
@@ -82,6 +94,8 @@ private slots:
     void writeTypesAndBytes();
     void unsupportedTypeRefused_data();
     void unsupportedTypeRefused();
+    void givenTypeRefused_data();
+    void givenTypeRefused();
     void echoOfAnotherValue_data();
     void echoOfAnotherValue();
     void secondChangeBeforeEcho();
@@ -92,13 +106,16 @@ private slots:
     void arduCopterRemapTable_data();
     void arduCopterRemapTable();
     void lookups();
+    void sixteenCharacterName();
+    void resendsLimitedPerWait();
+    void writeForComponentWithoutValues();
 
 private:
     // Connects a vehicle of the autopilot whose test vehicle holds the parameters, and downloads them.
     Vehicle* _loaded(TestVehicle& testVehicle, VehicleTest::Links& links, int autopilot);
 
     MultiVehicleManager* _manager = nullptr;
-    std::unique_ptr<VehicleTestBackend> _backend;
+    std::unique_ptr<MissingParameterBackend> _backend;
     RemapFirmwarePluginFactory* _remapFactory = nullptr;
 };
 
@@ -114,7 +131,7 @@ void tst_ParameterManagerWrite::initTestCase()
 void tst_ParameterManagerWrite::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    _backend = std::make_unique<VehicleTestBackend>();
+    _backend = std::make_unique<MissingParameterBackend>();
 }
 
 void tst_ParameterManagerWrite::cleanup()
@@ -262,6 +279,39 @@ void tst_ParameterManagerWrite::unsupportedTypeRefused()
     QCOMPARE(paramSets(testVehicle).first().name, QStringLiteral("OTHER"));
     QTRY_VERIFY(!parameters->pendingWrites());
     QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_SET), 1);
+}
+
+void tst_ParameterManagerWrite::givenTypeRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << int(FactMetaData::valueTypeString) << QVariant(QStringLiteral("on"));
+    QTest::newRow("bool") << int(FactMetaData::valueTypeBool) << QVariant(true);
+}
+
+void tst_ParameterManagerWrite::givenTypeRefused()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().set(QStringLiteral("OTHER"), 1.0f);
+    Vehicle* const vehicle = _loaded(testVehicle, links, px4);
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    auto* const fact = new Fact(1, QStringLiteral("GIVEN_PARAM"), FactMetaData::ValueType(type));
+    parameters->addParameter(1, fact);
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Unsupported fact falue type")));
+    fact->setRawValue(value);
+    QCOMPARE(_backend->messages,
+        QStringList({ QStringLiteral("Parameter GIVEN_PARAM was not written: its value type cannot be sent to the "
+                                     "vehicle.") }));
+    QVERIFY(!parameters->pendingWrites());
+    parameters->getParameter(-1, QStringLiteral("OTHER"))->setRawValue(2.0);
+    QTRY_VERIFY(!parameters->pendingWrites());
+    QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_SET), 1);
+    QCOMPARE(paramSets(testVehicle).first().name, QStringLiteral("OTHER"));
 }
 
 void tst_ParameterManagerWrite::echoOfAnotherValue_data()
@@ -538,6 +588,7 @@ void tst_ParameterManagerWrite::lookups()
     QVERIFY(missing);
     QVERIFY(missing->name().isEmpty());
     QVERIFY(!parameters->parameterExists(-1, QStringLiteral("NO_SUCH")));
+    QCOMPARE(_backend->missing, QStringList({ QStringLiteral("1:NO_SUCH") }));
 
     // A prefix reads again every name that starts with it, in name order.
     parameters->refreshParametersPrefix(-1, QStringLiteral("A_"));
@@ -545,6 +596,91 @@ void tst_ParameterManagerWrite::lookups()
     QCOMPARE(readRequests(testVehicle)[0].name, QStringLiteral("A_OTHER"));
     QCOMPARE(readRequests(testVehicle)[1].name, QStringLiteral("A_PARAM"));
     QTRY_COMPARE(parameters->loadProgress(), 0.0);
+}
+
+void tst_ParameterManagerWrite::sixteenCharacterName()
+{
+    const QString name = QStringLiteral("ABCDEFGHIJKLMNOP");
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().set(name, 1.0f);
+    Vehicle* const vehicle = _loaded(testVehicle, links, px4);
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    QVERIFY(parameters->parameterExists(-1, name));
+
+    // All 16 bytes go, with no terminator.
+    parameters->getParameter(-1, name)->setRawValue(2.0);
+    QTRY_VERIFY(!parameters->pendingWrites());
+    const mavlink_message_t message = testVehicle.receivedOf(MAVLINK_MSG_ID_PARAM_SET).first().message;
+    mavlink_param_set_t decoded {};
+    mavlink_decode_param_set(&message, &decoded);
+    QCOMPARE(QByteArray(decoded.param_id, 16), name.toLatin1());
+    QCOMPARE(testVehicle.parameters().value(name), 2.0f);
+    QVERIFY(_backend->messages.isEmpty());
+}
+
+void tst_ParameterManagerWrite::resendsLimitedPerWait()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().fill(15);
+    Vehicle* const vehicle = _loaded(testVehicle, links, px4);
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    testVehicle.parameters().setWritesIgnored(true);
+
+    for (const QString& name : parameters->parameterNames(-1)) {
+        parameters->getParameter(-1, name)->setRawValue(100.0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(_backend->messages.count(), 15, 20 * waitMsecs * 3);
+    QVERIFY(!parameters->pendingWrites());
+
+    // After the first 15, the resends leave in groups of at most 11, one group per wait of silence.
+    const QList<ParamSet> sets = paramSets(testVehicle);
+    QMap<QString, int> sends;
+    QList<int> groups;
+    for (int i = 0; i < sets.count(); i++) {
+        sends[sets[i].name]++;
+        if (i == 15 || (i > 15 && sets[i].msecs - sets[i - 1].msecs >= earliest(waitMsecs))) {
+            groups << 0;
+        }
+        if (i >= 15) {
+            groups.last()++;
+        }
+    }
+    for (int group : groups) {
+        QVERIFY2(group <= 11, qPrintable(QString::number(group)));
+    }
+    QCOMPARE(groups.first(), 11);
+    // Each write went at most 6 times: the first send and 5 resends.
+    QCOMPARE(sends.count(), 15);
+    for (int count : sends) {
+        QCOMPARE(count, 6);
+    }
+}
+
+void tst_ParameterManagerWrite::writeForComponentWithoutValues()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().set(QStringLiteral("OTHER"), 1.0f);
+    Vehicle* const vehicle = _loaded(testVehicle, links, px4);
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    auto* const fact = new Fact(50, QStringLiteral("GIVEN_PARAM"), FactMetaData::valueTypeFloat);
+    parameters->addParameter(50, fact);
+
+    // Sent once, never awaited.
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(
+            QStringLiteral("Internal error ParameterManager::_factValueUpdateWorker: component id not found 50")));
+    fact->setRawValue(3.0);
+    QVERIFY(!parameters->pendingWrites());
+    QTRY_COMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_SET), 1);
+    QCOMPARE(paramSets(testVehicle).first().component, 50);
+    QVERIFY(!QTest::qWaitFor(
+        [&testVehicle] { return testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_SET) > 1; }, 2 * waitMsecs));
 }
 
 QTEST_MAIN(tst_ParameterManagerWrite)
