@@ -396,6 +396,8 @@ void tst_ParameterFile::offlineSets_data()
     QTest::addColumn<int>("vehicleType");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("samples"); // name:type:value
+    QTest::addColumn<QString>("unitsName"); // a parameter whose metadata names its units
+    QTest::addColumn<QString>("units");
 
     const QString px4File = QStringLiteral(":/FirmwarePlugin/PX4/PX4.OfflineEditing.params");
     const QString copterFile = QStringLiteral(":/FirmwarePlugin/APM/Copter.OfflineEditing.params");
@@ -410,14 +412,22 @@ void tst_ParameterFile::offlineSets_data()
     const QStringList roverSamples { "CRUISE_SPEED:8:2.000000000000000000", "CRUISE_THROTTLE:1:50", "MODE_CH:1:8",
         "BATT_CAPACITY:5:3300" };
 
-    QTest::newRow("PX4 quadrotor") << px4 << 2 << px4File << px4Samples;
-    QTest::newRow("PX4 fixed wing") << px4 << 1 << px4File << px4Samples;
-    QTest::newRow("ArduCopter quadrotor") << ardupilot << 2 << copterFile << copterSamples;
-    QTest::newRow("ArduCopter helicopter") << ardupilot << 4 << copterFile << copterSamples;
-    QTest::newRow("ArduPlane fixed wing") << ardupilot << 1 << planeFile << planeSamples;
-    QTest::newRow("ArduPlane VTOL") << ardupilot << 20 << planeFile << planeSamples;
-    QTest::newRow("ArduRover ground rover") << ardupilot << 10 << roverFile << roverSamples;
-    QTest::newRow("ArduRover boat") << ardupilot << 11 << roverFile << roverSamples;
+    QTest::newRow("PX4 quadrotor") << px4 << 2 << px4File << px4Samples << QStringLiteral("MPC_XY_VEL_MAX")
+                                   << QStringLiteral("m/s");
+    QTest::newRow("PX4 fixed wing") << px4 << 1 << px4File << px4Samples << QStringLiteral("FW_AIRSPD_MAX")
+                                    << QStringLiteral("m/s");
+    QTest::newRow("ArduCopter quadrotor")
+        << ardupilot << 2 << copterFile << copterSamples << QStringLiteral("RTL_ALT") << QStringLiteral("cm");
+    QTest::newRow("ArduCopter helicopter")
+        << ardupilot << 4 << copterFile << copterSamples << QStringLiteral("WPNAV_SPEED") << QStringLiteral("cm/s");
+    QTest::newRow("ArduPlane fixed wing")
+        << ardupilot << 1 << planeFile << planeSamples << QStringLiteral("ARSPD_FBW_MIN") << QStringLiteral("m/s");
+    QTest::newRow("ArduPlane VTOL") << ardupilot << 20 << planeFile << planeSamples << QStringLiteral("TRIM_ARSPD_CM")
+                                    << QStringLiteral("cm/s");
+    QTest::newRow("ArduRover ground rover")
+        << ardupilot << 10 << roverFile << roverSamples << QStringLiteral("CRUISE_SPEED") << QStringLiteral("m/s");
+    QTest::newRow("ArduRover boat") << ardupilot << 11 << roverFile << roverSamples << QStringLiteral("BATT_CAPACITY")
+                                    << QStringLiteral("mAh");
 }
 
 void tst_ParameterFile::offlineSets()
@@ -426,6 +436,8 @@ void tst_ParameterFile::offlineSets()
     QFETCH(int, vehicleType);
     QFETCH(QString, file);
     QFETCH(QStringList, samples);
+    QFETCH(QString, unitsName);
+    QFETCH(QString, units);
 
     QCOMPARE(
         FirmwarePluginManager::instance()->pluginForVehicle(firmware, vehicleType)->offlineEditingParamFile(nullptr),
@@ -446,6 +458,8 @@ void tst_ParameterFile::offlineSets()
         QCOMPARE(int(fact->type()), parts[1].toInt());
         QCOMPARE(fact->rawValueStringFullPrecision(), parts[2]);
     }
+    // With the firmware's metadata.
+    QCOMPARE(parameters->getParameter(-1, unitsName)->metaData()->rawUnits(), units);
 }
 
 void tst_ParameterFile::resetToDefaultsOnTheWire_data()
