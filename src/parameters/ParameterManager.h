@@ -182,7 +182,6 @@ private:
     void _setLoadProgress(double loadProgress);
     void _factValueUpdateWorker(
         int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
-    bool _writeMatchesEcho(int componentId, const QString& name, const QVariant& echoed) const;
 
     void _sendParamSet(int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
     void _sendParamRequestRead(int componentId, const QString& name, int index);
@@ -218,7 +217,9 @@ private:
     QMap<int, QMap<int, int>> _waitingReadParamIndexMap;
     QMap<int, QMap<QString, int>> _waitingReadParamNameMap;
     QMap<int, QMap<QString, int>> _waitingWriteParamNameMap;
-    QMap<int, QMap<QString, QVariant>> _writtenValues; // what each awaited write sent
+    // What was sent for each awaited write, oldest first: the vehicle may echo an earlier one of
+    // several quick changes before the latest.
+    QMap<int, QMap<QString, QList<QVariant>>> _writtenValues;
     QMap<int, QList<int>> _failedReadParamIndexMap;
     int _totalParamCount = 0;
     int _writeBatchCount = 0;
