@@ -120,6 +120,13 @@ void ParameterManager::writeParametersToStream(QTextStream& stream) const
                 qCWarning(ParameterManagerLog) << "Internal error: missing fact";
                 continue;
             }
+            // Names come from the vehicle: a tab or line end in one would shift the fields or make
+            // up lines of its own.
+            if (it.key().contains(QLatin1Char('\t')) || it.key().contains(QLatin1Char('\n'))
+                || it.key().contains(QLatin1Char('\r'))) {
+                qCWarning(ParameterManagerLog) << "Parameter name not writable to a text file, skipped:" << it.key();
+                continue;
+            }
             stream << vehicleId << "\t" << component.key() << "\t" << it.key() << "\t"
                    << fact->rawValueStringFullPrecision() << "\t" << factTypeToMavType(fact->type()) << "\n";
         }

@@ -229,6 +229,9 @@ void tst_ParameterFile::writeLineFormatAndHeader()
     auto* const cells = new Fact(1, QStringLiteral("BAT1_N_CELLS"), FactMetaData::valueTypeInt8);
     cells->setRawValue(-56);
     parameters->addParameter(1, cells);
+    // A name that would make up a line of its own is left out.
+    parameters->addParameter(1, new Fact(1, QStringLiteral("X\n1\t1\tFAKE"), FactMetaData::valueTypeInt32));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Parameter name not writable")));
 
     const QString fileName = _dir->filePath(QStringLiteral("vehicle.params"));
     {
