@@ -5,6 +5,7 @@
 #include "LinkInterface.h"
 #include "LinkManager.h"
 #include "Vehicle.h"
+#include "VehicleCommandQueue.h"
 #include "msgs/radio_status.h"
 
 KVX_LOGGING_CATEGORY(VehicleLinkManagerLog, "kvx.vehicle.vehiclelinkmanager")
@@ -248,14 +249,23 @@ bool VehicleLinkManager::_refreshPrimaryLink()
         return false;
     }
     if (current && _isHighLatency(current.get())) {
-        _vehicle->sendCommandLong(1, commandControlHighLatency, true, 0.0f);
+        _sendHighLatencyControl(false);
     }
     _primaryLink = best;
     emit primaryLinkChanged();
     if (best && _isHighLatency(best.get())) {
-        _vehicle->sendCommandLong(1, commandControlHighLatency, true, 1.0f);
+        _sendHighLatencyControl(true);
     }
     return true;
+}
+
+void VehicleLinkManager::_sendHighLatencyControl(bool transmit)
+{
+    // A switch can come while the vehicle has not yet answered the previous switch, above all over
+    // a satellite link. The newer wish replaces the older one: refused as a duplicate, a stop would
+    // leave the costly link transmitting.
+    _vehicle->commandQueue()->removeQueuedCommand(1, commandControlHighLatency);
+    _vehicle->sendCommandLong(1, commandControlHighLatency, true, transmit ? 1.0f : 0.0f);
 }
 
 QString VehicleLinkManager::primaryLinkName() const

@@ -94,6 +94,7 @@ private:
     QString _primaryOrSecondary(const LinkInterface* link) const;
     void _announce(const QString& text, bool showMessage = false) const;
     static bool _isHighLatency(const LinkInterface* link);
+    void _sendHighLatencyControl(bool transmit);
     static bool _isUsbDirect(LinkInterface* link);
 
     Vehicle* _vehicle = nullptr; // the owner

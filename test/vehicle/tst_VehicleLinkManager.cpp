@@ -23,6 +23,7 @@ private slots:
     void radioStatusIsNoSignOfLife();
     void primaryLostSwitchesToSecondary();
     void highLatencyPrimary();
+    void highLatencyStopWhileStartUnanswered();
     void detectionDisabled();
     void autoDisconnect();
     void primaryByName();
@@ -165,6 +166,28 @@ void tst_VehicleLinkManager::primaryLostSwitchesToSecondary()
     QTRY_COMPARE(_spoken().last(), QStringLiteral("communication regained on secondary link"));
     QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("WiFi"));
     overWifi.stopHeartbeats();
+}
+
+void tst_VehicleLinkManager::highLatencyStopWhileStartUnanswered()
+{
+    // The satellite modem has not answered the start yet when the radio comes: the stop must still
+    // go out, not be refused as a duplicate of the pending start.
+    TestVehicle overSatellite;
+    TestVehicle overRadio;
+    QVERIFY(overSatellite.start() && overRadio.start());
+    overSatellite.commands().ignore(2600);
+    VehicleTest::Links links;
+    links.connect(overSatellite, QStringLiteral("Satellite"), true /* high latency */);
+    links.connect(overRadio, QStringLiteral("Radio"));
+    Vehicle* const vehicle = _connect(overSatellite);
+    QVERIFY(vehicle);
+    QTRY_COMPARE_WITH_TIMEOUT(overSatellite.commands().receivedCount(2600), 1, 1000);
+
+    overRadio.sendHeartbeat();
+    QTRY_COMPARE(vehicle->vehicleLinkManager()->primaryLinkName(), QStringLiteral("Radio"));
+    QTRY_COMPARE_WITH_TIMEOUT(overSatellite.commands().receivedCount(2600), 2, 1000);
+    QCOMPARE(overSatellite.commands().received().last().params[0], 0.0f);
+    QVERIFY(!_backend->messages.join(QLatin1Char('\n')).contains(QStringLiteral("Waiting on previous response")));
 }
 
 void tst_VehicleLinkManager::highLatencyPrimary()
