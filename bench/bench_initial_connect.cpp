@@ -8,13 +8,12 @@
 // information steps (the test vehicle answers the versions at once and refuses standard modes and
 // component metadata, as a vehicle without them does), then the parameter download with its
 // 3000 ms wait timer and re-request batches. The lost values can only come back after a 3000 ms
-// silence, so each re-request round costs about that (a coarse timer, up to 5 % early). Counters:
-// "rounds" (groups of
-// PARAM_REQUEST_READ separated by more than a second), "reads" (PARAM_REQUEST_READ sent by the
-// ground station), "dropped" (values the seed dropped), "lost_on_wire" (values sent that never
-// reached the ground station's vehicle, e.g. a full socket buffer; 0 when all loss is the seed's)
-// and "list_request_ms" (first HEARTBEAT to PARAM_REQUEST_LIST: what the steps before the
-// parameters cost).
+// silence, so each re-request round costs about that (a coarse timer, up to 5 % early).
+// Counters: "rounds" (groups of PARAM_REQUEST_READ separated by more than a second), "reads"
+// (PARAM_REQUEST_READ sent by the ground station), "dropped" (values the seed dropped),
+// "lost_on_wire" (values sent that never reached the ground station's vehicle, e.g. a full socket
+// buffer; 0 when all loss is the seed's) and "list_request_ms" (first HEARTBEAT to
+// PARAM_REQUEST_LIST: what the steps before the parameters cost).
 // Run a Release build: scripts/bench.sh
 
 #include "../test/vehicle/VehicleTestFixture.h"
