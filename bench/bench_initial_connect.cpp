@@ -8,12 +8,12 @@
 // information steps (the test vehicle answers the versions at once and refuses standard modes and
 // component metadata, as a vehicle without them does), then the parameter download with its
 // 3000 ms wait timer and re-request batches. The lost values can only come back after a 3000 ms
-// silence, so each re-request round costs at least that. Counters: "rounds" (groups of
-// PARAM_REQUEST_READ separated by more than a second), "reads" (PARAM_REQUEST_READ sent by the
-// ground station), "dropped" (values the seed dropped), "lost_on_wire" (values sent that never
-// reached the ground station's vehicle, e.g. a full socket buffer; 0 when all loss is the seed's)
-// and "list_request_ms" (first HEARTBEAT to PARAM_REQUEST_LIST: what the steps before the
-// parameters cost).
+// silence, so each re-request round costs about that (a coarse timer, up to 5 % early).
+// Counters: "rounds" (groups of PARAM_REQUEST_READ separated by more than a second), "reads"
+// (PARAM_REQUEST_READ sent by the ground station), "dropped" (values the seed dropped),
+// "lost_on_wire" (values sent that never reached the ground station's vehicle, e.g. a full socket
+// buffer; 0 when all loss is the seed's) and "list_request_ms" (first HEARTBEAT to
+// PARAM_REQUEST_LIST: what the steps before the parameters cost).
 // Run a Release build: scripts/bench.sh
 
 #include "../test/vehicle/VehicleTestFixture.h"
@@ -24,6 +24,8 @@
 #include "msgs/param_value.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -79,6 +81,10 @@ void BM_HeartbeatToParametersReady(benchmark::State& state)
         }
         links.connect(testVehicle, QStringLiteral("Bring-up link"));
 
+        // A plain event loop: QTest::qWaitFor sleeps 10 ms between its turns, which would add to
+        // every round trip of the bring-up.
+        QEventLoop loop;
+        QTimer::singleShot(loadLimitMsecs, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
         qint64 readyNsecs = -1;
         Vehicle* vehicle = nullptr;
@@ -95,6 +101,7 @@ void BM_HeartbeatToParametersReady(benchmark::State& state)
                     &testVehicle, [&](bool ready) {
                         if (ready && readyNsecs < 0) {
                             readyNsecs = timer.nsecsElapsed();
+                            loop.quit();
                         }
                     });
             });
@@ -102,7 +109,8 @@ void BM_HeartbeatToParametersReady(benchmark::State& state)
         const qint64 heartbeatMsecs = testVehicle.elapsedMsecs();
         // Heartbeats go on, so the link stays alive through the longest load.
         testVehicle.startHeartbeats(1000);
-        const bool ready = QTest::qWaitFor([&] { return readyNsecs >= 0; }, loadLimitMsecs);
+        loop.exec();
+        const bool ready = readyNsecs >= 0;
         QObject::disconnect(added);
         testVehicle.stopHeartbeats();
         if (!ready || !vehicle) {

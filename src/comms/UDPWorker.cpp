@@ -11,6 +11,16 @@
 
 KVX_DECLARE_LOGGING_CATEGORY(UDPLinkLog)
 
+namespace {
+
+// A vehicle answers a parameter list request with its whole set (well over a thousand datagrams)
+// in one burst; the operating system's default buffer (64 KiB to 208 KiB) overflows before this
+// thread is woken, and every datagram lost there costs a 3 s re-request round. The system caps the
+// request at its own maximum.
+constexpr int receiveBufferBytes = 2 * 1024 * 1024;
+
+} // namespace
+
 UDPWorker::UDPWorker(QObject* parent)
     : LinkWorker(parent)
 {
@@ -69,6 +79,7 @@ void UDPWorker::connectLink(const UDPWorker::Settings& settings)
         QHostAddress::AnyIPv4, _settings.localPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     _binding = false;
     if (bound) {
+        _socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBufferBytes);
         if (!_socket->joinMulticastGroup(multicastGroup())) {
             qCWarning(UDPLinkLog) << "Failed to join multicast group" << multicastGroup().toString();
         }
