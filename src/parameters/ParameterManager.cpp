@@ -186,6 +186,9 @@ ParameterManager::ParameterManager(Vehicle* vehicle, int defaultComponentId, QOb
     _waitingParamTimer.setSingleShot(true);
     if (!_isLiveVehicle()) {
         // The offline-editing set is given, never downloaded: no timers.
+        if (_vehicle && hooks()) {
+            _loadOfflineEditingParameters();
+        }
         return;
     }
     if (const SharedLinkInterfacePtr link = _primaryLink()) {

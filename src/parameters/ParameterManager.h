@@ -17,6 +17,11 @@
 // PX4: each component's set is kept in the cache file "ParamCache/<vehicle>_<component>.v2" beside
 // the settings file and is taken from there when the vehicle's "_HASH_CHECK" matches its CRC.
 //
+// Parameter text files (".params"): writeParametersToStream writes a header of "#" lines and one
+// tab-separated line per parameter (vehicle id, component id, name, value, MAV_PARAM_TYPE); an
+// offline-editing vehicle's manager reads its firmware plugin's set in the same form at
+// construction and is ready at once.
+//
 // The vehicle is reached through ParameterManagerVehicleHooks (see there).
 //
 // Threading: GUI thread only.
@@ -39,6 +44,7 @@
 
 #include <functional>
 
+class QTextStream;
 class Vehicle;
 
 class ParameterManager : public QObject, public PackedParameterFileLoader::Target
@@ -116,6 +122,14 @@ public:
     // Readiness without a download, for parameter sets that do not come over the link.
     void setParametersReady(bool parametersReady);
 
+    // The header and every parameter (components, then names, ascending); flushes the stream. The
+    // caller opens the file.
+    void writeParametersToStream(QTextStream& stream) const;
+    // MAV_CMD_PREFLIGHT_STORAGE to the autopilot: its stored parameters back to the firmware defaults.
+    Q_INVOKABLE void resetAllParametersToDefaults();
+    // "SYS_AUTOCONFIG" set to 2: the vehicle restores its configuration's defaults.
+    Q_INVOKABLE void resetAllToVehicleConfiguration();
+
     void setTiming(const Timing& timing);
     // For managers made from now on.
     static void setDefaultTiming(const Timing& timing);
@@ -176,6 +190,8 @@ private:
     void _tryLoadFromCache(int vehicleId, int componentId, const QVariant& hashValue);
     void _writeParameterCache(int vehicleId, int componentId);
     void _animateCacheLoad();
+
+    void _loadOfflineEditingParameters();
 
     Vehicle* _vehicle = nullptr; // the owner
     const int _initialDefaultComponentId;
