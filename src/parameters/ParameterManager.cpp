@@ -518,6 +518,7 @@ void ParameterManager::_handleValue(
 
     _waitingReadParamNameMap[componentId].remove(name);
     QMap<QString, int>& waitingWrites = _waitingWriteParamNameMap[componentId];
+    bool earlierWriteEchoed = false;
     if (waitingWrites.contains(name)) {
         // Only an echo of what was written confirms it; another value is the vehicle refusing it.
         QList<QVariant>& written = _writtenValues[componentId][name];
@@ -529,8 +530,10 @@ void ParameterManager::_handleValue(
             }
         }
         if (echoed >= 0 && echoed < written.count() - 1) {
-            // An earlier change arrived; the latest is still on its way.
+            // An earlier change arrived; the latest is still on its way. The fact keeps the latest,
+            // which is also what a resend takes.
             written.remove(0, echoed + 1);
+            earlierWriteEchoed = true;
         } else {
             const QList<QVariant> sent = _writtenValues[componentId].take(name);
             waitingWrites.remove(name);
@@ -560,7 +563,9 @@ void ParameterManager::_handleValue(
     if (!fact) {
         fact = _makeFact(componentId, name, mavTypeToFactType(mavType));
     }
-    fact->containerSetRawValue(value);
+    if (!earlierWriteEchoed) {
+        fact->containerSetRawValue(value);
+    }
 
     if (!_logReplay && _firmwareType() == px4Autopilot
         && (_prevWaitingReadParamIndexCount + _prevWaitingReadParamNameCount) != 0 && indexReads == 0

@@ -31,6 +31,7 @@ private slots:
     void silentVehicle();
     void unsolicitedValueIgnoredUntilAnswered();
     void secondComponentFirst();
+    void refreshAfterCompletion();
     void highLatencyLink();
 
 private:
@@ -364,6 +365,37 @@ void tst_ParameterManagerDownload::secondComponentFirst()
     QCOMPARE(readiness.factsAtReady, 5);
     QCOMPARE(parameters->componentIds(), QList<int>({ 1, 154 }));
     QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_READ), 0);
+}
+
+void tst_ParameterManagerDownload::refreshAfterCompletion()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.parameters().fill(20);
+    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
+    parameters->refreshallParameters(0);
+    QVERIFY(ready.wait(5000));
+
+    // Asked again after completion: values are updated, lost ones asked for; ready is not repeated.
+    testVehicle.parameters().set(QStringLiteral("PARAM_0003"), 42.0f);
+    testVehicle.parameters().set(QStringLiteral("PARAM_0007"), 43.0f);
+    testVehicle.dropOutgoingIf(
+        [](const mavlink_message_t& message) {
+            return message.msgid == MAVLINK_MSG_ID_PARAM_VALUE && paramValueIndex(message) == 7;
+        },
+        1);
+    parameters->refreshallParameters(0);
+    QTRY_COMPARE(parameters->getParameter(-1, QStringLiteral("PARAM_0003"))->rawValue().toFloat(), 42.0f);
+    QTRY_COMPARE(parameters->getParameter(-1, QStringLiteral("PARAM_0007"))->rawValue().toFloat(), 43.0f);
+    QCOMPARE(readRequests(testVehicle).count(), 1);
+    QCOMPARE(readRequests(testVehicle).first().index, 7);
+    QTRY_COMPARE(parameters->loadProgress(), 0.0);
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(parameters->parametersReady());
+    QVERIFY(!parameters->missingParameters());
 }
 
 void tst_ParameterManagerDownload::highLatencyLink()

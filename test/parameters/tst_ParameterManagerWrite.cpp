@@ -409,6 +409,27 @@ void tst_ParameterManagerWrite::secondChangeBeforeEcho()
     QVERIFY(!QTest::qWaitFor(
         [&testVehicle] { return testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_SET) > 2; }, 2 * waitMsecs));
     QVERIFY(_backend->messages.isEmpty());
+
+    // The echo of the latest is lost: the fact keeps the latest meanwhile, and the resend carries it.
+    testVehicle.clearReceived();
+    testVehicle.dropOutgoingIf(
+        [](const mavlink_message_t& message) {
+            mavlink_param_value_t value {};
+            mavlink_decode_param_value(&message, &value);
+            return message.msgid == MAVLINK_MSG_ID_PARAM_VALUE && value.param_value == 9.0f;
+        },
+        1);
+    QList<float> shown;
+    connect(fact, &Fact::rawValueChanged, this, [&shown](const QVariant& raw) { shown << raw.toFloat(); });
+    fact->setRawValue(8.0);
+    fact->setRawValue(9.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!parameters->pendingWrites(), 3000);
+    QCOMPARE(shown, QList<float>({ 8.0f, 9.0f }));
+    QCOMPARE(fact->rawValue().toFloat(), 9.0f);
+    QCOMPARE(paramSets(testVehicle).count(), 3);
+    QCOMPARE(paramSets(testVehicle).last().value, 9.0f);
+    QCOMPARE(testVehicle.parameters().value(QStringLiteral("TWICE_PARAM")), 9.0f);
+    QVERIFY(_backend->messages.isEmpty());
 }
 
 void tst_ParameterManagerWrite::ignoredWriteResentThenFails()
