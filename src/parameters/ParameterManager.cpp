@@ -158,6 +158,27 @@ QByteArray crcValueBytes(int type, const QVariant& value)
     return QByteArray(reinterpret_cast<const char*>(bytes), qBound(0, size, 8));
 }
 
+// Parameter values are numbers; anything else in a cache file is damage.
+bool isCacheableNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool valuesMatch(FactMetaData::ValueType type, const QVariant& written, const QVariant& echoed)
 {
     if (!echoed.isValid()) {
@@ -1040,8 +1061,8 @@ bool ParameterManager::readCacheFile(const QString& fileName, CacheMap& map)
     }
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         const int type = it.value().first;
-        if (type < FactMetaData::valueTypeUint8 || type > FactMetaData::valueTypeDouble || !it.value().second.isValid()
-            || it.key().isEmpty()) {
+        if (type < FactMetaData::valueTypeUint8 || type > FactMetaData::valueTypeDouble
+            || !isCacheableNumber(it.value().second) || it.key().isEmpty()) {
             return false;
         }
     }
