@@ -207,6 +207,9 @@ ParameterManager::ParameterManager(Vehicle* vehicle, int defaultComponentId, QOb
     _waitingParamTimer.setSingleShot(true);
     if (!_isLiveVehicle()) {
         // The offline-editing set is given, never downloaded: no timers.
+        if (_vehicle && hooks()) {
+            _loadOfflineEditingParameters();
+        }
         return;
     }
     if (const SharedLinkInterfacePtr link = _primaryLink()) {
@@ -538,15 +541,27 @@ void ParameterManager::_handleValue(
     QMap<QString, int>& waitingWrites = _waitingWriteParamNameMap[componentId];
     if (waitingWrites.contains(name)) {
         // Only an echo of what was written confirms it; another value is the vehicle refusing it.
-        const QVariant written = _writtenValues[componentId].take(name);
-        waitingWrites.remove(name);
+        QList<QVariant>& written = _writtenValues[componentId][name];
         const FactMetaData::ValueType type = mavTypeToFactType(mavType);
-        if (!valuesMatch(type, written, value)) {
-            qCWarning(ParameterManagerLog) << "write not taken" << componentId << name << written << value;
-            KVXAppServices::showAppMessage(tr("Parameter write refused: veh:%1 comp:%2 param:%3 (vehicle kept %4)")
-                                               .arg(_vehicleId())
-                                               .arg(componentId)
-                                               .arg(name, value.toString()));
+        qsizetype echoed = -1;
+        for (qsizetype i = written.count() - 1; i >= 0 && echoed < 0; i--) {
+            if (valuesMatch(type, written[i], value)) {
+                echoed = i;
+            }
+        }
+        if (echoed >= 0 && echoed < written.count() - 1) {
+            // An earlier change arrived; the latest is still on its way.
+            written.remove(0, echoed + 1);
+        } else {
+            const QList<QVariant> sent = _writtenValues[componentId].take(name);
+            waitingWrites.remove(name);
+            if (echoed < 0) {
+                qCWarning(ParameterManagerLog) << "write not taken" << componentId << name << sent << value;
+                KVXAppServices::showAppMessage(tr("Parameter write refused: veh:%1 comp:%2 param:%3 (vehicle kept %4)")
+                                                   .arg(_vehicleId())
+                                                   .arg(componentId)
+                                                   .arg(name, value.toString()));
+            }
         }
     }
 
@@ -703,7 +718,10 @@ void ParameterManager::_waitingParamTimeout()
                     continue;
                 }
                 const Fact* const fact = getParameter(component.key(), it.key());
-                _writtenValues[component.key()][it.key()] = fact->rawValue();
+                QList<QVariant>& written = _writtenValues[component.key()][it.key()];
+                if (written.isEmpty() || written.last() != fact->rawValue()) {
+                    written.append(fact->rawValue());
+                }
                 _sendParamSet(component.key(), it.key(), fact->type(), fact->rawValue());
                 ++it;
                 if (++sent > maxBatchIndexFull) {
@@ -927,11 +945,13 @@ void ParameterManager::_factValueUpdateWorker(
     }
     if (_waitingWriteParamNameMap.contains(componentId)) {
         QMap<QString, int>& waiting = _waitingWriteParamNameMap[componentId];
+        QList<QVariant>& written = _writtenValues[componentId][name];
         if (!waiting.contains(name)) {
             _writeBatchCount++;
+            written.clear();
         }
         waiting[name] = 0;
-        _writtenValues[componentId][name] = rawValue;
+        written.append(rawValue);
         _updateProgressBar();
         if (_isLiveVehicle()) {
             _waitingParamTimer.start();

@@ -17,6 +17,11 @@
 // PX4: each component's set is kept in the cache file "ParamCache/<vehicle>_<component>.v2" beside
 // the settings file and is taken from there when the vehicle's "_HASH_CHECK" matches its CRC.
 //
+// Parameter text files (".params"): writeParametersToStream writes a header of "#" lines and one
+// tab-separated line per parameter (vehicle id, component id, name, value, MAV_PARAM_TYPE); an
+// offline-editing vehicle's manager reads its firmware plugin's set in the same form at
+// construction and is ready at once.
+//
 // The vehicle is reached through ParameterManagerVehicleHooks (see there).
 //
 // Threading: GUI thread only.
@@ -39,6 +44,7 @@
 
 #include <functional>
 
+class QTextStream;
 class Vehicle;
 
 class ParameterManager : public QObject, public PackedParameterFileLoader::Target
@@ -116,6 +122,14 @@ public:
     // Readiness without a download, for parameter sets that do not come over the link.
     void setParametersReady(bool parametersReady);
 
+    // The header and every parameter (components, then names, ascending); flushes the stream. The
+    // caller opens the file.
+    void writeParametersToStream(QTextStream& stream) const;
+    // MAV_CMD_PREFLIGHT_STORAGE to the autopilot: its stored parameters back to the firmware defaults.
+    Q_INVOKABLE void resetAllParametersToDefaults();
+    // "SYS_AUTOCONFIG" set to 2: the vehicle restores its configuration's defaults.
+    Q_INVOKABLE void resetAllToVehicleConfiguration();
+
     void setTiming(const Timing& timing);
     // For managers made from now on.
     static void setDefaultTiming(const Timing& timing);
@@ -171,7 +185,6 @@ private:
     void _setLoadProgress(double loadProgress);
     void _factValueUpdateWorker(
         int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
-    bool _writeMatchesEcho(int componentId, const QString& name, const QVariant& echoed) const;
 
     void _sendParamSet(int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
     void _sendParamRequestRead(int componentId, const QString& name, int index);
@@ -180,6 +193,8 @@ private:
     void _tryLoadFromCache(int vehicleId, int componentId, const QVariant& hashValue);
     void _writeParameterCache(int vehicleId, int componentId);
     void _animateCacheLoad();
+
+    void _loadOfflineEditingParameters();
 
     Vehicle* _vehicle = nullptr; // the owner
     const int _initialDefaultComponentId;
@@ -205,7 +220,9 @@ private:
     QMap<int, QMap<int, int>> _waitingReadParamIndexMap;
     QMap<int, QMap<QString, int>> _waitingReadParamNameMap;
     QMap<int, QMap<QString, int>> _waitingWriteParamNameMap;
-    QMap<int, QMap<QString, QVariant>> _writtenValues; // what each awaited write sent
+    // What was sent for each awaited write, oldest first: the vehicle may echo an earlier one of
+    // several quick changes before the latest.
+    QMap<int, QMap<QString, QList<QVariant>>> _writtenValues;
     QMap<int, QList<int>> _failedReadParamIndexMap;
     int _totalParamCount = 0;
     int _writeBatchCount = 0;

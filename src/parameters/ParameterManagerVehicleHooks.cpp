@@ -15,3 +15,15 @@ ParameterManagerVehicleHooks* ParameterManagerVehicleHooks::installed()
 {
     return installedHooks;
 }
+
+ParameterManagerVehicleHooks::Description ParameterManagerVehicleHooks::description(Vehicle*)
+{
+    return {};
+}
+
+void ParameterManagerVehicleHooks::setOfflineEditingDefaultComponentId(Vehicle*, int) { }
+
+void ParameterManagerVehicleHooks::sendCommandLong(
+    Vehicle*, int, int, bool, float, float, float, float, float, float, float)
+{
+}

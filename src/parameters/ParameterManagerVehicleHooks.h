@@ -13,6 +13,8 @@
 #include "LinkInterface.h"
 #include "mavlink_types.h"
 
+#include <QtCore/QString>
+
 class AutoPilotPlugin;
 class ComponentInformationManager;
 class FTPManager;
@@ -41,6 +43,23 @@ public:
     // Null until the vehicle made them.
     virtual FTPManager* ftpManager(Vehicle* vehicle) = 0;
     virtual ComponentInformationManager* componentInformationManager(Vehicle* vehicle) = 0;
+
+    // What a parameter text file's header says of the vehicle.
+    struct Description {
+        QString firmwareType; // firmwareTypeString
+        QString vehicleType; // vehicleTypeString
+        int majorVersion = -1;
+        int minorVersion = -1;
+        int patchVersion = -1;
+        QString versionType; // firmwareVersionTypeString
+        QString gitHash;
+    };
+    virtual Description description(Vehicle* vehicle);
+    // The component an offline-editing set's lines belong to becomes the vehicle's default one.
+    virtual void setOfflineEditingDefaultComponentId(Vehicle* vehicle, int componentId);
+    // Through the vehicle's command queue (retries, acknowledgement, error display).
+    virtual void sendCommandLong(Vehicle* vehicle, int componentId, int command, bool showError, float param1,
+        float param2, float param3, float param4, float param5, float param6, float param7);
 
     // Null removes them. The caller keeps ownership.
     static void install(ParameterManagerVehicleHooks* hooks);

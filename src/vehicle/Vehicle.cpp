@@ -162,10 +162,11 @@ void Vehicle::_commonSetUp()
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);
     _messageDispatch = new VehicleMessageDispatch(*this);
+    // Before the parameter manager: an offline-editing set takes its metadata at construction.
+    _metadataServices = new VehicleMetadataServices(*this);
     VehicleParameterManagerHooks::ensureInstalled();
     _parameterManager = new ParameterManager(this, _defaultComponentId, this);
     _setUpInitialConnect();
-    _metadataServices = new VehicleMetadataServices(*this);
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
     if (_autotune) {

@@ -12,6 +12,9 @@ VehicleMetadataServices::VehicleMetadataServices(Vehicle& vehicle)
     _ftpManager = new FTPManager(*this, &vehicle);
     _componentInformationManager = new ComponentInformationManager(*this, &vehicle);
     connect(&vehicle, &Vehicle::mavlinkMessageReceived, _ftpManager, &FTPManager::handleMavlinkMessage);
+    // Direct: the file may be a download that is deleted as soon as the hand-over returns.
+    connect(this, &VehicleMetadataServices::eventsMetadataAvailable, &vehicle, &Vehicle::loadEventsMetadata,
+        Qt::DirectConnection);
 }
 
 VehicleMetadataServices::~VehicleMetadataServices()

@@ -72,3 +72,27 @@ ComponentInformationManager* VehicleParameterManagerHooks::componentInformationM
 {
     return vehicle->componentInformationManager();
 }
+
+ParameterManagerVehicleHooks::Description VehicleParameterManagerHooks::description(Vehicle* vehicle)
+{
+    Description description;
+    description.firmwareType = vehicle->firmwareTypeString();
+    description.vehicleType = vehicle->vehicleTypeString();
+    description.majorVersion = vehicle->firmwareMajorVersion();
+    description.minorVersion = vehicle->firmwareMinorVersion();
+    description.patchVersion = vehicle->firmwarePatchVersion();
+    description.versionType = vehicle->firmwareVersionTypeString();
+    description.gitHash = vehicle->gitHash();
+    return description;
+}
+
+void VehicleParameterManagerHooks::setOfflineEditingDefaultComponentId(Vehicle* vehicle, int componentId)
+{
+    vehicle->setOfflineEditingDefaultComponentId(componentId);
+}
+
+void VehicleParameterManagerHooks::sendCommandLong(Vehicle* vehicle, int componentId, int command, bool showError,
+    float param1, float param2, float param3, float param4, float param5, float param6, float param7)
+{
+    vehicle->sendCommandLong(componentId, command, showError, param1, param2, param3, param4, param5, param6, param7);
+}

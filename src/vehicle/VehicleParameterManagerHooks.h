@@ -24,4 +24,8 @@ public:
     bool transmitOnLink(Vehicle* vehicle, LinkInterface* link, const mavlink_message_t& message) override;
     FTPManager* ftpManager(Vehicle* vehicle) override;
     ComponentInformationManager* componentInformationManager(Vehicle* vehicle) override;
+    Description description(Vehicle* vehicle) override;
+    void setOfflineEditingDefaultComponentId(Vehicle* vehicle, int componentId) override;
+    void sendCommandLong(Vehicle* vehicle, int componentId, int command, bool showError, float param1, float param2,
+        float param3, float param4, float param5, float param6, float param7) override;
 };

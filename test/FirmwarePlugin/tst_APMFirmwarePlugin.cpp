@@ -406,7 +406,8 @@ void tst_APMFirmwarePlugin::takeoffAltitude()
 
 void tst_APMFirmwarePlugin::flightTimeAndLimits()
 {
-    const auto vehicle = _vehicle(quadrotor);
+    // Generic firmware has no offline-editing set: only the parameters the test adds.
+    const auto vehicle = std::make_unique<Vehicle>(0, quadrotor);
     APMFirmwarePlugin* const plugin = _plugin(quadrotor);
     QCOMPARE(plugin->totalFlightTimeText(vehicle.get()), QStringLiteral("0000:00:00"));
     QVERIFY(qIsNaN(plugin->maximumHorizontalSpeedMultirotor(vehicle.get())));

@@ -339,7 +339,8 @@ void tst_PX4FirmwarePlugin::namedModesAndGuided()
 void tst_PX4FirmwarePlugin::parameterLimits()
 {
     PX4FirmwarePlugin* const plugin = _plugin();
-    const auto vehicle = _vehicle(quadrotor);
+    // Generic firmware has no offline-editing set: only the parameters the test adds.
+    const auto vehicle = std::make_unique<Vehicle>(0, quadrotor);
     QVERIFY(std::isnan(plugin->maximumHorizontalSpeedMultirotor(vehicle.get())));
     QVERIFY(std::isnan(plugin->maximumEquivalentAirspeed(vehicle.get())));
     QVERIFY(!plugin->multiRotorSpeedLimitsAvailable(vehicle.get()));

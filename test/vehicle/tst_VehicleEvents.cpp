@@ -4,17 +4,24 @@
 // check report shows each report whole, in order and once.
 
 #include "../events/EventsTestMetadata.h"
+#include "ComponentInformationManager.h"
 #include "EventHandler.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactory.h"
 #include "HealthAndArmingCheckProblem.h"
 #include "HealthAndArmingCheckReport.h"
+#include "KVXNumericHelpers.h"
 #include "QmlObjectListModel.h"
+#include "TestVehicleComponentInformation.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
 #include "msgs/command_long.h"
+#include "msgs/event.h"
 #include "msgs/request_event.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -90,6 +97,7 @@ private slots:
     void cleanup();
 
     void metadataSetsModeGroupsAndAsksForChecks();
+    void metadataFromComponentInformation();
     void reportArrivesWholeOverDrops_data();
     void reportArrivesWholeOverDrops();
     void sequenceWrapsAtZero();
@@ -202,6 +210,57 @@ void tst_VehicleEvents::metadataSetsModeGroupsAndAsksForChecks()
     QCOMPARE(report->gpsState(), QStringLiteral("red"));
     QCOMPARE(problemMessages(*report), offboardProblems);
     QVERIFY(testVehicle.receivedOf(MAVLINK_MSG_ID_REQUEST_EVENT).isEmpty());
+}
+
+// The events metadata the vehicle announces in its general metadata, fetched over MAVLink FTP by
+// the component information, reaches the autopilot's event handler: the events that came before
+// it are replayed into the report, the take-off and mission mode groups are set and the autopilot
+// is asked for its checks.
+void tst_VehicleEvents::metadataFromComponentInformation()
+{
+    const QByteArray events = autopilotMetadata();
+    const uint32_t eventsCrc
+        = ~crc32Update(reinterpret_cast<const uint8_t*>(events.constData()), size_t(events.size()), 0xffffffffu);
+    const QJsonObject eventsType { { QStringLiteral("type"), 4 },
+        { QStringLiteral("uri"), QStringLiteral("mftp://[;comp=1]/etc/events.json") },
+        { QStringLiteral("fileCrc"), double(eventsCrc) } };
+    const QByteArray general = QJsonDocument(QJsonObject { { QStringLiteral("version"), 1 },
+                                                 { QStringLiteral("metadataTypes"), QJsonArray { eventsType } } })
+                                   .toJson();
+    const uint32_t generalCrc
+        = ~crc32Update(reinterpret_cast<const uint8_t*>(general.constData()), size_t(general.size()), 0xffffffffu);
+
+    TestVehicle testVehicle;
+    testVehicle.ftp().setFile(QStringLiteral("/general.json"), general);
+    testVehicle.ftp().setFile(QStringLiteral("/etc/events.json"), events);
+    TestVehicleComponentInformation info(testVehicle);
+    info.setComponentMetadata(QStringLiteral("mftp://general.json"), generalCrc);
+    VehicleTest::Links links;
+    Vehicle* const vehicle = _connect(testVehicle, links);
+    QVERIFY(vehicle);
+
+    // A report before there are definitions waits in the handler.
+    HealthAndArmingCheckReport* const report = vehicle->healthAndArmingCheckReport();
+    QSignalSpy updated(report, &HealthAndArmingCheckReport::updated);
+    _sendReport(testVehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(testVehicle.sentCount(MAVLINK_MSG_ID_EVENT) == 4, 2000);
+
+    bool done = false;
+    vehicle->componentInformationManager()->requestAllComponentInformation(
+        [](void* data) { *static_cast<bool*>(data) = true; }, &done);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(updated.count() >= 1, 2000);
+    QVERIFY(report->supported());
+    QCOMPARE(problemMessages(*report), offboardProblems);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(401), 1, 2000); // MAV_CMD_RUN_PREARM_CHECKS
+
+    // The report the checks bring judges take-off and mission by the metadata's mode groups.
+    updated.clear();
+    _sendReport(testVehicle);
+    QVERIFY(updated.wait(2000));
+    QVERIFY(report->canTakeoff());
+    QVERIFY(!report->canStartMission());
 }
 
 void tst_VehicleEvents::reportArrivesWholeOverDrops_data()
