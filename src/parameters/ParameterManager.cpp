@@ -158,6 +158,27 @@ QByteArray crcValueBytes(int type, const QVariant& value)
     return QByteArray(reinterpret_cast<const char*>(bytes), qBound(0, size, 8));
 }
 
+// Parameter values are numbers; anything else in a cache file is damage.
+bool isCacheableNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool valuesMatch(FactMetaData::ValueType type, const QVariant& written, const QVariant& echoed)
 {
     if (!echoed.isValid()) {
@@ -665,13 +686,21 @@ void ParameterManager::_waitingParamTimeout()
     const bool indexRequested = _fillIndexBatchQueue(true);
     bool paramsRequested = indexRequested;
 
-    if (!indexRequested && !_waitingForDefaultComponent && !_parameters.contains(_defaultComponentId())) {
+    const bool defaultComponentSilent = !_parameters.contains(_defaultComponentId());
+    if (!indexRequested && !_waitingForDefaultComponent && defaultComponentSilent) {
         _waitingForDefaultComponent = true;
         _waitingParamTimer.start();
         return;
     }
+    const bool extraWaitOver = _waitingForDefaultComponent;
     _waitingForDefaultComponent = false;
-    _checkInitialLoadComplete();
+    if (!indexRequested && extraWaitOver && defaultComponentSilent && !_initialLoadComplete) {
+        // Waiting longer would hold the vehicle's bring-up for ever: the load ends without the
+        // default component's parameters, as an incomplete one.
+        _completeInitialLoad(true, true);
+    } else {
+        _checkInitialLoadComplete();
+    }
 
     if (!indexRequested) {
         int sent = 0;
@@ -757,6 +786,11 @@ void ParameterManager::_initialRequestTimeout()
                                            .arg(_vehicleId())
                                            .arg(appName()));
     }
+    // Nothing more will be asked: the load ends without parameters rather than leaving the vehicle's
+    // bring-up waiting for ever. The message above already told the operator.
+    if (!_initialLoadComplete) {
+        _completeInitialLoad(!_parameters.contains(_defaultComponentId()), false);
+    }
 }
 
 void ParameterManager::_checkInitialLoadComplete()
@@ -772,8 +806,14 @@ void ParameterManager::_checkInitialLoadComplete()
     if (!_parameters.contains(_defaultComponentId())) {
         return;
     }
+    _completeInitialLoad(false, true);
+}
+
+void ParameterManager::_completeInitialLoad(bool defaultComponentSilent, bool tellOperator)
+{
     _initialLoadComplete = true;
     _cacheDiagnosis.clear();
+    _initialRequestTimer.stop();
 
     QStringList failures;
     for (auto it = _failedReadParamIndexMap.cbegin(); it != _failedReadParamIndexMap.cend(); ++it) {
@@ -781,9 +821,12 @@ void ParameterManager::_checkInitialLoadComplete()
             failures << QStringLiteral("%1:%2").arg(it.key()).arg(index);
         }
     }
-    _missingParameters = false;
-    if (!failures.isEmpty()) {
-        _missingParameters = true;
+    _missingParameters = defaultComponentSilent || !failures.isEmpty();
+    if (defaultComponentSilent) {
+        qCWarning(ParameterManagerLog) << QStringLiteral("V:%1").arg(
+            _vehicleId()) << QStringLiteral("no parameters from the default component %1").arg(_defaultComponentId());
+    }
+    if (_missingParameters && tellOperator) {
         KVXAppServices::showAppMessage(
             tr("%1 was unable to retrieve the full set of parameters from vehicle %2. This will cause %1 to be "
                "unable to display its full user interface. If you are using modified firmware, you may need to "
@@ -791,6 +834,8 @@ void ParameterManager::_checkInitialLoadComplete()
                "may need to upgrade to a newer version to resolve the issue.")
                 .arg(appName())
                 .arg(_vehicleId()));
+    }
+    if (!failures.isEmpty()) {
         qCWarning(ParameterManagerLog) << QStringLiteral("V:%1").arg(_vehicleId())
                                        << "The following parameter indices could not be loaded after the maximum "
                                           "number of retries: "
@@ -1041,8 +1086,8 @@ bool ParameterManager::readCacheFile(const QString& fileName, CacheMap& map)
     }
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         const int type = it.value().first;
-        if (type < FactMetaData::valueTypeUint8 || type > FactMetaData::valueTypeDouble || !it.value().second.isValid()
-            || it.key().isEmpty()) {
+        if (type < FactMetaData::valueTypeUint8 || type > FactMetaData::valueTypeDouble
+            || !isCacheableNumber(it.value().second) || it.key().isEmpty()) {
             return false;
         }
     }

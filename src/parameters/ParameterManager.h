@@ -179,6 +179,9 @@ private:
     void _countAwaited(int& indexReads, int& nameReads, int& writes) const;
     void _updateProgressBar();
     void _checkInitialLoadComplete();
+    // Ends the initial load: parameters ready, missing when indices were given up or the default
+    // component sent nothing; tellOperator shows the incomplete-load message when missing.
+    void _completeInitialLoad(bool defaultComponentSilent, bool tellOperator);
     void _setLoadProgress(double loadProgress);
     void _factValueUpdateWorker(
         int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);

@@ -270,6 +270,8 @@ void tst_ParameterManagerDownload::silentVehicle()
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
     QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("no parameters from the default component 1")));
 
     parameters->refreshallParameters(0);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -284,14 +286,15 @@ void tst_ParameterManagerDownload::silentVehicle()
         // As long as a told vehicle would have waited for its message: nothing comes.
         QVERIFY(!QTest::qWaitFor([this] { return !_backend->messages.isEmpty(); }, 3 * initialRequestMsecs));
     }
-    // Then nothing more is asked for, and the parameters never become ready.
+    // Then nothing more is asked for, and the load ends as incomplete so that the bring-up goes on.
     QVERIFY(!QTest::qWaitFor(
         [&testVehicle, listRequests] {
             return testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_LIST) > listRequests;
         },
         2 * initialRequestMsecs));
-    QVERIFY(!parameters->parametersReady());
-    QCOMPARE(ready.count(), 0);
+    QVERIFY(parameters->parametersReady());
+    QVERIFY(parameters->missingParameters());
+    QCOMPARE(ready.count(), 1);
 
     const QList<TestVehicle::Frame> lists = testVehicle.receivedOf(MAVLINK_MSG_ID_PARAM_REQUEST_LIST);
     for (int i = 1; i < lists.count(); i++) {
