@@ -6,6 +6,7 @@
 
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ParameterTestSupport.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
 #include "msgs/param_set.h"
@@ -153,7 +154,6 @@ private slots:
     void writeIntoMissingDirectoryFails();
 
 private:
-    Vehicle* _connect(TestVehicle& testVehicle, VehicleTest::Links& links);
     QString _cacheFile() const { return ParameterManager::parameterCacheFile(1, 1); }
 
     MultiVehicleManager* _manager = nullptr;
@@ -181,21 +181,6 @@ void tst_ParameterCache::cleanup()
     QCOMPARE(_manager->vehicleCount(), 0);
     QDir(ParameterManager::parameterCacheDir()).removeRecursively();
     _backend.reset();
-}
-
-Vehicle* tst_ParameterCache::_connect(TestVehicle& testVehicle, VehicleTest::Links& links)
-{
-    if (!testVehicle.start()) {
-        return nullptr;
-    }
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
-    testVehicle.sendHeartbeat();
-    if (!added.wait(3000)) {
-        return nullptr;
-    }
-    testVehicle.clearReceived();
-    return added.first().first().value<Vehicle*>();
 }
 
 void tst_ParameterCache::crcOfExampleSet()
@@ -250,7 +235,7 @@ void tst_ParameterCache::cacheWrittenBesideSettingsFile()
     VehicleTest::Links links;
     TestVehicle testVehicle;
     fillThree(testVehicle);
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
     QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
@@ -279,7 +264,7 @@ void tst_ParameterCache::cacheRewrittenWhenReadsSettle()
     VehicleTest::Links links;
     TestVehicle testVehicle;
     fillThree(testVehicle);
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
     parameters->refreshallParameters(0);
@@ -325,7 +310,7 @@ void tst_ParameterCache::cacheReusedWhenHashMatches()
     testVehicle.parameters().setHashCheck(threeEntriesCrc());
     // Were the values streamed, they would come well before the animation ends.
     testVehicle.parameters().setHashStreamDelayMsecs(300);
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
 
@@ -408,7 +393,7 @@ void tst_ParameterCache::secondHashCheckIgnored()
     TestVehicle testVehicle;
     fillThree(testVehicle);
     testVehicle.parameters().setHashCheck(threeEntriesCrc());
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
     QSignalSpy added(parameters, &ParameterManager::factAdded);
@@ -454,7 +439,7 @@ void tst_ParameterCache::cacheNotReusedWhenHashDiffers()
     fillThree(testVehicle, 2);
     testVehicle.parameters().setHashCheck(threeEntriesCrc() ^ 0x1u);
     testVehicle.parameters().setHashStreamDelayMsecs(20);
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
 
@@ -511,7 +496,7 @@ void tst_ParameterCache::volatileParametersLeftOutOfCrc()
     testVehicle.parameters().setInt(name, value, mavParamTypeInt32);
     testVehicle.parameters().setHashCheck(0xF2565EC9u);
     testVehicle.parameters().setHashStreamDelayMsecs(matches ? 2000 : 20);
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
 
@@ -576,7 +561,7 @@ void tst_ParameterCache::damagedCacheIsNoCache()
     fillThree(testVehicle);
     testVehicle.parameters().setHashCheck(hash);
     testVehicle.parameters().setHashStreamDelayMsecs(20);
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     ParameterManager* const parameters = vehicle->parameterManager();
 

@@ -8,6 +8,7 @@
 #include "FirmwarePluginManager.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ParameterTestSupport.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
 #include "msgs/command_long.h"
@@ -126,7 +127,6 @@ private slots:
     void resetToVehicleConfigurationWithoutParameter();
 
 private:
-    Vehicle* _connect(TestVehicle& testVehicle, VehicleTest::Links& links);
     Vehicle* _connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links);
     std::unique_ptr<Vehicle> _offlineVehicleFromFile(const QString& fileName);
     QString _writeFile(const QString& name, const QByteArray& bytes);
@@ -160,26 +160,10 @@ void tst_ParameterFile::cleanup()
     _dir.reset();
 }
 
-Vehicle* tst_ParameterFile::_connect(TestVehicle& testVehicle, VehicleTest::Links& links)
-{
-    if (!testVehicle.start()) {
-        return nullptr;
-    }
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
-    testVehicle.sendHeartbeat();
-    if (!added.wait(2000)) {
-        return nullptr;
-    }
-    auto* const vehicle = added.first().first().value<Vehicle*>();
-    testVehicle.clearReceived();
-    return vehicle;
-}
-
 // The vehicle's whole parameter set downloaded.
 Vehicle* tst_ParameterFile::_connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links)
 {
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     if (!vehicle) {
         return nullptr;
     }
@@ -213,7 +197,7 @@ void tst_ParameterFile::writeLineFormatAndHeader()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     vehicle->setFirmwareVersion(4, 5, 1, 128); // FIRMWARE_VERSION_TYPE_BETA
     vehicle->setGitHash(QStringLiteral("3c8f0a1d"));
@@ -481,7 +465,7 @@ void tst_ParameterFile::resetToDefaultsOnTheWire()
     TestVehicle testVehicle;
     testVehicle.commands().setResult(cmdPreflightStorage, uint8_t(result));
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
     QSignalSpy outcome(vehicle, &Vehicle::mavCommandResult);
 
