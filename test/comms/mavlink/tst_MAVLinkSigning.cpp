@@ -246,6 +246,11 @@ void tst_MAVLinkSigning::seventeenthStreamIsRefused()
 {
     QVERIFY(MAVLinkSigning::initSigning(kTx, kKey, MAVLinkSigning::acceptUnsignedCallback));
     QVERIFY(MAVLinkSigning::initSigning(kRx, kKey, MAVLinkSigning::acceptUnsignedCallback));
+    // Fixed clocks give the same signatures on every run. With the wall clock, the refused frame's
+    // last signature byte is 0xFD once in 256 runs; the parser then rightly takes that byte as the
+    // start of a frame, which swallows the frame fed after it.
+    record(kTx)->timestamp = 100000000000ULL;
+    record(kRx)->timestamp = 100000000000ULL;
     for (uint8_t sys = 1; sys <= 16; ++sys) {
         QVERIFY2(feed(uint8_t(kRx), heartbeat(kTx, sys)).messages.size() == 1, qPrintable(QString::number(sys)));
     }
