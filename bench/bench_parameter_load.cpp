@@ -84,7 +84,7 @@ bool loadPacked(Vehicle* vehicle)
     if (!loader.start()) {
         return false;
     }
-    QTest::qWaitFor([&] { return target.loaded >= 0 || target.failed; }, 120000);
+    (void)QTest::qWaitFor([&] { return target.loaded >= 0 || target.failed; }, 120000);
     return target.loaded == parameterCount && target.received == parameterCount;
 }
 

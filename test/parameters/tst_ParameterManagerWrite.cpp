@@ -58,15 +58,6 @@ QByteArray floatBytes(float value)
     return QByteArray(reinterpret_cast<const char*>(&value), 4);
 }
 
-QByteArray intBytes(int64_t value)
-{
-    uint8_t bytes[4];
-    for (int i = 0; i < 4; i++) {
-        bytes[i] = uint8_t(uint64_t(value) >> (8 * i));
-    }
-    return QByteArray(reinterpret_cast<const char*>(bytes), 4);
-}
-
 // Also keeps the parameters the application is told are missing.
 class MissingParameterBackend : public VehicleTestBackend
 {

@@ -184,7 +184,7 @@ void tst_VehicleState::prearmRepeatWindowAndClearing()
     // After the window the same text counts again.
     QElapsedTimer clock;
     clock.start();
-    QTest::qWaitFor([&clock] { return clock.elapsed() > repeatWindowMs + 50; });
+    QVERIFY(QTest::qWaitFor([&clock] { return clock.elapsed() > repeatWindowMs + 50; }));
     _sendText(testVehicle, MAV_SEVERITY_CRITICAL, "PreArm: Compass not calibrated");
     QTRY_COMPARE(texts.count(), 3);
     QCOMPARE(prearm.count(), 2);
@@ -244,7 +244,7 @@ void tst_VehicleState::hashTextsSpoken()
     QCOMPARE(texts.at(1).at(3).toString(), QStringLiteral("Takeoff"));
     QTRY_COMPARE(_speech->said, QStringList { QStringLiteral("takeoff") });
     // Give a second announcement the chance to show up; it must not.
-    QTest::qWaitFor([] { return false; }, 50);
+    QVERIFY(!QTest::qWaitFor([this] { return _speech->said.count() > 1; }, 50));
     QCOMPARE(_speech->said.count(), 1);
 }
 
