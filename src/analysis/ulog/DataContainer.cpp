@@ -115,6 +115,10 @@ void DataContainer::onAddLoggedMessage(const AddLoggedMessage& message)
     }
     auto subscription = std::make_shared<Subscription>(message, format->second);
     _subscriptionsById.emplace(message.msgId, subscription);
+    if (_subscriptionTable.size() <= message.msgId) {
+        _subscriptionTable.resize(size_t(message.msgId) + 1, nullptr);
+    }
+    _subscriptionTable[message.msgId] = subscription.get();
     _subscriptionsByName.emplace(SubscriptionKey {message.messageName, message.multiId}, subscription);
 }
 
@@ -130,11 +134,11 @@ void DataContainer::onData(const DataSample& sample)
     if (_storageMode == StorageMode::HeaderOnly) {
         return;
     }
-    const auto subscription = _subscriptionsById.find(sample.msgId);
-    if (subscription == _subscriptionsById.end()) {
+    Subscription* subscription = sample.msgId < _subscriptionTable.size() ? _subscriptionTable[sample.msgId] : nullptr;
+    if (!subscription) {
         throw ParsingException("Invalid subscription");
     }
-    subscription->second->addSample(sample);
+    subscription->addSample(sample);
 }
 
 void DataContainer::onDropout(const DropoutRecord& dropout)

@@ -8,6 +8,7 @@
 #include "DataHandlerInterface.h"
 #include "Subscription.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -76,6 +77,8 @@ private:
     std::map<std::string, DefaultParameter> _defaultParameters;
     std::vector<KeyedValue> _changedParameters;
     std::map<uint16_t, std::shared_ptr<Subscription>> _subscriptionsById;
+    // The same subscriptions indexed by msg_id, for the lookup every data message needs.
+    std::vector<Subscription*> _subscriptionTable;
     std::map<SubscriptionKey, std::shared_ptr<Subscription>> _subscriptionsByName;
     std::vector<LoggedString> _loggedStrings;
     std::vector<DropoutRecord> _dropouts;

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
-#include <unordered_map>
 
 namespace ulog_cpp {
 
@@ -21,17 +20,27 @@ struct BasicType {
     int32_t size;
 };
 
-const std::unordered_map<std::string_view, BasicType>& basicTypes()
+struct BasicTypeName {
+    std::string_view name;
+    BasicType type;
+};
+
+// Twelve names: a scan beats hashing them.
+constexpr BasicTypeName kBasicTypes[] = {
+    {"int8_t", {ValueKind::Int8, 1}},   {"uint8_t", {ValueKind::UInt8, 1}},   {"int16_t", {ValueKind::Int16, 2}},
+    {"uint16_t", {ValueKind::UInt16, 2}}, {"int32_t", {ValueKind::Int32, 4}}, {"uint32_t", {ValueKind::UInt32, 4}},
+    {"int64_t", {ValueKind::Int64, 8}}, {"uint64_t", {ValueKind::UInt64, 8}}, {"float", {ValueKind::Float, 4}},
+    {"double", {ValueKind::Double, 8}}, {"char", {ValueKind::Char, 1}},       {"bool", {ValueKind::Bool, 1}},
+};
+
+const BasicType* findBasicType(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, BasicType> table = {
-        {"int8_t", {ValueKind::Int8, 1}},     {"uint8_t", {ValueKind::UInt8, 1}},
-        {"int16_t", {ValueKind::Int16, 2}},   {"uint16_t", {ValueKind::UInt16, 2}},
-        {"int32_t", {ValueKind::Int32, 4}},   {"uint32_t", {ValueKind::UInt32, 4}},
-        {"int64_t", {ValueKind::Int64, 8}},   {"uint64_t", {ValueKind::UInt64, 8}},
-        {"float", {ValueKind::Float, 4}},     {"double", {ValueKind::Double, 8}},
-        {"char", {ValueKind::Char, 1}},       {"bool", {ValueKind::Bool, 1}},
-    };
-    return table;
+    for (const auto& entry : kBasicTypes) {
+        if (entry.name == name) {
+            return &entry.type;
+        }
+    }
+    return nullptr;
 }
 
 // Reads the element count the way strtol does (white space, sign, digits up to the first other
@@ -77,10 +86,9 @@ Field::Field(std::string_view definition)
         _arrayLength = parseCount(typePart.substr(bracket + 1));
     }
     _type.name = std::string(typeName);
-    const auto basic = basicTypes().find(typeName);
-    if (basic != basicTypes().end()) {
-        _type.kind = basic->second.kind;
-        _type.size = basic->second.size;
+    if (const BasicType* basic = findBasicType(typeName)) {
+        _type.kind = basic->kind;
+        _type.size = basic->size;
         checkedSize(int64_t(_type.size) * std::max<int64_t>(_arrayLength, 1));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ulog_cpp {
@@ -23,30 +24,48 @@ void MessageFormat::_parse(std::string_view definition)
     if (colon == std::string_view::npos) {
         throw ParsingException("Invalid message format (no :)");
     }
-    _name = std::string(definition.substr(0, colon));
+    auto parsed = std::make_shared<Definition>();
+    parsed->name = std::string(definition.substr(0, colon));
     std::string_view rest = definition.substr(colon + 1);
+    auto& fields = parsed->fields;
+    fields.reserve(size_t(std::count(rest.begin(), rest.end(), ';')));
     while (!rest.empty()) {
         const size_t semicolon = rest.find(';');
         if (semicolon == std::string_view::npos) {
             throw ParsingException("Invalid message format (no ;)");
         }
-        auto field = std::make_shared<Field>(rest.substr(0, semicolon));
-        _fieldMap.emplace(field->name(), field);
-        _fields.push_back(std::move(field));
+        fields.push_back(std::make_shared<Field>(rest.substr(0, semicolon)));
         rest = rest.substr(semicolon + 1);
     }
+    auto& byName = parsed->byName;
+    byName.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        byName[i] = uint32_t(i);
+    }
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&fields](uint32_t a, uint32_t b) { return fields[a]->name() < fields[b]->name(); });
+    byName.erase(std::unique(byName.begin(), byName.end(),
+                             [&fields](uint32_t a, uint32_t b) { return fields[a]->name() == fields[b]->name(); }),
+                 byName.end());
+    _definition = std::move(parsed);
 }
 
-std::shared_ptr<Field> MessageFormat::field(const std::string& name) const
+std::shared_ptr<Field> MessageFormat::field(std::string_view name) const
 {
-    const auto it = _fieldMap.find(name);
-    return it == _fieldMap.end() ? nullptr : it->second;
+    const auto& fields = _definition->fields;
+    const auto& byName = _definition->byName;
+    const auto it = std::lower_bound(byName.begin(), byName.end(), name,
+                                     [&fields](uint32_t index, std::string_view key) { return fields[index]->name() < key; });
+    if (it == byName.end() || fields[*it]->name() != name) {
+        return nullptr;
+    }
+    return fields[*it];
 }
 
 int32_t MessageFormat::size() const
 {
     int64_t total = 0;
-    for (const auto& field : _fields) {
+    for (const auto& field : _definition->fields) {
         total += field->size();
         if (total > std::numeric_limits<int32_t>::max()) {
             throw ParsingException("Field size out of range");
@@ -63,7 +82,7 @@ void MessageFormat::resolve(const FormatMap& formats)
 int32_t MessageFormat::_resolveFields(const FormatMap& formats, int depth)
 {
     int64_t offset = 0;
-    for (const auto& field : _fields) {
+    for (const auto& field : _definition->fields) {
         if (!field->resolved()) {
             field->_resolve(formats, static_cast<int32_t>(offset), depth);
         }

@@ -5,7 +5,6 @@
 #include "Field.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +20,11 @@ public:
     // Decodes a definition text such as "camera_capture:uint64_t timestamp;uint32_t seq;".
     explicit MessageFormat(std::string_view definition);
 
-    const std::string& name() const { return _name; }
+    const std::string& name() const { return _definition->name; }
     // Every field as written, repeated names included.
-    const std::vector<std::shared_ptr<Field>>& fields() const { return _fields; }
-    // The first field of each name.
-    const std::map<std::string, std::shared_ptr<Field>>& fieldMap() const { return _fieldMap; }
-    std::shared_ptr<Field> field(const std::string& name) const;
+    const std::vector<std::shared_ptr<Field>>& fields() const { return _definition->fields; }
+    // The first field of that name, or null.
+    std::shared_ptr<Field> field(std::string_view name) const;
 
     // Packed size of all fields in order; meaningful once resolved.
     int32_t size() const;
@@ -39,9 +37,15 @@ private:
 
     friend class Field;
 
-    std::string _name;
-    std::map<std::string, std::shared_ptr<Field>> _fieldMap;
-    std::vector<std::shared_ptr<Field>> _fields;
+    // A decoded definition never changes (its Field objects are resolved in place and shared by
+    // every copy anyway), so copies share it: the container keeps a copy of every format.
+    struct Definition {
+        std::string name;
+        std::vector<std::shared_ptr<Field>> fields;
+        // Positions in fields sorted by name, the first of a repeated name only.
+        std::vector<uint32_t> byName;
+    };
+    std::shared_ptr<Definition> _definition;
 };
 
 } // namespace ulog_cpp

@@ -87,11 +87,11 @@ AddLoggedMessage::AddLoggedMessage(const uint8_t* message, int32_t length)
     messageName.assign(reinterpret_cast<const char*>(message + 6), size_t(length - 6));
 }
 
-void DataSample::decode(const uint8_t* message, int32_t length)
+DataSample::DataSample(const uint8_t* message, int32_t length)
 {
     requireSize(message, 3);
     msgId = readLittleEndian<uint16_t>(message + 3);
-    data.assign(message + 5, message + length);
+    data = ByteView(message + 5, size_t(length - 5));
 }
 
 DropoutRecord::DropoutRecord(const uint8_t* message, int32_t)

@@ -4,6 +4,7 @@
 // constructor takes one whole message (3 header bytes and msg_size payload bytes) and throws
 // ParsingException when it is malformed.
 
+#include "ByteView.h"
 #include "Field.h"
 
 #include <array>
@@ -44,14 +45,15 @@ struct AddLoggedMessage {
     std::string messageName;
 };
 
+// A 'D' message. Its bytes are a view: into the message while the reader hands it on, into the
+// subscription's storage once the container keeps it.
 struct DataSample {
     DataSample() = default;
-    DataSample(const uint8_t* message, int32_t length) { decode(message, length); }
-    // Re-decodes into this record, keeping its storage, so a reader can reuse one sample.
-    void decode(const uint8_t* message, int32_t length);
+    DataSample(uint16_t id, ByteView bytes) : msgId(id), data(bytes) {}
+    DataSample(const uint8_t* message, int32_t length);
 
     uint16_t msgId = 0;
-    std::vector<uint8_t> data;
+    ByteView data;
 };
 
 struct DropoutRecord {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Reads the fields of one data sample by name. The sample and the format must outlive the view.
+// Reads the fields of one data sample by name. The sample's bytes and the format must outlive the
+// view.
 
 #include "FieldValue.h"
 #include "MessageFormat.h"
@@ -19,7 +20,7 @@ public:
     FieldValue operator[](const std::string& name) const;
 
 private:
-    const DataSample& _sample;
+    DataSample _sample; // a view, cheap to copy
     const MessageFormat& _format;
 };
 

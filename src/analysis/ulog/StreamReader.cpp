@@ -245,8 +245,7 @@ void StreamReader::_handleDataSectionMessage(const uint8_t* message, int32_t len
 {
     switch (type) {
     case 'D':
-        _sample.decode(message, length);
-        _handler->onData(_sample);
+        _handler->onData(DataSample(message, length));
         break;
     case 'A':
         _handler->onAddLoggedMessage(AddLoggedMessage(message, length));

@@ -55,7 +55,6 @@ private:
     bool _corrupted = false;
     bool _corruptionReported = false;
     uint8_t _fileHeader[kFileHeaderSize] = {};
-    DataSample _sample; // reused for every 'D' message
 };
 
 } // namespace ulog_cpp
