@@ -42,6 +42,13 @@ inline void pointServersAt(const TestHttpServer& server)
     }
 }
 
+inline void restoreServers()
+{
+    for (int family = 0; family < MapProviderServers::ServerCount; family++) {
+        MapProviderServers::setBaseUrl(MapProviderServers::Server(family), QString());
+    }
+}
+
 inline QByteArray solidPng(const QColor& color, int size = 256)
 {
     QImage image(size, size, QImage::Format_RGB32);

@@ -8,6 +8,7 @@
 #include "QGeoTiledMapReplyKVX.h"
 #include "UrlFactory.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtNetwork/QNetworkAccessManager>
@@ -50,6 +51,7 @@ private slots:
     void transferTimeoutIsAnError();
     void abortEndsQuietly();
     void credentialsNeverInErrorTexts();
+    void selfSignedServerRefused();
 
 private:
     // A reply for the tile, finished.
@@ -102,9 +104,7 @@ void tst_QGeoTiledMapReplyKVX::init()
 
 void tst_QGeoTiledMapReplyKVX::cleanup()
 {
-    for (int family = 0; family < MapProviderServers::ServerCount; family++) {
-        MapProviderServers::setBaseUrl(MapProviderServers::Server(family), QString());
-    }
+    restoreServers();
     _server.reset();
 }
 
@@ -252,6 +252,27 @@ void tst_QGeoTiledMapReplyKVX::credentialsNeverInErrorTexts()
     QCOMPARE(QGeoTiledMapReplyKVX::redactCredentials(
                  QStringLiteral("https://h/req/wmts/1.0.0/VW-KEY/Base/7/1/2.png and https://h/x?api=abc&y=1")),
         QStringLiteral("https://h/req/wmts/1.0.0/<redacted>/Base/7/1/2.png and https://h/x?api=<redacted>&y=1"));
+}
+
+void tst_QGeoTiledMapReplyKVX::selfSignedServerRefused()
+{
+    QFile certificateFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
+    QFile keyFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    TestHttpServer secure;
+    secure.useTls(QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));
+    QVERIFY(secure.listen());
+    pointServersAt(secure);
+    secure.setResponse(path(google, 9, 9, 15), { 200, solidPng(Qt::red) });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("CommunicationError")));
+    const auto reply = _reply(google, 9, 9, 15);
+    QCOMPARE(reply->error(), Reply::CommunicationError);
+    // The certificate's own faults, one per line, and nothing stored.
+    QVERIFY2(reply->errorString().contains(QLatin1String("self signed"), Qt::CaseInsensitive)
+            || reply->errorString().contains(QLatin1String("self-signed"), Qt::CaseInsensitive),
+        qPrintable(reply->errorString()));
+    QCOMPARE(reply->mapImageData(), QGeoTiledMapReplyKVX::noTileImage());
+    QVERIFY(!_stored(google, 9, 9, 15).tile);
 }
 
 QTEST_MAIN(tst_QGeoTiledMapReplyKVX)

@@ -20,6 +20,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLink.h"
 #include "KVXPalette.h"
+#include "KVXMapViewQmlTypes.h"
 #include "KVXPositionManager.h"
 #include "KVXProcessWide.h"
 #include "LinkManager.h"
@@ -109,6 +110,7 @@ void KVXApplication::_registerQmlTypes()
     MultiVehicleManager::registerQmlTypes();
     KVXPositionManager::registerQmlTypes();
     SettingsManager::registerQmlTypes();
+    registerMapViewQmlTypes();
     registerVideoQmlTypes();
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();

@@ -264,11 +264,23 @@ void KVXGeoMap::paint(QPainter* painter)
     painter->restore();
     _images = shown;
 
-    const QSet<KVXLocation::QGeoTileSpec> unwanted = _requested - wanted;
-    if (!wanted.isEmpty() || !unwanted.isEmpty()) {
-        engine->updateTileRequests(wanted - _requested, unwanted);
-        _requested = wanted;
+    // paint() may run on the render thread (with the GUI thread waiting): the engine, its fetcher
+    // and their timers are asked from the GUI thread.
+    if (wanted != _requested) {
+        _wanted = wanted;
+        QMetaObject::invokeMethod(this, &KVXGeoMap::_requestTiles, Qt::QueuedConnection);
     }
+}
+
+void KVXGeoMap::_requestTiles()
+{
+    KVXLocation::QGeoTiledMappingManagerEngine* const engine = _plugin ? _plugin->mappingEngine() : nullptr;
+    if (!engine) {
+        return;
+    }
+    const QSet<KVXLocation::QGeoTileSpec> unwanted = _requested - _wanted;
+    engine->updateTileRequests(_wanted - _requested, unwanted);
+    _requested = _wanted;
 }
 
 void KVXGeoMap::_tileReady(const KVXLocation::QGeoTileSpec& spec)

@@ -6,7 +6,8 @@
 // are asked for and drawn when they arrive. Map items (MapPolygon, MapPolyline, MapCircle,
 // MapQuickItem, MapItemView) are its children and follow its camera.
 //
-// Threading: GUI thread.
+// Threading: GUI thread; paint() may run on the render thread while the GUI thread waits, so it
+// only reads and hands its tile wishes to the GUI thread queued.
 
 #include "KVXGeoMapTypeObject.h"
 #include "KVXGeoServicePlugin.h"
@@ -82,6 +83,7 @@ protected:
 private:
     void _pluginAttached();
     void _tileReady(const KVXLocation::QGeoTileSpec& spec);
+    void _requestTiles();
     void _cameraMoved();
     // World pixels at the current zoom of the centre.
     QPointF _worldCenter() const;
@@ -93,7 +95,8 @@ private:
     QGeoCoordinate _center { 0, 0 };
     double _zoomLevel = 2;
     double _bearing = 0;
-    QSet<KVXLocation::QGeoTileSpec> _requested;
+    QSet<KVXLocation::QGeoTileSpec> _requested; // GUI thread
+    QSet<KVXLocation::QGeoTileSpec> _wanted; // written by paint(), read by _requestTiles()
     QHash<KVXLocation::QGeoTileSpec, QImage> _images;
     QPointF _dragStart;
     QGeoCoordinate _dragCenter;
