@@ -3,7 +3,10 @@
 // zoom kept within 2 to 23, coordinates to pixels and back, and a second window after the engine
 // was made anew painting the same tiles from the SQLite cache without a request.
 
+#include "KVXGeoMap.h"
 #include "KVXMapViewQmlTypes.h"
+#include "QGeoTileFetcher.h"
+#include "QGeoTiledMappingManagerEngine.h"
 #include "MapViewTestFixture.h"
 #include "QGeoTileFetcherKVX.h"
 
@@ -135,16 +138,20 @@ void tst_KVXGeoMap::_serveZoomTwo()
 
 void tst_KVXGeoMap::tilesAndPolygon()
 {
+    // The window's quarters show tiles (1,1), (2,1), (1,2) and (2,2).
+    const auto quartersShown = [](const QImage& image) {
+        return image.pixelColor(100, 100) == tileColour(1, 1) && image.pixelColor(312, 200) == tileColour(2, 1)
+            && image.pixelColor(200, 312) == tileColour(1, 2) && image.pixelColor(312, 312) == tileColour(2, 2);
+    };
     {
         MapWindow view;
         QVERIFY(view.create());
-        // The window's quarters show tiles (1,1), (2,1), (1,2) and (2,2).
-        QTRY_COMPARE(view.grab().pixelColor(100, 100), tileColour(1, 1));
-        QTRY_COMPARE(view.grab().pixelColor(312, 312), tileColour(2, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(quartersShown(view.grab()), 10000);
+        // All sixteen tiles of zoom 2 are in view; every one answered before the window goes.
+        KVXLocation::QGeoTileFetcher* const fetcher = qobject_cast<KVXGeoMap*>(view.map)->plugin()->mappingEngine()->tileFetcher();
+        QTRY_VERIFY(_server->requests().size() == 16 && fetcher->queuedCount() == 0 && fetcher->inFlightCount() == 0);
+        // The polygon from 40 N 40 W to 10 N 10 W: its middle is blue, below it the tile shows.
         const QImage image = view.grab();
-        QCOMPARE(image.pixelColor(312, 200), tileColour(2, 1));
-        QCOMPARE(image.pixelColor(200, 312), tileColour(1, 2));
-        // The polygon from 40 N 40 W to 10 N 10 W: its middle is blue, outside it the tile shows.
         QPointF middle;
         QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, middle),
             Q_ARG(QGeoCoordinate, QGeoCoordinate(25, -25)));
@@ -152,14 +159,13 @@ void tst_KVXGeoMap::tilesAndPolygon()
         QCOMPARE(image.pixelColor(middle.toPoint() + QPoint(0, 80)), tileColour(1, 2));
     }
     const int requests = int(_server->requests().size());
-    QVERIFY(requests >= 16);
+    QCOMPARE(requests, 16);
     sync(*KVXMapEngine::instance());
 
     // A new window and engine: every tile from the SQLite cache, no request.
     MapWindow again;
     QVERIFY(again.create());
-    QTRY_COMPARE(again.grab().pixelColor(100, 100), tileColour(1, 1));
-    QTRY_COMPARE(again.grab().pixelColor(312, 312), tileColour(2, 2));
+    QTRY_VERIFY_WITH_TIMEOUT(quartersShown(again.grab()), 10000);
     QCOMPARE(int(_server->requests().size()), requests);
 }
 
