@@ -1,0 +1,38 @@
+#pragma once
+
+// A driver that can run its receiver as an RTK base station: survey-in (average until a minimum
+// time and an accuracy are reached) or a fixed position the operator typed in. The host writes the
+// settings after construction and before configure.
+
+#include "GPSHelper.h"
+
+class GPSBaseStationSupport : public GPSHelper
+{
+public:
+    struct BaseSettings {
+        enum class Type : uint8_t { SurveyIn = 0, FixedPosition = 1 };
+
+        struct SurveyIn {
+            uint32_t accuracyLimit = 0; // 0.1 mm
+            uint32_t minimumDuration = 0; // s
+        };
+        struct FixedPosition {
+            double latitude = 0; // degrees
+            double longitude = 0;
+            float altitude = 0; // m above the WGS-84 ellipsoid
+            float positionAccuracy = 0; // mm
+        };
+
+        Type type = Type::SurveyIn;
+        SurveyIn surveyIn;
+        FixedPosition fixedPosition;
+    };
+
+    using GPSHelper::GPSHelper;
+
+    void setSurveyInSpecs(uint32_t accuracyLimit, uint32_t minimumDuration);
+    void setBasePosition(double latitude, double longitude, float altitude, float positionAccuracy);
+
+protected:
+    BaseSettings _baseSettings;
+};
