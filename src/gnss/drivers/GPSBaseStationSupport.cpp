@@ -1,5 +1,7 @@
 #include "GPSBaseStationSupport.h"
 
+#include <cmath>
+
 void GPSBaseStationSupport::setSurveyInSpecs(uint32_t accuracyLimit, uint32_t minimumDuration)
 {
     _baseSettings.type = BaseSettings::Type::SurveyIn;
@@ -10,4 +12,35 @@ void GPSBaseStationSupport::setBasePosition(double latitude, double longitude, f
 {
     _baseSettings.type = BaseSettings::Type::FixedPosition;
     _baseSettings.fixedPosition = { latitude, longitude, altitude, positionAccuracy };
+}
+
+void GPSBaseStationSupport::startSurveyInClock()
+{
+    _surveyInRunning = true;
+    _surveyInStartMicros = steadyMicros();
+    _surveyInLastSecond = 0;
+}
+
+void GPSBaseStationSupport::reportSurveyInProgress()
+{
+    if (!_surveyInRunning) {
+        return;
+    }
+    const uint32_t seconds = uint32_t((steadyMicros() - _surveyInStartMicros) / 1000000u);
+    if (seconds != _surveyInLastSecond) {
+        _surveyInLastSecond = seconds;
+        reportSurveyIn(NAN, NAN, NAN, seconds, SurveyInStatus::Active);
+    }
+}
+
+void GPSBaseStationSupport::reportSurveyIn(double latitude, double longitude, float altitude, uint32_t duration,
+                                           uint8_t flags)
+{
+    SurveyInStatus status;
+    status.latitude = latitude;
+    status.longitude = longitude;
+    status.altitude = altitude;
+    status.duration = duration;
+    status.flags = flags;
+    reportSurveyInStatus(status);
 }

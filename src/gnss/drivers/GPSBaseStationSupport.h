@@ -34,5 +34,18 @@ public:
     void setBasePosition(double latitude, double longitude, float altitude, float positionAccuracy);
 
 protected:
+    // Receivers that average their position without reporting progress: the driver keeps the
+    // clock and reports each new whole second of survey-in (NaN position, flags active).
+    void startSurveyInClock();
+    void stopSurveyInClock() { _surveyInRunning = false; }
+    void reportSurveyInProgress();
+    uint32_t surveyInLastSecond() const { return _surveyInLastSecond; }
+    void reportSurveyIn(double latitude, double longitude, float altitude, uint32_t duration, uint8_t flags);
+
     BaseSettings _baseSettings;
+
+private:
+    bool _surveyInRunning = false;
+    uint64_t _surveyInStartMicros = 0; // steady clock
+    uint32_t _surveyInLastSecond = 0;
 };

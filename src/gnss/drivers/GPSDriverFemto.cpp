@@ -1,0 +1,207 @@
+#include "GPSDriverFemto.h"
+
+#include "GPSDriverLog.h"
+#include "NMEASentenceParser.h"
+#include "RTCMParser.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr size_t maxSentenceLength = 595;
+constexpr uint32_t onlyBaudrate = 115200;
+constexpr uint32_t answerTimeoutMs = 400;
+constexpr int readTimeoutMs = 200;
+constexpr size_t answerWindow = 512;
+constexpr int baseEstablishedQuality = 7;
+
+using Parser = NMEASentenceParser;
+
+} // namespace
+
+GPSDriverFemto::GPSDriverFemto(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
+                               satellite_info_s* satelliteInfo, float headingOffset)
+    : GPSBaseStationSupport(callback, callbackUser)
+    , _gpsPosition(gpsPosition)
+    , _satelliteInfo(satelliteInfo)
+    , _parser(std::make_unique<NMEASentenceParser>(maxSentenceLength))
+{
+    _gpsPosition->headingOffset = headingOffset;
+}
+
+GPSDriverFemto::~GPSDriverFemto() = default;
+
+int GPSDriverFemto::configure(uint32_t& baudrate, const DriverConfig& config)
+{
+    if (config.outputMode != DriverConfig::OutputMode::GPS && config.outputMode != DriverConfig::OutputMode::RTCM) {
+        return -1;
+    }
+    _outputMode = config.outputMode;
+    _configured = false;
+    _rtcmEnabled = false;
+    if (baudrate != 0 && baudrate != onlyBaudrate) {
+        return -1;
+    }
+    setBaudRate(onlyBaudrate);
+    bool answered = false;
+    for (int attempt = 0; attempt < 2 && !answered && !readFailed(); ++attempt) {
+        answered = _command("UNLOGALL THISPORT\r\n", "<UNLOGALL OK") && _command("VERSION\r\n", "<VERSION OK");
+    }
+    if (!answered) {
+        return -1;
+    }
+    baudrate = onlyBaudrate;
+
+    _parser->reset();
+    if (_outputMode == DriverConfig::OutputMode::RTCM) {
+        if (!_rtcmParser) {
+            _rtcmParser = std::make_unique<RTCMParser>();
+        }
+        _rtcmParser->reset();
+        if (!_setUpBase()) {
+            return -1;
+        }
+    }
+    _configured = true;
+    return 0;
+}
+
+bool GPSDriverFemto::_command(const std::string& text, std::string_view answer)
+{
+    if (!writeDevice(text.data(), text.size())) {
+        return false;
+    }
+    // The answer may come split over several reads, so the search runs over what was read since
+    // the command, not over one read.
+    std::string seen;
+    uint8_t buffer[150];
+    const uint64_t start = steadyMicros();
+    while (!elapsed(start, answerTimeoutMs)) {
+        const int count = readDevice(buffer, sizeof(buffer), readTimeoutMs);
+        if (count < 0) {
+            return false;
+        }
+        seen.append(reinterpret_cast<const char*>(buffer), size_t(count));
+        if (seen.find(answer) != std::string::npos) {
+            return true;
+        }
+        if (seen.size() > answerWindow) {
+            seen.erase(0, seen.size() - answer.size());
+        }
+    }
+    return false;
+}
+
+bool GPSDriverFemto::_setUpBase()
+{
+    if (_baseSettings.type == BaseSettings::Type::FixedPosition) {
+        const BaseSettings::FixedPosition& fixed = _baseSettings.fixedPosition;
+        const std::string command = "FIX POSITION " + Parser::fixed(fixed.latitude, 8) + " "
+            + Parser::fixed(fixed.longitude, 8) + " " + Parser::fixed(fixed.altitude, 5) + "\r\n";
+        if (command.size() >= 100 || !_command(command, "FIX OK")) {
+            gpsDriverWarning("Femto: fix base station position failed.");
+            return false;
+        }
+        if (!_activateRtcmOutput()) {
+            return false;
+        }
+        reportSurveyIn(fixed.latitude, fixed.longitude, fixed.altitude, 0, SurveyInStatus::Valid);
+        if (!_command("LOG GPGGA 1 \r\n", "<LOG OK")) {
+            gpsDriverWarning("Femto: LOG GPGGA command failed");
+            return false;
+        }
+        return true;
+    }
+    if (!_command("POSAVE ON \r\n", "<POSAVE OK")) {
+        gpsDriverWarning("Femto: command POSAVE ON failed");
+        return false;
+    }
+    if (!_command("LOG GPGGA 1 \r\n", "<LOG OK")) {
+        gpsDriverWarning("Femto: LOG GPGGA command failed");
+        return false;
+    }
+    startSurveyInClock();
+    reportSurveyIn(NAN, NAN, NAN, 0, SurveyInStatus::Active);
+    return true;
+}
+
+bool GPSDriverFemto::_activateRtcmOutput()
+{
+    _rtcmEnabled = _command("LOG RTCM 1\r\n", "<LOG OK");
+    if (!_rtcmEnabled) {
+        gpsDriverWarning("Femto: command LOG RTCM failed");
+    }
+    return _rtcmEnabled;
+}
+
+int GPSDriverFemto::receive(uint32_t timeoutMs)
+{
+    uint8_t buffer[150];
+    const uint64_t start = steadyMicros();
+    while (true) {
+        const int count = readDevice(buffer, sizeof(buffer), int(2 * timeoutMs));
+        if (count < 0) {
+            return -1;
+        }
+        int handled = 0;
+        for (int i = 0; i < count; ++i) {
+            const int result = _parseByte(buffer[i]);
+            if (result > 0) {
+                handled |= result;
+            }
+        }
+        if (handled > 0) {
+            return handled;
+        }
+        if (elapsed(start, 4 * timeoutMs)) {
+            return -1;
+        }
+    }
+}
+
+int GPSDriverFemto::_parseByte(uint8_t byte)
+{
+    if (_rtcmParser && (!_parser->inSentence() || _rtcmParser->collecting()) && _rtcmParser->addByte(byte)) {
+        gotRTCMMessage(_rtcmParser->frame(), _rtcmParser->length());
+        _rtcmParser->reset();
+        _parser->reset();
+        return 0;
+    }
+    if (!_parser->addByte(byte)) {
+        return 0;
+    }
+    if (_rtcmParser) {
+        _rtcmParser->reset();
+    }
+    const int result = _handleSentence(_parser->sentence());
+    reportSurveyInProgress();
+    return result;
+}
+
+int GPSDriverFemto::_handleSentence(std::string_view sentence)
+{
+    if (sentence.size() < 7 || sentence.substr(3, 3) != "GGA" || Parser::commaCount(sentence) != 14) {
+        return 0;
+    }
+    const std::vector<std::string_view> f = Parser::fields(sentence);
+    const double latitude = Parser::degreesFromNmea(f[2], f[3]);
+    const double longitude = Parser::degreesFromNmea(f[4], f[5]);
+    const int quality = Parser::toInt(f[6]);
+    const int satellites = Parser::toInt(f[7]);
+    const float altitude = float(Parser::toDouble(f[9], NAN));
+    if (!_rtcmEnabled && quality == baseEstablishedQuality && _outputMode == DriverConfig::OutputMode::RTCM) {
+        stopSurveyInClock();
+        reportSurveyIn(latitude, longitude, altitude, surveyInLastSecond(), SurveyInStatus::Valid);
+        _activateRtcmOutput();
+    }
+    if (_satelliteInfo) {
+        // The record lists at most 20 satellites; a larger count would send its readers past the lists.
+        _satelliteInfo->count = uint8_t(satellites < 0 ? 0
+                                            : satellites > satellite_info_s::maxSatellites ? satellite_info_s::maxSatellites
+                                                                                           : satellites);
+        _satelliteInfo->timestamp = wallMicros();
+    }
+    return SatellitesUpdated;
+}
+
+
