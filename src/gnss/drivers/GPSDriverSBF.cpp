@@ -408,11 +408,13 @@ int GPSDriverSBF::_decodePvtGeodetic()
         status.longitude = gps.longitude;
         status.altitude = float(height);
         status.duration = uint32_t((steadyMicros() - _baseModeStartMicros) / 1000000u);
-        // 2DRMS in cm from the receiver; reported as the root sum of squares of the two 1-sigma-
-        // like halves, in mm. Unknown (65535) either way gives 0, which the display leaves out.
+        // The receiver gives each axis as 2DRMS in cm; half of that is the spread the other
+        // receivers report, and the two axes combine as a root sum of squares, in mm. Either value
+        // unknown (65535) gives 0, which the display leaves out.
         const uint16_t h = u16(b + 90);
         const uint16_t v = u16(b + 92);
-        status.meanAccuracy = (h == 0xFFFF || v == 0xFFFF) ? 0 : uint32_t(std::lround(std::sqrt(double(h) * h + double(v) * v) * 5.0));
+        const double combinedCm = std::sqrt(double(h) * h + double(v) * v);
+        status.meanAccuracy = (h == 0xFFFF || v == 0xFFFF) ? 0 : uint32_t(std::lround(combinedCm * 10.0 / 2.0));
         status.flags = uint8_t((mode != 0 ? SurveyInStatus::Valid : 0) | SurveyInStatus::Active);
         reportSurveyInStatus(status);
         result |= DataUpdated;
