@@ -35,6 +35,7 @@ public:
     void inject(const QByteArray& bytes, uint32_t afterMs = 0);
     // From now on every read fails, as when the port is gone or the host stops the driver.
     void closePort() { _closed = true; }
+    bool idle() const { return _pending.empty(); }
 
     uint32_t hostBaud = 9600;
     int chunkSize = 64;

@@ -63,7 +63,7 @@ int GPSDriverAshtech::configure(uint32_t& baudrate, const DriverConfig& config)
     const uint32_t* rates = baudrate != 0 ? &baudrate : detectionRates;
     const size_t rateCount = baudrate != 0 ? 1 : sizeof(detectionRates) / sizeof(detectionRates[0]);
     uint32_t found = 0;
-    for (size_t i = 0; i < rateCount && found == 0 && !readFailed(); ++i) {
+    for (size_t i = 0; i < rateCount && found == 0 && !deviceFailed(); ++i) {
         if (_findPort(rates[i])) {
             found = rates[i];
         }
@@ -105,6 +105,9 @@ int GPSDriverAshtech::configure(uint32_t& baudrate, const DriverConfig& config)
     if (base && !_notMB2) {
         reportSurveyIn(NAN, NAN, NAN, 0, SurveyInStatus::Active);
     }
+    if (deviceFailed()) {
+        return -1;
+    }
     _configured = true;
     return 0;
 }
@@ -113,7 +116,7 @@ bool GPSDriverAshtech::_findPort(uint32_t rate)
 {
     setBaudRate(rate);
     _parser->reset();
-    for (int attempt = 0; attempt < 2 && !readFailed(); ++attempt) {
+    for (int attempt = 0; attempt < 2 && !deviceFailed(); ++attempt) {
         if (_writeCommand("$PASHQ,PRT\r\n", false) && _waitForReply(Reply::Port)) {
             return true;
         }
@@ -129,7 +132,7 @@ bool GPSDriverAshtech::_moveTo115200()
     _parser->reset();
     _receiveFor(replyTimeoutMs);
     setBaudRate(fastBaudrate);
-    for (int attempt = 0; attempt < 10 && !readFailed(); ++attempt) {
+    for (int attempt = 0; attempt < 10 && !deviceFailed(); ++attempt) {
         if (_writeCommand("$PASHQ,PRT\r\n", false) && _waitForReply(Reply::Port)) {
             return true;
         }
@@ -140,7 +143,7 @@ bool GPSDriverAshtech::_moveTo115200()
 void GPSDriverAshtech::_receiveFor(uint32_t ms)
 {
     const uint64_t start = steadyMicros();
-    while (!readFailed() && !elapsed(start, ms)) {
+    while (!deviceFailed() && !elapsed(start, ms)) {
         receive(ms);
     }
 }
@@ -162,7 +165,7 @@ bool GPSDriverAshtech::_waitForReply(Reply reply)
     _commandState = CommandState::Waiting;
     _awaited = reply;
     const uint64_t start = steadyMicros();
-    while (_commandState == CommandState::Waiting && !readFailed() && !elapsed(start, replyTimeoutMs)) {
+    while (_commandState == CommandState::Waiting && !deviceFailed() && !elapsed(start, replyTimeoutMs)) {
         receive(replyTimeoutMs);
     }
     const bool received = _commandState == CommandState::Received;
@@ -172,26 +175,25 @@ bool GPSDriverAshtech::_waitForReply(Reply reply)
 
 int GPSDriverAshtech::receive(uint32_t timeoutMs)
 {
-    uint8_t buffer[150];
+    const bool nested = enterReceive();
     const uint64_t start = steadyMicros();
     const bool waiting = _commandState == CommandState::Waiting;
     while (true) {
-        const int count = readDevice(buffer, sizeof(buffer), int(2 * timeoutMs));
-        if (count < 0) {
-            return -1;
+        if (refillReceived(int(2 * timeoutMs)) < 0) {
+            return leaveReceive(nested, -1);
         }
         int handled = 0;
-        for (int i = 0; i < count; ++i) {
-            const int result = _parseByte(buffer[i]);
-            if (result > 0) {
-                handled |= result;
+        uint8_t byte;
+        while (nextReceived(byte)) {
+            const int result = _parseByte(byte);
+            handled |= (result > 0 ? result : 0) | takeCarriedResults();
+            if (handled > 0 || (waiting && _commandState != CommandState::Waiting)) {
+                // The rest stays buffered for the next call.
+                return leaveReceive(nested, handled);
             }
         }
-        if (handled > 0 || (waiting && _commandState != CommandState::Waiting)) {
-            return handled;
-        }
         if (elapsed(start, 2 * timeoutMs)) {
-            return -1;
+            return leaveReceive(nested, -1);
         }
     }
 }
@@ -210,7 +212,9 @@ int GPSDriverAshtech::_parseByte(uint8_t byte)
     if (_rtcmParser) {
         _rtcmParser->reset();
     }
-    const int result = _handleSentence(_parser->sentence());
+    // A copy: a handler that waits for an answer parses further sentences meanwhile.
+    const std::string sentence(_parser->sentence());
+    const int result = _handleSentence(sentence);
     reportSurveyInProgress();
     return result;
 }
@@ -418,11 +422,14 @@ void GPSDriverAshtech::_handleReceipt(std::string_view sentence)
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
     const std::vector<std::string_view> f = Parser::fields(rest);
-    if (f.size() < 5) {
+    const double latitude = f.size() >= 5 ? Parser::degreesFromNmea(f[0], f[1]) : NAN;
+    const double longitude = f.size() >= 5 ? Parser::degreesFromNmea(f[2], f[3]) : NAN;
+    if (std::isnan(latitude) || std::isnan(longitude)) {
+        // A receipt without a readable position establishes no base.
+        reportSurveyIn(NAN, NAN, NAN, 0, 0);
         return;
     }
-    reportSurveyIn(Parser::degreesFromNmea(f[0], f[1]), Parser::degreesFromNmea(f[2], f[3]),
-                  float(Parser::toDouble(f[4], NAN)), surveyInLastSecond(), SurveyInStatus::Valid);
+    reportSurveyIn(latitude, longitude, float(Parser::toDouble(f[4], NAN)), surveyInLastSecond(), SurveyInStatus::Valid);
     _activateRtcmOutput();
 }
 

@@ -5,6 +5,7 @@
 #include "RTCMParser.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -44,7 +45,7 @@ int GPSDriverFemto::configure(uint32_t& baudrate, const DriverConfig& config)
     }
     setBaudRate(onlyBaudrate);
     bool answered = false;
-    for (int attempt = 0; attempt < 2 && !answered && !readFailed(); ++attempt) {
+    for (int attempt = 0; attempt < 2 && !answered && !deviceFailed(); ++attempt) {
         answered = _command("UNLOGALL THISPORT\r\n", "<UNLOGALL OK") && _command("VERSION\r\n", "<VERSION OK");
     }
     if (!answered) {
@@ -62,6 +63,9 @@ int GPSDriverFemto::configure(uint32_t& baudrate, const DriverConfig& config)
             return -1;
         }
     }
+    if (deviceFailed()) {
+        return -1;
+    }
     _configured = true;
     return 0;
 }
@@ -72,23 +76,34 @@ bool GPSDriverFemto::_command(const std::string& text, std::string_view answer)
         return false;
     }
     // The answer may come split over several reads, so the search runs over what was read since
-    // the command, not over one read.
+    // the command. Once configured, what arrives meanwhile (sentences, RTCM frames) is parsed
+    // too and its results reach the caller of receive.
+    const bool nested = enterReceive();
+    int results = 0;
     std::string seen;
-    uint8_t buffer[150];
     const uint64_t start = steadyMicros();
     while (!elapsed(start, answerTimeoutMs)) {
-        const int count = readDevice(buffer, sizeof(buffer), readTimeoutMs);
-        if (count < 0) {
+        if (refillReceived(readTimeoutMs) < 0) {
+            leaveReceive(nested, results);
             return false;
         }
-        seen.append(reinterpret_cast<const char*>(buffer), size_t(count));
-        if (seen.find(answer) != std::string::npos) {
-            return true;
-        }
-        if (seen.size() > answerWindow) {
-            seen.erase(0, seen.size() - answer.size());
+        uint8_t byte;
+        while (nextReceived(byte)) {
+            seen.push_back(char(byte));
+            if (_configured) {
+                const int result = _parseByte(byte);
+                results |= result > 0 ? result : 0;
+            }
+            if (seen.size() >= answer.size() && seen.compare(seen.size() - answer.size(), answer.size(), answer) == 0) {
+                leaveReceive(nested, results);
+                return true;
+            }
+            if (seen.size() > answerWindow) {
+                seen.erase(0, seen.size() - answer.size());
+            }
         }
     }
+    leaveReceive(nested, results);
     return false;
 }
 
@@ -136,25 +151,23 @@ bool GPSDriverFemto::_activateRtcmOutput()
 
 int GPSDriverFemto::receive(uint32_t timeoutMs)
 {
-    uint8_t buffer[150];
+    const bool nested = enterReceive();
     const uint64_t start = steadyMicros();
     while (true) {
-        const int count = readDevice(buffer, sizeof(buffer), int(2 * timeoutMs));
-        if (count < 0) {
-            return -1;
+        if (refillReceived(int(2 * timeoutMs)) < 0) {
+            return leaveReceive(nested, -1);
         }
         int handled = 0;
-        for (int i = 0; i < count; ++i) {
-            const int result = _parseByte(buffer[i]);
-            if (result > 0) {
-                handled |= result;
+        uint8_t byte;
+        while (nextReceived(byte)) {
+            const int result = _parseByte(byte);
+            handled |= (result > 0 ? result : 0) | takeCarriedResults();
+            if (handled > 0) {
+                return leaveReceive(nested, handled);
             }
         }
-        if (handled > 0) {
-            return handled;
-        }
         if (elapsed(start, 4 * timeoutMs)) {
-            return -1;
+            return leaveReceive(nested, -1);
         }
     }
 }
@@ -173,7 +186,9 @@ int GPSDriverFemto::_parseByte(uint8_t byte)
     if (_rtcmParser) {
         _rtcmParser->reset();
     }
-    const int result = _handleSentence(_parser->sentence());
+    // A copy: a handler that waits for an answer parses further sentences meanwhile.
+    const std::string sentence(_parser->sentence());
+    const int result = _handleSentence(sentence);
     reportSurveyInProgress();
     return result;
 }
@@ -189,10 +204,13 @@ int GPSDriverFemto::_handleSentence(std::string_view sentence)
     const int quality = Parser::toInt(f[6]);
     const int satellites = Parser::toInt(f[7]);
     const float altitude = float(Parser::toDouble(f[9], NAN));
-    if (!_rtcmEnabled && quality == baseEstablishedQuality && _outputMode == DriverConfig::OutputMode::RTCM) {
+    if (!_rtcmEnabled && !_activatingRtcm && quality == baseEstablishedQuality
+        && _outputMode == DriverConfig::OutputMode::RTCM) {
+        _activatingRtcm = true;
         stopSurveyInClock();
         reportSurveyIn(latitude, longitude, altitude, surveyInLastSecond(), SurveyInStatus::Valid);
         _activateRtcmOutput();
+        _activatingRtcm = false;
     }
     if (_satelliteInfo) {
         // The record lists at most 20 satellites; a larger count would send its readers past the lists.

@@ -41,6 +41,7 @@ private:
     DriverConfig::OutputMode _outputMode = DriverConfig::OutputMode::GPS;
     bool _configured = false;
     bool _rtcmEnabled = false;
+    bool _activatingRtcm = false; // the answer is awaited while sentences keep arriving
 
 
     std::unique_ptr<NMEASentenceParser> _parser;

@@ -119,7 +119,7 @@ int GPSDriverSBF::configure(uint32_t& baudrate, const DriverConfig& config)
     if (!_sendCommand(sbfOnPort)) {
         return -1;
     }
-    for (int attempt = 0; attempt < 5 && !readFailed(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !deviceFailed(); ++attempt) {
         if (!_sendCommand(sbfOnPort)) {
             continue;
         }
@@ -146,6 +146,9 @@ int GPSDriverSBF::configure(uint32_t& baudrate, const DriverConfig& config)
             _sendCommand("setSBFOutput, Stream1, " + _port + ", +PVTGeodetic, msec500\n");
             _baseMode = true;
             _baseModeStartMicros = steadyMicros();
+        }
+        if (deviceFailed()) {
+            return -1;
         }
         _configured = true;
         return 0;

@@ -117,6 +117,9 @@ int GPSDriverUBX::configure(uint32_t& baudrate, const DriverConfig& config)
     if (_outputMode == DriverConfig::OutputMode::GPSAndRTCM) {
         _activateRtcmOutput(false);
     }
+    if (deviceFailed()) {
+        return -1;
+    }
     _configured = true;
     return 0;
 }
@@ -126,7 +129,7 @@ bool GPSDriverUBX::_detectBaudrate(uint32_t requested, uint32_t& found, uint32_t
     const uint32_t wanted = requested != 0 ? requested : defaultFinalBaudrate;
     const uint32_t* rates = requested != 0 ? &requested : detectionRates;
     const size_t rateCount = requested != 0 ? 1 : sizeof(detectionRates) / sizeof(detectionRates[0]);
-    for (size_t i = 0; i < rateCount && !readFailed(); ++i) {
+    for (size_t i = 0; i < rateCount && !deviceFailed(); ++i) {
         _switchToRate(rates[i]);
         if (_tryValsetAt(wanted)) {
             found = rates[i];
@@ -166,7 +169,7 @@ bool GPSDriverUBX::_tryValsetAt(uint32_t wanted)
 
 bool GPSDriverUBX::_tryLegacyPortAt(uint32_t rate, uint32_t final)
 {
-    if (readFailed() || !_sendPortConfig(rate) || !_waitForAck(cfgPrt, configTimeoutMs)) {
+    if (deviceFailed() || !_sendPortConfig(rate) || !_waitForAck(cfgPrt, configTimeoutMs)) {
         return false;
     }
     _usesValset = false;
@@ -182,7 +185,7 @@ void GPSDriverUBX::_switchToRate(uint32_t baudrate)
     // What the receiver sent at the previous rate is noise now.
     uint8_t discard[64];
     const uint64_t start = steadyMicros();
-    while (!readFailed() && !elapsed(start, 20)) {
+    while (!deviceFailed() && !elapsed(start, 20)) {
         if (readDevice(discard, sizeof(discard), 20) <= 0) {
             break;
         }
@@ -520,7 +523,7 @@ bool GPSDriverUBX::_waitForAck(uint16_t message, uint32_t timeoutMs)
     _ackState = AckState::Waiting;
     _ackWaitingFor = message;
     const uint64_t start = steadyMicros();
-    while (_ackState == AckState::Waiting && !readFailed() && !elapsed(start, timeoutMs)) {
+    while (_ackState == AckState::Waiting && !deviceFailed() && !elapsed(start, timeoutMs)) {
         const uint64_t passedMs = (steadyMicros() - start) / 1000;
         receive(uint32_t(timeoutMs > passedMs ? timeoutMs - passedMs : 1));
     }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr uint16_t monVerHeaderLength = 40; // software version (30) and hardware version (10)
 constexpr uint16_t monVerExtensionLength = 30;
+constexpr uint16_t monVerMaxExtensions = 20;
 constexpr uint16_t satelliteHeaderLength = 8;
 constexpr uint16_t satelliteBlockLength = 12;
 constexpr uint16_t infMaxLength = 91;
@@ -54,7 +55,7 @@ uint8_t satelliteNumber(uint8_t gnssId, uint8_t svId)
 
 int GPSDriverUBX::receive(uint32_t timeoutMs)
 {
-    uint8_t buffer[128];
+    const bool nested = enterReceive();
     int handled = 0;
     const uint64_t start = steadyMicros();
     const bool waitingForAck = _ackState == AckState::Waiting;
@@ -65,22 +66,20 @@ int GPSDriverUBX::receive(uint32_t timeoutMs)
                 _gotPosition = false;
                 _gotVelocity = false;
             }
-            return handled;
+            return leaveReceive(nested, handled);
         }
         const int readTimeout = (_gotPosition || _gotVelocity) ? 8 : int(timeoutMs);
-        const int count = readDevice(buffer, sizeof(buffer), readTimeout);
-        if (count < 0) {
+        if (refillReceived(readTimeout) < 0) {
             gpsDriverWarning("ubx poll_or_read err");
-            return -1;
+            return leaveReceive(nested, -1);
         }
-        for (int i = 0; i < count; ++i) {
-            const int result = _parseChar(buffer[i]);
-            if (result > 0) {
-                handled |= result;
-            }
+        uint8_t byte;
+        while (nextReceived(byte)) {
+            const int result = _parseChar(byte);
+            handled |= (result > 0 ? result : 0) | takeCarriedResults();
         }
         if (elapsed(start, timeoutMs)) {
-            return -1;
+            return leaveReceive(nested, -1);
         }
     }
 }
@@ -166,11 +165,14 @@ int GPSDriverUBX::_parseChar(uint8_t byte)
         _decodeState = DecodeState::ChecksumB;
         return 0;
     case DecodeState::ChecksumB: {
+        // Ready for the next frame before the handler runs: a handler that waits for an answer
+        // parses the bytes after this frame meanwhile.
+        const bool good = byte == _checksumB;
+        _decodeInit();
         int result = -1;
-        if (byte == _checksumB) {
+        if (good) {
             result = _rxState == RxState::Accept ? _payloadRxDone() : 0;
         }
-        _decodeInit();
         if (result > 0 && _rtcmParser) {
             _rtcmParser->reset();
         }
@@ -225,6 +227,11 @@ GPSDriverUBX::RxState GPSDriverUBX::_payloadRxInit()
         return _acceptNavigation(length == 8);
     case navSvinfo:
     case navSat:
+        // A length that is no whole number of satellite blocks is a damaged header, not a list.
+        if (length < satelliteHeaderLength || (length - satelliteHeaderLength) % satelliteBlockLength != 0
+            || length > satelliteHeaderLength + 255 * satelliteBlockLength) {
+            return RxState::Error;
+        }
         if (!_satelliteInfo) {
             return RxState::Disable;
         }
@@ -241,12 +248,17 @@ GPSDriverUBX::RxState GPSDriverUBX::_payloadRxInit()
         // Once configured only an awaited acknowledgement matters.
         return _configured && _ackState != AckState::Waiting ? RxState::Discard : RxState::Accept;
     case monVer:
-        return RxState::Accept;
+        // Likewise for the version: 40 bytes and whole 30-byte extension strings.
+        return length >= monVerHeaderLength && (length - monVerHeaderLength) % monVerExtensionLength == 0
+                && length <= monVerHeaderLength + monVerMaxExtensions * monVerExtensionLength
+            ? RxState::Accept
+            : RxState::Error;
     case infError:
     case infWarning:
     case infNotice:
     case infDebug:
-        return length <= infMaxLength ? RxState::Accept : RxState::Discard;
+        // A longer text is dropped; the parser looks for the next frame at once.
+        return length <= infMaxLength ? RxState::Accept : RxState::Error;
     default:
         return RxState::Disable;
     }

@@ -54,16 +54,54 @@ int GPSHelper::readDevice(uint8_t* buffer, int size, int timeoutMs)
     std::memcpy(buffer, &timeout, sizeof(timeout));
     const int result = _callback(GPSCallbackKind::ReadDevice, buffer, size, _callbackUser);
     if (result < 0) {
-        _readFailed = true;
+        _deviceFailed = true;
         return result;
     }
     return result > size ? size : result;
 }
 
+int GPSHelper::refillReceived(int timeoutMs)
+{
+    if (_receivedPosition < _receivedLength) {
+        return _receivedLength - _receivedPosition;
+    }
+    const int count = readDevice(_received, sizeof(_received), timeoutMs);
+    _receivedLength = count > 0 ? count : 0;
+    _receivedPosition = 0;
+    return count;
+}
+
+bool GPSHelper::nextReceived(uint8_t& byte)
+{
+    if (_receivedPosition >= _receivedLength) {
+        return false;
+    }
+    byte = _received[_receivedPosition++];
+    return true;
+}
+
+int GPSHelper::leaveReceive(bool nested, int result)
+{
+    --_receiveDepth;
+    if (nested && result > 0) {
+        _carriedResults |= result;
+    }
+    return result;
+}
+
+int GPSHelper::takeCarriedResults()
+{
+    const int results = _carriedResults;
+    _carriedResults = 0;
+    return results;
+}
+
 bool GPSHelper::writeDevice(const void* data, size_t length)
 {
     const int result = _callback(GPSCallbackKind::WriteDevice, const_cast<void*>(data), int(length), _callbackUser);
-    return result >= 0 && size_t(result) == length;
+    const bool written = result >= 0 && size_t(result) == length;
+    _deviceFailed = _deviceFailed || !written;
+    return written;
 }
 
 bool GPSHelper::setBaudRate(uint32_t baudrate)

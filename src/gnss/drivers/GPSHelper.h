@@ -42,17 +42,27 @@ public:
     enum ResultBits { PositionUpdated = 1, SatellitesUpdated = 2, DataUpdated = 4 };
 
 protected:
-    // Reads at most size bytes (size >= 4). Sets readFailed() on a negative result, which every
-    // wait honours at once: the port is gone or the host asked the driver to stop.
+    // Reads at most size bytes (size >= 4). A negative result (the port is gone or the host asked
+    // the driver to stop) sets deviceFailed(), which ends every wait at once and fails configure.
     int readDevice(uint8_t* buffer, int size, int timeoutMs);
-    // True when all bytes were written.
+    // True when all bytes were written; a failed write also sets deviceFailed().
     bool writeDevice(const void* data, size_t length);
     bool setBaudRate(uint32_t baudrate);
     void gotRTCMMessage(const uint8_t* frame, size_t length);
     void reportSurveyInStatus(const SurveyInStatus& status);
     void reportRelativePosition(sensor_gnss_relative_s& relative);
     void reportClock(int64_t seconds, int32_t nanoseconds);
-    bool readFailed() const { return _readFailed; }
+    bool deviceFailed() const { return _deviceFailed; }
+
+    // Bytes read but not parsed yet. A handler may wait for an answer, which runs receive again
+    // from inside the first one; both take their bytes from here, so the stream is parsed in
+    // order and nothing read is lost. refillReceived reads only once the buffer is used up.
+    int refillReceived(int timeoutMs);
+    bool nextReceived(uint8_t& byte);
+    // Receive calls nest: a nested call's results are carried to the outer one, which returns them.
+    bool enterReceive() { return _receiveDepth++ > 0; }
+    int leaveReceive(bool nested, int result);
+    int takeCarriedResults();
 
     uint64_t steadyMicros() const;
     uint64_t wallMicros() const;
@@ -70,5 +80,10 @@ private:
     GPSCallbackPtr _callback;
     void* _callbackUser;
     const GPSDriverClock* _clock;
-    bool _readFailed = false;
+    bool _deviceFailed = false;
+    uint8_t _received[150] = {};
+    int _receivedLength = 0;
+    int _receivedPosition = 0;
+    int _receiveDepth = 0;
+    int _carriedResults = 0;
 };
