@@ -1,5 +1,7 @@
 #include "GPSBaseStationSupport.h"
 
+#include "NMEAStream.h"
+
 #include <cmath>
 
 void GPSBaseStationSupport::setSurveyInSpecs(uint32_t accuracyLimit, uint32_t minimumDuration)
@@ -43,4 +45,22 @@ void GPSBaseStationSupport::reportSurveyIn(double latitude, double longitude, fl
     status.duration = duration;
     status.flags = flags;
     reportSurveyInStatus(status);
+}
+
+int GPSBaseStationSupport::parseNmeaStreamByte(NMEAStream& stream, uint8_t byte,
+                                               const std::function<int(std::string_view)>& handle)
+{
+    switch (stream.addByte(byte)) {
+    case NMEAStream::Event::RtcmFrame:
+        gotRTCMMessage(stream.rtcmFrame(), stream.rtcmLength());
+        return 0;
+    case NMEAStream::Event::Sentence: {
+        const int result = handle(stream.sentence());
+        reportSurveyInProgress();
+        return result;
+    }
+    case NMEAStream::Event::None:
+        break;
+    }
+    return 0;
 }

@@ -6,6 +6,11 @@
 
 #include "GPSHelper.h"
 
+#include <functional>
+#include <string_view>
+
+class NMEAStream;
+
 class GPSBaseStationSupport : public GPSHelper
 {
 public:
@@ -41,6 +46,10 @@ protected:
     void reportSurveyInProgress();
     uint32_t surveyInLastSecond() const { return _surveyInLastSecond; }
     void reportSurveyIn(double latitude, double longitude, float altitude, uint32_t duration, uint8_t flags);
+
+    // One byte of a sentence receiver's stream: a completed RTCM3 frame goes to the host, a
+    // completed sentence to handle (whose result this returns), and survey-in progress follows.
+    int parseNmeaStreamByte(NMEAStream& stream, uint8_t byte, const std::function<int(std::string_view)>& handle);
 
     BaseSettings _baseSettings;
 

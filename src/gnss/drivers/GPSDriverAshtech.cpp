@@ -2,7 +2,7 @@
 
 #include "GPSDriverLog.h"
 #include "NMEASentenceParser.h"
-#include "RTCMParser.h"
+#include "NMEAStream.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,7 +47,7 @@ GPSDriverAshtech::GPSDriverAshtech(GPSCallbackPtr callback, void* callbackUser, 
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
     , _headingOffset(headingOffset)
-    , _parser(std::make_unique<NMEASentenceParser>(maxSentenceLength))
+    , _stream(std::make_unique<NMEAStream>(maxSentenceLength))
 {
     _gpsPosition->heading = NAN;
 }
@@ -97,10 +97,7 @@ int GPSDriverAshtech::configure(uint32_t& baudrate, const DriverConfig& config)
         _writeCommand(command);
     }
     if (_outputMode != DriverConfig::OutputMode::GPS) {
-        if (!_rtcmParser) {
-            _rtcmParser = std::make_unique<RTCMParser>();
-        }
-        _rtcmParser->reset();
+        _stream->collectRtcm();
     }
     if (base && !_notMB2) {
         reportSurveyIn(NAN, NAN, NAN, 0, SurveyInStatus::Active);
@@ -115,7 +112,7 @@ int GPSDriverAshtech::configure(uint32_t& baudrate, const DriverConfig& config)
 bool GPSDriverAshtech::_findPort(uint32_t rate)
 {
     setBaudRate(rate);
-    _parser->reset();
+    _stream->resetSentence();
     for (int attempt = 0; attempt < 2 && !deviceFailed(); ++attempt) {
         if (_writeCommand("$PASHQ,PRT\r\n", false) && _waitForReply(Reply::Port)) {
             return true;
@@ -129,7 +126,7 @@ bool GPSDriverAshtech::_moveTo115200()
     char command[40];
     std::snprintf(command, sizeof(command), "$PASHS,SPD,%c,9\r\n", _port);
     _writeCommand(command, false);
-    _parser->reset();
+    _stream->resetSentence();
     _receiveFor(replyTimeoutMs);
     setBaudRate(fastBaudrate);
     for (int attempt = 0; attempt < 10 && !deviceFailed(); ++attempt) {
@@ -175,48 +172,15 @@ bool GPSDriverAshtech::_waitForReply(Reply reply)
 
 int GPSDriverAshtech::receive(uint32_t timeoutMs)
 {
-    const bool nested = enterReceive();
-    const uint64_t start = steadyMicros();
     const bool waiting = _commandState == CommandState::Waiting;
-    while (true) {
-        if (refillReceived(int(2 * timeoutMs)) < 0) {
-            return leaveReceive(nested, -1);
-        }
-        int handled = 0;
-        uint8_t byte;
-        while (nextReceived(byte)) {
-            const int result = _parseByte(byte);
-            handled |= (result > 0 ? result : 0) | takeCarriedResults();
-            if (handled > 0 || (waiting && _commandState != CommandState::Waiting)) {
-                // The rest stays buffered for the next call.
-                return leaveReceive(nested, handled);
-            }
-        }
-        if (elapsed(start, 2 * timeoutMs)) {
-            return leaveReceive(nested, -1);
-        }
-    }
+    return receiveUntilResult(
+        int(2 * timeoutMs), 2 * timeoutMs, [this](uint8_t byte) { return _parseByte(byte); },
+        [this, waiting] { return waiting && _commandState != CommandState::Waiting; });
 }
 
 int GPSDriverAshtech::_parseByte(uint8_t byte)
 {
-    if (_rtcmParser && (!_parser->inSentence() || _rtcmParser->collecting()) && _rtcmParser->addByte(byte)) {
-        gotRTCMMessage(_rtcmParser->frame(), _rtcmParser->length());
-        _rtcmParser->reset();
-        _parser->reset();
-        return 0;
-    }
-    if (!_parser->addByte(byte)) {
-        return 0;
-    }
-    if (_rtcmParser) {
-        _rtcmParser->reset();
-    }
-    // A copy: a handler that waits for an answer parses further sentences meanwhile.
-    const std::string sentence(_parser->sentence());
-    const int result = _handleSentence(sentence);
-    reportSurveyInProgress();
-    return result;
+    return parseNmeaStreamByte(*_stream, byte, [this](std::string_view sentence) { return _handleSentence(sentence); });
 }
 
 int GPSDriverAshtech::_handleSentence(std::string_view sentence)

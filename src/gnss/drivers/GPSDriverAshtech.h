@@ -12,8 +12,7 @@
 #include <memory>
 #include <string_view>
 
-class NMEASentenceParser;
-class RTCMParser;
+class NMEAStream;
 
 class GPSDriverAshtech : public GPSBaseStationSupport
 {
@@ -63,6 +62,5 @@ private:
     Reply _awaited = Reply::Acknowledgement;
 
 
-    std::unique_ptr<NMEASentenceParser> _parser;
-    std::unique_ptr<RTCMParser> _rtcmParser;
+    std::unique_ptr<NMEAStream> _stream;
 };

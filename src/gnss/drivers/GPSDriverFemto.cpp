@@ -2,7 +2,7 @@
 
 #include "GPSDriverLog.h"
 #include "NMEASentenceParser.h"
-#include "RTCMParser.h"
+#include "NMEAStream.h"
 
 #include <cmath>
 #include <string>
@@ -25,7 +25,7 @@ GPSDriverFemto::GPSDriverFemto(GPSCallbackPtr callback, void* callbackUser, sens
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
-    , _parser(std::make_unique<NMEASentenceParser>(maxSentenceLength))
+    , _stream(std::make_unique<NMEAStream>(maxSentenceLength))
 {
     _gpsPosition->headingOffset = headingOffset;
 }
@@ -53,12 +53,9 @@ int GPSDriverFemto::configure(uint32_t& baudrate, const DriverConfig& config)
     }
     baudrate = onlyBaudrate;
 
-    _parser->reset();
+    _stream->resetSentence();
     if (_outputMode == DriverConfig::OutputMode::RTCM) {
-        if (!_rtcmParser) {
-            _rtcmParser = std::make_unique<RTCMParser>();
-        }
-        _rtcmParser->reset();
+        _stream->collectRtcm();
         if (!_setUpBase()) {
             return -1;
         }
@@ -151,46 +148,12 @@ bool GPSDriverFemto::_activateRtcmOutput()
 
 int GPSDriverFemto::receive(uint32_t timeoutMs)
 {
-    const bool nested = enterReceive();
-    const uint64_t start = steadyMicros();
-    while (true) {
-        if (refillReceived(int(2 * timeoutMs)) < 0) {
-            return leaveReceive(nested, -1);
-        }
-        int handled = 0;
-        uint8_t byte;
-        while (nextReceived(byte)) {
-            const int result = _parseByte(byte);
-            handled |= (result > 0 ? result : 0) | takeCarriedResults();
-            if (handled > 0) {
-                return leaveReceive(nested, handled);
-            }
-        }
-        if (elapsed(start, 4 * timeoutMs)) {
-            return leaveReceive(nested, -1);
-        }
-    }
+    return receiveUntilResult(int(2 * timeoutMs), 4 * timeoutMs, [this](uint8_t byte) { return _parseByte(byte); });
 }
 
 int GPSDriverFemto::_parseByte(uint8_t byte)
 {
-    if (_rtcmParser && (!_parser->inSentence() || _rtcmParser->collecting()) && _rtcmParser->addByte(byte)) {
-        gotRTCMMessage(_rtcmParser->frame(), _rtcmParser->length());
-        _rtcmParser->reset();
-        _parser->reset();
-        return 0;
-    }
-    if (!_parser->addByte(byte)) {
-        return 0;
-    }
-    if (_rtcmParser) {
-        _rtcmParser->reset();
-    }
-    // A copy: a handler that waits for an answer parses further sentences meanwhile.
-    const std::string sentence(_parser->sentence());
-    const int result = _handleSentence(sentence);
-    reportSurveyInProgress();
-    return result;
+    return parseNmeaStreamByte(*_stream, byte, [this](std::string_view sentence) { return _handleSentence(sentence); });
 }
 
 int GPSDriverFemto::_handleSentence(std::string_view sentence)

@@ -14,8 +14,7 @@
 #include <string>
 #include <string_view>
 
-class NMEASentenceParser;
-class RTCMParser;
+class NMEAStream;
 
 class GPSDriverFemto : public GPSBaseStationSupport
 {
@@ -44,6 +43,5 @@ private:
     bool _activatingRtcm = false; // the answer is awaited while sentences keep arriving
 
 
-    std::unique_ptr<NMEASentenceParser> _parser;
-    std::unique_ptr<RTCMParser> _rtcmParser;
+    std::unique_ptr<NMEAStream> _stream;
 };

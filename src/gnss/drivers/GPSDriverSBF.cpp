@@ -213,32 +213,12 @@ bool GPSDriverSBF::_sendCommand(const std::string& text, uint32_t timeoutMs)
 
 int GPSDriverSBF::receive(uint32_t timeoutMs)
 {
-    uint8_t buffer[150];
     if (!_configured) {
         // Nothing to decode yet: only pace the caller.
-        const int count = readDevice(buffer, sizeof(buffer), int(timeoutMs));
-        return count < 0 ? -1 : 0;
+        uint8_t buffer[150];
+        return readDevice(buffer, sizeof(buffer), int(timeoutMs)) < 0 ? -1 : 0;
     }
-    const uint64_t start = steadyMicros();
-    while (true) {
-        const int count = readDevice(buffer, sizeof(buffer), int(timeoutMs));
-        if (count < 0) {
-            return -1;
-        }
-        int handled = 0;
-        for (int i = 0; i < count; ++i) {
-            const int result = _parseByte(buffer[i]);
-            if (result > 0) {
-                handled |= result;
-            }
-        }
-        if (handled > 0) {
-            return handled;
-        }
-        if (elapsed(start, timeoutMs)) {
-            return -1;
-        }
-    }
+    return receiveUntilResult(int(timeoutMs), timeoutMs, [this](uint8_t byte) { return _parseByte(byte); });
 }
 
 void GPSDriverSBF::_sbfReset()

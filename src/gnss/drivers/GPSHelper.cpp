@@ -96,6 +96,31 @@ int GPSHelper::takeCarriedResults()
     return results;
 }
 
+int GPSHelper::receiveUntilResult(int readTimeoutMs, uint32_t totalMs, const std::function<int(uint8_t)>& parse,
+                                  const std::function<bool()>& stop)
+{
+    const bool nested = enterReceive();
+    const uint64_t start = steadyMicros();
+    while (true) {
+        if (refillReceived(readTimeoutMs) < 0) {
+            return leaveReceive(nested, -1);
+        }
+        int handled = 0;
+        uint8_t byte;
+        while (nextReceived(byte)) {
+            const int result = parse(byte);
+            handled |= (result > 0 ? result : 0) | takeCarriedResults();
+            if (handled > 0 || (stop && stop())) {
+                // The rest stays buffered for the next call.
+                return leaveReceive(nested, handled);
+            }
+        }
+        if (elapsed(start, totalMs)) {
+            return leaveReceive(nested, -1);
+        }
+    }
+}
+
 bool GPSHelper::writeDevice(const void* data, size_t length)
 {
     const int result = _callback(GPSCallbackKind::WriteDevice, const_cast<void*>(data), int(length), _callbackUser);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class GPSDriverClock;
 
@@ -63,6 +64,11 @@ protected:
     bool enterReceive() { return _receiveDepth++ > 0; }
     int leaveReceive(bool nested, int result);
     int takeCarriedResults();
+    // The receive loop of the drivers that end a call with their first result: reads with
+    // readTimeoutMs, hands every byte to parse, and returns the first positive results (or
+    // whatever it has when stop() turns true); -1 on a read error or after totalMs.
+    int receiveUntilResult(int readTimeoutMs, uint32_t totalMs, const std::function<int(uint8_t)>& parse,
+                           const std::function<bool()>& stop = {});
 
     uint64_t steadyMicros() const;
     uint64_t wallMicros() const;
