@@ -19,7 +19,10 @@ Rectangle {
 
     property var geoController: GeoTagController { }
 
-    readonly property real _buttonWidth: ScreenTools.defaultFontPixelWidth * 26
+    // One width for the buttons, wide enough for the longest text and at least 20 characters.
+    readonly property real _buttonWidth: Math.max(ScreenTools.defaultFontPixelWidth * 20, logFileButton.implicitWidth,
+                                                  imageDirectoryButton.implicitWidth, saveDirectoryButton.implicitWidth,
+                                                  tagButton.implicitWidth)
     readonly property real _margin: ScreenTools.defaultFontPixelWidth * 2
 
     color: _palette.window
@@ -86,6 +89,7 @@ Rectangle {
             }
 
             KVXButton {
+                id: logFileButton
                 objectName: "logFileButton"
                 Layout.preferredWidth: root._buttonWidth
                 text: qsTr("Select log file")
@@ -99,6 +103,7 @@ Rectangle {
             }
 
             KVXButton {
+                id: imageDirectoryButton
                 objectName: "imageDirectoryButton"
                 Layout.preferredWidth: root._buttonWidth
                 text: qsTr("Select image directory")
@@ -112,6 +117,7 @@ Rectangle {
             }
 
             KVXButton {
+                id: saveDirectoryButton
                 objectName: "saveDirectoryButton"
                 Layout.preferredWidth: root._buttonWidth
                 text: qsTr("(Optionally) Select save directory")
@@ -127,6 +133,7 @@ Rectangle {
             }
 
             KVXButton {
+                id: tagButton
                 objectName: "tagButton"
                 Layout.columnSpan: 2
                 Layout.alignment: Qt.AlignHCenter

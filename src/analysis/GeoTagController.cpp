@@ -16,14 +16,16 @@ constexpr unsigned long kShutdownWaitMs = 10000;
 } // namespace
 
 GeoTagController::GeoTagController(QObject* parent)
-    : QObject(parent), _worker(new GeoTagWorker()), _workerThread(new QThread(this))
+    : QObject(parent)
+    , _worker(new GeoTagWorker())
+    , _workerThread(new QThread(this))
 {
     _workerThread->setObjectName(QStringLiteral("GeoTag"));
     _worker->moveToThread(_workerThread);
     connect(_workerThread, &QThread::started, _worker, &GeoTagWorker::process);
     connect(_workerThread, &QThread::finished, this, &GeoTagController::_workerThreadFinished);
-    connect(_worker, &GeoTagWorker::progressChanged, this, &GeoTagController::_workerProgressChanged,
-            Qt::QueuedConnection);
+    connect(
+        _worker, &GeoTagWorker::progressChanged, this, &GeoTagController::_workerProgressChanged, Qt::QueuedConnection);
     connect(_worker, &GeoTagWorker::error, this, &GeoTagController::_workerError, Qt::QueuedConnection);
     connect(_worker, &GeoTagWorker::runEnded, this, &GeoTagController::_workerRunEnded, Qt::QueuedConnection);
     // The run is over: the thread's event loop ends once process() has returned.
@@ -72,10 +74,18 @@ void GeoTagController::setLogFile(const QString& file)
     _setErrorMessage(QString());
 }
 
-void GeoTagController::setImageDirectory(const QString& directory)
+bool GeoTagController::_acceptsDirectory(const QString& directory)
 {
     if (directory.isEmpty() || !QFileInfo(directory).isDir()) {
         _setErrorMessage(tr("Invalid Directory."));
+        return false;
+    }
+    return true;
+}
+
+void GeoTagController::setImageDirectory(const QString& directory)
+{
+    if (!_acceptsDirectory(directory)) {
         return;
     }
     _worker->setImageDirectory(directory);
@@ -89,15 +99,14 @@ void GeoTagController::setImageDirectory(const QString& directory)
 
 void GeoTagController::setSaveDirectory(const QString& directory)
 {
-    if (directory.isEmpty() || !QFileInfo(directory).isDir()) {
-        _setErrorMessage(tr("Invalid Directory."));
+    if (!_acceptsDirectory(directory)) {
         return;
     }
     _worker->setSaveDirectory(directory);
     emit saveDirectoryChanged(directory);
     QDir folder(directory);
     folder.setFilter(QDir::Files | QDir::NoSymLinks | QDir::Readable | QDir::Writable);
-    folder.setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")});
+    folder.setNameFilters({ QStringLiteral("*.jpg"), QStringLiteral("*.JPG") });
     if (!folder.entryList().isEmpty()) {
         _setErrorMessage(tr("The save folder already contains images."));
     } else {
@@ -167,17 +176,19 @@ void GeoTagController::_workerError(const QString& errorMsg)
     _setErrorMessage(errorMsg);
 }
 
-void GeoTagController::_workerRunEnded(int taggedCount, int imageCount, const QStringList& unpaired,
-                                       const QStringList& pairedTwice)
+void GeoTagController::_workerRunEnded(
+    int taggedCount, int imageCount, const QStringList& unpaired, const QStringList& pairedTwice)
 {
     QString summary = tr("%1 of %2 photographs tagged").arg(taggedCount).arg(imageCount);
     if (!unpaired.isEmpty()) {
-        summary += QLatin1String(". ") + tr("Not paired with an event (%1): %2").arg(unpaired.size()).arg(unpaired.join(QLatin1String(", ")));
+        summary += QLatin1String(". ")
+            + tr("Not paired with an event (%1): %2").arg(unpaired.size()).arg(unpaired.join(QLatin1String(", ")));
     }
     if (!pairedTwice.isEmpty()) {
-        summary += QLatin1String(". ") + tr("Paired with more than one event, the first kept (%1): %2")
-                                             .arg(pairedTwice.size())
-                                             .arg(pairedTwice.join(QLatin1String(", ")));
+        summary += QLatin1String(". ")
+            + tr("Paired with more than one event, the first kept (%1): %2")
+                  .arg(pairedTwice.size())
+                  .arg(pairedTwice.join(QLatin1String(", ")));
     }
     if (summary != _summary) {
         _summary = summary;

@@ -66,6 +66,8 @@ private slots:
 
 private:
     void _setInProgress(bool inProgress);
+    // False, with "Invalid Directory.", unless the path names an existing folder.
+    bool _acceptsDirectory(const QString& directory);
 
     QString _errorMessage;
     double _progress = 0;

@@ -14,11 +14,14 @@
 
 KVX_LOGGING_CATEGORY(GeoTagWorkerLog, "kvx.analyzeview.geotagworker")
 
-GeoTagWorker::GeoTagWorker(QObject* parent) : QObject(parent) {}
+GeoTagWorker::GeoTagWorker(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void GeoTagWorker::prepareRun()
 {
-    _run = {_logFile, _imageDirectory, _saveDirectory};
+    _run = { _logFile, _imageDirectory, _saveDirectory };
     // Cleared here rather than when the run starts, so a cancel that arrives before the worker
     // thread is running still stops the run.
     _cancel = false;
@@ -43,9 +46,9 @@ bool GeoTagWorker::process()
 bool GeoTagWorker::_runSteps()
 {
     using Step = bool (GeoTagWorker::*)();
-    static const Step steps[] = {&GeoTagWorker::_listImages, &GeoTagWorker::_readImageTimes,
-                                 &GeoTagWorker::_readTriggers, &GeoTagWorker::_calibrate, &GeoTagWorker::_writeImages};
-    static const double progressAfter[] = {20, 40, 60, 80};
+    static const Step steps[] = { &GeoTagWorker::_listImages, &GeoTagWorker::_readImageTimes,
+        &GeoTagWorker::_readTriggers, &GeoTagWorker::_calibrate, &GeoTagWorker::_writeImages };
+    static const double progressAfter[] = { 20, 40, 60, 80 };
     for (size_t i = 0; i < std::size(steps); ++i) {
         if (_cancelled() || !(this->*steps[i])()) {
             return false;
@@ -77,7 +80,7 @@ bool GeoTagWorker::_listImages()
     QDir directory(_run.imageDirectory);
     directory.setFilter(QDir::Files | QDir::Readable | QDir::NoSymLinks);
     directory.setSorting(QDir::Name);
-    directory.setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.JPG")});
+    directory.setNameFilters({ QStringLiteral("*.jpg"), QStringLiteral("*.JPG") });
     _imageList = directory.entryInfoList();
     if (_imageList.isEmpty()) {
         _fail(tr("The image directory doesn't contain images, make sure your images are of the JPG format"));
@@ -189,8 +192,8 @@ bool GeoTagWorker::_calibrate()
 
 bool GeoTagWorker::_writeImages()
 {
-    const QDir target(_run.saveDirectory.isEmpty() ? _run.imageDirectory + QStringLiteral("/TAGGED")
-                                                   : _run.saveDirectory);
+    const QDir target(
+        _run.saveDirectory.isEmpty() ? _run.imageDirectory + QStringLiteral("/TAGGED") : _run.saveDirectory);
     const int count = int(_imageIndices.size());
     for (int n = 0; n < count; ++n) {
         if (_cancelled()) {

@@ -62,7 +62,7 @@ private:
     bool _cancelled();
     void _fail(const QString& message);
 
-    std::atomic_bool _cancel {false};
+    std::atomic_bool _cancel { false };
     QString _logFile;
     QString _imageDirectory;
     QString _saveDirectory;

@@ -36,8 +36,7 @@ bool isComplete(const QByteArray& bytes, qsizetype at, int length)
     return length > 0 && at + kFieldsEnd <= bytes.size() && bytes.indexOf(kRecordStart, at + 1) == at + length;
 }
 
-template <typename T>
-T readAt(const QByteArray& bytes, qsizetype at)
+template <typename T> T readAt(const QByteArray& bytes, qsizetype at)
 {
     return qFromLittleEndian<T>(bytes.constData() + at);
 }

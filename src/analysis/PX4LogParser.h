@@ -13,8 +13,8 @@ namespace PX4LogParser {
 
 // Appends one record for each accepted trigger that has a position after it. False only when
 // a set cancel flag stopped the scan.
-bool readCameraTriggers(const QByteArray& bytes, QList<CameraCaptureRecord>& records,
-                        const std::atomic_bool* cancel = nullptr);
+bool readCameraTriggers(
+    const QByteArray& bytes, QList<CameraCaptureRecord>& records, const std::atomic_bool* cancel = nullptr);
 
 // Longitude wrapped into [-180, 180).
 double wrapLongitude(double longitude);

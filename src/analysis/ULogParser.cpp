@@ -3,10 +3,10 @@
 #include "DataContainer.h"
 #include "KVXLoggingCategory.h"
 
-#include <QtCore/QObject>
 #include "PX4LogParser.h"
 #include "SampleView.h"
 #include "StreamReader.h"
+#include <QtCore/QObject>
 
 #include <algorithm>
 
@@ -36,8 +36,8 @@ CameraCaptureRecord readSample(const ulog_cpp::SampleView& view)
 
 namespace ULogParser {
 
-bool readCameraCaptures(const QByteArray& bytes, QList<CameraCaptureRecord>& records, QString& errorText,
-                        const std::atomic_bool* cancel)
+bool readCameraCaptures(
+    const QByteArray& bytes, QList<CameraCaptureRecord>& records, QString& errorText, const std::atomic_bool* cancel)
 {
     errorText.clear();
     auto container = std::make_shared<ulog_cpp::DataContainer>(ulog_cpp::StorageMode::AllData);

@@ -6,12 +6,12 @@
 #include <QtCore/QtGlobal>
 
 struct CameraCaptureRecord {
-    double timestamp = 0;    // seconds on the vehicle's clock (since boot)
+    double timestamp = 0; // seconds on the vehicle's clock (since boot)
     double timestampUtc = 0; // seconds since 1970-01-01 UTC; 0 where the log has none
     quint32 imageSequence = 0;
-    double latitude = 0;  // degrees, north positive
+    double latitude = 0; // degrees, north positive
     double longitude = 0; // degrees, east positive, in [-180, 180)
-    float altitude = 0;   // metres
+    float altitude = 0; // metres
     float groundDistance = 0;
     qint8 captureResult = 0;
 };

@@ -29,8 +29,8 @@ void routeExiv2Messages()
 Exiv2::Image::AutoPtr openImage(const QByteArray& bytes)
 {
     routeExiv2Messages();
-    Exiv2::Image::AutoPtr image =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+    Exiv2::Image::AutoPtr image
+        = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
     image->readMetadata();
     return image;
 }
@@ -81,7 +81,7 @@ QDateTime readTime(const QByteArray& bytes)
             return QDateTime();
         }
         return QDateTime(QDate(date.at(0).toInt(), date.at(1).toInt(), date.at(2).toInt()),
-                         QTime(time.at(0).toInt(), time.at(1).toInt(), time.at(2).toInt()), Qt::LocalTime);
+            QTime(time.at(0).toInt(), time.at(1).toInt(), time.at(2).toInt()), Qt::LocalTime);
     } catch (const Exiv2::AnyError& error) {
         qCWarning(ExifParserLog) << "Error reading EXIF data:" << error.what();
     }

@@ -51,9 +51,9 @@ inline QString exifTime(const QDateTime& time)
 
 inline QByteArray photo(const QDateTime& captured, int width = 64, int height = 48)
 {
-    return jpegWithTags({{QStringLiteral("Exif.Photo.DateTimeOriginal"), exifTime(captured)},
-                         {QStringLiteral("Exif.Image.Make"), QStringLiteral("Talvenko test camera")}},
-                        width, height);
+    return jpegWithTags({ { QStringLiteral("Exif.Photo.DateTimeOriginal"), exifTime(captured) },
+                            { QStringLiteral("Exif.Image.Make"), QStringLiteral("Talvenko test camera") } },
+        width, height);
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes)
@@ -78,7 +78,7 @@ inline QPair<QString, QString> readTag(const QByteArray& bytes, const char* key)
     if (it == exif.end()) {
         return {};
     }
-    return {QString::fromStdString(it->toString()), QString::fromLatin1(it->typeName())};
+    return { QString::fromStdString(it->toString()), QString::fromLatin1(it->typeName()) };
 }
 
 struct Capture {
@@ -98,9 +98,9 @@ inline const char* cameraCaptureFormat()
 inline QByteArray captureSample(const Capture& c)
 {
     using W = ULogTestWriter;
-    QByteArray s = W::le<uint64_t>(uint64_t(c.seconds * 1e6)) + W::le<uint64_t>(1700000000000000ull) +
-                   W::le<uint32_t>(c.seq) + W::le<double>(c.lat) + W::le<double>(c.lon) + W::le<float>(c.alt) +
-                   W::le<float>(12.5f);
+    QByteArray s = W::le<uint64_t>(uint64_t(c.seconds * 1e6)) + W::le<uint64_t>(1700000000000000ull)
+        + W::le<uint32_t>(c.seq) + W::le<double>(c.lat) + W::le<double>(c.lon) + W::le<float>(c.alt)
+        + W::le<float>(12.5f);
     for (int i = 0; i < 4; ++i) {
         s += W::le<float>(0);
     }
@@ -108,8 +108,8 @@ inline QByteArray captureSample(const Capture& c)
 }
 
 // A ULog with the camera_capture topic (instance multiId) holding the captures.
-inline QByteArray ulogWithCaptures(const QList<Capture>& captures, const char* format = cameraCaptureFormat(),
-                                   uint8_t multiId = 0)
+inline QByteArray ulogWithCaptures(
+    const QList<Capture>& captures, const char* format = cameraCaptureFormat(), uint8_t multiId = 0)
 {
     ULogTestWriter log;
     log.fileHeader(1000).flagBits().format(format).info("char[3] sys_name", "PX4");
@@ -146,8 +146,8 @@ struct PX4LogWriter {
     }
     PX4LogWriter& position(int32_t lat, int32_t lon, float alt)
     {
-        bytes += QByteArray("\xA3\x95\x10", 3) + ULogTestWriter::le(lat) + ULogTestWriter::le(lon) +
-                 ULogTestWriter::le(alt);
+        bytes += QByteArray("\xA3\x95\x10", 3) + ULogTestWriter::le(lat) + ULogTestWriter::le(lon)
+            + ULogTestWriter::le(alt);
         return *this;
     }
     PX4LogWriter& raw(const QByteArray& raw)

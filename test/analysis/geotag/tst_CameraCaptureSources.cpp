@@ -25,7 +25,7 @@ private slots:
 
 void tst_CameraCaptureSources::ulogCaptures()
 {
-    const QByteArray log = ulogWithCaptures({{10.5, 47.1, 8.2, 480.5f, 1}, {20.25, -33.9, 180.0, -3.0f, 2}});
+    const QByteArray log = ulogWithCaptures({ { 10.5, 47.1, 8.2, 480.5f, 1 }, { 20.25, -33.9, 180.0, -3.0f, 2 } });
     QList<CameraCaptureRecord> records;
     QString error = QStringLiteral("stale");
     QVERIFY(ULogParser::readCameraCaptures(log, records, error));
@@ -48,19 +48,18 @@ void tst_CameraCaptureSources::ulogFailures_data()
     QTest::addColumn<QByteArray>("log");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("no ground_distance")
-        << ulogWithCaptures({{1, 1, 1, 1, 1}},
-                            "camera_capture:uint64_t timestamp;uint64_t timestamp_utc;uint32_t seq;double lat;"
-                            "double lon;float alt;float[5] q;int8_t result;uint8_t[2] _padding0;")
-        << "Could not detect camera_capture packets in ULog";
-    QTest::newRow("only instance 1") << ulogWithCaptures({{1, 1, 1, 1, 1}}, cameraCaptureFormat(), 1)
+    QTest::newRow("no ground_distance") << ulogWithCaptures({ { 1, 1, 1, 1, 1 } },
+        "camera_capture:uint64_t timestamp;uint64_t timestamp_utc;uint32_t seq;double lat;"
+        "double lon;float alt;float[5] q;int8_t result;uint8_t[2] _padding0;")
+                                        << "Could not detect camera_capture packets in ULog";
+    QTest::newRow("only instance 1") << ulogWithCaptures({ { 1, 1, 1, 1, 1 } }, cameraCaptureFormat(), 1)
                                      << "Could not detect camera_capture packets in ULog";
     QTest::newRow("no samples") << ulogWithCaptures({}) << "Could not detect camera_capture packets in ULog";
     QTest::newRow("not a ULog") << QByteArray(100, 'x') << "Could not parse ULog";
-    QTest::newRow("truncated to the file header") << ulogWithCaptures({{1, 1, 1, 1, 1}}).left(30)
-                                                  << "Could not parse ULog";
+    QTest::newRow("truncated to the file header")
+        << ulogWithCaptures({ { 1, 1, 1, 1, 1 } }).left(30) << "Could not parse ULog";
     QTest::newRow("undefined nested type")
-        << ulogWithCaptures({{1, 1, 1, 1, 1}}, "camera_capture:uint64_t timestamp;pose_t pose;")
+        << ulogWithCaptures({ { 1, 1, 1, 1, 1 } }, "camera_capture:uint64_t timestamp;pose_t pose;")
         << "Could not parse ULog header";
 }
 
@@ -76,10 +75,10 @@ void tst_CameraCaptureSources::ulogFailures()
 
 void tst_CameraCaptureSources::ulogCancel()
 {
-    const std::atomic_bool cancel {true};
+    const std::atomic_bool cancel { true };
     QList<CameraCaptureRecord> records;
     QString error;
-    QVERIFY(!ULogParser::readCameraCaptures(ulogWithCaptures({{1, 1, 1, 1, 1}}), records, error, &cancel));
+    QVERIFY(!ULogParser::readCameraCaptures(ulogWithCaptures({ { 1, 1, 1, 1, 1 } }), records, error, &cancel));
     QVERIFY(records.isEmpty());
 }
 
@@ -91,7 +90,12 @@ void tst_CameraCaptureSources::px4Triggers()
     log.formats();
     log.trigger(1000000, 0).position(473977418, 85455938, 488.5f).other();
     log.trigger(2000000, 1).position(10, 20, 1.0f).other();
-    log.trigger(3000000, 2).raw("\xA3\x95\x10" "short").other().position(-10, 1800000000, -2.5f).other();
+    log.trigger(3000000, 2)
+        .raw("\xA3\x95\x10"
+             "short")
+        .other()
+        .position(-10, 1800000000, -2.5f)
+        .other();
     log.trigger(4000000, 30).position(99, 99, 9.0f).other();
     log.trigger(5000000, 3).position(30, 40, 3.0f).other();
     QList<CameraCaptureRecord> records;
@@ -101,7 +105,7 @@ void tst_CameraCaptureSources::px4Triggers()
     for (const auto& record : records) {
         sequences << record.imageSequence;
     }
-    QCOMPARE(sequences, (QList<quint32> {0, 1, 2, 3}));
+    QCOMPARE(sequences, (QList<quint32> { 0, 1, 2, 3 }));
     QCOMPARE(records[0].timestamp, 1.0);
     QCOMPARE(records[0].latitude, 47.3977418);
     QCOMPARE(records[0].longitude, 8.5455938);

@@ -27,14 +27,14 @@ void tst_ExifParser::readTime_data()
     QTest::addColumn<QString>("warning"); // "*": some warning
 
     const QString key = QStringLiteral("Exif.Photo.DateTimeOriginal");
-    QTest::newRow("capture time") << jpegWithTags({{key, "2024:05:17 10:31:07"}})
+    QTest::newRow("capture time") << jpegWithTags({ { key, "2024:05:17 10:31:07" } })
                                   << QDateTime(QDate(2024, 5, 17), QTime(10, 31, 7), Qt::LocalTime) << "";
     QTest::newRow("no EXIF") << plainJpeg() << QDateTime() << "No EXIF data found in the image.";
-    QTest::newRow("no DateTimeOriginal") << jpegWithTags({{"Exif.Image.Make", "cam"}}) << QDateTime()
+    QTest::newRow("no DateTimeOriginal") << jpegWithTags({ { "Exif.Image.Make", "cam" } }) << QDateTime()
                                          << "No DateTimeOriginal found.";
-    QTest::newRow("date only") << jpegWithTags({{key, "2024:05:17"}}) << QDateTime() << "*";
-    QTest::newRow("two date parts") << jpegWithTags({{key, "2024:05 10:31:07"}}) << QDateTime() << "*";
-    QTest::newRow("impossible date") << jpegWithTags({{key, "2024:13:40 10:31:07"}}) << QDateTime() << "";
+    QTest::newRow("date only") << jpegWithTags({ { key, "2024:05:17" } }) << QDateTime() << "*";
+    QTest::newRow("two date parts") << jpegWithTags({ { key, "2024:05 10:31:07" } }) << QDateTime() << "*";
+    QTest::newRow("impossible date") << jpegWithTags({ { key, "2024:13:40 10:31:07" } }) << QDateTime() << "";
     QTest::newRow("not an image") << QByteArray("not a jpeg at all") << QDateTime() << "*";
 }
 
@@ -68,12 +68,23 @@ void tst_ExifParser::writeGpsTags_data()
     QTest::addColumn<QString>("altitudeRef");
     QTest::addColumn<QString>("altitudeText");
 
-    QTest::newRow("south, east, below sea level")
-        << -47.3977418 << 8.5455938 << -12.5f << "S" << "47/1 23/1 51870/1000" << "E" << "8/1 32/1 44137/1000" << "1"
-        << "1250/100";
-    QTest::newRow("north, west, above") << 47.3977418 << -122.0 << 488.21f << "N" << "47/1 23/1 51870/1000" << "W"
-                                        << "122/1 0/1 0/1000" << "0" << "48821/100";
-    QTest::newRow("null island") << 0.0 << 0.0 << 0.0f << "S" << "0/1 0/1 0/1000" << "W" << "0/1 0/1 0/1000" << "0"
+    QTest::newRow("south, east, below sea level") << -47.3977418 << 8.5455938 << -12.5f << "S"
+                                                  << "47/1 23/1 51870/1000"
+                                                  << "E"
+                                                  << "8/1 32/1 44137/1000"
+                                                  << "1"
+                                                  << "1250/100";
+    QTest::newRow("north, west, above") << 47.3977418 << -122.0 << 488.21f << "N"
+                                        << "47/1 23/1 51870/1000"
+                                        << "W"
+                                        << "122/1 0/1 0/1000"
+                                        << "0"
+                                        << "48821/100";
+    QTest::newRow("null island") << 0.0 << 0.0 << 0.0f << "S"
+                                 << "0/1 0/1 0/1000"
+                                 << "W"
+                                 << "0/1 0/1 0/1000"
+                                 << "0"
                                  << "0/100";
 }
 
@@ -82,8 +93,8 @@ void tst_ExifParser::writeGpsTags()
     QFETCH(double, latitude);
     QFETCH(double, longitude);
     QFETCH(float, altitude);
-    const QByteArray source =
-        jpegWithTags({{"Exif.Photo.DateTimeOriginal", "2024:05:17 10:31:07"}, {"Exif.Image.Make", "Talvenko"}});
+    const QByteArray source
+        = jpegWithTags({ { "Exif.Photo.DateTimeOriginal", "2024:05:17 10:31:07" }, { "Exif.Image.Make", "Talvenko" } });
     QByteArray bytes = source;
     CameraCaptureRecord record;
     record.latitude = latitude;

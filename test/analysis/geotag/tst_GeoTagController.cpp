@@ -45,7 +45,7 @@ void tst_GeoTagController::writeFixture(int photos)
     QList<Capture> captures;
     for (int i = 0; i < photos; ++i) {
         QVERIFY(writeFile(_photos + QStringLiteral("/img_%1.jpg").arg(i), photo(first.addSecs(10 * i))));
-        captures.append({100.0 + 10 * i, 47.0, 8.0, 500.0f, uint32_t(i)});
+        captures.append({ 100.0 + 10 * i, 47.0, 8.0, 500.0f, uint32_t(i) });
     }
     QVERIFY(writeFile(_log, ulogWithCaptures(captures)));
 }
@@ -57,19 +57,40 @@ void tst_GeoTagController::pathChecks_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("stored");
 
-    QTest::newRow("image folder") << "imageDirectory" << "photos" << "" << true;
+    QTest::newRow("image folder") << "imageDirectory"
+                                  << "photos"
+                                  << "" << true;
     QTest::newRow("image folder, already tagged")
-        << "imageDirectory" << "tagged" << "Images have already been tagged. Existing images will be removed." << true;
-    QTest::newRow("image folder empty") << "imageDirectory" << "" << "Invalid Directory." << false;
-    QTest::newRow("image folder missing") << "imageDirectory" << "missing" << "Invalid Directory." << false;
-    QTest::newRow("log file") << "logFile" << "flight.ulg" << "" << true;
-    QTest::newRow("log file empty") << "logFile" << "" << "Empty Filename." << false;
-    QTest::newRow("log file is a folder") << "logFile" << "photos" << "Invalid Filename." << false;
-    QTest::newRow("log file missing") << "logFile" << "none.ulg" << "Invalid Filename." << false;
-    QTest::newRow("save folder") << "saveDirectory" << "empty" << "" << true;
-    QTest::newRow("save folder with images")
-        << "saveDirectory" << "full" << "The save folder already contains images." << true;
-    QTest::newRow("save folder empty") << "saveDirectory" << "" << "Invalid Directory." << false;
+        << "imageDirectory"
+        << "tagged"
+        << "Images have already been tagged. Existing images will be removed." << true;
+    QTest::newRow("image folder empty") << "imageDirectory"
+                                        << ""
+                                        << "Invalid Directory." << false;
+    QTest::newRow("image folder missing") << "imageDirectory"
+                                          << "missing"
+                                          << "Invalid Directory." << false;
+    QTest::newRow("log file") << "logFile"
+                              << "flight.ulg"
+                              << "" << true;
+    QTest::newRow("log file empty") << "logFile"
+                                    << ""
+                                    << "Empty Filename." << false;
+    QTest::newRow("log file is a folder") << "logFile"
+                                          << "photos"
+                                          << "Invalid Filename." << false;
+    QTest::newRow("log file missing") << "logFile"
+                                      << "none.ulg"
+                                      << "Invalid Filename." << false;
+    QTest::newRow("save folder") << "saveDirectory"
+                                 << "empty"
+                                 << "" << true;
+    QTest::newRow("save folder with images") << "saveDirectory"
+                                             << "full"
+                                             << "The save folder already contains images." << true;
+    QTest::newRow("save folder empty") << "saveDirectory"
+                                       << ""
+                                       << "Invalid Directory." << false;
 }
 
 void tst_GeoTagController::pathChecks()
@@ -84,7 +105,8 @@ void tst_GeoTagController::pathChecks()
     QVERIFY(writeFile(_dir->filePath(QStringLiteral("full/old.JPG")), plainJpeg()));
 
     GeoTagController controller;
-    QSignalSpy changed(&controller, (property + QStringLiteral("Changed(QString)")).toLatin1().prepend('2').constData());
+    QSignalSpy changed(
+        &controller, (property + QStringLiteral("Changed(QString)")).toLatin1().prepend('2').constData());
     const QString path = value.isEmpty() ? QString() : _dir->filePath(value);
     controller.setProperty(qPrintable(property), path);
     QTEST(controller.errorMessage(), "error");
@@ -110,7 +132,7 @@ void tst_GeoTagController::runEndsByItself()
     QCOMPARE(controller.errorMessage(), QString());
     QCOMPARE(controller.summary(), QStringLiteral("3 of 3 photographs tagged"));
     QCOMPARE(QDir(_photos + QStringLiteral("/TAGGED")).entryList(QDir::Files),
-             (QStringList {"img_0.jpg", "img_1.jpg", "img_2.jpg"}));
+        (QStringList { "img_0.jpg", "img_1.jpg", "img_2.jpg" }));
 
     // A second run starts again from the beginning.
     QSignalSpy progress(&controller, &GeoTagController::progressChanged);
@@ -129,12 +151,15 @@ void tst_GeoTagController::cancelDoesNotWaitForTheWorker()
     // The worker stops inside its run until the GUI thread has cancelled.
     QSemaphore cancelled;
     QSemaphore reached;
-    connect(controller.worker(), &GeoTagWorker::progressChanged, controller.worker(), [&](double p) {
-        if (p == 40) {
-            reached.release();
-            cancelled.acquire();
-        }
-    }, Qt::DirectConnection);
+    connect(
+        controller.worker(), &GeoTagWorker::progressChanged, controller.worker(),
+        [&](double p) {
+            if (p == 40) {
+                reached.release();
+                cancelled.acquire();
+            }
+        },
+        Qt::DirectConnection);
     controller.startTagging();
     QVERIFY(reached.tryAcquire(1, 20000));
     controller.cancelTagging(); // returns while the worker is still held
@@ -150,8 +175,10 @@ void tst_GeoTagController::startRefusals_data()
 {
     QTest::addColumn<QString>("remove");
     QTest::addColumn<QString>("error");
-    QTest::newRow("image folder gone") << "photos" << "Cannot find the image directory.";
-    QTest::newRow("save folder gone") << "out" << "Cannot find the save directory.";
+    QTest::newRow("image folder gone") << "photos"
+                                       << "Cannot find the image directory.";
+    QTest::newRow("save folder gone") << "out"
+                                      << "Cannot find the save directory.";
 }
 
 void tst_GeoTagController::startRefusals()

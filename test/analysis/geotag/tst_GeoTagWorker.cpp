@@ -74,7 +74,7 @@ void tst_GeoTagWorker::writeLog(const QList<int>& eventSeconds, double fraction)
 {
     QList<Capture> captures;
     for (int i = 0; i < eventSeconds.size(); ++i) {
-        captures.append({100.0 + eventSeconds[i] + fraction, 47.0 + i * 0.001, 8.0, 500.0f + i, uint32_t(i)});
+        captures.append({ 100.0 + eventSeconds[i] + fraction, 47.0 + i * 0.001, 8.0, 500.0f + i, uint32_t(i) });
     }
     _log = _dir->filePath(QStringLiteral("flight.ulg"));
     QVERIFY(writeFile(_log, ulogWithCaptures(captures)));
@@ -90,11 +90,11 @@ Run tst_GeoTagWorker::run(const QString& saveDirectory)
     connect(&worker, &GeoTagWorker::error, this, [&result](const QString& e) { result.errors << e; });
     connect(&worker, &GeoTagWorker::progressChanged, this, [&result](double p) { result.progress << p; });
     connect(&worker, &GeoTagWorker::runEnded, this,
-            [&result](int tagged, int, const QStringList& unpaired, const QStringList& twice) {
-                result.tagged = tagged;
-                result.unpaired = unpaired;
-                result.pairedTwice = twice;
-            });
+        [&result](int tagged, int, const QStringList& unpaired, const QStringList& twice) {
+            result.tagged = tagged;
+            result.unpaired = unpaired;
+            result.pairedTwice = twice;
+        });
     worker.prepareRun();
     result.result = worker.process();
     return result;
@@ -110,25 +110,25 @@ void tst_GeoTagWorker::pairing_data()
     QTest::addColumn<QStringList>("unpaired");
     QTest::addColumn<QStringList>("pairedTwice");
 
-    const QStringList five {"img_00.jpg", "img_01.jpg", "img_02.jpg", "img_03.jpg", "img_04.jpg"};
+    const QStringList five { "img_00.jpg", "img_01.jpg", "img_02.jpg", "img_03.jpg", "img_04.jpg" };
     QTest::newRow("10 s apart, two extra leading events")
-        << QList<int> {0, 10, 20, 30, 40} << QStringList() << QList<int> {-20, -10, 0, 10, 20, 30, 40} << 0.0 << five
-        << QStringList() << QStringList();
+        << QList<int> { 0, 10, 20, 30, 40 } << QStringList() << QList<int> { -20, -10, 0, 10, 20, 30, 40 } << 0.0
+        << five << QStringList() << QStringList();
     QTest::newRow("events a fraction after the second")
-        << QList<int> {0, 10, 20, 30, 40} << QStringList() << QList<int> {-20, -10, 0, 10, 20, 30, 40} << 0.7 << five
-        << QStringList() << QStringList();
+        << QList<int> { 0, 10, 20, 30, 40 } << QStringList() << QList<int> { -20, -10, 0, 10, 20, 30, 40 } << 0.7
+        << five << QStringList() << QStringList();
     // "c" is last by name but was taken first: offsets are measured from it, so the later ones go
     // negative and never pair.
     QTest::newRow("name order differs from capture order")
-        << QList<int> {10, 20, 0} << QStringList {"a.jpg", "b.jpg", "c.jpg"} << QList<int> {0, 10, 20} << 0.3
-        << QStringList {"c.jpg"} << QStringList {"a.jpg", "b.jpg"} << QStringList();
+        << QList<int> { 10, 20, 0 } << QStringList { "a.jpg", "b.jpg", "c.jpg" } << QList<int> { 0, 10, 20 } << 0.3
+        << QStringList { "c.jpg" } << QStringList { "a.jpg", "b.jpg" } << QStringList();
     QTest::newRow("one photograph without an event")
-        << QList<int> {0, 10, 20} << QStringList() << QList<int> {0, 20} << 0.3
-        << QStringList {"img_00.jpg", "img_02.jpg"} << QStringList {"img_01.jpg"} << QStringList();
+        << QList<int> { 0, 10, 20 } << QStringList() << QList<int> { 0, 20 } << 0.3
+        << QStringList { "img_00.jpg", "img_02.jpg" } << QStringList { "img_01.jpg" } << QStringList();
     // Two events in the photograph's second: the copy keeps the first event's position.
     QTest::newRow("two events in one second")
-        << QList<int> {0, 10} << QStringList() << QList<int> {0, 10, 10} << 0.3
-        << QStringList {"img_00.jpg", "img_01.jpg"} << QStringList() << QStringList {"img_01.jpg"};
+        << QList<int> { 0, 10 } << QStringList() << QList<int> { 0, 10, 10 } << 0.3
+        << QStringList { "img_00.jpg", "img_01.jpg" } << QStringList() << QStringList { "img_01.jpg" };
 }
 
 void tst_GeoTagWorker::pairing()
@@ -150,18 +150,19 @@ void tst_GeoTagWorker::pairing()
     QCOMPARE(target.entryList(QDir::Files), taggedNames);
     if (QTest::currentDataTag() == QByteArrayLiteral("two events in one second")) {
         // The first of the two events in that second (index 1) is the one written.
-        QCOMPARE(readTag(readFile(tagged("img_01.jpg")), "Exif.GPSInfo.GPSAltitude").first, QStringLiteral("50100/100"));
+        QCOMPARE(
+            readTag(readFile(tagged("img_01.jpg")), "Exif.GPSInfo.GPSAltitude").first, QStringLiteral("50100/100"));
     }
 }
 
 void tst_GeoTagWorker::progressAndCopies()
 {
-    writePhotos({0, 10, 20, 30});
-    writeLog({0, 10, 20, 30});
+    writePhotos({ 0, 10, 20, 30 });
+    writeLog({ 0, 10, 20, 30 });
     const QByteArray source = readFile(_photos + QStringLiteral("/img_02.jpg"));
     const Run result = run();
     QVERIFY(result.result);
-    QCOMPARE(result.progress, (QList<double> {1, 20, 40, 60, 80, 80, 85, 90, 95, 100}));
+    QCOMPARE(result.progress, (QList<double> { 1, 20, 40, 60, 80, 80, 85, 90, 95, 100 }));
     // The photographs themselves are unchanged; the copy carries its event's position.
     QCOMPARE(readFile(_photos + QStringLiteral("/img_02.jpg")), source);
     const QByteArray copy = readFile(tagged("img_02.jpg"));
@@ -172,19 +173,19 @@ void tst_GeoTagWorker::progressAndCopies()
 
 void tst_GeoTagWorker::intoSaveDirectory()
 {
-    writePhotos({0, 10});
-    writeLog({0, 10});
+    writePhotos({ 0, 10 });
+    writeLog({ 0, 10 });
     const QString save = _dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(save));
     QVERIFY(run(save).result);
-    QCOMPARE(QDir(save).entryList(QDir::Files), (QStringList {"img_00.jpg", "img_01.jpg"}));
+    QCOMPARE(QDir(save).entryList(QDir::Files), (QStringList { "img_00.jpg", "img_01.jpg" }));
     QVERIFY(QDir(_photos + QStringLiteral("/TAGGED")).isEmpty());
 }
 
 void tst_GeoTagWorker::cancelBeforeTheNextPhoto()
 {
-    writePhotos({0, 10, 20, 30});
-    writeLog({0, 10, 20, 30});
+    writePhotos({ 0, 10, 20, 30 });
+    writeLog({ 0, 10, 20, 30 });
     GeoTagWorker worker;
     worker.setLogFile(_log);
     worker.setImageDirectory(_photos);
@@ -198,9 +199,9 @@ void tst_GeoTagWorker::cancelBeforeTheNextPhoto()
     });
     worker.prepareRun();
     QVERIFY(!worker.process());
-    QCOMPARE(errors, QStringList {"Tagging cancelled"});
-    QCOMPARE(QDir(_photos + QStringLiteral("/TAGGED")).entryList(QDir::Files),
-             (QStringList {"img_00.jpg", "img_01.jpg"}));
+    QCOMPARE(errors, QStringList { "Tagging cancelled" });
+    QCOMPARE(
+        QDir(_photos + QStringLiteral("/TAGGED")).entryList(QDir::Files), (QStringList { "img_00.jpg", "img_01.jpg" }));
 }
 
 void tst_GeoTagWorker::failures_data()
@@ -215,15 +216,18 @@ void tst_GeoTagWorker::failures_data()
                                 "format"
                              << 1.0 << false;
     QTest::newRow("photo without capture time")
-        << "noTime" << "Geotagging failed. Couldn't extract time from image: img_01.jpg" << 20.0 << true;
-    QTest::newRow("damaged JPEG") << "damaged" << "Geotagging failed. Couldn't extract time from image: img_01.jpg"
-                                  << 20.0 << true;
-    QTest::newRow("missing log") << "noLog" << "Geotagging failed. Couldn't open log file." << 40.0 << false;
-    QTest::newRow("truncated ULog") << "truncatedLog" << "Could not parse ULog" << 40.0 << false;
-    QTest::newRow("ULog without camera events")
-        << "noCaptures" << "Could not detect camera_capture packets in ULog" << 40.0 << false;
-    QTest::newRow("PX4 log without events")
-        << "emptyPx4" << "Calibration failed: No triggers or images available." << 60.0 << false;
+        << "noTime"
+        << "Geotagging failed. Couldn't extract time from image: img_01.jpg" << 20.0 << true;
+    QTest::newRow("damaged JPEG") << "damaged"
+                                  << "Geotagging failed. Couldn't extract time from image: img_01.jpg" << 20.0 << true;
+    QTest::newRow("missing log") << "noLog"
+                                 << "Geotagging failed. Couldn't open log file." << 40.0 << false;
+    QTest::newRow("truncated ULog") << "truncatedLog"
+                                    << "Could not parse ULog" << 40.0 << false;
+    QTest::newRow("ULog without camera events") << "noCaptures"
+                                                << "Could not detect camera_capture packets in ULog" << 40.0 << false;
+    QTest::newRow("PX4 log without events") << "emptyPx4"
+                                            << "Calibration failed: No triggers or images available." << 60.0 << false;
 }
 
 void tst_GeoTagWorker::failures()
@@ -231,9 +235,9 @@ void tst_GeoTagWorker::failures()
     QFETCH(QString, setup);
     QFETCH(double, lastProgress);
     if (setup != "noImages") {
-        writePhotos({0, 10});
+        writePhotos({ 0, 10 });
     }
-    writeLog({0, 10});
+    writeLog({ 0, 10 });
     QFETCH(bool, warns);
     if (warns) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("."));
@@ -264,16 +268,16 @@ void tst_GeoTagWorker::failures()
 
 void tst_GeoTagWorker::unwritableTargetLeavesNoCopy()
 {
-    writePhotos({0, 10});
-    writeLog({0, 10});
+    writePhotos({ 0, 10 });
+    writeLog({ 0, 10 });
     // The save "folder" is a file: nothing can be created in it, and no partial copy appears.
     const QString notAFolder = _dir->filePath(QStringLiteral("blocked"));
     QVERIFY(writeFile(notAFolder, "x"));
     const Run result = run(notAFolder);
     QVERIFY(!result.result);
-    QCOMPARE(result.errors, QStringList {"Geotagging failed. Couldn't write to image: img_00.jpg"});
+    QCOMPARE(result.errors, QStringList { "Geotagging failed. Couldn't write to image: img_00.jpg" });
     QCOMPARE(result.tagged, 0);
-    QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), (QStringList {"blocked", "flight.ulg"}));
+    QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), (QStringList { "blocked", "flight.ulg" }));
 }
 
 QTEST_GUILESS_MAIN(tst_GeoTagWorker)
