@@ -364,6 +364,7 @@ void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
         QVERIFY(task.isNull());
     }
     release.release();
+    // The worker may report before the spy starts waiting, so count rather than wait for a new one.
     QTRY_COMPARE(runningError.size(), 1);
     // Stopped, the thread ends without its idle wait.
     QVERIFY(engine->worker()->wait(3000));
