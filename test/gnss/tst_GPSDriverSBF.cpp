@@ -269,6 +269,8 @@ void tst_GPSDriverSBF::pvtGeodetic()
 
 void tst_GPSDriverSBF::gpsTimeToUtc()
 {
+    // The test's own blocks carry the published check value of CRC-16-CCITT (XMODEM).
+    QCOMPARE(crc16Ccitt("123456789"), uint16_t(0x31C3));
     QTest::ignoreMessage(QtInfoMsg, "Septentrio GNSS receiver COM port: COM1");
     QCOMPARE(_configure(), 0);
     _line->inject(pvtGeodeticBlock(Pvt()));

@@ -78,6 +78,7 @@ private slots:
     void carrierFixLeavesPositionToHighPrecision();
     void superfluousMessageDisabledOncePerSecond();
     void rtcmBetweenUbxFrames();
+    void receiverWarningsOncePerSecond();
 
 private:
     void _makeDriver(bool withSatellites = false);
@@ -404,6 +405,21 @@ void tst_GPSDriverUBX::rtcmBetweenUbxFrames()
     QCOMPARE(_driver->receive(500), 1);
     QCOMPARE(_driver->receive(100), -1);
     QCOMPARE(_line->rtcmFrames, (QList<QByteArray> { first, second }));
+}
+
+void tst_GPSDriverUBX::receiverWarningsOncePerSecond()
+{
+    _receiver->baud = 38400;
+    _makeDriver();
+    uint32_t baudrate = 0;
+    QCOMPARE(_configure(baudrate), 0);
+    for (uint32_t i = 0; i < 6; ++i) {
+        _line->inject(ubxFrame(0x04, 0x01, "antenna short " + QByteArray::number(i)), 50 + 300 * i); // 0.05 s to 1.55 s
+    }
+    _line->inject(ubxFrame(0x04, 0x02, "notice"), 10); // notices are not warnings
+    QTest::ignoreMessage(QtWarningMsg, "ubx msg: antenna short 0");
+    QTest::ignoreMessage(QtWarningMsg, "ubx msg: antenna short 4"); // 1.25 s
+    _driver->receive(1700);
 }
 
 QTEST_GUILESS_MAIN(tst_GPSDriverUBX)

@@ -123,6 +123,8 @@ private:
     uint8_t _checksumB = 0;
     uint8_t _payload[payloadBufferSize] = {};
 
+    bool _infWarned = false;
+    uint64_t _lastInfWarningMicros = 0;
     bool _disableSent = false;
     uint64_t _lastDisableMicros = 0;
     uint64_t _lastTimingMicros = 0; // wall clock of the last NAV-PVT or NAV-TIMEUTC

@@ -22,6 +22,7 @@ constexpr uint16_t satelliteHeaderLength = 8;
 constexpr uint16_t satelliteBlockLength = 12;
 constexpr uint16_t infMaxLength = 91;
 constexpr uint64_t disableIntervalMicros = 1000000;
+constexpr uint64_t infWarningIntervalMicros = 1000000;
 constexpr int64_t earliestPlausibleUtc = 1234567891; // 2009: a receiver clock before that is unset
 constexpr double e5DegreesToRadians = 1e-5 * 0.017453292519943295;
 
@@ -408,10 +409,14 @@ int GPSDriverUBX::_payloadRxDone()
         result = 1;
         break;
     case classInf:
-        if (_rxMessage == infError || _rxMessage == infWarning) {
+        // The receiver's own warnings can come with every solution: one a second at most.
+        if ((_rxMessage == infError || _rxMessage == infWarning)
+            && (!_infWarned || steadyMicros() - _lastInfWarningMicros >= infWarningIntervalMicros)) {
             char text[infMaxLength + 1] = {};
             std::memcpy(text, _payload, _rxLength);
             gpsDriverWarning("ubx msg: %s", text);
+            _infWarned = true;
+            _lastInfWarningMicros = steadyMicros();
         }
         break;
     default:
