@@ -104,8 +104,8 @@ void tst_GPSDriverUBX::init()
 void tst_GPSDriverUBX::_makeDriver(bool withSatellites)
 {
     _line = std::make_unique<VirtualLine>(*_receiver);
-    _driver = std::make_unique<GPSDriverUBX>(&VirtualLine::callback, _line.get(), &_gps,
-                                             withSatellites ? &_satellites : nullptr);
+    _driver = std::make_unique<GPSDriverUBX>(
+        &VirtualLine::callback, _line.get(), &_gps, withSatellites ? &_satellites : nullptr);
     _driver->setClock(*_line);
 }
 
@@ -133,8 +133,7 @@ void tst_GPSDriverUBX::linkSetUp_data()
     QTest::newRow("legacy receiver at 9600 moved to 38400")
         << 9600u << false << QByteArray("00070000") << QList<uint32_t> { 38400, 57600, 9600, 38400 } << 38400u;
     QTest::newRow("u-blox 8 moved to 115200")
-        << 9600u << false << QByteArray("00080000") << QList<uint32_t> { 38400, 57600, 9600, 38400, 115200 }
-        << 115200u;
+        << 9600u << false << QByteArray("00080000") << QList<uint32_t> { 38400, 57600, 9600, 38400, 115200 } << 115200u;
 }
 
 void tst_GPSDriverUBX::linkSetUp()
@@ -219,8 +218,8 @@ void tst_GPSDriverUBX::boardFromMonVer_data()
                                   << int(GPSDriverUBX::Board::UBlox9F9P);
     QTest::newRow("u-blox 9 L1/L5") << QByteArray("00190000") << QList<QByteArray> { "FWVER=HPGL1L5 1.40" }
                                     << int(GPSDriverUBX::Board::UBlox9L1L5);
-    QTest::newRow("u-blox 9 other module") << QByteArray("00190000") << QList<QByteArray> { "MOD=NEO-M9N" }
-                                           << int(GPSDriverUBX::Board::UBlox9);
+    QTest::newRow("u-blox 9 other module")
+        << QByteArray("00190000") << QList<QByteArray> { "MOD=NEO-M9N" } << int(GPSDriverUBX::Board::UBlox9);
     QTest::newRow("u-blox 10 DAN-F10N") << QByteArray("000A0000") << QList<QByteArray> { "MOD=DAN-F10N" }
                                         << int(GPSDriverUBX::Board::UBlox10DanF10N);
     QTest::newRow("generation 000B") << QByteArray("000B0000") << QList<QByteArray> {}
@@ -398,7 +397,8 @@ void tst_GPSDriverUBX::rtcmBetweenUbxFrames()
     QByteArray pvt = navPvt(3, 0x01, int32_t(0xD300F000u & 0x7FFFFFFF), int32_t(0x00D30150));
     QByteArray badChecksum = navPvt(3, 0x01, 1, 1);
     badChecksum[badChecksum.size() - 1] = char(badChecksum.back() ^ 0x01);
-    _line->inject(QByteArray("\x00\x13\xD3\xFF", 4) + pvt + first + badChecksum + QByteArray(3, char(0xD3)) + second + pvt);
+    _line->inject(
+        QByteArray("\x00\x13\xD3\xFF", 4) + pvt + first + badChecksum + QByteArray(3, char(0xD3)) + second + pvt);
     // Each position ends a call; the frames after it come with the next.
     QCOMPARE(_driver->receive(500), 1);
     QCOMPARE(_gps.latitude, int32_t(0xD300F000u & 0x7FFFFFFF) * 1e-7);

@@ -19,8 +19,7 @@ class GPSDriverSBF : public GPSBaseStationSupport
 {
 public:
     GPSDriverSBF(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                 satellite_info_s* satelliteInfo, uint8_t dynamicModel = 7, float headingOffset = 0.f,
-                 float pitchOffset = 0.f);
+        satellite_info_s* satelliteInfo, uint8_t dynamicModel = 7, float headingOffset = 0.f, float pitchOffset = 0.f);
     ~GPSDriverSBF() override;
 
     int configure(uint32_t& baudrate, const DriverConfig& config) override;

@@ -26,8 +26,8 @@ bool isBase(DriverConfig::OutputMode mode)
 } // namespace
 
 GPSDriverUBX::GPSDriverUBX(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                           satellite_info_s* satelliteInfo, Interface interface, uint8_t dynamicModel, float headingOffset,
-                           int32_t, UBXMode mode)
+    satellite_info_s* satelliteInfo, Interface interface, uint8_t dynamicModel, float headingOffset, int32_t,
+    UBXMode mode)
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
@@ -346,7 +346,8 @@ bool GPSDriverUBX::_setUpBaseValset()
 {
     const bool noUsb = _noUsbPort();
     UBXValsetBuilder valset;
-    for (const RateKeys& keys : { rateRtcm1005, rateRtcm1077, rateRtcm1087, rateRtcm1230, rateRtcm1097, rateRtcm1127 }) {
+    for (const RateKeys& keys :
+        { rateRtcm1005, rateRtcm1077, rateRtcm1087, rateRtcm1230, rateRtcm1097, rateRtcm1127 }) {
         valset.add(keys.uart1, 0);
         if (!noUsb) {
             valset.add(keys.usb, 0);
@@ -452,7 +453,7 @@ bool GPSDriverUBX::_activateRtcmOutput(bool reduceUpdateRate)
         uint16_t message;
         uint8_t rate;
     } rates[] = { { navSvin, 0 }, { rtcm1005, 5 }, { rtcm1077, 1 }, { rtcm1087, 1 }, { rtcm1230, 1 }, { rtcm1097, 1 },
-                  { rtcm1127, 1 } };
+        { rtcm1127, 1 } };
     for (const auto& entry : rates) {
         const uint8_t payload[3] = { uint8_t(entry.message >> 8), uint8_t(entry.message), entry.rate };
         written = _sendMessage(classCfg, uint8_t(cfgMsg), payload, sizeof(payload)) && written;

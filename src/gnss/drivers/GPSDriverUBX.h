@@ -36,8 +36,8 @@ public:
     };
 
     GPSDriverUBX(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                 satellite_info_s* satelliteInfo, Interface interface = Interface::UART, uint8_t dynamicModel = 7,
-                 float headingOffset = 0.f, int32_t uart2Baudrate = 0, UBXMode mode = UBXMode::Normal);
+        satellite_info_s* satelliteInfo, Interface interface = Interface::UART, uint8_t dynamicModel = 7,
+        float headingOffset = 0.f, int32_t uart2Baudrate = 0, UBXMode mode = UBXMode::Normal);
     ~GPSDriverUBX() override;
 
     int configure(uint32_t& baudrate, const DriverConfig& config) override;

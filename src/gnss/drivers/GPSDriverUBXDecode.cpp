@@ -201,7 +201,10 @@ GPSDriverUBX::RxState GPSDriverUBX::_payloadRxInit()
     case navSol:
     case navVelned:
     case navTimeutc: {
-        const uint16_t expected = _rxMessage == navPosllh ? 28 : _rxMessage == navSol ? 52 : _rxMessage == navVelned ? 36 : 20;
+        const uint16_t expected = _rxMessage == navPosllh ? 28
+            : _rxMessage == navSol                        ? 52
+            : _rxMessage == navVelned                     ? 36
+                                                          : 20;
         if (length != expected) {
             return RxState::Error;
         }
@@ -318,8 +321,8 @@ void GPSDriverUBX::_payloadRxAddMonVer(uint8_t byte)
             const char* text;
             Board board;
         } boards[] = { { "00040005", Board::UBlox5 }, { "00040007", Board::UBlox6 }, { "00070000", Board::UBlox7 },
-                       { "00080000", Board::UBlox8 }, { "00190000", Board::UBlox9 }, { "000A0000", Board::UBlox10 },
-                       { "000B0000", Board::Generation000B } };
+            { "00080000", Board::UBlox8 }, { "00190000", Board::UBlox9 }, { "000A0000", Board::UBlox10 },
+            { "000B0000", Board::Generation000B } };
         _board = Board::Unknown;
         for (const auto& entry : boards) {
             if (std::strcmp(hardware, entry.text) == 0) {
