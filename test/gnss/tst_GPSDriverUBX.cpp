@@ -68,6 +68,7 @@ private slots:
     void linkSetUp_data();
     void linkSetUp();
     void silentReceiverFailsAfterEveryRate();
+    void wipeComesFirstAtEachRate();
     void missingMonVerFails();
     void valsetPayloadLimit();
     void boardFromMonVer_data();
@@ -171,6 +172,23 @@ void tst_GPSDriverUBX::silentReceiverFailsAfterEveryRate()
     QCOMPARE(_line->baudChanges, (QList<uint32_t> { 38400, 57600, 9600, 115200, 230400, 460800, 921600 }));
     // Each rate waits 2 s for the key-value answer and 250 ms for the port answer.
     QVERIFY(_line->nowMs() >= 7 * 2250);
+}
+
+void tst_GPSDriverUBX::wipeComesFirstAtEachRate()
+{
+    _receiver->baud = 57600;
+    _makeDriver();
+    DriverConfig config;
+    config.outputMode = DriverConfig::OutputMode::RTCM;
+    config.wipeConfiguration = true;
+    uint32_t baudrate = 0;
+    QCOMPARE(_driver->configure(baudrate, config), 0);
+    // Unanswered at 38400: nothing else is tried there; at 57600 the wipe, then the port test.
+    QCOMPARE(_line->baudChanges, (QList<uint32_t> { 38400, 57600, 115200 }));
+    QCOMPARE(_receiver->messages.first().msgId, uint8_t(0x09));
+    QCOMPARE(_receiver->messages.first().payload.toHex(), QByteArray("1f1f0000000000001f1f000017"));
+    QCOMPARE(_receiver->messages.at(1).msgId, uint8_t(0x8A));
+    QCOMPARE(_receiver->messagesOf(0x06, 0x09).size(), 1);
 }
 
 void tst_GPSDriverUBX::missingMonVerFails()

@@ -65,7 +65,6 @@ GPSDriverSBF::GPSDriverSBF(GPSCallbackPtr callback, void* callbackUser, sensor_g
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
-    , _headingOffset(headingOffset)
 {
     _gpsPosition->heading = NAN;
     _gpsPosition->headingOffset = headingOffset;
@@ -308,7 +307,7 @@ int GPSDriverSBF::_decodeBlock()
             if (heading > pi) {
                 heading -= 2 * pi;
             }
-            gps.heading = heading - _headingOffset;
+            gps.heading = heading;
         }
         return 0;
     case blockAttCovEuler:

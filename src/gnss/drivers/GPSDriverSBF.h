@@ -45,7 +45,6 @@ private:
 
     sensor_gps_s* _gpsPosition;
     satellite_info_s* _satelliteInfo;
-    const float _headingOffset;
     DriverConfig::OutputMode _outputMode = DriverConfig::OutputMode::GPS;
     bool _configured = false;
     bool _baseMode = false;

@@ -71,6 +71,7 @@ int GPSDriverUBX::configure(uint32_t& baudrate, const DriverConfig& config)
     _outputMode = config.outputMode;
     _gnssSystems = config.gnssSystems;
     _interfaceProtocols = config.interfaceProtocols;
+    _wipeConfiguration = config.wipeConfiguration;
 
     const uint32_t requested = baudrate;
     if (_interface == Interface::UART) {
@@ -131,6 +132,9 @@ bool GPSDriverUBX::_detectBaudrate(uint32_t requested, uint32_t& found, uint32_t
     const size_t rateCount = requested != 0 ? 1 : sizeof(detectionRates) / sizeof(detectionRates[0]);
     for (size_t i = 0; i < rateCount && !deviceFailed(); ++i) {
         _switchToRate(rates[i]);
+        if (_wipeConfiguration && !_clearStoredConfiguration()) {
+            continue;
+        }
         if (_tryValsetAt(wanted)) {
             found = rates[i];
             final = wanted;
@@ -143,6 +147,17 @@ bool GPSDriverUBX::_detectBaudrate(uint32_t requested, uint32_t& found, uint32_t
         }
     }
     return false;
+}
+
+bool GPSDriverUBX::_clearStoredConfiguration()
+{
+    // Clear and reload every section (ports, messages, info, navigation, receiver manager,
+    // sensors, remote inventory, antenna, logging, time sync) on every device of the receiver.
+    uint8_t payload[13] = {};
+    put32(payload, 0x00001F1F);
+    put32(payload + 8, 0x00001F1F);
+    payload[12] = 0x17;
+    return _sendMessage(classCfg, uint8_t(cfgCfg), payload, sizeof(payload)) && _waitForAck(cfgCfg, detectTimeoutMs);
 }
 
 bool GPSDriverUBX::_tryValsetAt(uint32_t wanted)

@@ -57,6 +57,7 @@ private:
 
     // Configuration (GPSDriverUBX.cpp)
     bool _detectBaudrate(uint32_t requested, uint32_t& found, uint32_t& final);
+    bool _clearStoredConfiguration();
     bool _tryValsetAt(uint32_t wanted);
     bool _tryLegacyPortAt(uint32_t rate, uint32_t final);
     bool _configureValset();
@@ -103,6 +104,7 @@ private:
     DriverConfig::OutputMode _outputMode = DriverConfig::OutputMode::GPS;
     int32_t _gnssSystems = 0;
     int32_t _interfaceProtocols = 0;
+    bool _wipeConfiguration = false;
 
     bool _configured = false;
     bool _gotPosition = false;
