@@ -10,6 +10,7 @@
 #include "FactSystemQmlTypes.h"
 #include "FirmwareUpgradeController.h"
 #include "FollowMe.h"
+#include "GStreamer.h"
 #include "JoystickManager.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
@@ -89,6 +90,9 @@ void KVXApplication::_installHooks()
         [] { return static_cast<QObject*>(AppLogModel::existingInstance()); });
     KVXCorePluginHooks::setLogDownloadControllerAccessor(
         [] { return static_cast<QObject*>(LogDownloadController::instance()); });
+    KVXCorePluginHooks::setVideoReceiverFactory(GStreamer::makeReceiver);
+    KVXCorePluginHooks::setVideoSinkFactory(GStreamer::makeVideoSinkBin);
+    KVXCorePluginHooks::setVideoSinkDisposer(GStreamer::unrefVideoSink);
 }
 
 void KVXApplication::_removeHooks()
