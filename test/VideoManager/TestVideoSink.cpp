@@ -26,7 +26,7 @@ TestVideoSink::TestVideoSink()
 {
     _sink = gst_element_factory_make("appsink", nullptr);
     gst_object_ref_sink(_sink);
-    g_object_set(_sink, "max-buffers", 1, "drop", TRUE, nullptr);
+    g_object_set(_sink, "max-buffers", 1, "drop", TRUE, "wait-on-eos", FALSE, nullptr);
     GstPad* pad = gst_element_get_static_pad(_sink, "sink");
     _probeId = gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       TestVideoSinkProbe::probe, this, nullptr);

@@ -47,7 +47,7 @@ QString VideoTestSender::encoderChain(Kind kind, int width, int height)
 {
     const QString encoder = kind == RtpH265
         ? QStringLiteral("x265enc tune=zerolatency speed-preset=ultrafast key-int-max=15 bitrate=300")
-        : QStringLiteral("x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 bitrate=300");
+        : QStringLiteral("x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 bitrate=300 threads=1");
     return QStringLiteral("videotestsrc name=src is-live=true pattern=ball ! video/x-raw,width=%1,height=%2,"
                           "framerate=30/1 ! %3")
         .arg(width)

@@ -268,9 +268,9 @@ gboolean GstVideoReceiverCallbacks::filterParserCaps(GstElement*, GstPad*, GstEl
     const gchar* name = gst_structure_get_name(gst_caps_get_structure(filter, 0));
     const char* answer = nullptr;
     if (g_strcmp0(name, "video/x-h265") == 0) {
-        answer = "video/x-h265,stream-format=hvc1";
+        answer = "video/x-h265,stream-format=hvc1,alignment=au";
     } else if (g_strcmp0(name, "video/x-h264") == 0) {
-        answer = "video/x-h264,stream-format=avc";
+        answer = "video/x-h264,stream-format=avc,alignment=au";
     } else {
         return FALSE;
     }
