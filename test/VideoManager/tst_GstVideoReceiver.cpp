@@ -459,7 +459,9 @@ void tst_GstVideoReceiver::vanishedRtspServerEndsInAStop()
     QTRY_VERIFY_WITH_TIMEOUT(log.count("decoding:true") == 1, 10000);
 
     server.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(log.count("stop:OK") == 1, 8000);
+    // Each error on the bus queues a stop, and rtspsrc may post more than one; the first stops the
+    // pipeline, any later one completes at once.
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("stop:OK") >= 1, 8000);
     QCOMPARE(log.count("streaming:false"), 1);
 }
 
