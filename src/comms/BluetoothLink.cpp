@@ -50,6 +50,7 @@ void BluetoothLink::_handlePermission(KVXPermissions::Status status)
 
 bool BluetoothLink::connect()
 {
+    _closeRequested = false;
     switch (_permission) {
     case KVXPermissions::Status::Granted:
         _connectWorker();
@@ -76,12 +77,16 @@ void BluetoothLink::_connectWorker()
 
 void BluetoothLink::disconnect()
 {
+    _closeRequested = true;
     BluetoothWorker* const worker = _bluetoothWorker;
     _invokeOnWorker([worker] { worker->disconnectLink(); });
 }
 
 void BluetoothLink::_writeBytes(const QByteArray& bytes)
 {
+    if (_closeRequested) {
+        return;
+    }
     BluetoothWorker* const worker = _bluetoothWorker;
     _invokeOnWorker([worker, bytes] { worker->writeData(bytes); });
 }

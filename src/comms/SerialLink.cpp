@@ -19,6 +19,7 @@ SerialLink::~SerialLink() = default;
 
 bool SerialLink::connect()
 {
+    _closeRequested = false;
     SerialWorker::Settings settings;
     if (_serialConfig) {
         settings.portName = _serialConfig->portName();
@@ -34,6 +35,7 @@ bool SerialLink::connect()
 
 void SerialLink::disconnect()
 {
+    _closeRequested = true;
     SerialWorker* const worker = _serialWorker;
     _invokeOnWorker([worker] { worker->disconnectFromPort(); });
 }
@@ -45,6 +47,9 @@ bool SerialLink::isSecureConnection() const
 
 void SerialLink::_writeBytes(const QByteArray& bytes)
 {
+    if (_closeRequested) {
+        return;
+    }
     SerialWorker* const worker = _serialWorker;
     _invokeOnWorker([worker, bytes] { worker->writeData(bytes); });
 }

@@ -19,6 +19,7 @@ TCPLink::~TCPLink() = default;
 
 bool TCPLink::connect()
 {
+    _closeRequested = false;
     TCPWorker::Settings settings;
     if (_tcpConfig) {
         settings.address = _tcpConfig->address();
@@ -30,12 +31,16 @@ bool TCPLink::connect()
 
 void TCPLink::disconnect()
 {
+    _closeRequested = true;
     TCPWorker* const worker = _tcpWorker;
     _invokeOnWorker([worker] { worker->disconnectFromHost(); });
 }
 
 void TCPLink::_writeBytes(const QByteArray& bytes)
 {
+    if (_closeRequested) {
+        return;
+    }
     TCPWorker* const worker = _tcpWorker;
     _invokeOnWorker([worker, bytes] { worker->writeData(bytes); });
 }

@@ -60,6 +60,11 @@ protected:
     // Reports the error as the link type's communicationError.
     virtual void _onErrorOccurred(const QString& errorString) = 0;
 
+    // Set by disconnect(), cleared by connect(): bytes handed over after a close was asked for are
+    // dropped here, since a vehicle's periodic sends keep coming until the vehicle is removed and the
+    // worker would report each one as a failed send on a link that is closing as asked.
+    bool _closeRequested = false;
+
 protected slots:
     void _onConnected();
     void _onDisconnected();

@@ -19,6 +19,7 @@ UDPLink::~UDPLink() = default;
 
 bool UDPLink::connect()
 {
+    _closeRequested = false;
     UDPWorker::Settings settings;
     if (_udpConfig) {
         settings.localPort = _udpConfig->localPort();
@@ -30,12 +31,16 @@ bool UDPLink::connect()
 
 void UDPLink::disconnect()
 {
+    _closeRequested = true;
     UDPWorker* const worker = _udpWorker;
     _invokeOnWorker([worker] { worker->disconnectLink(); });
 }
 
 void UDPLink::_writeBytes(const QByteArray& bytes)
 {
+    if (_closeRequested) {
+        return;
+    }
     UDPWorker* const worker = _udpWorker;
     _invokeOnWorker([worker, bytes] { worker->writeData(bytes); });
 }

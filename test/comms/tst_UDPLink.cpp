@@ -40,6 +40,7 @@ private slots:
     void multicastGroupReachesTheLink();
     void managerConnectsAndDropsTheLink();
     void destructionWaitsWithABound();
+    void sendsAfterCloseAreDroppedQuietly();
 
 private:
     static quint16 boundPort(UDPWorker& worker) { return worker.socket()->localPort(); }
@@ -371,3 +372,37 @@ void tst_UDPLink::destructionWaitsWithABound()
 
 QTEST_GUILESS_MAIN(tst_UDPLink)
 #include "tst_UDPLink.moc"
+
+void tst_UDPLink::sendsAfterCloseAreDroppedQuietly()
+{
+    // A vehicle's periodic sends go on between the close and the vehicle's removal: they must not
+    // come back as communication errors of a link that is closing as asked.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    auto peer = peerSocket();
+    auto config = std::make_shared<UDPConfiguration>(QStringLiteral("Closing"));
+    config->setLocalPort(0);
+    config->addHost(QStringLiteral("127.0.0.1"), peer->localPort());
+    UDPLink link(config);
+    QSignalSpy connectedSpy(&link, &LinkInterface::connected);
+    QSignalSpy errorSpy(&link, &LinkInterface::communicationError);
+    QVERIFY(link.connect());
+    QVERIFY(connectedSpy.wait(2000));
+
+    const QByteArray bytes("late");
+    const auto send = [&link, &bytes] {
+        link.sendBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), uint16_t(bytes.size()));
+    };
+    QSignalSpy disconnectedSpy(&link, &LinkInterface::disconnected);
+    link.disconnect();
+    send();
+    QVERIFY(disconnectedSpy.wait(2000));
+    send();
+    // A reconnect sends again; its datagram arriving also shows the late ones were handled first.
+    QVERIFY(link.connect());
+    QVERIFY(connectedSpy.wait(2000));
+    send();
+    QTRY_VERIFY(peer->hasPendingDatagrams());
+    QCOMPARE(peer->receiveDatagram().data(), bytes);
+    QVERIFY(!peer->hasPendingDatagrams());
+    QCOMPARE(errorSpy.count(), 0);
+}
