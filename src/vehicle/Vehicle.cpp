@@ -32,6 +32,7 @@
 #include "VehicleTelemetryHandlers.h"
 #include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
+#include "mavlink_enums.h"
 #include "mavlink_wire.h"
 #include "msgs/command_ack.h"
 #include "msgs/set_mode.h"

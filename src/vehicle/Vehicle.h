@@ -20,7 +20,6 @@
 #include "KVXMapCircle.h"
 #include "LinkConfiguration.h"
 #include "VehicleFactGroup.h"
-#include "mavlink_enums.h"
 #include "mavlink_types.h"
 
 #include <QtCore/QElapsedTimer>
@@ -239,7 +238,7 @@ public:
     Q_ENUM(CheckList)
 
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
-    using RequestMessageResultHandler = void (*)(void* resultHandlerData, MAV_RESULT commandResult,
+    using RequestMessageResultHandler = void (*)(void* resultHandlerData, int commandResult,
         MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     // Live vehicle; only the multi-vehicle manager makes these.

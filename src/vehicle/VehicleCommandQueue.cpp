@@ -5,6 +5,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "VehicleLinkManager.h"
+#include "mavlink_enums.h"
 #include "msgs/command_ack.h"
 #include "msgs/command_int.h"
 #include "msgs/command_long.h"

@@ -19,6 +19,7 @@
 #include "SettingsManager.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleLinkManager.h"
+#include "mavlink_enums.h"
 #include "msgs/command_long.h"
 #include "msgs/manual_control.h"
 #include "msgs/mission_set_current.h"

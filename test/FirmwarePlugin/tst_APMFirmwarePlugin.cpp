@@ -15,6 +15,7 @@
 #include "PlanViewSettings.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
+#include "mavlink_enums.h"
 
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QtTest>
