@@ -298,7 +298,7 @@ void InitialConnectStateMachine::_requestPlan(uint8_t missionType)
 {
     const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
     mavlink_message_t message {};
-    mavlink_pack_mission_request_list(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_mission_request_list(uint8_t(_vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicle->id()), uint8_t(_vehicle->defaultComponentId()),
         missionType);
     _vehicle->transmitOnLink(link.get(), message);

@@ -195,7 +195,7 @@ void VehicleMessageRequests::requestDataStream(int streamId, uint16_t rateHz, bo
     // Packed once with the channel of the link at hand; a later primary link sends the same bytes.
     const uint8_t channel = link ? link->mavlinkChannel() : 0;
     mavlink_message_t message {};
-    mavlink_pack_request_data_stream(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_request_data_stream(uint8_t(_vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         channel, &message, uint8_t(_vehicle->id()), uint8_t(_vehicle->defaultComponentId()), uint8_t(streamId), rateHz,
         1);
     if (sendMultiple) {
