@@ -112,6 +112,8 @@ private:
     void addLink(int type, const QString& name);
     bool saveEnabled() const { return find("linkSaveButton")->property("enabled").toBool(); }
     QObject* rowButton(const QString& name, const char* button) const;
+    // Waits for the row of the named link and clicks one of its buttons.
+    void clickRow(const QString& name, const char* button);
     int vehicleCount() const { return MultiVehicleManager::instance()->vehicles()->count(); }
 
     std::unique_ptr<QTemporaryDir> _dir;
@@ -252,6 +254,12 @@ QObject* tst_LinkSettingsPage::rowButton(const QString& name, const char* button
     return nullptr;
 }
 
+void tst_LinkSettingsPage::clickRow(const QString& name, const char* button)
+{
+    QTRY_VERIFY(rowButton(name, button));
+    QVERIFY(QMetaObject::invokeMethod(rowButton(name, button), "clicked"));
+}
+
 void tst_LinkSettingsPage::addLink(int type, const QString& name)
 {
     click("addLinkButton");
@@ -328,10 +336,9 @@ void tst_LinkSettingsPage::tcpLinkReachesTcpVehicle()
     QVERIFY(config);
     QCOMPARE(qobject_cast<TCPConfiguration*>(config)->port(), vehicle.port());
 
-    QTRY_VERIFY(rowButton(config->name(), "connectButton"));
-    QVERIFY(QMetaObject::invokeMethod(rowButton(config->name(), "connectButton"), "clicked"));
+    clickRow(config->name(), "connectButton");
     QTRY_COMPARE_WITH_TIMEOUT(vehicleCount(), 1, 10000);
-    QVERIFY(QMetaObject::invokeMethod(rowButton(config->name(), "connectButton"), "clicked"));
+    clickRow(config->name(), "connectButton");
     QTRY_COMPARE_WITH_TIMEOUT(vehicleCount(), 0, 10000);
 }
 
@@ -357,8 +364,7 @@ void tst_LinkSettingsPage::serialEditorListsInjectedPorts()
 
     LinkConfiguration* saved = configurationNamed(QStringLiteral("Radio"));
     QVERIFY(saved);
-    QTRY_VERIFY(rowButton(saved->name(), "connectButton"));
-    QVERIFY(QMetaObject::invokeMethod(rowButton(saved->name(), "connectButton"), "clicked"));
+    clickRow(saved->name(), "connectButton");
     QTRY_VERIFY_WITH_TIMEOUT(saved->link() && saved->link()->isConnected(), 10000);
     QVERIFY(pty.write(heartbeatFrame()));
     QTRY_COMPARE_WITH_TIMEOUT(vehicleCount(), 1, 10000);
@@ -482,8 +488,7 @@ void tst_LinkSettingsPage::editCancelledThenSaved()
     LinkConfiguration* config = configurationNamed(QStringLiteral("Edited"));
     QVERIFY(config);
 
-    QTRY_VERIFY(rowButton(config->name(), "editButton"));
-    QVERIFY(QMetaObject::invokeMethod(rowButton(config->name(), "editButton"), "clicked"));
+    clickRow(config->name(), "editButton");
     QTRY_VERIFY(editor()->property("opened").toBool());
     QCOMPARE(editor()->property("title").toString(), QStringLiteral("Edit Link"));
     QVERIFY(!find("linkTypeCombo")->property("enabled").toBool());
@@ -494,7 +499,7 @@ void tst_LinkSettingsPage::editCancelledThenSaved()
     QCOMPARE(qobject_cast<UDPConfiguration*>(config)->localPort(), quint16(14602));
     QTRY_VERIFY(!find("localPortField"));
 
-    QVERIFY(QMetaObject::invokeMethod(rowButton(config->name(), "editButton"), "clicked"));
+    clickRow(config->name(), "editButton");
     QTRY_VERIFY(editor()->property("opened").toBool());
     setText("linkNameField", QStringLiteral("Renamed"));
     setText("localPortField", QStringLiteral("14604"));

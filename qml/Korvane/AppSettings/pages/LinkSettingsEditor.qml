@@ -84,6 +84,7 @@ Dialog {
         _typePage.source = ""
         editConfig = linkManager.createConfiguration(type, _nameField.text)
         linkManager.cancelConfigurationEditing(previous)
+        _typeCombo.currentIndex = type
         _loadTypePage()
     }
 
@@ -112,6 +113,18 @@ Dialog {
     width: Math.min(ScreenTools.defaultFontPixelWidth * 70, parent ? parent.width * 0.9 : 600)
     height: Math.min(implicitHeight, parent ? parent.height * 0.9 : implicitHeight)
     onRejected: cancel()
+
+    // The type pages are made of plain controls: they take the colours of the theme from here.
+    palette.window: _palette.window
+    palette.windowText: _palette.text
+    palette.base: _palette.textField
+    palette.text: _palette.textFieldText
+    palette.button: _palette.button
+    palette.buttonText: _palette.buttonText
+    palette.highlight: _palette.buttonHighlight
+    palette.highlightedText: _palette.buttonHighlightText
+    palette.disabled.buttonText: _palette.windowShadeLight
+    palette.disabled.windowText: _palette.windowShadeLight
 
     KVXPalette {
         id: _palette
