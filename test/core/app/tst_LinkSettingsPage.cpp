@@ -546,5 +546,5 @@ void tst_LinkSettingsPage::offlinePageConnectsSavedLinks()
     QVERIFY(!button(QStringLiteral("Saved"))->isEnabled());
 }
 
-QTEST_MAIN(tst_LinkSettingsPage)
+QTEST_APPLESS_MAIN(tst_LinkSettingsPage)
 #include "tst_LinkSettingsPage.moc"
