@@ -11,6 +11,7 @@
 #include "FirmwareUpgradeController.h"
 #include "FollowMe.h"
 #include "GeoTagController.h"
+#include "GStreamer.h"
 #include "JoystickManager.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
@@ -90,6 +91,9 @@ void KVXApplication::_installHooks()
         [] { return static_cast<QObject*>(AppLogModel::existingInstance()); });
     KVXCorePluginHooks::setLogDownloadControllerAccessor(
         [] { return static_cast<QObject*>(LogDownloadController::instance()); });
+    KVXCorePluginHooks::setVideoReceiverFactory(GStreamer::makeReceiver);
+    KVXCorePluginHooks::setVideoSinkFactory(GStreamer::makeVideoSinkBin);
+    KVXCorePluginHooks::setVideoSinkDisposer(GStreamer::unrefVideoSink);
 }
 
 void KVXApplication::_removeHooks()
