@@ -399,6 +399,11 @@ Fact* AppSettings::vworldToken()
     return _settingsFact(_vworldToken, QStringLiteral("vworldToken"));
 }
 
+Fact* AppSettings::linzToken()
+{
+    return _settingsFact(_linzToken, QStringLiteral("linzToken"));
+}
+
 Fact* AppSettings::followTarget()
 {
     return _settingsFact(_followTarget, QStringLiteral("followTarget"));

@@ -6,7 +6,7 @@
 // prompts, MAVLink forwarding and the signing key. The construction converts keys of earlier
 // releases, chooses the default data directory and creates its sub-directories.
 //
-// The credential settings (mapboxToken, esriToken, vworldToken, passAirLink, mavlink2SigningKey)
+// The credential settings (mapboxToken, esriToken, vworldToken, linzToken, passAirLink, mavlink2SigningKey)
 // live in the credential store; a value an earlier release left in the file moves there at
 // construction.
 //
@@ -47,6 +47,7 @@ class AppSettings : public SettingsGroup
     Q_PROPERTY(Fact* esriToken READ esriToken CONSTANT)
     Q_PROPERTY(Fact* customURL READ customURL CONSTANT)
     Q_PROPERTY(Fact* vworldToken READ vworldToken CONSTANT)
+    Q_PROPERTY(Fact* linzToken READ linzToken CONSTANT)
     Q_PROPERTY(Fact* followTarget READ followTarget CONSTANT)
     Q_PROPERTY(Fact* apmStartMavlinkStreams READ apmStartMavlinkStreams CONSTANT)
     Q_PROPERTY(Fact* qLocaleLanguage READ qLocaleLanguage CONSTANT)
@@ -112,6 +113,7 @@ public:
     Fact* esriToken();
     Fact* customURL();
     Fact* vworldToken();
+    Fact* linzToken();
     Fact* followTarget();
     Fact* apmStartMavlinkStreams();
     Fact* qLocaleLanguage();
@@ -215,6 +217,7 @@ private:
     SettingsFact* _esriToken = nullptr;
     SettingsFact* _customURL = nullptr;
     SettingsFact* _vworldToken = nullptr;
+    SettingsFact* _linzToken = nullptr;
     SettingsFact* _followTarget = nullptr;
     SettingsFact* _apmStartMavlinkStreams = nullptr;
     SettingsFact* _qLocaleLanguage = nullptr;

@@ -61,6 +61,7 @@ const QStringList& KVXCredentialStore::credentialSettingNames()
         QStringLiteral("mapboxToken"),
         QStringLiteral("esriToken"),
         QStringLiteral("vworldToken"),
+        QStringLiteral("linzToken"),
         QStringLiteral("passAirLink"),
         QStringLiteral("mavlink2SigningKey"),
     };

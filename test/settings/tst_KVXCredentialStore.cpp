@@ -33,7 +33,7 @@ private slots:
 void tst_KVXCredentialStore::credentialNames()
 {
     QCOMPARE(KVXCredentialStore::credentialSettingNames(),
-        QStringList({ "mapboxToken", "esriToken", "vworldToken", "passAirLink", "mavlink2SigningKey" }));
+        QStringList({ "mapboxToken", "esriToken", "vworldToken", "linzToken", "passAirLink", "mavlink2SigningKey" }));
     QVERIFY(KVXCredentialStore::isCredentialSetting(QString(), QStringLiteral("passAirLink")));
     QVERIFY(!KVXCredentialStore::isCredentialSetting(QStringLiteral("App"), QStringLiteral("passAirLink")));
     QVERIFY(!KVXCredentialStore::isCredentialSetting(QString(), QStringLiteral("loginAirLink")));

@@ -105,7 +105,7 @@ void tst_SettingsManager::everySettingReads()
             settings++;
         }
     }
-    QCOMPARE(settings, 171);
+    QCOMPARE(settings, 172);
 }
 
 void tst_SettingsManager::defaults_data()

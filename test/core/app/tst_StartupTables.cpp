@@ -102,13 +102,13 @@ void tst_StartupTables::mapProviderList()
 {
     const auto& providers = UrlFactory::providers();
     QCOMPARE(providers.size(), 36);
-    QCOMPARE(providers.first()->name(), QStringLiteral("Google Street Map"));
-    QCOMPARE(UrlFactory::providerAt(7)->name(), QStringLiteral("Bing Hybrid"));
-    QCOMPARE(UrlFactory::providerAt(34)->name(), QStringLiteral("CustomURL Custom"));
-    QCOMPARE(UrlFactory::providerAt(35)->name(), QStringLiteral("Copernicus"));
-    QVERIFY(UrlFactory::providerAt(35)->isElevationProvider());
-    QVERIFY(!UrlFactory::providerAt(34)->isElevationProvider());
-    QCOMPARE(UrlFactory::providerAt(36), nullptr);
+    QCOMPARE(providers.first()->providerType(), QStringLiteral("Google Street Map"));
+    QCOMPARE(UrlFactory::getMapProviderFromQtMapId(8)->providerType(), QStringLiteral("Bing Hybrid"));
+    QCOMPARE(UrlFactory::getMapProviderFromQtMapId(35)->providerType(), QStringLiteral("CustomURL Custom"));
+    QCOMPARE(UrlFactory::getMapProviderFromQtMapId(36)->providerType(), QStringLiteral("Copernicus"));
+    QVERIFY(UrlFactory::getMapProviderFromQtMapId(36)->isElevation());
+    QVERIFY(!UrlFactory::getMapProviderFromQtMapId(35)->isElevation());
+    QCOMPARE(UrlFactory::getMapProviderFromQtMapId(-1), nullptr);
     QCOMPARE(UrlFactory::elevationProviderTypes(), QStringList { QStringLiteral("Copernicus") });
 }
 

@@ -126,6 +126,13 @@ SettingsPage {
             fact: _appSettings.vworldToken
             visible: fact.visible
         }
+
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("LINZ")
+            fact: _appSettings.linzToken
+            visible: fact.visible
+        }
     }
 
     SettingsGroupLayout {
