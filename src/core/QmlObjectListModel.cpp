@@ -108,14 +108,19 @@ void QmlObjectListModel::insert(int index, const QList<QObject*>& objects)
 }
 
 // Views must see the rows change between the begin and end notifications, so the list is changed
-// inside the bracket rather than before it.
+// inside the bracket rather than before it. Inside a bracketed reset there are no row notifications:
+// views rebuild from scratch when it ends, and row changes announced within a reset break them.
 void QmlObjectListModel::_insertObjects(int index, const QList<QObject*>& objects)
 {
-    beginInsertRows(QModelIndex(), index, index + int(objects.count()) - 1);
+    if (!_externalBeginResetModel) {
+        beginInsertRows(QModelIndex(), index, index + int(objects.count()) - 1);
+    }
     for (qsizetype i = 0; i < objects.count(); i++) {
         _objectList.insert(index + i, objects[i]);
     }
-    endInsertRows();
+    if (!_externalBeginResetModel) {
+        endInsertRows();
+    }
     emit countChanged(count());
 }
 
@@ -248,9 +253,13 @@ bool QmlObjectListModel::removeRows(int position, int rows, const QModelIndex& p
         qWarning() << "Invalid rows position:rows:count" << position << rows << count();
         return false;
     }
-    beginRemoveRows(QModelIndex(), position, position + rows - 1);
+    if (!_externalBeginResetModel) {
+        beginRemoveRows(QModelIndex(), position, position + rows - 1);
+    }
     _objectList.remove(position, rows);
-    endRemoveRows();
+    if (!_externalBeginResetModel) {
+        endRemoveRows();
+    }
     emit countChanged(count());
     return true;
 }

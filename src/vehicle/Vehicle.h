@@ -17,6 +17,7 @@
 // the link's thread-safe write; nothing else may.
 
 #include "KVXMAVLink.h"
+#include "KVXMapCircle.h"
 #include "LinkConfiguration.h"
 #include "VehicleFactGroup.h"
 #include "mavlink_enums.h"
@@ -192,6 +193,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(bool haveFWSpeedLimits READ haveFWSpeedLimits NOTIFY haveFWSpeedLimChanged)
     Q_PROPERTY(bool initialPlanRequestComplete READ initialPlanRequestComplete NOTIFY initialPlanRequestCompleteChanged)
     Q_PROPERTY(bool orbitActive READ orbitActive NOTIFY orbitActiveChanged)
+    Q_PROPERTY(KVXMapCircle* orbitMapCircle READ orbitMapCircle CONSTANT)
     Q_PROPERTY(bool messageTypeNone READ messageTypeNone NOTIFY messageTypeChanged)
     Q_PROPERTY(bool messageTypeNormal READ messageTypeNormal NOTIFY messageTypeChanged)
     Q_PROPERTY(bool messageTypeWarning READ messageTypeWarning NOTIFY messageTypeChanged)
@@ -501,6 +503,8 @@ public:
     void setPrearmTiming(int errorTimeoutMsecs, int repeatWindowMsecs);
     int rcRSSI() const { return _rcRSSI; }
     bool orbitActive() const { return _orbitActive; }
+    // The orbit the vehicle reports flying, for the map.
+    KVXMapCircle* orbitMapCircle() { return &_orbitMapCircle; }
     // The HEARTBEAT's armed flag (and on ArduPilot SYS_STATUS): timers, trail and camera triggers.
     void _applyArmedState(bool armed);
     void _onCurrentMode(const mavlink_message_t& message);
@@ -810,6 +814,7 @@ private:
     uint32_t _targetCustomMode = 0;
     bool _targetCustomModeKnown = false;
     bool _orbitActive = false;
+    KVXMapCircle _orbitMapCircle;
     bool _haveMRSpeedLimits = false;
     bool _haveFWSpeedLimits = false;
     bool _initialPlanRequestComplete = false;

@@ -3,6 +3,7 @@
 #include "Fact.h"
 #include "FirmwarePlugin.h"
 #include "KVXLoggingCategory.h"
+#include "KVXNumericHelpers.h"
 #include "Vehicle.h"
 #include "VehicleMessageDispatch.h"
 #include "mavlink_wire.h"
@@ -360,10 +361,27 @@ void VehicleTelemetryHandlers::_handleExtendedSysState(const mavlink_message_t& 
 
 void VehicleTelemetryHandlers::_handleOrbitExecutionStatus(const mavlink_message_t& message)
 {
-    Q_UNUSED(message)
-    // The orbit's circle on the map follows the status once the map geometry exists.
+    mavlink_orbit_execution_status_t status;
+    mavlink_decode_orbit_execution_status(&message, &status);
+
+    // The sign of the radius is the direction: positive is clockwise.
+    KVXMapCircle& circle = _vehicle._orbitMapCircle;
+    const double radius = std::fabs(status.radius);
+    if (!nanAwareFuzzyEqual(circle.radius()->rawValue().toDouble(), radius)) {
+        circle.radius()->setRawValue(radius);
+    }
+    const bool clockwise = status.radius > 0;
+    if (circle.clockwiseRotation() != clockwise) {
+        circle.setClockwiseRotation(clockwise);
+    }
+    const QGeoCoordinate center(status.x / 1e7, status.y / 1e7);
+    if (circle.center() != center) {
+        circle.setCenter(center);
+    }
+
     if (!_vehicle._orbitActive) {
         _vehicle._orbitActive = true;
+        circle.setShowRotation(true);
         emit _vehicle.orbitActiveChanged(true);
     }
     _orbitTelemetryTimer.start();

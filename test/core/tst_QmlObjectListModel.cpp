@@ -51,6 +51,7 @@ private slots:
     void clearKeepsConnectionsAndDirty();
     void clearAndDeleteContentsDeletesLater();
     void bracketedReset();
+    void rowChangesInsideBracketedReset();
     void bracketWarnings();
     void swapObjectList();
     void dataAndRoles();
@@ -243,6 +244,31 @@ void tst_QmlObjectListModel::bracketedReset()
     QCOMPARE(resetSpy.count(), 1);
     QCOMPARE(countSpy.count(), 0);
     QCOMPARE(_model->count(), 2);
+}
+
+// Inserts and removals inside a bracket are covered by its reset; the model tester of the fixture
+// refuses row notifications within a reset.
+void tst_QmlObjectListModel::rowChangesInsideBracketedReset()
+{
+    QObject* first = new QObject(&_owner);
+    _model->append(first);
+    QSignalSpy insertSpy(_model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removeSpy(_model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy countSpy(_model, &QmlObjectListModel::countChanged);
+    _model->setDirty(false);
+
+    _model->beginReset();
+    _model->append({ new QObject(&_owner), new QObject(&_owner) });
+    _model->insert(0, new QObject(&_owner));
+    QCOMPARE(_model->removeAt(1), first);
+    _model->endReset();
+
+    QCOMPARE(insertSpy.count(), 0);
+    QCOMPARE(removeSpy.count(), 0);
+    QCOMPARE(countSpy.count(), 3);
+    QCOMPARE(countSpy.last().at(0).toInt(), 3);
+    QCOMPARE(_model->count(), 3);
+    QVERIFY(_model->dirty());
 }
 
 void tst_QmlObjectListModel::bracketWarnings()

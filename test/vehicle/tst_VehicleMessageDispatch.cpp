@@ -25,6 +25,7 @@
 #include "msgs/logging_data.h"
 #include "msgs/logging_data_acked.h"
 #include "msgs/message_interval.h"
+#include "msgs/orbit_execution_status.h"
 #include "msgs/ping.h"
 #include "msgs/radio_status.h"
 #include "msgs/rc_channels.h"
@@ -85,6 +86,8 @@ private slots:
     void positionFromGpsUntilGlobalPosition();
     void landedState_data();
     void landedState();
+    void orbitStatus_data();
+    void orbitStatus();
     void batteryWarnings();
     void highLatency2();
     void messageIntervalsAndHome();
@@ -607,6 +610,52 @@ void tst_VehicleMessageDispatch::landedState()
         QVERIFY(!vehicle->landing());
         QVERIFY(!vehicle->vtolInFwdFlight());
     }
+}
+
+void tst_VehicleMessageDispatch::orbitStatus_data()
+{
+    QTest::addColumn<float>("radius");
+    QTest::addColumn<bool>("clockwise");
+    QTest::newRow("clockwise") << 75.5f << true;
+    QTest::newRow("counter-clockwise") << -40.0f << false;
+}
+
+void tst_VehicleMessageDispatch::orbitStatus()
+{
+    QFETCH(float, radius);
+    QFETCH(bool, clockwise);
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    Vehicle* const vehicle = _connect(testVehicle, links);
+    QVERIFY(vehicle);
+    KVXMapCircle* const circle = vehicle->orbitMapCircle();
+    QVERIFY(!circle->showRotation());
+    QVERIFY(!vehicle->orbitActive());
+    QSignalSpy activeSpy(vehicle, &Vehicle::orbitActiveChanged);
+    const auto status = [](float statusRadius, int32_t lat, int32_t lon) {
+        mavlink_message_t message {};
+        mavlink_pack_orbit_execution_status(1, 1, TestVehicle::packChannel, &message, 0, statusRadius,
+            6 /* MAV_FRAME_GLOBAL_RELATIVE_ALT_INT */, lat, lon, 50);
+        return message;
+    };
+
+    QVERIFY(_sendAndSettle(testVehicle, vehicle, status(radius, 473977000, 85456000)));
+    QVERIFY(vehicle->orbitActive());
+    QCOMPARE(activeSpy.count(), 1);
+    QCOMPARE(circle->radius()->rawValue().toDouble(), double(std::fabs(radius)));
+    QCOMPARE(circle->clockwiseRotation(), clockwise);
+    QCOMPARE(circle->center(), QGeoCoordinate(47.3977, 8.5456));
+    QVERIFY(circle->showRotation());
+
+    // The circle follows the status while the orbit lasts; the flag goes when the status stops.
+    vehicle->telemetryHandlers()->setOrbitTelemetryTimeoutMs(50);
+    QSignalSpy centerSpy(circle, &KVXMapCircle::centerChanged);
+    QVERIFY(_sendAndSettle(testVehicle, vehicle, status(radius, 473978000, 85456000)));
+    QCOMPARE(centerSpy.count(), 1);
+    QCOMPARE(circle->center(), QGeoCoordinate(47.3978, 8.5456));
+    QCOMPARE(activeSpy.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->orbitActive(), 2000);
+    QCOMPARE(activeSpy.count(), 2);
 }
 
 void tst_VehicleMessageDispatch::batteryWarnings()

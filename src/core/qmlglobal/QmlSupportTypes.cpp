@@ -4,7 +4,10 @@
 #include "FactValueGrid.h"
 #include "HorizontalFactValueGrid.h"
 #include "InstrumentValueData.h"
+#include "KVXGeoBoundingCube.h"
+#include "KVXMapCircle.h"
 #include "KVXMapPalette.h"
+#include "KVXMapPolygon.h"
 #include "KVXPalette.h"
 #include "KorvaneQmlGlobal.h"
 #include "MavlinkAction.h"
@@ -22,12 +25,14 @@ void registerQmlSupportTypes()
     const QString reason = QStringLiteral("Reference only");
 
     // The QML support classes join this list in its place as they arrive: FlightPathSegment,
-    // KVXGeoBoundingCube, KVXMapPolygon, ParameterEditorController, KVXFileDialogController,
-    // KVXMapCircle, RCToParamDialogController and TerrainProfile.
+    // ParameterEditorController, KVXFileDialogController, RCToParamDialogController and TerrainProfile.
     qmlRegisterUncreatableType<FactValueGrid>("Korvane.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterUncreatableType<InstrumentValueData>("Korvane", 1, 0, "InstrumentValueData", reason);
     qmlRegisterUncreatableType<QmlObjectListModel>("Korvane", 1, 0, "QmlObjectListModel", reason);
     qmlRegisterType<HorizontalFactValueGrid>("Korvane.Templates", 1, 0, "HorizontalFactValueGrid");
+    qmlRegisterUncreatableType<KVXMapPolygon>("Korvane.FlightMap", 1, 0, "KVXMapPolygon", reason);
+    qmlRegisterUncreatableType<KVXGeoBoundingCube>("Korvane.FlightMap", 1, 0, "KVXGeoBoundingCube", reason);
+    qmlRegisterType<KVXMapCircle>("Korvane.FlightMap", 1, 0, "KVXMapCircle");
     qmlRegisterType<KVXPalette>("Korvane.Palette", 1, 0, "KVXPalette");
     qmlRegisterType<KVXMapPalette>("Korvane.Palette", 1, 0, "KVXMapPalette");
     qmlRegisterType<ToolStripAction>("Korvane.Controls", 1, 0, "ToolStripAction");

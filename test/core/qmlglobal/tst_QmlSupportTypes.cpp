@@ -90,6 +90,7 @@ void tst_QmlSupportTypes::creatable_data()
         << QByteArray("Korvane.Controllers") << QByteArray("FirmwareUpgradeController");
     QTest::newRow("fact panel controller") << QByteArray("Korvane.FactSystem") << QByteArray("FactPanelController");
     QTest::newRow("fact") << QByteArray("Korvane.FactSystem") << QByteArray("Fact");
+    QTest::newRow("map circle") << QByteArray("Korvane.FlightMap") << QByteArray("KVXMapCircle");
 }
 
 void tst_QmlSupportTypes::creatable()
@@ -117,6 +118,8 @@ void tst_QmlSupportTypes::referenceOnly_data()
     QTest::newRow("video manager") << QByteArray("Korvane.VideoManager") << QByteArray("VideoManager");
     QTest::newRow("joystick manager") << QByteArray("Korvane.JoystickManager") << QByteArray("JoystickManager");
     QTest::newRow("settings manager") << QByteArray("Korvane.SettingsManager") << QByteArray("SettingsManager");
+    QTest::newRow("map polygon") << QByteArray("Korvane.FlightMap") << QByteArray("KVXMapPolygon");
+    QTest::newRow("bounding cube") << QByteArray("Korvane.FlightMap") << QByteArray("KVXGeoBoundingCube");
 }
 
 void tst_QmlSupportTypes::referenceOnly()

@@ -1,0 +1,279 @@
+#include "KVXCacheWorker.h"
+
+#include "KVXAppServices.h"
+#include "KVXLoggingCategory.h"
+#include "KVXMapTask.h"
+#include "KVXTileCacheDatabase.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QSettings>
+
+KVX_LOGGING_CATEGORY(KVXTileCacheWorkerLog, "kvx.qtlocationplugin.kvxtilecacheworker")
+
+KVXCacheWorker::KVXCacheWorker(QObject* parent)
+    : QThread(parent)
+{
+}
+
+KVXCacheWorker::~KVXCacheWorker()
+{
+    stop();
+    wait();
+}
+
+int KVXCacheWorker::nextUpdateTimeout(qsizetype queued, int current)
+{
+    if (queued > 100) {
+        return 5;
+    }
+    if (queued < 25) {
+        return 2;
+    }
+    return current;
+}
+
+bool KVXCacheWorker::enqueueTask(KVXMapTask* task)
+{
+    if (!_valid && task->type() != KVXMapTask::taskInit) {
+        task->setError(tr("Database Not Initialized"));
+        task->deleteLater();
+        return false;
+    }
+    bool startThread = false;
+    {
+        QMutexLocker locker(&_queueMutex);
+        _taskQueue.enqueue(task);
+        _stopping = false;
+        if (_running) {
+            _waitc.wakeAll();
+        } else {
+            // Decided under the mutex: a thread that has cleared the flag never looks at the queue
+            // again, so this task needs a new start even while that thread is still finishing.
+            _running = true;
+            startThread = true;
+        }
+    }
+    if (startThread) {
+        if (isRunning()) {
+            if (_hooks.beforeRestartWait) {
+                _hooks.beforeRestartWait();
+            }
+            wait();
+        }
+        start(QThread::HighPriority);
+    }
+    return true;
+}
+
+void KVXCacheWorker::stop()
+{
+    QMutexLocker locker(&_queueMutex);
+    qDeleteAll(_taskQueue);
+    _taskQueue.clear();
+    _stopping = true;
+    _waitc.wakeAll();
+}
+
+void KVXCacheWorker::run()
+{
+    if (!_valid && !_failed) {
+        if (!_initDatabase()) {
+            // The queued tasks still run below and each reports that there is no database.
+            qCWarning(KVXTileCacheWorkerLog) << Q_FUNC_INFO << "Failed To Init Database";
+        }
+    }
+    _database = std::make_unique<KVXTileCacheDatabase>();
+    if (_valid) {
+        _valid = _database->open(_databasePath);
+        if (_valid) {
+            _deleteBingNoTileTiles();
+        }
+    }
+
+    QMutexLocker locker(&_queueMutex);
+    while (true) {
+        if (_taskQueue.isEmpty() && !_stopping) {
+            _waitc.wait(&_queueMutex, _idleTimeoutMs);
+        }
+        if (_taskQueue.isEmpty()) {
+            break;
+        }
+        KVXMapTask* const task = _taskQueue.dequeue();
+        locker.unlock();
+        if (_hooks.beforeTask) {
+            _hooks.beforeTask();
+        }
+        _runTask(task);
+        locker.relock();
+        task->deleteLater();
+
+        const qsizetype queued = _taskQueue.size();
+        _updateTimeout = nextUpdateTimeout(queued, _updateTimeout);
+        const bool due = queued == 0 || !_updateTimer.isValid() || _updateTimer.elapsed() > _updateTimeout;
+        if (due && _valid) {
+            locker.unlock();
+            _computeTotals();
+            locker.relock();
+        }
+    }
+    _running = false;
+    locker.unlock();
+
+    if (_hooks.atExitPoint) {
+        _hooks.atExitPoint();
+    }
+    _database.reset();
+}
+
+bool KVXCacheWorker::_initDatabase()
+{
+    _failed = false;
+    if (_databasePath.isEmpty()) {
+        qCritical() << "Could not find suitable cache directory.";
+        _failed = true;
+        return false;
+    }
+    KVXTileCacheDatabase database;
+    if (database.open(_databasePath)) {
+        _valid = database.createSchema(true);
+        if (!_valid) {
+            database.close();
+            _setAside();
+            _failed = true;
+        }
+    } else {
+        qCritical() << "Map Cache SQL error (init() open db):" << database.lastError();
+        _failed = true;
+    }
+    database.close();
+    return !_failed;
+}
+
+void KVXCacheWorker::_setAside()
+{
+    // Never deleted: a locked file, a full disk or a read-only folder must not cost the operator
+    // the offline tile sets inside it.
+    if (!QFile::exists(_databasePath)) {
+        return;
+    }
+    const QString aside = _databasePath + QStringLiteral(".bad-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(_databasePath, aside)) {
+        qWarning() << "Map Cache: unusable tile cache file left in place:" << _databasePath;
+        return;
+    }
+    for (const char* companion : { "-wal", "-shm" }) {
+        QFile::rename(_databasePath + QLatin1String(companion), aside + QLatin1String(companion));
+    }
+    qWarning() << "Map Cache: unusable tile cache file moved aside to" << aside;
+    const QString message = tr("The map tile cache could not be used and was moved aside to %1. Maps load from the "
+                               "network; offline tile sets in that file are not available.")
+                                .arg(aside);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [message] { KVXAppServices::showAppMessage(message); }, Qt::QueuedConnection);
+}
+
+bool KVXCacheWorker::_checkValid(KVXMapTask* task)
+{
+    if (!_valid) {
+        task->setError(tr("No Cache Database"));
+        return false;
+    }
+    return true;
+}
+
+void KVXCacheWorker::_runTask(KVXMapTask* task)
+{
+    switch (task->type()) {
+    case KVXMapTask::taskInit:
+        break;
+    case KVXMapTask::taskCacheTile:
+        _saveTile(task);
+        break;
+    case KVXMapTask::taskFetchTile:
+        _fetchTile(task);
+        break;
+    case KVXMapTask::taskPruneCache:
+        _pruneCache(task);
+        break;
+    case KVXMapTask::taskReset:
+        _resetCacheDatabase(task);
+        break;
+    default:
+        qCWarning(KVXTileCacheWorkerLog) << Q_FUNC_INFO << "given unhandled task type" << task->type();
+        break;
+    }
+}
+
+void KVXCacheWorker::_saveTile(KVXMapTask* task)
+{
+    if (!_valid) {
+        qWarning() << "Map Cache SQL error (saveTile() open db):" << _database->lastError();
+        return;
+    }
+    _database->saveTile(static_cast<KVXSaveTileTask*>(task)->tile());
+}
+
+void KVXCacheWorker::_fetchTile(KVXMapTask* task)
+{
+    if (!_checkValid(task)) {
+        return;
+    }
+    auto* const fetch = static_cast<KVXFetchTileTask*>(task);
+    std::unique_ptr<KVXCacheTile> tile = _database->fetchTile(fetch->hash());
+    if (tile) {
+        emit fetch->tileFetched(tile.release());
+    } else {
+        task->setError(tr("Tile not in cache database"));
+    }
+}
+
+void KVXCacheWorker::_pruneCache(KVXMapTask* task)
+{
+    if (!_checkValid(task)) {
+        return;
+    }
+    auto* const prune = static_cast<KVXPruneCacheTask*>(task);
+    if (_database->prune(prune->amount())) {
+        emit prune->pruned();
+    }
+}
+
+void KVXCacheWorker::_resetCacheDatabase(KVXMapTask* task)
+{
+    if (!_checkValid(task)) {
+        return;
+    }
+    _valid = _database->reset();
+    emit static_cast<KVXResetTask*>(task)->resetCompleted();
+}
+
+void KVXCacheWorker::_computeTotals()
+{
+    KVXTileCacheDatabase::Totals totals { _totalCount, _totalSize, _defaultCount, _defaultSize };
+    _database->computeTotals(totals);
+    _totalCount = totals.totalCount;
+    _totalSize = totals.totalSize;
+    _defaultCount = totals.defaultCount;
+    _defaultSize = totals.defaultSize;
+    emit updateTotals(_totalCount, _totalSize, _defaultCount, _defaultSize);
+    _updateTimer.start();
+}
+
+void KVXCacheWorker::_deleteBingNoTileTiles()
+{
+    QSettings settings;
+    if (settings.value(QLatin1String(bingNoTileDoneKey), false).toBool()) {
+        return;
+    }
+    // Written first: the purge runs at most once per settings file, whatever its outcome.
+    settings.setValue(QLatin1String(bingNoTileDoneKey), true);
+    QFile file { QLatin1String(bingNoTileResource) };
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    _database->deleteTilesEqualTo(file.readAll());
+}

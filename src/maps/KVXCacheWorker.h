@@ -1,0 +1,98 @@
+#pragma once
+
+// The one thread that touches the tile cache file. Tasks queue in arrival order and run one at a
+// time; the thread starts with the first task, ends after the idle timeout (5000 ms) without one,
+// and starts again with the next. After tasks it recomputes the cache totals and reports them.
+//
+// Threading: enqueueTask, stop and the setters run on the GUI thread; the thread body and every
+// handler on the worker thread. The queue and the running flag are guarded by the queue mutex;
+// valid and failed are atomics because enqueueTask reads valid while the worker writes it. The SQL
+// connection lives only inside the thread body.
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
+#include <QtCore/QQueue>
+#include <QtCore/QThread>
+#include <QtCore/QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class KVXMapTask;
+class KVXTileCacheDatabase;
+
+class KVXCacheWorker : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultIdleTimeoutMs = 5000;
+    static constexpr const char* bingNoTileDoneKey = "_deleteBingNoTileTilesDone";
+    static constexpr const char* bingNoTileResource = ":/res/BingNoTileBytes.dat";
+
+    explicit KVXCacheWorker(QObject* parent = nullptr);
+    ~KVXCacheWorker() override;
+
+    // Set before the first task.
+    void setDatabaseFile(const QString& path) { _databasePath = path; }
+    bool isValid() const { return _valid; }
+    bool isFailed() const { return _failed; }
+
+    // The totals' refresh interval while tasks wait: 5 ms above 100 queued, 2 ms below 25, else
+    // unchanged.
+    static int nextUpdateTimeout(qsizetype queued, int current);
+
+    // Tests: points where a test can hold or observe the worker. beforeTask runs on the worker
+    // thread before each task; atExitPoint there after the thread has decided to end and before it
+    // ends; beforeRestartWait on the GUI thread when enqueueTask waits for such a thread.
+    struct TestHooks {
+        std::function<void()> beforeTask;
+        std::function<void()> atExitPoint;
+        std::function<void()> beforeRestartWait;
+    };
+    void setIdleTimeout(int ms) { _idleTimeoutMs = ms; }
+    void setTestHooks(const TestHooks& hooks) { _hooks = hooks; }
+
+public slots:
+    // Takes the task in every case.
+    bool enqueueTask(KVXMapTask* task);
+    // Deletes the queued tasks unrun and without signals, and lets the thread end.
+    void stop();
+
+signals:
+    void updateTotals(uint totaltiles, qulonglong totalsize, uint defaulttiles, qulonglong defaultsize);
+
+protected:
+    void run() override;
+
+private:
+    bool _initDatabase();
+    void _runTask(KVXMapTask* task);
+    void _saveTile(KVXMapTask* task);
+    void _fetchTile(KVXMapTask* task);
+    void _pruneCache(KVXMapTask* task);
+    void _resetCacheDatabase(KVXMapTask* task);
+    void _computeTotals();
+    void _deleteBingNoTileTiles();
+    void _setAside();
+    bool _checkValid(KVXMapTask* task);
+
+    std::unique_ptr<KVXTileCacheDatabase> _database; // worker thread only
+    QMutex _queueMutex;
+    QQueue<KVXMapTask*> _taskQueue; // guarded by _queueMutex
+    bool _running = false; // guarded by _queueMutex: cleared before the loop ends
+    bool _stopping = false; // guarded by _queueMutex
+    QWaitCondition _waitc;
+    QString _databasePath;
+    quint32 _totalCount = 0;
+    quint64 _totalSize = 0;
+    quint32 _defaultCount = 0;
+    quint64 _defaultSize = 0;
+    QElapsedTimer _updateTimer;
+    int _updateTimeout = 2;
+    int _idleTimeoutMs = defaultIdleTimeoutMs;
+    std::atomic<bool> _failed { false };
+    std::atomic<bool> _valid { false };
+    TestHooks _hooks;
+};

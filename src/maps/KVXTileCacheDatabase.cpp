@@ -1,0 +1,297 @@
+#include "KVXTileCacheDatabase.h"
+
+#include "KVXCacheTile.h"
+#include "KVXLoggingCategory.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QVariant>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+KVX_DECLARE_LOGGING_CATEGORY(KVXTileCacheWorkerLog)
+
+namespace {
+
+constexpr const char* createTiles
+    = "CREATE TABLE IF NOT EXISTS Tiles (tileID INTEGER PRIMARY KEY NOT NULL, hash TEXT NOT NULL UNIQUE, format TEXT "
+      "NOT NULL, tile BLOB NULL, size INTEGER, type INTEGER, date INTEGER DEFAULT 0)";
+constexpr const char* createHashIndex = "CREATE INDEX IF NOT EXISTS hash ON Tiles ( hash, size, type ) ";
+constexpr const char* createTileSets
+    = "CREATE TABLE IF NOT EXISTS TileSets (setID INTEGER PRIMARY KEY NOT NULL, name TEXT NOT NULL UNIQUE, typeStr "
+      "TEXT, topleftLat REAL DEFAULT 0.0, topleftLon REAL DEFAULT 0.0, bottomRightLat REAL DEFAULT 0.0, bottomRightLon "
+      "REAL DEFAULT 0.0, minZoom INTEGER DEFAULT 3, maxZoom INTEGER DEFAULT 3, type INTEGER DEFAULT -1, numTiles "
+      "INTEGER DEFAULT 0, defaultSet INTEGER DEFAULT 0, date INTEGER DEFAULT 0)";
+constexpr const char* createSetTiles = "CREATE TABLE IF NOT EXISTS SetTiles (setID INTEGER, tileID INTEGER)";
+constexpr const char* createTilesDownload
+    = "CREATE TABLE IF NOT EXISTS TilesDownload (setID INTEGER, hash TEXT NOT NULL UNIQUE, type INTEGER, x INTEGER, y "
+      "INTEGER, z INTEGER, state INTEGER DEFAULT 0)";
+
+// The membership lookups of pruning and totals walk SetTiles by set and by tile, and pruning takes
+// the oldest first; files made before these indexes get them on their next open.
+constexpr const char* extraIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS SetTilesSetID ON SetTiles ( setID )",
+    "CREATE INDEX IF NOT EXISTS SetTilesTileID ON SetTiles ( tileID )",
+    "CREATE INDEX IF NOT EXISTS TilesDate ON Tiles ( date )",
+};
+
+QString uniqueToSet(quint64 setId)
+{
+    return QStringLiteral("SELECT A.tileID FROM SetTiles A join SetTiles B on A.tileID = B.tileID WHERE B.setID = %1 "
+                          "GROUP by A.tileID HAVING COUNT(A.tileID) = 1")
+        .arg(setId);
+}
+
+qint64 nowSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+} // namespace
+
+KVXTileCacheDatabase::KVXTileCacheDatabase() = default;
+
+KVXTileCacheDatabase::~KVXTileCacheDatabase()
+{
+    close();
+}
+
+bool KVXTileCacheDatabase::open(const QString& path)
+{
+    close();
+    _database = std::make_unique<QSqlDatabase>(
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName)));
+    _database->setDatabaseName(path);
+    _database->setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
+    if (!_database->open()) {
+        return false;
+    }
+    // Write-ahead logging with normal syncing keeps the file whole across a crash while each
+    // tile's commit costs no sync of its own.
+    QSqlQuery pragma(*_database);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    return true;
+}
+
+void KVXTileCacheDatabase::close()
+{
+    if (!_database) {
+        return;
+    }
+    _database->close();
+    _database.reset();
+    QSqlDatabase::removeDatabase(QLatin1String(connectionName));
+}
+
+QString KVXTileCacheDatabase::lastError() const
+{
+    return _database ? _database->lastError().text() : QString();
+}
+
+bool KVXTileCacheDatabase::_exec(const char* statement, const char* what)
+{
+    QSqlQuery query(*_database);
+    if (query.exec(QLatin1String(statement))) {
+        return true;
+    }
+    if (what) {
+        qWarning().noquote() << QStringLiteral("Map Cache SQL error (%1):").arg(QLatin1String(what))
+                             << query.lastError().text();
+    }
+    return false;
+}
+
+bool KVXTileCacheDatabase::createSchema(bool withDefaultSet)
+{
+    if (!_database) {
+        return false;
+    }
+    if (!_exec(createTiles, "create Tiles db")) {
+        return false;
+    }
+    _exec(createHashIndex, nullptr);
+    if (!_exec(createTileSets, "create TileSets db") || !_exec(createSetTiles, "create SetTiles db")
+        || !_exec(createTilesDownload, "create TilesDownload db")) {
+        return false;
+    }
+    for (const char* index : extraIndexes) {
+        _exec(index, nullptr);
+    }
+    return !withDefaultSet || _insertDefaultSet();
+}
+
+bool KVXTileCacheDatabase::_insertDefaultSet()
+{
+    QSqlQuery query(*_database);
+    query.prepare(QStringLiteral("SELECT name FROM TileSets WHERE name = ?"));
+    query.addBindValue(QLatin1String(defaultSetName));
+    if (!query.exec()) {
+        qWarning() << "Map Cache SQL error (Looking for default tile set):" << _database->lastError().text();
+        return true;
+    }
+    if (query.next()) {
+        return true;
+    }
+    query.prepare(QStringLiteral("INSERT INTO TileSets(name, defaultSet, date) VALUES(?, ?, ?)"));
+    query.addBindValue(QLatin1String(defaultSetName));
+    query.addBindValue(1);
+    query.addBindValue(nowSeconds());
+    if (!query.exec()) {
+        qWarning() << "Map Cache SQL error (Creating default tile set):" << _database->lastError().text();
+        return false;
+    }
+    return true;
+}
+
+quint64 KVXTileCacheDatabase::defaultSetId()
+{
+    if (_defaultSetId) {
+        return _defaultSetId;
+    }
+    QSqlQuery query(*_database);
+    if (query.exec(QStringLiteral("SELECT setID FROM TileSets WHERE defaultSet = 1")) && query.next()) {
+        _defaultSetId = query.value(0).toULongLong();
+        return _defaultSetId;
+    }
+    return 1;
+}
+
+bool KVXTileCacheDatabase::_linkTile(qint64 tileId, quint64 setId)
+{
+    QSqlQuery query(*_database);
+    if (!query.exec(QStringLiteral("INSERT INTO SetTiles(tileID, setID) VALUES(%1, %2)").arg(tileId).arg(setId))) {
+        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
+{
+    const quint64 setId = tile.set == KVXCacheTile::defaultSet ? defaultSetId() : tile.set;
+    QSqlQuery query(*_database);
+    query.prepare(QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(tile.hash);
+    query.addBindValue(tile.format);
+    query.addBindValue(tile.image);
+    query.addBindValue(tile.image.size());
+    query.addBindValue(tile.type);
+    query.addBindValue(nowSeconds());
+    if (query.exec()) {
+        _linkTile(query.lastInsertId().toLongLong(), setId);
+        return;
+    }
+
+    // Stored already (the key is unique): the tile still joins the requested set, or an offline set
+    // would lack a tile the map view cached and pruning could take it.
+    QSqlQuery existing(*_database);
+    existing.prepare(QStringLiteral("SELECT tileID FROM Tiles WHERE hash = ?"));
+    existing.addBindValue(tile.hash);
+    if (!existing.exec() || !existing.next()) {
+        return;
+    }
+    const qint64 tileId = existing.value(0).toLongLong();
+    QSqlQuery linked(*_database);
+    if (!linked.exec(QStringLiteral("SELECT 1 FROM SetTiles WHERE setID = %1 AND tileID = %2").arg(setId).arg(tileId))
+        || linked.next()) {
+        return;
+    }
+    _linkTile(tileId, setId);
+}
+
+std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& hash)
+{
+    QSqlQuery query(*_database);
+    query.prepare(QStringLiteral("SELECT tile, format, type FROM Tiles WHERE hash = ?"));
+    query.addBindValue(hash);
+    if (!query.exec() || !query.next()) {
+        return nullptr;
+    }
+    return std::make_unique<KVXCacheTile>(
+        hash, query.value(0).toByteArray(), query.value(1).toString(), query.value(2).toString());
+}
+
+bool KVXTileCacheDatabase::prune(quint64 amount)
+{
+    QSqlQuery query(*_database);
+    const QString select = QStringLiteral("SELECT tileID, size, hash FROM Tiles WHERE tileID IN (%1) ORDER BY DATE ASC "
+                                          "LIMIT %2")
+                               .arg(uniqueToSet(defaultSetId()))
+                               .arg(maxPruneTiles);
+    if (!query.exec(select)) {
+        return false;
+    }
+    QList<qint64> tileIds;
+    qint64 remaining = qint64(amount);
+    while (remaining >= 0 && query.next()) {
+        tileIds.append(query.value(0).toLongLong());
+        remaining -= query.value(1).toLongLong();
+    }
+    query.finish();
+
+    // The membership rows go with their tiles, in one transaction.
+    _database->transaction();
+    QSqlQuery remove(*_database);
+    for (const qint64 tileId : tileIds) {
+        if (!remove.exec(QStringLiteral("DELETE FROM Tiles WHERE tileID = %1").arg(tileId))
+            || !remove.exec(QStringLiteral("DELETE FROM SetTiles WHERE tileID = %1").arg(tileId))) {
+            break;
+        }
+    }
+    _database->commit();
+    return true;
+}
+
+bool KVXTileCacheDatabase::reset()
+{
+    for (const char* table : { "Tiles", "TileSets", "SetTiles", "TilesDownload" }) {
+        QSqlQuery query(*_database);
+        query.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    }
+    forgetDefaultSetId();
+    return createSchema(true);
+}
+
+bool KVXTileCacheDatabase::computeTotals(Totals& totals)
+{
+    bool ok = true;
+    QSqlQuery query(*_database);
+    if (query.exec(QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles")) && query.next()) {
+        totals.totalCount = query.value(0).toUInt();
+        totals.totalSize = query.value(1).toULongLong();
+    } else {
+        ok = false;
+    }
+    const QString unique = QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)")
+                               .arg(uniqueToSet(defaultSetId()));
+    if (query.exec(unique) && query.next()) {
+        totals.defaultCount = query.value(0).toUInt();
+        totals.defaultSize = query.value(1).toULongLong();
+    } else {
+        ok = false;
+    }
+    return ok;
+}
+
+void KVXTileCacheDatabase::deleteTilesEqualTo(const QByteArray& placeholder)
+{
+    QSqlQuery query(*_database);
+    if (!query.exec(QStringLiteral("SELECT tileID, tile, hash FROM Tiles WHERE LENGTH(tile) = %1").arg(placeholder.size()))) {
+        qCWarning(KVXTileCacheWorkerLog) << "_deleteBingNoTileTiles query failed";
+        return;
+    }
+    QList<qint64> tileIds;
+    while (query.next()) {
+        if (query.value(1).toByteArray() == placeholder) {
+            tileIds.append(query.value(0).toLongLong());
+        }
+    }
+    query.finish();
+    for (const qint64 tileId : tileIds) {
+        QSqlQuery remove(*_database);
+        if (!remove.exec(QStringLiteral("DELETE FROM Tiles WHERE tileID = %1").arg(tileId))) {
+            qCWarning(KVXTileCacheWorkerLog) << "Delete failed";
+        }
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The tile cache file's SQL: the connection, the five schema statements with the default set, and
+// the statements of the single-tile and whole-cache tasks. Text values (tile keys, names) always go
+// in as bound parameters; only numbers are formatted into statements.
+//
+// Threading: used only on the thread that opened it (the cache worker); Qt SQL connections must not
+// cross threads.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <memory>
+
+class KVXCacheTile;
+class QSqlDatabase;
+
+class KVXTileCacheDatabase
+{
+public:
+    struct Totals {
+        quint32 totalCount = 0;
+        quint64 totalSize = 0;
+        quint32 defaultCount = 0;
+        quint64 defaultSize = 0;
+    };
+
+    static constexpr const char* connectionName = "QGeoTileWorkerSession";
+    static constexpr const char* defaultSetName = "Default Tile Set";
+    static constexpr int maxPruneTiles = 128;
+
+    KVXTileCacheDatabase();
+    ~KVXTileCacheDatabase();
+
+    // Adds and opens the named connection on the file.
+    bool open(const QString& path);
+    // Drops the connection and removes its name from Qt's registry.
+    void close();
+    QString lastError() const;
+
+    // The five statements, then (with the default set) the "Default Tile Set" row, then the extra
+    // indexes. False when a statement failed; the reason is logged.
+    bool createSchema(bool withDefaultSet);
+
+    // The default set's setID, looked up once and remembered; 1 when the lookup fails.
+    quint64 defaultSetId();
+    void forgetDefaultSetId() { _defaultSetId = 0; }
+
+    void saveTile(const KVXCacheTile& tile);
+    // Null when the tile is not stored.
+    std::unique_ptr<KVXCacheTile> fetchTile(const QString& hash);
+    // False when the selection failed (no pruned signal then).
+    bool prune(quint64 amount);
+    // Drops the tables and makes them again; the result of the new schema.
+    bool reset();
+    // False when either query failed; totals keeps what the other gave.
+    bool computeTotals(Totals& totals);
+    // Deletes tiles byte-equal to the placeholder a tile server sends for tiles it lacks.
+    void deleteTilesEqualTo(const QByteArray& placeholder);
+
+private:
+    bool _exec(const char* statement, const char* what);
+    bool _insertDefaultSet();
+    bool _linkTile(qint64 tileId, quint64 setId);
+
+    std::unique_ptr<QSqlDatabase> _database;
+    quint64 _defaultSetId = 0; // 0: not looked up (SQLite row ids start at 1)
+};

@@ -1,0 +1,3 @@
+#include "KVXGeometryLogging.h"
+
+KVX_LOGGING_CATEGORY(KVXMapGeometryLog, "kvx.qmlcontrols.mapgeometry")

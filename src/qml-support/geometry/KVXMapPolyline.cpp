@@ -1,0 +1,347 @@
+#include "KVXMapPolyline.h"
+
+#include "JsonHelper.h"
+#include "KMLHelper.h"
+#include "KVXAppServices.h"
+#include "KVXGeometryLogging.h"
+#include "KVXLocalPlane.h"
+#include "KVXQGeoCoordinate.h"
+
+KVXMapPolyline::KVXMapPolyline(QObject* parent)
+    : QObject(parent)
+{
+    _init();
+}
+
+KVXMapPolyline::KVXMapPolyline(const KVXMapPolyline& other, QObject* parent)
+    : QObject(parent)
+{
+    *this = other;
+    _init();
+}
+
+// The vertex objects are children of the polyline and go with it; the model only lists them.
+KVXMapPolyline::~KVXMapPolyline() = default;
+
+void KVXMapPolyline::_init()
+{
+    connect(&_polylineModel, &QmlObjectListModel::dirtyChanged, this, &KVXMapPolyline::_polylineModelDirtyChanged);
+    connect(&_polylineModel, &QmlObjectListModel::countChanged, this, &KVXMapPolyline::_polylineModelCountChanged);
+    connect(this, &KVXMapPolyline::countChanged, this, &KVXMapPolyline::isValidChanged);
+    connect(this, &KVXMapPolyline::countChanged, this, &KVXMapPolyline::isEmptyChanged);
+}
+
+const KVXMapPolyline& KVXMapPolyline::operator=(const KVXMapPolyline& other)
+{
+    clear();
+    for (const QGeoCoordinate& coordinate : other.coordinateList()) {
+        appendVertex(coordinate);
+    }
+    setDirty(true);
+    return *this;
+}
+
+bool KVXMapPolyline::_checkIndex(const char* operation, int vertexIndex) const
+{
+    if (vertexIndex < 0 || vertexIndex >= count()) {
+        qCWarning(KVXMapGeometryLog).nospace()
+            << "Call to " << operation << " with bad vertexIndex:count " << vertexIndex << ":" << count();
+        return false;
+    }
+    return true;
+}
+
+void KVXMapPolyline::clear()
+{
+    _polylinePath.clear();
+    emit pathChanged();
+    _polylineModel.clearAndDeleteContents();
+    emit cleared();
+    setDirty(true);
+}
+
+void KVXMapPolyline::appendVertex(const QGeoCoordinate& coordinate)
+{
+    _polylinePath.append(QVariant::fromValue(coordinate));
+    _polylineModel.append(new KVXQGeoCoordinate(coordinate, this));
+    emit pathChanged();
+}
+
+void KVXMapPolyline::removeVertex(int vertexIndex)
+{
+    if (!_checkIndex("removeVertex", vertexIndex)) {
+        return;
+    }
+    if (count() <= 2) {
+        return;
+    }
+    QObject* removed = _polylineModel.removeAt(vertexIndex);
+    removed->deleteLater();
+    if (vertexIndex == _selectedVertexIndex) {
+        selectVertex(-1);
+    } else if (vertexIndex < _selectedVertexIndex) {
+        selectVertex(_selectedVertexIndex - 1);
+    }
+    _polylinePath.removeAt(vertexIndex);
+    emit pathChanged();
+}
+
+void KVXMapPolyline::appendVertices(const QList<QGeoCoordinate>& coordinates)
+{
+    const bool opened = _openResetBracket();
+    QList<QObject*> objects;
+    objects.reserve(coordinates.count());
+    for (const QGeoCoordinate& coordinate : coordinates) {
+        objects.append(new KVXQGeoCoordinate(coordinate, this));
+        _polylinePath.append(QVariant::fromValue(coordinate));
+    }
+    _polylineModel.append(objects);
+    // Closing the bracket announces the path; inside a caller's bracket its endReset does.
+    _closeResetBracket(opened);
+}
+
+void KVXMapPolyline::adjustVertex(int vertexIndex, const QGeoCoordinate& coordinate)
+{
+    if (!_checkIndex("adjustVertex", vertexIndex)) {
+        return;
+    }
+    _polylinePath[vertexIndex] = QVariant::fromValue(coordinate);
+    emit pathChanged();
+    _polylineModel.objectAt<KVXQGeoCoordinate*>(vertexIndex)->setCoordinate(coordinate);
+    setDirty(true);
+}
+
+void KVXMapPolyline::splitSegment(int vertexIndex)
+{
+    if (vertexIndex + 1 == count()) {
+        // The last vertex starts no segment: nothing to split, and nothing wrong with asking.
+        return;
+    }
+    if (!_checkIndex("splitSegment", vertexIndex)) {
+        return;
+    }
+    const int nextIndex = vertexIndex + 1;
+    const QGeoCoordinate first = vertexCoordinate(vertexIndex);
+    const QGeoCoordinate second = vertexCoordinate(nextIndex);
+    const QGeoCoordinate midpoint
+        = first.atDistanceAndAzimuth(first.distanceTo(second) / 2, first.azimuthTo(second), 0);
+    _polylineModel.insert(nextIndex, new KVXQGeoCoordinate(midpoint, this));
+    _polylinePath.insert(nextIndex, QVariant::fromValue(midpoint));
+    emit pathChanged();
+}
+
+QGeoCoordinate KVXMapPolyline::vertexCoordinate(int vertex) const
+{
+    if (vertex < 0 || vertex >= count()) {
+        qCWarning(KVXMapGeometryLog) << "KVXMapPolyline::vertexCoordinate bad vertex requested";
+        return QGeoCoordinate();
+    }
+    return _polylinePath[vertex].value<QGeoCoordinate>();
+}
+
+QList<QGeoCoordinate> KVXMapPolyline::coordinateList() const
+{
+    QList<QGeoCoordinate> coordinates;
+    coordinates.reserve(_polylinePath.count());
+    for (const QVariant& var : _polylinePath) {
+        coordinates.append(var.value<QGeoCoordinate>());
+    }
+    return coordinates;
+}
+
+double KVXMapPolyline::totalLength() const
+{
+    double length = 0;
+    for (int i = 0; i + 1 < count(); ++i) {
+        length += vertexCoordinate(i).distanceTo(vertexCoordinate(i + 1));
+    }
+    return length;
+}
+
+QList<QPointF> KVXMapPolyline::localPlanePoints() const
+{
+    return KVXLocalPlane::toPlane(coordinateList());
+}
+
+QList<QGeoCoordinate> KVXMapPolyline::offsetPath(double distance) const
+{
+    QList<QGeoCoordinate> result;
+    if (count() < 2) {
+        return result;
+    }
+    const QList<QPointF> points = localPlanePoints();
+    const int n = int(points.count());
+    QList<QLineF> edges;
+    edges.reserve(n - 1);
+    for (int i = 0; i + 1 < n; ++i) {
+        edges.append(KVXLocalPlane::offsetEdge(points[i], points[i + 1], distance));
+    }
+
+    const QGeoCoordinate origin = vertexCoordinate(0);
+    result.append(KVXLocalPlane::toGeo(edges.first().p1(), origin));
+    for (int k = 1; k + 1 < n; ++k) {
+        // A path that goes straight on (or turns back) has parallel offset edges that never meet;
+        // the far end of the next edge keeps the vertex count.
+        const std::optional<QPointF> corner = KVXLocalPlane::intersection(edges[k - 1], edges[k]);
+        result.append(KVXLocalPlane::toGeo(corner ? *corner : edges[k].p2(), origin));
+    }
+    result.append(KVXLocalPlane::toGeo(edges.last().p2(), origin));
+    return result;
+}
+
+void KVXMapPolyline::setDirty(bool dirty)
+{
+    if (dirty == _dirty) {
+        return;
+    }
+    _dirty = dirty;
+    if (!dirty) {
+        _polylineModel.setDirty(false);
+    }
+    emit dirtyChanged(_dirty);
+}
+
+void KVXMapPolyline::setInteractive(bool interactive)
+{
+    if (interactive != _interactive) {
+        _interactive = interactive;
+        emit interactiveChanged(interactive);
+    }
+}
+
+void KVXMapPolyline::setTraceMode(bool traceMode)
+{
+    if (traceMode != _traceMode) {
+        _traceMode = traceMode;
+        emit traceModeChanged(traceMode);
+    }
+}
+
+void KVXMapPolyline::selectVertex(int index)
+{
+    if (index == _selectedVertexIndex) {
+        return;
+    }
+    if (index < -1 || index >= count()) {
+        qCWarning(KVXMapGeometryLog).noquote()
+            << QStringLiteral("KVXMapPolyline: Selected vertex index (%1) is out of bounds! "
+                              "Polyline vertices indexes range is [%2..%3].")
+                   .arg(index)
+                   .arg(0)
+                   .arg(count() - 1);
+        index = -1;
+    }
+    _selectedVertexIndex = index;
+    emit selectedVertexChanged(_selectedVertexIndex);
+}
+
+void KVXMapPolyline::beginReset()
+{
+    _resetActive = true;
+    _polylineModel.beginReset();
+}
+
+void KVXMapPolyline::endReset()
+{
+    _resetActive = false;
+    _polylineModel.endReset();
+    emit pathChanged();
+}
+
+bool KVXMapPolyline::_openResetBracket()
+{
+    if (_resetActive) {
+        return false;
+    }
+    beginReset();
+    return true;
+}
+
+void KVXMapPolyline::_closeResetBracket(bool opened)
+{
+    if (opened) {
+        endReset();
+    }
+}
+
+bool KVXMapPolyline::loadKMLFile(const QString& kmlFile)
+{
+    QList<QGeoCoordinate> coordinates;
+    QString errorString;
+    if (KMLHelper::loadPolylineFromFile(kmlFile, coordinates, errorString)) {
+        // An empty or one-point line string would replace the operator's path with nothing.
+        if (coordinates.count() < 2) {
+            errorString = tr("Polyline load failed. The file holds %1 vertices; a polyline needs at least 2.")
+                              .arg(coordinates.count());
+        }
+        for (int i = 0; errorString.isEmpty() && i < coordinates.count(); ++i) {
+            if (!coordinates[i].isValid()) {
+                errorString = tr("Polyline load failed. Vertex %1 is not a valid coordinate.").arg(i + 1);
+            }
+        }
+    }
+    if (!errorString.isEmpty()) {
+        KVXAppServices::showAppMessage(errorString, QString());
+        return false;
+    }
+    const bool opened = _openResetBracket();
+    clear();
+    appendVertices(coordinates);
+    _closeResetBracket(opened);
+    return true;
+}
+
+void KVXMapPolyline::writeJson(QJsonObject& json)
+{
+    QJsonValue jsonPolyline;
+    JsonHelper::saveCoordinateArray(_polylinePath, false /* writeAltitude */, jsonPolyline);
+    json.insert(QLatin1String(jsonPolylineKey), jsonPolyline);
+    setDirty(false);
+}
+
+bool KVXMapPolyline::readJson(const QJsonObject& json, bool required, QString& errorString)
+{
+    errorString.clear();
+    clear();
+
+    const QString key = QLatin1String(jsonPolylineKey);
+    if (required) {
+        if (!JsonHelper::checkRequiredKeys(json, { key }, errorString)) {
+            return false;
+        }
+    } else if (!json.contains(key)) {
+        return true;
+    }
+
+    bool ok = JsonHelper::loadCoordinateArray(json[key], false /* altitudeRequired */, _polylinePath, errorString);
+    for (int i = 0; ok && i < _polylinePath.count(); ++i) {
+        // A null number reads as NaN; a corridor built on such a vertex has no position.
+        if (!_polylinePath[i].value<QGeoCoordinate>().isValid()) {
+            errorString = tr("Polyline vertex %1 is not a valid coordinate").arg(i + 1);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        _polylinePath.clear();
+        return false;
+    }
+
+    for (const QVariant& var : std::as_const(_polylinePath)) {
+        _polylineModel.append(new KVXQGeoCoordinate(var.value<QGeoCoordinate>(), this));
+    }
+    setDirty(false);
+    emit pathChanged();
+    return true;
+}
+
+void KVXMapPolyline::_polylineModelCountChanged(int count)
+{
+    emit countChanged(count);
+}
+
+void KVXMapPolyline::_polylineModelDirtyChanged(bool dirty)
+{
+    if (dirty) {
+        setDirty(true);
+    }
+}

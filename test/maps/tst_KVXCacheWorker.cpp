@@ -1,0 +1,446 @@
+// The tile cache worker on a real SQLite file: the schema and the default set, save and fetch with
+// their set links, refusals before the database is usable, files that cannot be used (kept, never
+// deleted), the thread's idle end and restart (also when a task arrives while it is ending), the
+// placeholder purge, stop, and the totals.
+
+#include "KVXTileCacheDatabase.h"
+#include "TileCacheTestFixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QSemaphore>
+#include <QtCore/QSettings>
+
+#include <atomic>
+#include <QtTest/QtTest>
+
+using namespace MapsTest;
+
+class tst_KVXCacheWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initProcess(QStringLiteral("TalvenkoCacheWorkerTest")); }
+    void init();
+    void cleanup();
+    void newFileSchema();
+    void reopenAddsNothing();
+    void unusableFileKept_data();
+    void unusableFileKept();
+    void noCacheDirectory();
+    void refusedBeforeInitialised();
+    void saveBindsAndLinks();
+    void duplicateSaveLinksRequestedSet();
+    void fetchStoredAndMissing();
+    void threadEndsWhenIdleAndRestarts();
+    void taskWhileThreadEnds();
+    void stopDeletesQueuedUnrun();
+    void placeholderPurgeOnce();
+    void updateTimeout_data();
+    void updateTimeout();
+    void totals();
+
+private:
+    std::unique_ptr<KVXMapEngine> _makeEngine(int idleMs = 5000, const KVXCacheWorker::TestHooks& hooks = {})
+    {
+        auto engine = std::make_unique<KVXMapEngine>();
+        engine->worker()->setIdleTimeout(idleMs);
+        engine->worker()->setTestHooks(hooks);
+        return engine;
+    }
+    void _init(KVXMapEngine& engine)
+    {
+        QVERIFY(initDatabase(engine, _path()));
+        sync(engine);
+    }
+    std::unique_ptr<KVXMapEngine> _startEngine(int idleMs = 5000)
+    {
+        auto engine = _makeEngine(idleMs);
+        _init(*engine);
+        return engine;
+    }
+    QString _path() const { return _dir->filePath(QStringLiteral("kvxMapCache.db")); }
+
+    std::unique_ptr<QTemporaryDir> _dir;
+};
+
+void tst_KVXCacheWorker::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    _dir = std::make_unique<QTemporaryDir>();
+    QSettings().setValue(QLatin1String(KVXCacheWorker::bingNoTileDoneKey), true);
+}
+
+void tst_KVXCacheWorker::cleanup()
+{
+    _dir.reset();
+}
+
+void tst_KVXCacheWorker::newFileSchema()
+{
+    const auto engine = _startEngine();
+    QVERIFY(engine->worker()->isValid());
+    TestDatabase db(_path());
+    // SQLite keeps each statement's text without "IF NOT EXISTS".
+    const QList<QVariantList> objects
+        = db.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
+    QStringList sql;
+    for (const QVariantList& object : objects) {
+        sql << object.at(2).toString();
+    }
+    const QStringList expected = {
+        "CREATE TABLE Tiles (tileID INTEGER PRIMARY KEY NOT NULL, hash TEXT NOT NULL UNIQUE, format TEXT NOT NULL, "
+        "tile BLOB NULL, size INTEGER, type INTEGER, date INTEGER DEFAULT 0)",
+        "CREATE INDEX hash ON Tiles ( hash, size, type ) ",
+        "CREATE TABLE TileSets (setID INTEGER PRIMARY KEY NOT NULL, name TEXT NOT NULL UNIQUE, typeStr TEXT, "
+        "topleftLat REAL DEFAULT 0.0, topleftLon REAL DEFAULT 0.0, bottomRightLat REAL DEFAULT 0.0, bottomRightLon "
+        "REAL DEFAULT 0.0, minZoom INTEGER DEFAULT 3, maxZoom INTEGER DEFAULT 3, type INTEGER DEFAULT -1, numTiles "
+        "INTEGER DEFAULT 0, defaultSet INTEGER DEFAULT 0, date INTEGER DEFAULT 0)",
+        "CREATE TABLE SetTiles (setID INTEGER, tileID INTEGER)",
+        "CREATE TABLE TilesDownload (setID INTEGER, hash TEXT NOT NULL UNIQUE, type INTEGER, x INTEGER, y INTEGER, z "
+        "INTEGER, state INTEGER DEFAULT 0)",
+    };
+    QCOMPARE(sql.mid(0, 5), expected);
+    // After the five, only the membership and age indexes.
+    QCOMPARE(sql.mid(5),
+        QStringList({ "CREATE INDEX SetTilesSetID ON SetTiles ( setID )",
+            "CREATE INDEX SetTilesTileID ON SetTiles ( tileID )", "CREATE INDEX TilesDate ON Tiles ( date )" }));
+    const QList<QVariantList> sets = db.rows(QStringLiteral("SELECT name, defaultSet, date FROM TileSets"));
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets.first().at(0).toString(), QStringLiteral("Default Tile Set"));
+    QCOMPARE(sets.first().at(1).toInt(), 1);
+    QVERIFY(qAbs(sets.first().at(2).toLongLong() - QDateTime::currentSecsSinceEpoch()) < 60);
+}
+
+void tst_KVXCacheWorker::reopenAddsNothing()
+{
+    QString before;
+    {
+        const auto engine = _startEngine();
+        TestDatabase db(_path());
+        before = db.rows(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")).value(0).value(0).toString();
+    }
+    const auto engine = _startEngine();
+    TestDatabase db(_path());
+    QCOMPARE(db.value(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")).toString(), before);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM TileSets")).toInt(), 1);
+}
+
+void tst_KVXCacheWorker::unusableFileKept_data()
+{
+    QTest::addColumn<QStringList>("prepare");
+    QTest::addColumn<QByteArray>("rawBytes");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("not SQLite") << QStringList() << QByteArray("this is no database, but the operator's file\n")
+                                << "Map Cache SQL error (create Tiles db):";
+    QTest::newRow("an index named Tiles")
+        << QStringList({ "CREATE TABLE Other (a)", "CREATE INDEX Tiles ON Other (a)" }) << QByteArray()
+        << "Map Cache SQL error (create Tiles db):";
+    QTest::newRow("an index named SetTiles")
+        << QStringList({ "CREATE TABLE Other (a)", "CREATE INDEX SetTiles ON Other (a)" }) << QByteArray()
+        << "Map Cache SQL error (create SetTiles db):";
+    QTest::newRow("tile sets without their columns")
+        << QStringList({ "CREATE TABLE TileSets (setID INTEGER PRIMARY KEY, name TEXT)" }) << QByteArray()
+        << "Map Cache SQL error (Creating default tile set):";
+}
+
+void tst_KVXCacheWorker::unusableFileKept()
+{
+    QFETCH(QStringList, prepare);
+    QFETCH(QByteArray, rawBytes);
+    QFETCH(QString, warning);
+    if (prepare.isEmpty()) {
+        QFile file(_path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(rawBytes);
+    } else {
+        TestDatabase db(_path());
+        for (const QString& statement : prepare) {
+            QVERIFY(db.exec(statement));
+        }
+    }
+    QFile original(_path());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+    QVERIFY(!originalBytes.isEmpty());
+
+    RecordingAppBackend app;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Map Cache: unusable tile cache file moved aside")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed To Init Database$")));
+    KVXMapEngine engine;
+    QSignalSpy finished(engine.worker(), &QThread::finished);
+    engine.worker()->setIdleTimeout(10);
+    QVERIFY(engine.initDatabase(_path()));
+    QVERIFY(finished.wait());
+    QVERIFY(engine.worker()->isFailed());
+    QVERIFY(!engine.worker()->isValid());
+
+    const QStringList aside = QDir(_dir->path()).entryList({ QStringLiteral("kvxMapCache.db.bad-*") }, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(!QFile::exists(_path()));
+    if (prepare.isEmpty()) {
+        QFile kept(_dir->filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), originalBytes);
+    } else {
+        // What the operator had is still in the file that was moved aside.
+        TestDatabase kept(_dir->filePath(aside.first()));
+        const QString firstObject = prepare.first().section(QLatin1Char(' '), 2, 2);
+        QCOMPARE(kept.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(firstObject)).toInt(), 1);
+    }
+    QTRY_COMPARE(app.messages.size(), 1);
+    QVERIFY(app.messages.first().contains(aside.first()));
+
+    // The map goes on from the network: tasks are refused, not lost.
+    QCOMPARE(MapsTest::fetch(engine, QStringLiteral("x")).error, QStringLiteral("Database Not Initialized"));
+}
+
+void tst_KVXCacheWorker::noCacheDirectory()
+{
+    QTest::ignoreMessage(QtCriticalMsg, "Could not find suitable cache directory.");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed To Init Database$")));
+    KVXMapEngine engine;
+    QSignalSpy finished(engine.worker(), &QThread::finished);
+    engine.worker()->setIdleTimeout(10);
+    QVERIFY(engine.initDatabase(QString()));
+    QVERIFY(finished.wait());
+    QVERIFY(engine.worker()->isFailed());
+    QCOMPARE(MapsTest::fetch(engine, QStringLiteral("x")).error, QStringLiteral("Database Not Initialized"));
+    QVERIFY(QDir(_dir->path()).isEmpty());
+}
+
+void tst_KVXCacheWorker::refusedBeforeInitialised()
+{
+    KVXMapEngine engine;
+    QPointer<KVXMapTask> task = new KVXFetchTileTask(QStringLiteral("h"));
+    QSignalSpy error(task.data(), &KVXMapTask::error);
+    QVERIFY(!engine.addTask(task));
+    QCOMPARE(error.size(), 1);
+    QCOMPARE(error.first().at(0).value<KVXMapTask::TaskType>(), KVXMapTask::taskFetchTile);
+    QCOMPARE(error.first().at(1).toString(), QStringLiteral("Database Not Initialized"));
+    QTRY_VERIFY(task.isNull());
+    QVERIFY(!engine.worker()->isRunning());
+}
+
+void tst_KVXCacheWorker::saveBindsAndLinks()
+{
+    const auto engine = _startEngine();
+    const QByteArray bytes("\x89PNG tile bytes", 15);
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("0000000001000000020000000303"), bytes)));
+    // The same key again with other bytes: the first stays, and no second tile or link appears.
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("0000000001000000020000000303"), "other")));
+    sync(*engine);
+
+    TestDatabase db(_path());
+    const QList<QVariantList> tiles = db.rows(QStringLiteral("SELECT tileID, hash, format, tile, size, type, date FROM Tiles"));
+    QCOMPARE(tiles.size(), 1);
+    const QVariantList& tile = tiles.first();
+    QCOMPARE(tile.at(1).toString(), QStringLiteral("0000000001000000020000000303"));
+    QCOMPARE(tile.at(2).toString(), QStringLiteral("png"));
+    QCOMPARE(tile.at(3).toByteArray(), bytes);
+    QCOMPARE(tile.at(4).toInt(), bytes.size());
+    QCOMPARE(tile.at(5).toString(), QStringLiteral("Google Street Map"));
+    QVERIFY(qAbs(tile.at(6).toLongLong() - QDateTime::currentSecsSinceEpoch()) < 60);
+    const QVariant defaultSet = db.value(QStringLiteral("SELECT setID FROM TileSets WHERE defaultSet = 1"));
+    QCOMPARE(db.rows(QStringLiteral("SELECT setID, tileID FROM SetTiles")),
+        QList<QVariantList>({ { defaultSet, tile.at(0) } }));
+}
+
+void tst_KVXCacheWorker::duplicateSaveLinksRequestedSet()
+{
+    const auto engine = _startEngine();
+    {
+        TestDatabase db(_path());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TileSets(setID, name) VALUES(7, ?)"), { QStringLiteral("Alps") }));
+    }
+    const QString hash = QStringLiteral("0000000001000000020000000304");
+    engine->addTask(new KVXSaveTileTask(cacheTile(hash, "map view tile")));
+    // The offline set asks for a tile the map view cached: it joins the set, once.
+    engine->addTask(new KVXSaveTileTask(cacheTile(hash, "map view tile", 7)));
+    engine->addTask(new KVXSaveTileTask(cacheTile(hash, "map view tile", 7)));
+    sync(*engine);
+
+    TestDatabase db(_path());
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 1);
+    QCOMPARE(db.rows(QStringLiteral("SELECT setID FROM SetTiles ORDER BY setID")),
+        QList<QVariantList>({ { 1 }, { 7 } }));
+}
+
+void tst_KVXCacheWorker::fetchStoredAndMissing()
+{
+    const auto engine = _startEngine();
+    FetchResult missing = MapsTest::fetch(*engine, QStringLiteral("0000000001000000020000000305"));
+    QVERIFY(!missing.tile);
+    QCOMPARE(missing.error, QStringLiteral("Tile not in cache database"));
+
+    auto* const stored = new KVXCacheTile(
+        QStringLiteral("0000000001000000020000000305"), "jpeg bytes", "jpg", "Bing Satellite", 9);
+    engine->addTask(new KVXSaveTileTask(stored));
+    const FetchResult found = MapsTest::fetch(*engine, QStringLiteral("0000000001000000020000000305"));
+    QVERIFY(found.tile);
+    QCOMPARE(found.tile->hash, QStringLiteral("0000000001000000020000000305"));
+    QCOMPARE(found.tile->image, QByteArray("jpeg bytes"));
+    QCOMPARE(found.tile->format, QStringLiteral("jpg"));
+    QCOMPARE(found.tile->type, QStringLiteral("Bing Satellite"));
+    QCOMPARE(found.tile->set, KVXCacheTile::defaultSet);
+}
+
+void tst_KVXCacheWorker::threadEndsWhenIdleAndRestarts()
+{
+    const auto engine = _makeEngine(20);
+    KVXCacheWorker* const worker = engine->worker();
+    QSignalSpy finished(worker, &QThread::finished);
+    _init(*engine);
+    QVERIFY(finished.wait());
+    QVERIFY(!worker->isRunning());
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(KVXTileCacheDatabase::connectionName)));
+
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("h1"), "bytes")));
+    QVERIFY(MapsTest::fetch(*engine, QStringLiteral("h1")).tile);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.size(), 2);
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(KVXTileCacheDatabase::connectionName)));
+}
+
+void tst_KVXCacheWorker::taskWhileThreadEnds()
+{
+    QSemaphore atExit;
+    QSemaphore release;
+    std::atomic<bool> holdOnce { true };
+    KVXCacheWorker::TestHooks hooks;
+    hooks.atExitPoint = [&] {
+        if (holdOnce.exchange(false)) {
+            atExit.release();
+            release.acquire();
+        }
+    };
+    hooks.beforeRestartWait = [&] { release.release(); };
+    const auto engine = _makeEngine(20, hooks);
+    _init(*engine);
+
+    // The thread has decided to end and is held there; a task enqueued now must still run.
+    QVERIFY(atExit.tryAcquire(1, 10000));
+    QVERIFY(engine->worker()->isRunning());
+    const FetchResult result = MapsTest::fetch(*engine, QStringLiteral("absent"));
+    QCOMPARE(result.error, QStringLiteral("Tile not in cache database"));
+}
+
+void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
+{
+    QSemaphore inTask;
+    QSemaphore release;
+    std::atomic<bool> hold { false };
+    KVXCacheWorker::TestHooks hooks;
+    hooks.beforeTask = [&] {
+        if (hold.exchange(false)) {
+            inTask.release();
+            release.acquire();
+        }
+    };
+    const auto engine = _makeEngine(5000, hooks);
+    _init(*engine);
+
+    hold = true;
+    auto* const running = new KVXFetchTileTask(QStringLiteral("a"));
+    QSignalSpy runningError(running, &KVXMapTask::error);
+    engine->addTask(running);
+    QVERIFY(inTask.tryAcquire(1, 10000));
+
+    QList<QPointer<KVXMapTask>> queued;
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (int i = 0; i < 3; i++) {
+        auto* const task = new KVXFetchTileTask(QStringLiteral("b"));
+        spies << std::make_shared<QSignalSpy>(task, &KVXMapTask::error);
+        queued << task;
+        QVERIFY(engine->addTask(task));
+    }
+    engine->worker()->stop();
+    for (const QPointer<KVXMapTask>& task : queued) {
+        QVERIFY(task.isNull());
+    }
+    release.release();
+    QVERIFY(runningError.wait());
+    // Stopped, the thread ends without its idle wait.
+    QVERIFY(engine->worker()->wait(3000));
+    QCoreApplication::processEvents();
+    for (const auto& spy : spies) {
+        QCOMPARE(spy->size(), 0);
+    }
+}
+
+void tst_KVXCacheWorker::placeholderPurgeOnce()
+{
+    QFile resource(QLatin1String(KVXCacheWorker::bingNoTileResource));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray placeholder = resource.readAll();
+    QVERIFY(placeholder.startsWith("\x89PNG"));
+    QByteArray sameLength = placeholder;
+    sameLength[sameLength.size() - 20] = char(sameLength.at(sameLength.size() - 20) ^ 0x55);
+
+    const auto engine = _makeEngine(20);
+    QSignalSpy finished(engine->worker(), &QThread::finished);
+    _init(*engine);
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("placeholder"), placeholder)));
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("same length"), sameLength)));
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("other"), "other bytes")));
+    sync(*engine);
+    QVERIFY(finished.wait());
+
+    // The next start of the thread purges once the key is gone.
+    QSettings().remove(QLatin1String(KVXCacheWorker::bingNoTileDoneKey));
+    QVERIFY(!MapsTest::fetch(*engine, QStringLiteral("placeholder")).tile);
+    QVERIFY(MapsTest::fetch(*engine, QStringLiteral("same length")).tile);
+    QVERIFY(MapsTest::fetch(*engine, QStringLiteral("other")).tile);
+    QCOMPARE(QSettings().value(QLatin1String(KVXCacheWorker::bingNoTileDoneKey)).toBool(), true);
+
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("placeholder again"), placeholder)));
+    sync(*engine);
+    QVERIFY(finished.wait());
+    QVERIFY(MapsTest::fetch(*engine, QStringLiteral("placeholder again")).tile);
+}
+
+void tst_KVXCacheWorker::updateTimeout_data()
+{
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty") << 0 << 5 << 2;
+    QTest::newRow("24 queued") << 24 << 5 << 2;
+    QTest::newRow("25 queued keeps 5") << 25 << 5 << 5;
+    QTest::newRow("100 queued keeps 2") << 100 << 2 << 2;
+    QTest::newRow("100 queued keeps 5") << 100 << 5 << 5;
+    QTest::newRow("101 queued") << 101 << 2 << 5;
+}
+
+void tst_KVXCacheWorker::updateTimeout()
+{
+    QFETCH(int, queued);
+    QFETCH(int, current);
+    QFETCH(int, expected);
+    QCOMPARE(KVXCacheWorker::nextUpdateTimeout(queued, current), expected);
+}
+
+void tst_KVXCacheWorker::totals()
+{
+    const auto engine = _startEngine();
+    {
+        TestDatabase db(_path());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TileSets(setID, name) VALUES(7, ?)"), { QStringLiteral("Alps") }));
+    }
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("a"), QByteArray(10, 'a'))));
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("b"), QByteArray(20, 'b'))));
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("b"), QByteArray(20, 'b'), 7)));
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("c"), QByteArray(40, 'c'), 7)));
+    QSignalSpy totals(engine.get(), &KVXMapEngine::updateTotals);
+    sync(*engine);
+    // All three tiles; of them only "a" belongs to the default set alone.
+    const QVariantList expected = { 3u, 70ull, 1u, 10ull };
+    QTRY_VERIFY(!totals.isEmpty() && totals.last() == expected);
+}
+
+QTEST_GUILESS_MAIN(tst_KVXCacheWorker)
+#include "tst_KVXCacheWorker.moc"
