@@ -1,6 +1,6 @@
 #include "KVXFenceCircle.h"
 
-#include "JsonHelper.h"
+#include "KVXFenceJson.h"
 
 KVXFenceCircle::KVXFenceCircle(QObject* parent)
     : KVXMapCircle(parent)
@@ -44,29 +44,20 @@ void KVXFenceCircle::_setDirty()
 
 void KVXFenceCircle::writeJson(QJsonObject& json)
 {
-    json.insert(QLatin1String(JsonHelper::jsonVersionKey), jsonCurrentVersion);
-    json.insert(QLatin1String(jsonInclusionKey), _inclusion);
+    KVXFenceJson::writeHeader(json, _inclusion);
     KVXMapCircle::writeJson(json);
 }
 
 bool KVXFenceCircle::readJson(const QJsonObject& json, QString& errorString)
 {
     errorString.clear();
-
-    const QList<JsonHelper::KeyValidateInfo> keyInfo = {
-        { JsonHelper::jsonVersionKey, QJsonValue::Double, true },
-        { jsonInclusionKey, QJsonValue::Bool, true },
-    };
-    if (!JsonHelper::checkKeys(json, keyInfo, errorString)) {
-        return false;
-    }
-    if (json[QLatin1String(JsonHelper::jsonVersionKey)].toInt() != jsonCurrentVersion) {
-        errorString = tr("GeoFence Circle only supports version %1").arg(jsonCurrentVersion);
+    if (!KVXFenceJson::checkHeader(json, tr("GeoFence Circle only supports version %1"), errorString)) {
         return false;
     }
     if (!KVXMapCircle::readJson(json, errorString)) {
         return false;
     }
-    setInclusion(json[QLatin1String(jsonInclusionKey)].toBool());
+    // After the shape's read: a changed flag leaves the zone dirty.
+    setInclusion(json[QLatin1String(KVXFenceJson::inclusionKey)].toBool());
     return true;
 }

@@ -26,9 +26,6 @@ public:
     bool inclusion() const { return _inclusion; }
     void setInclusion(bool inclusion);
 
-    static constexpr const char* jsonInclusionKey = "inclusion";
-    static constexpr int jsonCurrentVersion = 1;
-
 signals:
     void inclusionChanged(bool inclusion);
 

@@ -1,6 +1,6 @@
 #include "KVXFencePolygon.h"
 
-#include "JsonHelper.h"
+#include "KVXFenceJson.h"
 
 KVXFencePolygon::KVXFencePolygon(bool inclusion, QObject* parent)
     : KVXMapPolygon(parent)
@@ -38,30 +38,20 @@ void KVXFencePolygon::_setDirty()
 
 void KVXFencePolygon::writeJson(QJsonObject& json)
 {
-    json.insert(QLatin1String(JsonHelper::jsonVersionKey), jsonCurrentVersion);
-    json.insert(QLatin1String(jsonInclusionKey), _inclusion);
+    KVXFenceJson::writeHeader(json, _inclusion);
     KVXMapPolygon::writeJson(json);
 }
 
 bool KVXFencePolygon::readJson(const QJsonObject& json, bool required, QString& errorString)
 {
     errorString.clear();
-
-    const QList<JsonHelper::KeyValidateInfo> keyInfo = {
-        { JsonHelper::jsonVersionKey, QJsonValue::Double, true },
-        { jsonInclusionKey, QJsonValue::Bool, true },
-    };
-    if (!JsonHelper::checkKeys(json, keyInfo, errorString)) {
-        return false;
-    }
-    if (json[QLatin1String(JsonHelper::jsonVersionKey)].toInt() != jsonCurrentVersion) {
-        errorString = tr("GeoFence Polygon only supports version %1").arg(jsonCurrentVersion);
+    if (!KVXFenceJson::checkHeader(json, tr("GeoFence Polygon only supports version %1"), errorString)) {
         return false;
     }
     if (!KVXMapPolygon::readJson(json, required, errorString)) {
         return false;
     }
-    // After the polygon read cleared dirty: a changed flag leaves the zone dirty.
-    setInclusion(json[QLatin1String(jsonInclusionKey)].toBool());
+    // After the shape's read: a changed flag leaves the zone dirty.
+    setInclusion(json[QLatin1String(KVXFenceJson::inclusionKey)].toBool());
     return true;
 }

@@ -5,6 +5,7 @@
 #include "KVXAppServices.h"
 #include "KVXGeometryLogging.h"
 #include "KVXQGeoCoordinate.h"
+#include "KVXVertexPath.h"
 #include "ShapeFileHelper.h"
 
 #include <QtXml/QDomElement>
@@ -44,16 +45,6 @@ const KVXMapPolygon& KVXMapPolygon::operator=(const KVXMapPolygon& other)
     return *this;
 }
 
-bool KVXMapPolygon::_checkIndex(const char* operation, int vertexIndex) const
-{
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(KVXMapGeometryLog).nospace()
-            << "Call to " << operation << " with bad vertexIndex:count " << vertexIndex << ":" << count();
-        return false;
-    }
-    return true;
-}
-
 void KVXMapPolygon::clear()
 {
     // The views see a path of at most one vertex before the model goes, so a map polygon item never
@@ -77,7 +68,7 @@ void KVXMapPolygon::appendVertex(const QGeoCoordinate& coordinate)
 
 void KVXMapPolygon::removeVertex(int vertexIndex)
 {
-    if (!_checkIndex("removePolygonCoordinate", vertexIndex)) {
+    if (!KVXVertexPath::checkIndex("removePolygonCoordinate", vertexIndex, count())) {
         return;
     }
     if (count() <= 3) {
@@ -123,7 +114,7 @@ void KVXMapPolygon::appendVertices(const QList<QGeoCoordinate>& coordinates)
 
 void KVXMapPolygon::adjustVertex(int vertexIndex, const QGeoCoordinate& coordinate)
 {
-    if (!_checkIndex("adjustVertex", vertexIndex)) {
+    if (!KVXVertexPath::checkIndex("adjustVertex", vertexIndex, count())) {
         return;
     }
     _moveVertex(vertexIndex, coordinate);
@@ -152,12 +143,7 @@ QGeoCoordinate KVXMapPolygon::vertexCoordinate(int vertex) const
 
 QList<QGeoCoordinate> KVXMapPolygon::pathCoordinates() const
 {
-    QList<QGeoCoordinate> coordinates;
-    coordinates.reserve(_polygonPath.count());
-    for (const QVariant& var : _polygonPath) {
-        coordinates.append(var.value<QGeoCoordinate>());
-    }
-    return coordinates;
+    return KVXVertexPath::coordinates(_polygonPath);
 }
 
 void KVXMapPolygon::setDirty(bool dirty)
@@ -209,16 +195,9 @@ void KVXMapPolygon::selectVertex(int index)
     if (index == _selectedVertexIndex) {
         return;
     }
-    if (index < -1 || index >= count()) {
-        qCWarning(KVXMapGeometryLog).noquote()
-            << QStringLiteral("KVXMapPolygon: Selected vertex index (%1) is out of bounds! "
-                              "Polygon vertices indexes range is [%2..%3].")
-                   .arg(index)
-                   .arg(0)
-                   .arg(count() - 1);
-        index = -1;
-    }
-    _selectedVertexIndex = index;
+    _selectedVertexIndex = KVXVertexPath::boundedSelection(index, count(),
+        QStringLiteral("KVXMapPolygon: Selected vertex index (%1) is out of bounds! "
+                       "Polygon vertices indexes range is [%2..%3]."));
     emit selectedVertexChanged(_selectedVertexIndex);
 }
 
@@ -265,17 +244,9 @@ bool KVXMapPolygon::loadKMLOrSHPFile(const QString& file)
     QList<QGeoCoordinate> vertices;
     QString errorString;
     if (ShapeFileHelper::loadPolygonFromFile(file, vertices, errorString)) {
-        // A file whose ring is empty, too short or holds no real positions would otherwise replace
-        // the operator's polygon with nothing and report success.
-        if (vertices.count() < 3) {
-            errorString = tr("Polygon load failed. The file holds %1 vertices; a polygon needs at least 3.")
-                              .arg(vertices.count());
-        }
-        for (int i = 0; errorString.isEmpty() && i < vertices.count(); ++i) {
-            if (!vertices[i].isValid()) {
-                errorString = tr("Polygon load failed. Vertex %1 is not a valid coordinate.").arg(i + 1);
-            }
-        }
+        errorString = KVXVertexPath::checkLoadedVertices(vertices, 3,
+            tr("Polygon load failed. The file holds %1 vertices; a polygon needs at least 3."),
+            tr("Polygon load failed. Vertex %1 is not a valid coordinate."));
     }
     if (!errorString.isEmpty()) {
         KVXAppServices::showAppMessage(errorString, QString());
@@ -307,18 +278,8 @@ bool KVXMapPolygon::readJson(const QJsonObject& json, bool required, QString& er
         return true;
     }
 
-    bool ok = JsonHelper::loadCoordinateArray(json[key], false /* altitudeRequired */, _polygonPath, errorString);
-    for (int i = 0; ok && i < _polygonPath.count(); ++i) {
-        // A null number reads as NaN; a vertex without a position would poison every area, offset
-        // and pattern built on the polygon.
-        if (!_polygonPath[i].value<QGeoCoordinate>().isValid()) {
-            errorString = tr("Polygon vertex %1 is not a valid coordinate").arg(i + 1);
-            ok = false;
-        }
-    }
-    if (!ok) {
-        // The path must not keep entries the vertex model never got.
-        _polygonPath.clear();
+    if (!KVXVertexPath::loadPath(
+            json[key], _polygonPath, errorString, tr("Polygon vertex %1 is not a valid coordinate"))) {
         return false;
     }
 

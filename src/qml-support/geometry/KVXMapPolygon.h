@@ -124,7 +124,6 @@ private slots:
 
 private:
     void _init();
-    bool _checkIndex(const char* operation, int vertexIndex) const;
     // The reset bracket of bulk replacements: opens a reset unless one is active, and closes only
     // the reset it opened.
     bool _openResetBracket();

@@ -7,6 +7,7 @@
 #include "KVXGeometryLogging.h"
 #include "KVXLocalPlane.h"
 #include "KVXQGeoCoordinate.h"
+#include "KVXVertexPath.h"
 
 #include <QtGui/QPolygonF>
 
@@ -131,7 +132,7 @@ void KVXMapPolygon::verifyClockwiseWinding()
 
 void KVXMapPolygon::splitPolygonSegment(int vertexIndex)
 {
-    if (!_checkIndex("splitPolygonSegment", vertexIndex)) {
+    if (!KVXVertexPath::checkIndex("splitPolygonSegment", vertexIndex, count())) {
         return;
     }
     const int nextIndex = vertexIndex + 1 == count() ? 0 : vertexIndex + 1;

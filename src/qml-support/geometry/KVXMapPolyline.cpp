@@ -6,6 +6,7 @@
 #include "KVXGeometryLogging.h"
 #include "KVXLocalPlane.h"
 #include "KVXQGeoCoordinate.h"
+#include "KVXVertexPath.h"
 
 KVXMapPolyline::KVXMapPolyline(QObject* parent)
     : QObject(parent)
@@ -41,16 +42,6 @@ const KVXMapPolyline& KVXMapPolyline::operator=(const KVXMapPolyline& other)
     return *this;
 }
 
-bool KVXMapPolyline::_checkIndex(const char* operation, int vertexIndex) const
-{
-    if (vertexIndex < 0 || vertexIndex >= count()) {
-        qCWarning(KVXMapGeometryLog).nospace()
-            << "Call to " << operation << " with bad vertexIndex:count " << vertexIndex << ":" << count();
-        return false;
-    }
-    return true;
-}
-
 void KVXMapPolyline::clear()
 {
     _polylinePath.clear();
@@ -69,7 +60,7 @@ void KVXMapPolyline::appendVertex(const QGeoCoordinate& coordinate)
 
 void KVXMapPolyline::removeVertex(int vertexIndex)
 {
-    if (!_checkIndex("removeVertex", vertexIndex)) {
+    if (!KVXVertexPath::checkIndex("removeVertex", vertexIndex, count())) {
         return;
     }
     if (count() <= 2) {
@@ -102,7 +93,7 @@ void KVXMapPolyline::appendVertices(const QList<QGeoCoordinate>& coordinates)
 
 void KVXMapPolyline::adjustVertex(int vertexIndex, const QGeoCoordinate& coordinate)
 {
-    if (!_checkIndex("adjustVertex", vertexIndex)) {
+    if (!KVXVertexPath::checkIndex("adjustVertex", vertexIndex, count())) {
         return;
     }
     _polylinePath[vertexIndex] = QVariant::fromValue(coordinate);
@@ -117,7 +108,7 @@ void KVXMapPolyline::splitSegment(int vertexIndex)
         // The last vertex starts no segment: nothing to split, and nothing wrong with asking.
         return;
     }
-    if (!_checkIndex("splitSegment", vertexIndex)) {
+    if (!KVXVertexPath::checkIndex("splitSegment", vertexIndex, count())) {
         return;
     }
     const int nextIndex = vertexIndex + 1;
@@ -141,12 +132,7 @@ QGeoCoordinate KVXMapPolyline::vertexCoordinate(int vertex) const
 
 QList<QGeoCoordinate> KVXMapPolyline::coordinateList() const
 {
-    QList<QGeoCoordinate> coordinates;
-    coordinates.reserve(_polylinePath.count());
-    for (const QVariant& var : _polylinePath) {
-        coordinates.append(var.value<QGeoCoordinate>());
-    }
-    return coordinates;
+    return KVXVertexPath::coordinates(_polylinePath);
 }
 
 double KVXMapPolyline::totalLength() const
@@ -222,16 +208,9 @@ void KVXMapPolyline::selectVertex(int index)
     if (index == _selectedVertexIndex) {
         return;
     }
-    if (index < -1 || index >= count()) {
-        qCWarning(KVXMapGeometryLog).noquote()
-            << QStringLiteral("KVXMapPolyline: Selected vertex index (%1) is out of bounds! "
-                              "Polyline vertices indexes range is [%2..%3].")
-                   .arg(index)
-                   .arg(0)
-                   .arg(count() - 1);
-        index = -1;
-    }
-    _selectedVertexIndex = index;
+    _selectedVertexIndex = KVXVertexPath::boundedSelection(index, count(),
+        QStringLiteral("KVXMapPolyline: Selected vertex index (%1) is out of bounds! "
+                       "Polyline vertices indexes range is [%2..%3]."));
     emit selectedVertexChanged(_selectedVertexIndex);
 }
 
@@ -269,16 +248,9 @@ bool KVXMapPolyline::loadKMLFile(const QString& kmlFile)
     QList<QGeoCoordinate> coordinates;
     QString errorString;
     if (KMLHelper::loadPolylineFromFile(kmlFile, coordinates, errorString)) {
-        // An empty or one-point line string would replace the operator's path with nothing.
-        if (coordinates.count() < 2) {
-            errorString = tr("Polyline load failed. The file holds %1 vertices; a polyline needs at least 2.")
-                              .arg(coordinates.count());
-        }
-        for (int i = 0; errorString.isEmpty() && i < coordinates.count(); ++i) {
-            if (!coordinates[i].isValid()) {
-                errorString = tr("Polyline load failed. Vertex %1 is not a valid coordinate.").arg(i + 1);
-            }
-        }
+        errorString = KVXVertexPath::checkLoadedVertices(coordinates, 2,
+            tr("Polyline load failed. The file holds %1 vertices; a polyline needs at least 2."),
+            tr("Polyline load failed. Vertex %1 is not a valid coordinate."));
     }
     if (!errorString.isEmpty()) {
         KVXAppServices::showAppMessage(errorString, QString());
@@ -313,16 +285,8 @@ bool KVXMapPolyline::readJson(const QJsonObject& json, bool required, QString& e
         return true;
     }
 
-    bool ok = JsonHelper::loadCoordinateArray(json[key], false /* altitudeRequired */, _polylinePath, errorString);
-    for (int i = 0; ok && i < _polylinePath.count(); ++i) {
-        // A null number reads as NaN; a corridor built on such a vertex has no position.
-        if (!_polylinePath[i].value<QGeoCoordinate>().isValid()) {
-            errorString = tr("Polyline vertex %1 is not a valid coordinate").arg(i + 1);
-            ok = false;
-        }
-    }
-    if (!ok) {
-        _polylinePath.clear();
+    if (!KVXVertexPath::loadPath(
+            json[key], _polylinePath, errorString, tr("Polyline vertex %1 is not a valid coordinate"))) {
         return false;
     }
 

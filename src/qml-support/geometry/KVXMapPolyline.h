@@ -96,7 +96,6 @@ private slots:
 
 private:
     void _init();
-    bool _checkIndex(const char* operation, int vertexIndex) const;
     bool _openResetBracket();
     void _closeResetBracket(bool opened);
 

@@ -30,8 +30,6 @@ private slots:
     void appendOneByOne();
     void bulkAppendMakesOneReset_data();
     void bulkAppendMakesOneReset();
-    void removeBadIndex_data();
-    void removeBadIndex();
     void removeFromTriangleIsSilent();
     void removeKeepsSelection_data();
     void removeKeepsSelection();
@@ -51,6 +49,8 @@ private slots:
     void loadFile();
     void loadFileFailures_data();
     void loadFileFailures();
+    void loadShapefileFailures_data();
+    void loadShapefileFailures();
     void copyAndAssign();
 
 private:
@@ -148,30 +148,6 @@ void tst_KVXMapPolygon::bulkAppendMakesOneReset()
     QCOMPARE(resetSpy.count(), 2);
 }
 
-void tst_KVXMapPolygon::removeBadIndex_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::newRow("negative") << -1;
-    QTest::newRow("count") << 4;
-}
-
-void tst_KVXMapPolygon::removeBadIndex()
-{
-    QFETCH(int, index);
-    _polygon->appendVertices(square(100));
-    _polygon->setDirty(false);
-    const QVariantList before = _polygon->path();
-    QSignalSpy pathSpy(_polygon.get(), &KVXMapPolygon::pathChanged);
-
-    QTest::ignoreMessage(QtWarningMsg,
-        qPrintable(QStringLiteral("Call to removePolygonCoordinate with bad vertexIndex:count %1:4").arg(index)));
-    _polygon->removeVertex(index);
-    QCOMPARE(_polygon->path(), before);
-    QVERIFY(inStep(_polygon->path(), _polygon->pathModel()));
-    QCOMPARE(pathSpy.count(), 0);
-    QVERIFY(!_polygon->dirty());
-}
-
 void tst_KVXMapPolygon::removeFromTriangleIsSilent()
 {
     _polygon->appendVertices(square(100).mid(0, 3));
@@ -215,6 +191,8 @@ void tst_KVXMapPolygon::badIndicesChangeNothing_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("index");
+    QTest::newRow("remove negative") << "removePolygonCoordinate" << -1;
+    QTest::newRow("remove count") << "removePolygonCoordinate" << 4;
     QTest::newRow("adjust negative") << "adjustVertex" << -1;
     QTest::newRow("adjust count") << "adjustVertex" << 4;
     QTest::newRow("split negative") << "splitPolygonSegment" << -1;
@@ -232,7 +210,9 @@ void tst_KVXMapPolygon::badIndicesChangeNothing()
 
     QTest::ignoreMessage(QtWarningMsg,
         qPrintable(QStringLiteral("Call to %1 with bad vertexIndex:count %2:4").arg(operation).arg(index)));
-    if (operation == QLatin1String("adjustVertex")) {
+    if (operation == QLatin1String("removePolygonCoordinate")) {
+        _polygon->removeVertex(index);
+    } else if (operation == QLatin1String("adjustVertex")) {
         _polygon->adjustVertex(index, QGeoCoordinate(1, 1));
     } else {
         _polygon->splitPolygonSegment(index);
@@ -505,6 +485,54 @@ void tst_KVXMapPolygon::loadFileFailures()
     QVERIFY(inStep(_polygon->path(), _polygon->pathModel()));
     QVERIFY(!_polygon->dirty());
     QCOMPARE(pathSpy.count(), 0);
+    QCOMPARE(_app->appMessages.count(), 1);
+    QVERIFY2(_app->appMessages.first().contains(error), qPrintable(_app->appMessages.first()));
+}
+
+void tst_KVXMapPolygon::loadShapefileFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("line shapefile") << "arc"
+                                    << "File does not contain a polygon.";
+    QTest::newRow("two-part polygon") << "parts"
+                                      << "Only single part polygons are supported.";
+    QTest::newRow("no projection file") << "no-prj"
+                                        << "File not found";
+    QTest::newRow("damaged shape file") << "garbage"
+                                        << "SHP file load failed.";
+}
+
+void tst_KVXMapPolygon::loadShapefileFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    const ShapeFileFixtures::Part ring { { 8.50, 47.40 }, { 8.52, 47.40 }, { 8.52, 47.38 }, { 8.50, 47.40 } };
+    const ShapeFileFixtures::Part other { { 9.50, 47.40 }, { 9.52, 47.40 }, { 9.52, 47.38 }, { 9.50, 47.40 } };
+    const QString base = _dir->filePath(QStringLiteral("area"));
+    QString file;
+    if (kind == QLatin1String("arc")) {
+        file = ShapeFileFixtures::write(base, SHPT_ARC, { { ring } }, ShapeFileFixtures::wgs84Prj);
+    } else if (kind == QLatin1String("parts")) {
+        file = ShapeFileFixtures::write(base, SHPT_POLYGON, { { ring, other } }, ShapeFileFixtures::wgs84Prj);
+    } else if (kind == QLatin1String("no-prj")) {
+        file = ShapeFileFixtures::write(base, SHPT_POLYGON, { { ring } }, QString());
+    } else {
+        file = ShapeFileFixtures::write(base, SHPT_POLYGON, { { ring } }, ShapeFileFixtures::wgs84Prj);
+        // Header and records cut short and overwritten.
+        QFile shp(file);
+        QVERIFY(shp.open(QIODevice::ReadWrite));
+        shp.resize(60);
+        shp.seek(24);
+        shp.write(QByteArray(36, '\xff'));
+    }
+    _polygon->appendVertices(square(100));
+    _polygon->setDirty(false);
+    const QVariantList before = _polygon->path();
+
+    QVERIFY(!_polygon->loadKMLOrSHPFile(file));
+    QCOMPARE(_polygon->path(), before);
+    QVERIFY(!_polygon->dirty());
     QCOMPARE(_app->appMessages.count(), 1);
     QVERIFY2(_app->appMessages.first().contains(error), qPrintable(_app->appMessages.first()));
 }

@@ -10,7 +10,10 @@
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+#include <cmath>
 
 #include <memory>
 
@@ -50,6 +53,17 @@ QtObject {
         polygon.appendVertex(QtPositioning.coordinate(lat - size, lon))
         polygon.endReset()
     }
+    function drawCircle(lat, lon, radius) {
+        var center = QtPositioning.coordinate(lat, lon)
+        var vertices = []
+        for (var i = 0; i < 16; i++) {
+            vertices.push(center.atDistanceAndAzimuth(radius, i * 360 / 16))
+        }
+        polygon.beginReset()
+        polygon.clear()
+        polygon.appendVertices(vertices)
+        polygon.endReset()
+    }
     function dragVertex(index, lat, lon) { polygon.adjustVertex(index, QtPositioning.coordinate(lat, lon)) }
     function select(index) { polygon.selectedVertex = index }
     function drawLine() {
@@ -77,6 +91,7 @@ private slots:
 
     void polygonEditedFromQml();
     void polylineAndCircleFromQml();
+    void circleOfVerticesFromQml();
 
 private:
     QVariant _call(const char* function, const QVariantList& arguments = {});
@@ -179,6 +194,20 @@ void tst_MapGeometryQml::polylineAndCircleFromQml()
     QCOMPARE(circle->radius()->rawValue().toDouble(), 42.5);
     QVERIFY(circle->showRotation());
     QVERIFY(circle->dirty());
+}
+
+void tst_MapGeometryQml::circleOfVerticesFromQml()
+{
+    _call("drawRectangle", { 0.01, 0.01, 0.001 });
+    QSignalSpy resetSpy(_polygon->qmlPathModel(), &QAbstractItemModel::modelReset);
+    _call("drawCircle", { 47.0, 8.0, 100.0 });
+    QCOMPARE(resetSpy.count(), 1);
+    QCOMPARE(_polygon->count(), 16);
+    QCOMPARE(_root->property("handleCount").toInt(), 16);
+    QVERIFY(_polygon->center().distanceTo(QGeoCoordinate(47.0, 8.0)) < 1.0);
+    for (const QGeoCoordinate& vertex : _polygon->pathCoordinates()) {
+        QVERIFY(std::fabs(vertex.distanceTo(QGeoCoordinate(47.0, 8.0)) - 100) < 0.01);
+    }
 }
 
 QTEST_MAIN(tst_MapGeometryQml)
