@@ -45,19 +45,19 @@ bool GeoTagWorker::process()
 
 bool GeoTagWorker::_runSteps()
 {
-    using Step = bool (GeoTagWorker::*)();
-    static const Step steps[] = { &GeoTagWorker::_listImages, &GeoTagWorker::_readImageTimes,
-        &GeoTagWorker::_readTriggers, &GeoTagWorker::_calibrate, &GeoTagWorker::_writeImages };
-    static const double progressAfter[] = { 20, 40, 60, 80 };
-    for (size_t i = 0; i < std::size(steps); ++i) {
-        if (_cancelled() || !(this->*steps[i])()) {
+    // Each step reports its own failure; progress follows each step but the last.
+    const auto step = [this](bool (GeoTagWorker::*run)(), double progressAfter) {
+        if (_cancelled() || !(this->*run)()) {
             return false;
         }
-        if (i < std::size(progressAfter)) {
-            emit progressChanged(progressAfter[i]);
+        if (progressAfter > 0) {
+            emit progressChanged(progressAfter);
         }
-    }
-    return true;
+        return true;
+    };
+    return step(&GeoTagWorker::_listImages, 20) && step(&GeoTagWorker::_readImageTimes, 40)
+        && step(&GeoTagWorker::_readTriggers, 60) && step(&GeoTagWorker::_calibrate, 80)
+        && step(&GeoTagWorker::_writeImages, 0);
 }
 
 bool GeoTagWorker::_cancelled()
