@@ -22,6 +22,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLink.h"
 #include "KVXPalette.h"
+#include "KVXMapViewQmlTypes.h"
 #include "KVXPositionManager.h"
 #include "KVXProcessWide.h"
 #include "LinkManager.h"
@@ -114,6 +115,7 @@ void KVXApplication::_registerQmlTypes()
     MultiVehicleManager::registerQmlTypes();
     KVXPositionManager::registerQmlTypes();
     SettingsManager::registerQmlTypes();
+    registerMapViewQmlTypes();
     registerVideoQmlTypes();
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();
