@@ -65,21 +65,7 @@ bool GstVideoReceiver::_addDecoder(GstElement* src)
         return false;
     }
 
-    GstPad* firstPad = nullptr;
-    if (GstIterator* pads = gst_element_iterate_src_pads(_decoder)) {
-        GValue value = G_VALUE_INIT;
-        if (gst_iterator_next(pads, &value) == GST_ITERATOR_OK) {
-            firstPad = GST_PAD(g_value_dup_object(&value));
-        }
-        g_value_unset(&value);
-        gst_iterator_free(pads);
-    }
-    if (firstPad) {
-        _onDecoderPadAdded(firstPad);
-        gst_object_unref(firstPad);
-    } else {
-        g_signal_connect(_decoder, "pad-added", G_CALLBACK(GstVideoReceiverCallbacks::onNewPad), this);
-    }
+    GstVideoReceiverCallbacks::takeFirstPadOrWait(this, _decoder);
     return true;
 }
 
@@ -212,6 +198,25 @@ void GstVideoReceiver::_shutdownRecordingBranch()
 }
 
 // ---- callbacks, on GStreamer's threads ----
+
+void GstVideoReceiverCallbacks::takeFirstPadOrWait(GstVideoReceiver* receiver, GstElement* element)
+{
+    GstPad* firstPad = nullptr;
+    if (GstIterator* pads = gst_element_iterate_src_pads(element)) {
+        GValue value = G_VALUE_INIT;
+        if (gst_iterator_next(pads, &value) == GST_ITERATOR_OK) {
+            firstPad = GST_PAD(g_value_dup_object(&value));
+        }
+        g_value_unset(&value);
+        gst_iterator_free(pads);
+    }
+    if (firstPad) {
+        onNewPad(element, firstPad, receiver);
+        gst_object_unref(firstPad);
+    } else {
+        g_signal_connect(element, "pad-added", G_CALLBACK(onNewPad), receiver);
+    }
+}
 
 void GstVideoReceiverCallbacks::onNewPad(GstElement* element, GstPad* pad, gpointer data)
 {

@@ -11,6 +11,8 @@
 Q_DECLARE_LOGGING_CATEGORY(VideoReceiverLog)
 
 struct GstVideoReceiverCallbacks {
+    // The element's first source pad goes to onNewPad now, or every later one when it appears.
+    static void takeFirstPadOrWait(GstVideoReceiver* receiver, GstElement* element);
     static void onNewPad(GstElement* element, GstPad* pad, gpointer receiver);
     static void linkPad(GstElement* element, GstPad* pad, gpointer target);
     static void wrapWithGhostPad(GstElement* element, GstPad* pad, gpointer data);

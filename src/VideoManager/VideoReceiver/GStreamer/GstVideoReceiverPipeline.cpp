@@ -100,21 +100,7 @@ bool GstVideoReceiver::_buildPipeline()
     gst_bin_add_many(GST_BIN(_pipeline), _source, _tee, decoderQueue, _decoderValve, recorderQueue, _recorderValve,
                      nullptr);
 
-    GstPad* firstPad = nullptr;
-    if (GstIterator* pads = gst_element_iterate_src_pads(_source)) {
-        GValue value = G_VALUE_INIT;
-        if (gst_iterator_next(pads, &value) == GST_ITERATOR_OK) {
-            firstPad = GST_PAD(g_value_dup_object(&value));
-        }
-        g_value_unset(&value);
-        gst_iterator_free(pads);
-    }
-    if (firstPad) {
-        _onNewSourcePad(firstPad);
-        gst_object_unref(firstPad);
-    } else {
-        g_signal_connect(_source, "pad-added", G_CALLBACK(GstVideoReceiverCallbacks::onNewPad), this);
-    }
+    GstVideoReceiverCallbacks::takeFirstPadOrWait(this, _source);
 
     if (!gst_element_link_many(_tee, decoderQueue, _decoderValve, nullptr)) {
         qCCritical(VideoReceiverLog) << "Unable to link decoder queue";
