@@ -22,14 +22,14 @@ void BM_PaletteThemeSwitch(benchmark::State& state)
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Korvane.Palette\n"
                       "Item {\n"
-                      "    property int count\n"
+                      "    property int paletteCount\n"
                       "    Repeater {\n"
-                      "        model: count\n"
+                      "        model: paletteCount\n"
                       "        Rectangle { KVXPalette { id: p }  color: p.window; border.color: p.text }\n"
                       "    }\n"
                       "}",
         QUrl());
-    std::unique_ptr<QObject> root(component.createWithInitialProperties({ { "count", palettes } }));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({ { "paletteCount", palettes } }));
     if (!root) {
         state.SkipWithError(qPrintable(component.errorString()));
         return;
