@@ -34,18 +34,18 @@ std::vector<uint8_t> readLog(const std::string& name)
 class EmptyHandler : public ulog_cpp::DataHandlerInterface
 {
 public:
-    void onHeaderComplete() override {}
-    void onError(const std::string&, bool) override {}
-    void onFileHeader(const ulog_cpp::LogFileHeader&) override {}
-    void onInfo(const ulog_cpp::KeyedValue&) override {}
-    void onFormat(const ulog_cpp::MessageFormat&) override {}
-    void onParameter(const ulog_cpp::KeyedValue&) override {}
-    void onDefaultParameter(const ulog_cpp::DefaultParameter&) override {}
-    void onAddLoggedMessage(const ulog_cpp::AddLoggedMessage&) override {}
-    void onLoggedString(const ulog_cpp::LoggedString&) override {}
+    void onHeaderComplete() override { }
+    void onError(const std::string&, bool) override { }
+    void onFileHeader(const ulog_cpp::LogFileHeader&) override { }
+    void onInfo(const ulog_cpp::KeyedValue&) override { }
+    void onFormat(const ulog_cpp::MessageFormat&) override { }
+    void onParameter(const ulog_cpp::KeyedValue&) override { }
+    void onDefaultParameter(const ulog_cpp::DefaultParameter&) override { }
+    void onAddLoggedMessage(const ulog_cpp::AddLoggedMessage&) override { }
+    void onLoggedString(const ulog_cpp::LoggedString&) override { }
     void onData(const ulog_cpp::DataSample& sample) override { benchmark::DoNotOptimize(sample.data.data()); }
-    void onDropout(const ulog_cpp::DropoutRecord&) override {}
-    void onSync(const ulog_cpp::SyncMarker&) override {}
+    void onDropout(const ulog_cpp::DropoutRecord&) override { }
+    void onSync(const ulog_cpp::SyncMarker&) override { }
 };
 
 // The sample's file header, flag bits and header section, its 'A' messages once, and then its
@@ -77,13 +77,12 @@ std::vector<uint8_t> repeatedLog(const std::vector<uint8_t>& sample, size_t mini
 
 const std::vector<uint8_t>& bigLog()
 {
-    static const std::vector<uint8_t> log =
-        repeatedLog(readLog("sample_logging_tagged_and_default_params.ulg"), size_t(256) << 20);
+    static const std::vector<uint8_t> log
+        = repeatedLog(readLog("sample_logging_tagged_and_default_params.ulg"), size_t(256) << 20);
     return log;
 }
 
-template <bool intoContainer>
-void parse(benchmark::State& state, const std::vector<uint8_t>& log)
+template <bool intoContainer> void parse(benchmark::State& state, const std::vector<uint8_t>& log)
 {
     if (log.empty()) {
         state.SkipWithError("log missing");
@@ -121,19 +120,19 @@ void parse(benchmark::State& state, const std::vector<uint8_t>& log)
 
 void registerAll()
 {
-    static const char* samples[] = {"sample_log_small.ulg", "sample_logging_tagged_and_default_params.ulg",
-                                    "sample_appended_multiple.ulg"};
+    static const char* samples[]
+        = { "sample_log_small.ulg", "sample_logging_tagged_and_default_params.ulg", "sample_appended_multiple.ulg" };
     for (const char* name : samples) {
         static std::vector<std::vector<uint8_t>> logs;
         logs.reserve(3);
         logs.push_back(readLog(name));
         const auto* log = &logs.back();
-        benchmark::RegisterBenchmark((std::string("Container/") + name).c_str(),
-                                     [log](benchmark::State& s) { parse<true>(s, *log); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("ReaderOnly/") + name).c_str(),
-                                     [log](benchmark::State& s) { parse<false>(s, *log); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Container/") + name).c_str(), [log](benchmark::State& s) {
+            parse<true>(s, *log);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("ReaderOnly/") + name).c_str(), [log](benchmark::State& s) {
+            parse<false>(s, *log);
+        })->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Container/repeated_256MB", [](benchmark::State& s) { parse<true>(s, bigLog()); })
         ->Unit(benchmark::kMillisecond)

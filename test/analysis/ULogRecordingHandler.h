@@ -17,7 +17,8 @@ public:
     void onHeaderComplete() override { calls << QStringLiteral("headerComplete"); }
     void onError(const std::string& message, bool recoverable) override
     {
-        calls << QStringLiteral("error %1 %2").arg(recoverable ? "recoverable" : "fatal", QString::fromStdString(message));
+        calls << QStringLiteral("error %1 %2")
+                     .arg(recoverable ? "recoverable" : "fatal", QString::fromStdString(message));
     }
     void onFileHeader(const ulog_cpp::LogFileHeader& header) override
     {

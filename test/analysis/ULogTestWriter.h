@@ -24,8 +24,8 @@ public:
     }
 
     // The flag-bits message: compat byte 0, incompat byte 0, first appended offset.
-    ULogTestWriter& flagBits(uint8_t compat0 = 0, uint8_t incompat0 = 0, uint64_t appendedOffset = 0,
-                             uint16_t msgSize = 40)
+    ULogTestWriter& flagBits(
+        uint8_t compat0 = 0, uint8_t incompat0 = 0, uint64_t appendedOffset = 0, uint16_t msgSize = 40)
     {
         QByteArray payload(msgSize, '\0');
         if (msgSize >= 40) {
@@ -36,7 +36,10 @@ public:
         return message('B', payload);
     }
 
-    ULogTestWriter& format(const std::string& definition) { return message('F', QByteArray::fromStdString(definition)); }
+    ULogTestWriter& format(const std::string& definition)
+    {
+        return message('F', QByteArray::fromStdString(definition));
+    }
 
     ULogTestWriter& info(const std::string& key, const QByteArray& value) { return keyed('I', key, value); }
     ULogTestWriter& parameter(const std::string& key, const QByteArray& value) { return keyed('P', key, value); }
@@ -108,8 +111,7 @@ public:
         return *this;
     }
 
-    template <typename T>
-    static QByteArray le(T value)
+    template <typename T> static QByteArray le(T value)
     {
         QByteArray out(int(sizeof(T)), '\0');
         std::memcpy(out.data(), &value, sizeof(T));
@@ -129,15 +131,7 @@ private:
         return message(type, payload);
     }
 
-    template <typename T>
-    void appendLE(T value)
-    {
-        appendLE(bytes, value);
-    }
+    template <typename T> void appendLE(T value) { appendLE(bytes, value); }
 
-    template <typename T>
-    static void appendLE(QByteArray& out, T value)
-    {
-        out.append(le(value));
-    }
+    template <typename T> static void appendLE(QByteArray& out, T value) { out.append(le(value)); }
 };

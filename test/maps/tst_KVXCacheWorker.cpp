@@ -363,7 +363,8 @@ void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
         QVERIFY(task.isNull());
     }
     release.release();
-    QVERIFY(runningError.wait());
+    // The worker may report before the spy starts waiting, so count rather than wait for a new one.
+    QTRY_COMPARE(runningError.size(), 1);
     // Stopped, the thread ends without its idle wait.
     QVERIFY(engine->worker()->wait(3000));
     QCoreApplication::processEvents();

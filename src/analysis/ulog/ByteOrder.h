@@ -7,8 +7,7 @@
 
 namespace ulog_cpp {
 
-template <typename T>
-inline T readLittleEndian(const uint8_t* bytes)
+template <typename T> inline T readLittleEndian(const uint8_t* bytes)
 {
     T value;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

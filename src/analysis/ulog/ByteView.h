@@ -11,7 +11,11 @@ class ByteView
 {
 public:
     ByteView() = default;
-    ByteView(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+    ByteView(const uint8_t* data, size_t size)
+        : _data(data)
+        , _size(size)
+    {
+    }
 
     const uint8_t* data() const { return _data; }
     size_t size() const { return _size; }

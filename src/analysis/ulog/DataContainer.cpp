@@ -4,7 +4,10 @@
 
 namespace ulog_cpp {
 
-DataContainer::DataContainer(StorageMode storageMode) : _storageMode(storageMode) {}
+DataContainer::DataContainer(StorageMode storageMode)
+    : _storageMode(storageMode)
+{
+}
 
 void DataContainer::onHeaderComplete()
 {
@@ -63,7 +66,7 @@ void DataContainer::onInfo(const KeyedValue& info)
             }
             values.back().push_back(std::move(copy));
         } else {
-            values.push_back({std::move(copy)});
+            values.push_back({ std::move(copy) });
         }
         return;
     }
@@ -119,7 +122,7 @@ void DataContainer::onAddLoggedMessage(const AddLoggedMessage& message)
         _subscriptionTable.resize(size_t(message.msgId) + 1, nullptr);
     }
     _subscriptionTable[message.msgId] = subscription.get();
-    _subscriptionsByName.emplace(SubscriptionKey {message.messageName, message.multiId}, subscription);
+    _subscriptionsByName.emplace(SubscriptionKey { message.messageName, message.multiId }, subscription);
 }
 
 void DataContainer::onLoggedString(const LoggedString& message)
@@ -148,7 +151,7 @@ void DataContainer::onDropout(const DropoutRecord& dropout)
     }
 }
 
-void DataContainer::onSync(const SyncMarker&) {}
+void DataContainer::onSync(const SyncMarker&) { }
 
 std::set<std::string> DataContainer::topicNames() const
 {
@@ -161,7 +164,7 @@ std::set<std::string> DataContainer::topicNames() const
 
 std::shared_ptr<Subscription> DataContainer::findSubscription(const std::string& name, int multiId) const
 {
-    const auto it = _subscriptionsByName.find(SubscriptionKey {name, multiId});
+    const auto it = _subscriptionsByName.find(SubscriptionKey { name, multiId });
     if (it == _subscriptionsByName.end()) {
         throw AccessException("Subscription not found: " + name);
     }

@@ -12,7 +12,10 @@ namespace ulog_cpp {
 class ExceptionBase : public std::exception
 {
 public:
-    explicit ExceptionBase(std::string message) : _message(std::move(message)) {}
+    explicit ExceptionBase(std::string message)
+        : _message(std::move(message))
+    {
+    }
     const char* what() const noexcept override { return _message.c_str(); }
 
 private:

@@ -27,10 +27,18 @@ struct BasicTypeName {
 
 // Twelve names: a scan beats hashing them.
 constexpr BasicTypeName kBasicTypes[] = {
-    {"int8_t", {ValueKind::Int8, 1}},   {"uint8_t", {ValueKind::UInt8, 1}},   {"int16_t", {ValueKind::Int16, 2}},
-    {"uint16_t", {ValueKind::UInt16, 2}}, {"int32_t", {ValueKind::Int32, 4}}, {"uint32_t", {ValueKind::UInt32, 4}},
-    {"int64_t", {ValueKind::Int64, 8}}, {"uint64_t", {ValueKind::UInt64, 8}}, {"float", {ValueKind::Float, 4}},
-    {"double", {ValueKind::Double, 8}}, {"char", {ValueKind::Char, 1}},       {"bool", {ValueKind::Bool, 1}},
+    { "int8_t", { ValueKind::Int8, 1 } },
+    { "uint8_t", { ValueKind::UInt8, 1 } },
+    { "int16_t", { ValueKind::Int16, 2 } },
+    { "uint16_t", { ValueKind::UInt16, 2 } },
+    { "int32_t", { ValueKind::Int32, 4 } },
+    { "uint32_t", { ValueKind::UInt32, 4 } },
+    { "int64_t", { ValueKind::Int64, 8 } },
+    { "uint64_t", { ValueKind::UInt64, 8 } },
+    { "float", { ValueKind::Float, 4 } },
+    { "double", { ValueKind::Double, 8 } },
+    { "char", { ValueKind::Char, 1 } },
+    { "bool", { ValueKind::Bool, 1 } },
 };
 
 const BasicType* findBasicType(std::string_view name)

@@ -7,8 +7,7 @@ namespace ulog_cpp {
 
 namespace {
 
-template <typename E>
-std::vector<E> readArray(const uint8_t* at, int32_t count, int32_t elementSize)
+template <typename E> std::vector<E> readArray(const uint8_t* at, int32_t count, int32_t elementSize)
 {
     std::vector<E> values;
     values.reserve(size_t(count));
@@ -18,8 +17,7 @@ std::vector<E> readArray(const uint8_t* at, int32_t count, int32_t elementSize)
     return values;
 }
 
-template <typename E>
-NativeValue readOneOrArray(const uint8_t* at, int32_t count, bool whole)
+template <typename E> NativeValue readOneOrArray(const uint8_t* at, int32_t count, bool whole)
 {
     if (whole) {
         return readArray<E>(at, count, sizeof(E));
@@ -30,16 +28,26 @@ NativeValue readOneOrArray(const uint8_t* at, int32_t count, bool whole)
 NativeValue readBasic(ValueKind kind, const uint8_t* at, int32_t count, bool whole)
 {
     switch (kind) {
-    case ValueKind::Int8: return readOneOrArray<int8_t>(at, count, whole);
-    case ValueKind::UInt8: return readOneOrArray<uint8_t>(at, count, whole);
-    case ValueKind::Int16: return readOneOrArray<int16_t>(at, count, whole);
-    case ValueKind::UInt16: return readOneOrArray<uint16_t>(at, count, whole);
-    case ValueKind::Int32: return readOneOrArray<int32_t>(at, count, whole);
-    case ValueKind::UInt32: return readOneOrArray<uint32_t>(at, count, whole);
-    case ValueKind::Int64: return readOneOrArray<int64_t>(at, count, whole);
-    case ValueKind::UInt64: return readOneOrArray<uint64_t>(at, count, whole);
-    case ValueKind::Float: return readOneOrArray<float>(at, count, whole);
-    case ValueKind::Double: return readOneOrArray<double>(at, count, whole);
+    case ValueKind::Int8:
+        return readOneOrArray<int8_t>(at, count, whole);
+    case ValueKind::UInt8:
+        return readOneOrArray<uint8_t>(at, count, whole);
+    case ValueKind::Int16:
+        return readOneOrArray<int16_t>(at, count, whole);
+    case ValueKind::UInt16:
+        return readOneOrArray<uint16_t>(at, count, whole);
+    case ValueKind::Int32:
+        return readOneOrArray<int32_t>(at, count, whole);
+    case ValueKind::UInt32:
+        return readOneOrArray<uint32_t>(at, count, whole);
+    case ValueKind::Int64:
+        return readOneOrArray<int64_t>(at, count, whole);
+    case ValueKind::UInt64:
+        return readOneOrArray<uint64_t>(at, count, whole);
+    case ValueKind::Float:
+        return readOneOrArray<float>(at, count, whole);
+    case ValueKind::Double:
+        return readOneOrArray<double>(at, count, whole);
     case ValueKind::Bool:
         if (whole) {
             std::vector<bool> values(static_cast<size_t>(count));

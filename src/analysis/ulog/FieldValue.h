@@ -26,15 +26,17 @@ class FieldValue
 public:
     // begin/end span the bytes the field's offset counts from (the sample, or a nested element).
     FieldValue(const Field& field, int32_t elementIndex, const uint8_t* begin, const uint8_t* end)
-        : _field(&field), _index(elementIndex), _begin(begin), _end(end)
+        : _field(&field)
+        , _index(elementIndex)
+        , _begin(begin)
+        , _end(end)
     {
     }
 
     const Field& field() const { return *_field; }
     NativeValue native() const;
 
-    template <typename T>
-    T get() const;
+    template <typename T> T get() const;
 
     // An element of an array field.
     FieldValue operator[](int32_t index) const;
@@ -42,8 +44,7 @@ public:
     FieldValue operator[](const std::string& name) const;
 
 private:
-    template <typename T>
-    static T _convert(const NativeValue& value);
+    template <typename T> static T _convert(const NativeValue& value);
 
     const Field* _field; // a pointer so values can be reassigned while walking nested fields
     int32_t _index;
@@ -55,8 +56,7 @@ namespace detail {
 
 // The ordinary numeric conversion, kept defined for values the target cannot hold: a floating
 // value is truncated toward zero and clamped to the target's range, NaN gives 0.
-template <typename T, typename S>
-T convertNumber(S value)
+template <typename T, typename S> T convertNumber(S value)
 {
     if constexpr (std::is_floating_point_v<S> && std::is_integral_v<T>) {
         if (std::isnan(value)) {
@@ -78,8 +78,7 @@ T convertNumber(S value)
 
 } // namespace detail
 
-template <typename T>
-T FieldValue::_convert(const NativeValue& value)
+template <typename T> T FieldValue::_convert(const NativeValue& value)
 {
     return std::visit(
         [](const auto& alternative) -> T {
@@ -99,8 +98,7 @@ T FieldValue::_convert(const NativeValue& value)
         value);
 }
 
-template <typename T>
-T FieldValue::get() const
+template <typename T> T FieldValue::get() const
 {
     static_assert(std::is_arithmetic_v<T>, "FieldValue::get converts to numeric types");
     return _convert<T>(native());

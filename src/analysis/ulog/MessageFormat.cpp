@@ -42,11 +42,14 @@ void MessageFormat::_parse(std::string_view definition)
     for (size_t i = 0; i < fields.size(); ++i) {
         byName[i] = uint32_t(i);
     }
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&fields](uint32_t a, uint32_t b) { return fields[a]->name() < fields[b]->name(); });
+    // Ties keep the written order, so the first of a repeated name is the one kept.
+    std::sort(byName.begin(), byName.end(), [&fields](uint32_t a, uint32_t b) {
+        const int order = fields[a]->name().compare(fields[b]->name());
+        return order < 0 || (order == 0 && a < b);
+    });
     byName.erase(std::unique(byName.begin(), byName.end(),
-                             [&fields](uint32_t a, uint32_t b) { return fields[a]->name() == fields[b]->name(); }),
-                 byName.end());
+                     [&fields](uint32_t a, uint32_t b) { return fields[a]->name() == fields[b]->name(); }),
+        byName.end());
     _definition = std::move(parsed);
 }
 
@@ -55,7 +58,7 @@ std::shared_ptr<Field> MessageFormat::field(std::string_view name) const
     const auto& fields = _definition->fields;
     const auto& byName = _definition->byName;
     const auto it = std::lower_bound(byName.begin(), byName.end(), name,
-                                     [&fields](uint32_t index, std::string_view key) { return fields[index]->name() < key; });
+        [&fields](uint32_t index, std::string_view key) { return fields[index]->name() < key; });
     if (it == byName.end() || fields[*it]->name() != name) {
         return nullptr;
     }

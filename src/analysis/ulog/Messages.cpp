@@ -10,8 +10,8 @@ namespace ulog_cpp {
 
 namespace {
 
-constexpr uint8_t kMagic[7] = {'U', 'L', 'o', 'g', 0x01, 0x12, 0x35};
-constexpr uint8_t kSyncMagic[8] = {0x2F, 0x73, 0x13, 0x20, 0x25, 0x0C, 0xBB, 0x12};
+constexpr uint8_t kMagic[7] = { 'U', 'L', 'o', 'g', 0x01, 0x12, 0x35 };
+constexpr uint8_t kSyncMagic[8] = { 0x2F, 0x73, 0x13, 0x20, 0x25, 0x0C, 0xBB, 0x12 };
 
 int32_t payloadSize(const uint8_t* message)
 {
@@ -43,7 +43,10 @@ void decodeKey(const uint8_t* message, int32_t keyLenOffset, Field& key, std::ve
 
 } // namespace
 
-LogFileHeader::LogFileHeader() : LogFileHeader(0, false) {}
+LogFileHeader::LogFileHeader()
+    : LogFileHeader(0, false)
+{
+}
 
 LogFileHeader::LogFileHeader(uint64_t timestamp, bool hasDefaultParameters)
 {
@@ -124,7 +127,8 @@ SyncMarker::SyncMarker(const uint8_t* message, int32_t)
     }
 }
 
-KeyedValue::KeyedValue(const uint8_t* message, int32_t, bool isMulti) : multi(isMulti)
+KeyedValue::KeyedValue(const uint8_t* message, int32_t, bool isMulti)
+    : multi(isMulti)
 {
     requireSize(message, isMulti ? 3 : 2);
     if (isMulti) {

@@ -49,7 +49,11 @@ struct AddLoggedMessage {
 // subscription's storage once the container keeps it.
 struct DataSample {
     DataSample() = default;
-    DataSample(uint16_t id, ByteView bytes) : msgId(id), data(bytes) {}
+    DataSample(uint16_t id, ByteView bytes)
+        : msgId(id)
+        , data(bytes)
+    {
+    }
     DataSample(const uint8_t* message, int32_t length);
 
     uint16_t msgId = 0;

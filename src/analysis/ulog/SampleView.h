@@ -14,7 +14,11 @@ namespace ulog_cpp {
 class SampleView
 {
 public:
-    SampleView(const DataSample& sample, const MessageFormat& format) : _sample(sample), _format(format) {}
+    SampleView(const DataSample& sample, const MessageFormat& format)
+        : _sample(sample)
+        , _format(format)
+    {
+    }
 
     // Throws AccessException for an unknown name, ParsingException for an unresolved field.
     FieldValue operator[](const std::string& name) const;

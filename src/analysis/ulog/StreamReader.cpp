@@ -25,8 +25,19 @@ int32_t messageSize(const uint8_t* header)
 bool isKnownType(uint8_t type)
 {
     switch (type) {
-    case 'F': case 'D': case 'I': case 'M': case 'P': case 'Q': case 'A':
-    case 'R': case 'S': case 'O': case 'L': case 'C': case 'B':
+    case 'F':
+    case 'D':
+    case 'I':
+    case 'M':
+    case 'P':
+    case 'Q':
+    case 'A':
+    case 'R':
+    case 'S':
+    case 'O':
+    case 'L':
+    case 'C':
+    case 'B':
         return true;
     default:
         return false;
@@ -50,7 +61,8 @@ bool hasUnknownIncompatibleFlags(const uint8_t* flagBits)
 
 } // namespace
 
-StreamReader::StreamReader(std::shared_ptr<DataHandlerInterface> handler) : _handler(std::move(handler))
+StreamReader::StreamReader(std::shared_ptr<DataHandlerInterface> handler)
+    : _handler(std::move(handler))
 {
     _buffer.reserve(2048);
 }

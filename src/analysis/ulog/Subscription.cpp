@@ -12,7 +12,8 @@ constexpr size_t kBlockSize = 1024 * 1024;
 } // namespace
 
 Subscription::Subscription(AddLoggedMessage announcement, std::shared_ptr<MessageFormat> format)
-    : _announcement(std::move(announcement)), _format(std::move(format))
+    : _announcement(std::move(announcement))
+    , _format(std::move(format))
 {
 }
 

@@ -10,6 +10,7 @@
 #include "FactSystemQmlTypes.h"
 #include "FirmwareUpgradeController.h"
 #include "FollowMe.h"
+#include "GeoTagController.h"
 #include "JoystickManager.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
@@ -116,11 +117,12 @@ void KVXApplication::_registerQmlTypes()
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
     // The set-up's own registrations. GimbalController, MAVLinkChart, MAVLinkInspectorController,
-    // GeoTagController, MAVLinkConsoleController, AutoPilotPlugin, ESP8266ComponentController,
+    // MAVLinkConsoleController, AutoPilotPlugin, ESP8266ComponentController,
     // SyslinkComponentController, VehicleComponent and JoystickConfigController join in their
     // places as their areas arrive.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
+    qmlRegisterType<GeoTagController>("Korvane.Controllers", 1, 0, "GeoTagController");
     qmlRegisterSingletonType<ShapeFileHelper>("Korvane.ShapeFileHelper", 1, 0, "ShapeFileHelper",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ShapeFileHelper(); });
     KVXMAVLink::registerQmlTypes();

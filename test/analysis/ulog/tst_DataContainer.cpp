@@ -1,9 +1,9 @@
 // The data container's handling of each record, and typed reads of samples.
 
+#include "../ULogTestWriter.h"
 #include "DataContainer.h"
 #include "SampleView.h"
 #include "StreamReader.h"
-#include "../ULogTestWriter.h"
 
 #include <QtTest/QtTest>
 
@@ -40,8 +40,7 @@ QString thrown(const std::function<void()>& call)
     return QString();
 }
 
-template <typename T>
-QByteArray le(T value)
+template <typename T> QByteArray le(T value)
 {
     return ULogTestWriter::le(value);
 }
@@ -96,7 +95,7 @@ void tst_DataContainer::undefinedNestedTypeLeavesHeaderIncomplete()
     const auto container = read(log.bytes);
     QVERIFY(!container->headerParsed());
     QVERIFY(!container->hasFatalError());
-    QCOMPARE(errors(*container), QStringList {"Message corruption detected"});
+    QCOMPARE(errors(*container), QStringList { "Message corruption detected" });
 
     DataContainer direct(StorageMode::AllData);
     direct.onFormat(MessageFormat("camera_capture:uint64_t timestamp;pose_t pose;"));
@@ -121,7 +120,7 @@ void tst_DataContainer::handlerRefusals()
 {
     QFETCH(QString, second);
     QFETCH(int, mode);
-    DataContainer container {StorageMode(mode)};
+    DataContainer container { StorageMode(mode) };
     container.onFormat(MessageFormat("a:uint8_t x;"));
     container.onHeaderComplete();
     if (StorageMode(mode) == StorageMode::AllData) {
@@ -179,10 +178,10 @@ void tst_DataContainer::firstValuesStay()
     log.parameter("int32_t P", le(3)).parameter("int32_t P", le(4)).format("a:uint8_t x;").addLogged(1, "a");
     log.parameter("int32_t P", le(5)).parameter("int32_t P", le(6));
     const auto container = read(log.bytes);
-    QCOMPARE(container->messageInfo().at("k").value, std::vector<uint8_t>({1, 0, 0, 0}));
-    QCOMPARE(container->initialParameters().at("P").value, std::vector<uint8_t>({3, 0, 0, 0}));
+    QCOMPARE(container->messageInfo().at("k").value, std::vector<uint8_t>({ 1, 0, 0, 0 }));
+    QCOMPARE(container->initialParameters().at("P").value, std::vector<uint8_t>({ 3, 0, 0, 0 }));
     QCOMPARE(container->changedParameters().size(), size_t(2));
-    QCOMPARE(container->changedParameters().at(1).value, std::vector<uint8_t>({6, 0, 0, 0}));
+    QCOMPARE(container->changedParameters().at(1).value, std::vector<uint8_t>({ 6, 0, 0, 0 }));
 }
 
 void tst_DataContainer::multiInfoContinuations()
@@ -196,7 +195,7 @@ void tst_DataContainer::multiInfoContinuations()
     QCOMPARE(values.at(0).size(), size_t(2));
     QCOMPARE(values.at(1).size(), size_t(1));
     // A continuation without a first part is refused as corruption.
-    QCOMPARE(errors(*container), QStringList {"Message corruption detected"});
+    QCOMPARE(errors(*container), QStringList { "Message corruption detected" });
     QVERIFY(container->messageInfoMulti().at("n").empty());
 }
 
@@ -249,12 +248,18 @@ void tst_DataContainer::typedReadFailures_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("error");
-    QTest::newRow("empty array as float") << "none" << "Cannot convert empty vector to non-vector type";
-    QTest::newRow("text as double") << "code" << "Assign strings and non-string types";
-    QTest::newRow("nested as basic") << "origin" << "Can't get nested field as basic type. Field origin";
-    QTest::newRow("unknown field") << "missing" << "Field not found: missing";
-    QTest::newRow("element of a single value") << "f[0]" << "Can not access array element of non-array field";
-    QTest::newRow("element past the end") << "ints[3]" << "Array index out of range: 3";
+    QTest::newRow("empty array as float") << "none"
+                                          << "Cannot convert empty vector to non-vector type";
+    QTest::newRow("text as double") << "code"
+                                    << "Assign strings and non-string types";
+    QTest::newRow("nested as basic") << "origin"
+                                     << "Can't get nested field as basic type. Field origin";
+    QTest::newRow("unknown field") << "missing"
+                                   << "Field not found: missing";
+    QTest::newRow("element of a single value") << "f[0]"
+                                               << "Can not access array element of non-array field";
+    QTest::newRow("element past the end") << "ints[3]"
+                                          << "Array index out of range: 3";
 }
 
 void tst_DataContainer::typedReadFailures()
@@ -294,7 +299,7 @@ void tst_DataContainer::subscriptionLookup()
     log.addLogged(1, "a").addLogged(2, "a").addLogged(3, "a", 1).addLogged(4, "b", 2);
     log.data(1, "\x01").data(2, "\x02").data(3, "\x03");
     const auto container = read(log.bytes);
-    QCOMPARE(container->topicNames(), (std::set<std::string> {"a", "b"}));
+    QCOMPARE(container->topicNames(), (std::set<std::string> { "a", "b" }));
     QCOMPARE(container->subscriptionsById().size(), size_t(4));
     // Same name and multi id twice: the first stays under the name.
     QCOMPARE(container->findSubscription("a", 0)->announcement().msgId, uint16_t(1));

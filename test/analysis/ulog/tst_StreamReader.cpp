@@ -1,11 +1,11 @@
 // The stream reader: file refusals, chunking, section dispatch, corruption and resynchronisation,
 // and hostile input.
 
+#include "../ULogRecordingHandler.h"
+#include "../ULogTestWriter.h"
 #include "DataContainer.h"
 #include "SampleView.h"
 #include "StreamReader.h"
-#include "../ULogRecordingHandler.h"
-#include "../ULogTestWriter.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
@@ -93,14 +93,14 @@ void tst_StreamReader::chunkingGivesTheSameCalls_data()
         QByteArray bytes;
     };
     const Source sources[] = {
-        {"small fixture", smallLog().bytes},
-        {"corrupt fixture", corrupt.bytes},
-        {"sample_log_small", readSample("sample_log_small.ulg")},
-        {"sample_logging_tagged_and_default_params", readSample("sample_logging_tagged_and_default_params.ulg")},
-        {"sample_appended_multiple", readSample("sample_appended_multiple.ulg")},
+        { "small fixture", smallLog().bytes },
+        { "corrupt fixture", corrupt.bytes },
+        { "sample_log_small", readSample("sample_log_small.ulg") },
+        { "sample_logging_tagged_and_default_params", readSample("sample_logging_tagged_and_default_params.ulg") },
+        { "sample_appended_multiple", readSample("sample_appended_multiple.ulg") },
     };
     for (const Source& source : sources) {
-        for (int chunk : {1, 7, 100}) {
+        for (int chunk : { 1, 7, 100 }) {
             QTest::addRow("%s in %d-byte chunks", source.name, chunk) << source.bytes << chunk;
         }
     }
@@ -121,29 +121,28 @@ void tst_StreamReader::fileRefusals_data()
     QTest::addColumn<QStringList>("calls");
 
     const QByteArray header = ULogTestWriter().fileHeader(5).bytes;
-    const QByteArray tail = ULogTestWriter().format("a:uint8_t x;uint8_t[2] spare;").addLogged(1, "a").data(1, "\x01").bytes;
-    QTest::newRow("empty") << QByteArray() << QStringList {"error fatal Not enough data to read file magic"};
-    QTest::newRow("15 bytes") << header.left(15) << QStringList {"error fatal Not enough data to read file magic"};
+    const QByteArray tail
+        = ULogTestWriter().format("a:uint8_t x;uint8_t[2] spare;").addLogged(1, "a").data(1, "\x01").bytes;
+    QTest::newRow("empty") << QByteArray() << QStringList { "error fatal Not enough data to read file magic" };
+    QTest::newRow("15 bytes") << header.left(15) << QStringList { "error fatal Not enough data to read file magic" };
     QTest::newRow("wrong magic") << QByteArray("ULog\x01\x12\x36").append(QByteArray(40, 'x'))
-                                 << QStringList {"error fatal Invalid file format (incorrect header bytes)"};
+                                 << QStringList { "error fatal Invalid file format (incorrect header bytes)" };
     QTest::newRow("header and 30 bytes") << header + QByteArray(30, 'x')
-                                         << QStringList {"error fatal Not enough data to read file flags"};
-    QTest::newRow("unknown incompatible flag")
-        << ULogTestWriter().fileHeader(5).flagBits(0, 2).bytes + tail
-        << QStringList {"error fatal Unknown incompatible flag set: cannot parse the log"};
-    QTest::newRow("flag bits shorter than 40")
-        << ULogTestWriter().fileHeader(5).flagBits(0, 0, 0, 20).bytes + tail + tail
-        << QStringList {"error fatal Invalid flag bits message (too short)"};
+                                         << QStringList { "error fatal Not enough data to read file flags" };
+    QTest::newRow("unknown incompatible flag") << ULogTestWriter().fileHeader(5).flagBits(0, 2).bytes
+            + tail << QStringList { "error fatal Unknown incompatible flag set: cannot parse the log" };
+    QTest::newRow("flag bits shorter than 40") << ULogTestWriter().fileHeader(5).flagBits(0, 0, 0, 20).bytes + tail
+            + tail << QStringList { "error fatal Invalid flag bits message (too short)" };
 
     const QString flags = QStringLiteral("fileHeader 5 flags=1 280042");
     QTest::newRow("appended offset is recoverable")
         << ULogTestWriter().fileHeader(5).flagBits(0, 1, 99).bytes + tail
-        << QStringList {"error recoverable File contains appended offsets - this is not supported",
-                        flags + "00000000000000000100000000000000630000000000000000000000000000000000000000000000",
-                        "format a 2", "headerComplete", "add 1 0 a", "data 1 01"};
+        << QStringList { "error recoverable File contains appended offsets - this is not supported",
+               flags + "00000000000000000100000000000000630000000000000000000000000000000000000000000000", "format a 2",
+               "headerComplete", "add 1 0 a", "data 1 01" };
     QTest::newRow("no flag bits") << header + tail
-                                  << QStringList {"fileHeader 5 flags=0 000042" + QString(80, '0'), "format a 2",
-                                                  "headerComplete", "add 1 0 a", "data 1 01"};
+                                  << QStringList { "fileHeader 5 flags=0 000042" + QString(80, '0'), "format a 2",
+                                         "headerComplete", "add 1 0 a", "data 1 01" };
 }
 
 void tst_StreamReader::fileRefusals()
@@ -162,9 +161,9 @@ void tst_StreamReader::sectionsDispatch()
     ULogTestWriter log;
     log.fileHeader(1).format("a:uint8_t x;").data(1, "\x05").addLogged(1, "a").format("b:uint8_t y;");
     log.data(1, "\x06").raw(ULogTestWriter().message('R', "xyz").bytes).info("char[1] k", "v");
-    QCOMPARE(readCalls(log.bytes), (QStringList {"fileHeader 1 flags=0 000042" + QString(80, '0'), "format a 1",
-                                                 "headerComplete", "add 1 0 a", "data 1 06",
-                                                 "info char k multi=0 continued=0 76"}));
+    QCOMPARE(readCalls(log.bytes),
+        (QStringList { "fileHeader 1 flags=0 000042" + QString(80, '0'), "format a 1", "headerComplete", "add 1 0 a",
+            "data 1 06", "info char k multi=0 continued=0 76" }));
 }
 
 void tst_StreamReader::corruptionIsReportedOnce()

@@ -1,10 +1,10 @@
 // Field and format definition syntax, and the decoding of single messages.
 
+#include "../ULogTestWriter.h"
 #include "Exception.h"
 #include "Field.h"
 #include "MessageFormat.h"
 #include "Messages.h"
-#include "../ULogTestWriter.h"
 
 #include <QtTest/QtTest>
 
@@ -61,20 +61,48 @@ void tst_ULogFormat::fieldDefinition_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("array of floats") << "float[4] lat" << "" << "float" << 4 << 16 << "lat";
-    QTest::newRow("single float") << "float lat" << "" << "float" << -1 << 4 << "lat";
-    QTest::newRow("empty array") << "uint8_t[0] seq" << "" << "uint8_t" << 0 << 0 << "seq";
-    QTest::newRow("two spaces keep the second") << "float  alt" << "" << "float" << -1 << 4 << " alt";
-    QTest::newRow("name with a space") << "float alt extra" << "" << "float" << -1 << 4 << "alt extra";
-    QTest::newRow("empty name") << "float " << "" << "float" << -1 << 4 << "";
-    QTest::newRow("count stops at a letter") << "int8_t[3x] result" << "" << "int8_t" << 3 << 3 << "result";
-    QTest::newRow("nested type") << "pose_t pose" << "" << "pose_t" << -1 << 0 << "pose";
-    QTest::newRow("missing bracket") << "int8_t[3 result" << "Invalid key format (missing ])" << "" << 0 << 0 << "";
-    QTest::newRow("empty count") << "int8_t[] result" << "Invalid key format" << "" << 0 << 0 << "";
-    QTest::newRow("negative count") << "int8_t[-2] result" << "Invalid key format" << "" << 0 << 0 << "";
-    QTest::newRow("count beyond int32") << "int8_t[2147483648] result" << "Invalid key format" << "" << 0 << 0 << "";
-    QTest::newRow("no space") << "float" << "Invalid key format" << "" << 0 << 0 << "";
-    QTest::newRow("empty") << "" << "Invalid key format" << "" << 0 << 0 << "";
+    QTest::newRow("array of floats") << "float[4] lat"
+                                     << ""
+                                     << "float" << 4 << 16 << "lat";
+    QTest::newRow("single float") << "float lat"
+                                  << ""
+                                  << "float" << -1 << 4 << "lat";
+    QTest::newRow("empty array") << "uint8_t[0] seq"
+                                 << ""
+                                 << "uint8_t" << 0 << 0 << "seq";
+    QTest::newRow("two spaces keep the second") << "float  alt"
+                                                << ""
+                                                << "float" << -1 << 4 << " alt";
+    QTest::newRow("name with a space") << "float alt extra"
+                                       << ""
+                                       << "float" << -1 << 4 << "alt extra";
+    QTest::newRow("empty name") << "float "
+                                << ""
+                                << "float" << -1 << 4 << "";
+    QTest::newRow("count stops at a letter") << "int8_t[3x] result"
+                                             << ""
+                                             << "int8_t" << 3 << 3 << "result";
+    QTest::newRow("nested type") << "pose_t pose"
+                                 << ""
+                                 << "pose_t" << -1 << 0 << "pose";
+    QTest::newRow("missing bracket") << "int8_t[3 result"
+                                     << "Invalid key format (missing ])"
+                                     << "" << 0 << 0 << "";
+    QTest::newRow("empty count") << "int8_t[] result"
+                                 << "Invalid key format"
+                                 << "" << 0 << 0 << "";
+    QTest::newRow("negative count") << "int8_t[-2] result"
+                                    << "Invalid key format"
+                                    << "" << 0 << 0 << "";
+    QTest::newRow("count beyond int32") << "int8_t[2147483648] result"
+                                        << "Invalid key format"
+                                        << "" << 0 << 0 << "";
+    QTest::newRow("no space") << "float"
+                              << "Invalid key format"
+                              << "" << 0 << 0 << "";
+    QTest::newRow("empty") << ""
+                           << "Invalid key format"
+                           << "" << 0 << 0 << "";
 }
 
 void tst_ULogFormat::fieldDefinition()
@@ -101,15 +129,20 @@ void tst_ULogFormat::formatDefinition_data()
     QTest::addColumn<QList<int>>("offsets");
     QTest::addColumn<int>("size");
 
-    QTest::newRow("two fields") << "camera_capture:uint64_t timestamp;uint32_t seq;" << "" << QList<int> {0, 8} << 12;
-    QTest::newRow("no fields") << "camera_capture:" << "" << QList<int> {} << 0;
-    QTest::newRow("arrays packed without gaps") << "a:uint8_t x;double[2] y;char[3] z;bool w;" << ""
-                                               << QList<int> {0, 1, 17, 20} << 21;
-    QTest::newRow("no colon") << "camera_capture" << "Invalid message format (no :)" << QList<int> {} << 0;
-    QTest::newRow("empty text") << "" << "Invalid message format (no :)" << QList<int> {} << 0;
-    QTest::newRow("last field unterminated")
-        << "camera_capture:uint32_t seq;uint8_t result" << "Invalid message format (no ;)" << QList<int> {} << 0;
-    QTest::newRow("empty field") << "camera_capture:;" << "Invalid key format" << QList<int> {} << 0;
+    QTest::newRow("two fields") << "camera_capture:uint64_t timestamp;uint32_t seq;"
+                                << "" << QList<int> { 0, 8 } << 12;
+    QTest::newRow("no fields") << "camera_capture:"
+                               << "" << QList<int> {} << 0;
+    QTest::newRow("arrays packed without gaps") << "a:uint8_t x;double[2] y;char[3] z;bool w;"
+                                                << "" << QList<int> { 0, 1, 17, 20 } << 21;
+    QTest::newRow("no colon") << "camera_capture"
+                              << "Invalid message format (no :)" << QList<int> {} << 0;
+    QTest::newRow("empty text") << ""
+                                << "Invalid message format (no :)" << QList<int> {} << 0;
+    QTest::newRow("last field unterminated") << "camera_capture:uint32_t seq;uint8_t result"
+                                             << "Invalid message format (no ;)" << QList<int> {} << 0;
+    QTest::newRow("empty field") << "camera_capture:;"
+                                 << "Invalid key format" << QList<int> {} << 0;
 }
 
 void tst_ULogFormat::formatDefinition()
@@ -171,24 +204,33 @@ void tst_ULogFormat::messageDecoding_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QByteArray>("value");
 
-    QTest::newRow("info with empty value") << oneMessage('I', QByteArray("\x06" "bool a", 7)) << "" << QByteArray();
-    QTest::newRow("info key too long") << oneMessage('I', QByteArray("\x07" "bool a", 7)) << "Key too long"
-                                       << QByteArray();
+    QTest::newRow("info with empty value") << oneMessage('I',
+        QByteArray("\x06"
+                   "bool a",
+            7)) << "" << QByteArray();
+    QTest::newRow("info key too long") << oneMessage('I',
+        QByteArray("\x07"
+                   "bool a",
+            7)) << "Key too long" << QByteArray();
     QTest::newRow("info too short") << oneMessage('I', QByteArray("\x00", 1)) << "message too short" << QByteArray();
-    QTest::newRow("info with value") << oneMessage('I', QByteArray("\x0b" "int32_t abc\x01\x00\x00\x00", 16)) << ""
-                                     << QByteArray("\x01\x00\x00\x00", 4);
-    QTest::newRow("multi key too long") << oneMessage('M', QByteArray("\x00\x07" "bool a", 8)) << "Key too long"
-                                        << QByteArray();
+    QTest::newRow("info with value") << oneMessage('I',
+        QByteArray("\x0b"
+                   "int32_t abc\x01\x00\x00\x00",
+            16)) << "" << QByteArray("\x01\x00\x00\x00", 4);
+    QTest::newRow("multi key too long") << oneMessage('M',
+        QByteArray("\x00\x07"
+                   "bool a",
+            8)) << "Key too long" << QByteArray();
     QTest::newRow("data too short") << oneMessage('D', QByteArray("\x01\x00", 2)) << "message too short"
                                     << QByteArray();
     QTest::newRow("data with one byte") << oneMessage('D', QByteArray("\x01\x00\x2a", 3)) << ""
                                         << QByteArray("\x2a", 1);
-    QTest::newRow("sync with wrong magic") << oneMessage('S', QByteArray(8, '\x2F')) << "Invalid sync magic bytes"
-                                           << QByteArray();
+    QTest::newRow("sync with wrong magic")
+        << oneMessage('S', QByteArray(8, '\x2F')) << "Invalid sync magic bytes" << QByteArray();
     QTest::newRow("add too short") << oneMessage('A', QByteArray("\x00\x01\x00", 3)) << "message too short"
                                    << QByteArray();
-    QTest::newRow("tagged string too short") << oneMessage('C', QByteArray(11, '0')) << "message too short"
-                                             << QByteArray();
+    QTest::newRow("tagged string too short")
+        << oneMessage('C', QByteArray(11, '0')) << "message too short" << QByteArray();
 }
 
 void tst_ULogFormat::messageDecoding()

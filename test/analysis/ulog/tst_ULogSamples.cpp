@@ -41,7 +41,7 @@ QString clock(uint64_t microseconds)
 
 QString levelName(char level)
 {
-    static const char* names[] = {"EMERGENCY", "ALERT", "CRITICAL", "ERROR", "WARNING", "NOTICE", "INFO", "DEBUG"};
+    static const char* names[] = { "EMERGENCY", "ALERT", "CRITICAL", "ERROR", "WARNING", "NOTICE", "INFO", "DEBUG" };
     return QString::fromLatin1(names[level - '0']);
 }
 
@@ -202,10 +202,9 @@ void tst_ULogSamples::loggedStrings_data()
     // The tagged strings, which the printout leaves out.
     QTest::addColumn<QStringList>("tagged");
     QTest::newRow("small") << "sample_log_small" << -1 << QString() << QStringList();
-    QTest::newRow("tagged and default parameters")
-        << "sample_logging_tagged_and_default_params"
-        << 1 << "0:00:00 INFO: [logger] [logger] ./log/2022-04-29/08_45_27.ulg\t"
-        << QStringList(3, "0:00:00 INFO: tag 1: tagged message test");
+    QTest::newRow("tagged and default parameters") << "sample_logging_tagged_and_default_params" << 1
+                                                   << "0:00:00 INFO: [logger] [logger] ./log/2022-04-29/08_45_27.ulg\t"
+                                                   << QStringList(3, "0:00:00 INFO: tag 1: tagged message test");
     QTest::newRow("appended") << "sample_appended_multiple" << -1 << QString() << QStringList();
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// EXIF capture time and GPS tags of a JPEG photograph held in memory, through Exiv2. Failures
+// are warnings in "kvx.analyzeview.exifparser" and an invalid time or a false result; nothing
+// is thrown.
+
+#include "CameraCaptureRecord.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+
+namespace ExifParser {
+
+// "Exif.Photo.DateTimeOriginal" as a local time; invalid when the photograph has none or it does
+// not parse.
+QDateTime readTime(const QByteArray& bytes);
+
+// Replaces bytes by the whole photograph with the record's position in its GPS tags, every other
+// tag kept. False leaves bytes unchanged.
+bool write(QByteArray& bytes, const CameraCaptureRecord& record);
+
+// The three rationals "D/1 M/1 S/1000" of an absolute angle in degrees.
+QString degreesMinutesSeconds(double angle);
+
+} // namespace ExifParser

@@ -1,0 +1,151 @@
+// The geotag page from the resources in a real QML engine, offscreen, with the application's own
+// QML registrations: what it shows, and a run started and finished from its button.
+
+#include "GeoTagFixtures.h"
+#include "KVXApplication.h"
+#include "KVXTestApp.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace GeoTagFixtures;
+
+class tst_GeoTagPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void emptyPage();
+    void runFromTheButton();
+
+private:
+    QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
+    QString _text(const char* name) const { return _child(name)->property("text").toString(); }
+    QObject* _controller() const { return qvariant_cast<QObject*>(_page->property("geoController")); }
+    // With KVX_SCREENSHOT_DIR set, the page is saved there for a look.
+    void _screenshot(const QString& name);
+
+    std::unique_ptr<TestArguments> _args;
+    std::unique_ptr<KVXApplication> _app;
+    std::unique_ptr<QQmlEngine> _engine;
+    std::unique_ptr<QQuickWindow> _window;
+    QQuickItem* _page = nullptr;
+    std::unique_ptr<QTemporaryDir> _dir;
+};
+
+void tst_GeoTagPage::initTestCase()
+{
+    useTestRuntimeDirectory();
+    useTestCredentialStore();
+    QStandardPaths::setTestModeEnabled(true);
+    _args = std::make_unique<TestArguments>();
+    _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), true);
+    _app->setUp();
+}
+
+void tst_GeoTagPage::cleanupTestCase()
+{
+    _app.reset();
+    _args.reset();
+}
+
+void tst_GeoTagPage::init()
+{
+    failOnUnexpectedWarnings();
+    _dir = std::make_unique<QTemporaryDir>();
+    _engine = std::make_unique<QQmlEngine>();
+    _engine->addImportPath(QStringLiteral("qrc:/qml"));
+    QQmlComponent component(_engine.get());
+    component.setData("import QtQuick\nimport QtQuick.Window\n"
+                      "Window { width: 1280; height: 800; visible: true\n"
+                      "  Loader { objectName: 'loader'; anchors.fill: parent; source: 'qrc:/qml/GeoTagPage.qml' } }",
+        QUrl(QStringLiteral("qrc:/qml/GeoTagPageTest.qml")));
+    _window.reset(qobject_cast<QQuickWindow*>(component.create()));
+    QVERIFY2(_window, qPrintable(component.errorString()));
+    _page = qvariant_cast<QQuickItem*>(_child("loader")->property("item"));
+    QVERIFY(_page);
+}
+
+void tst_GeoTagPage::cleanup()
+{
+    _window.reset();
+    _engine.reset();
+    _dir.reset();
+}
+
+void tst_GeoTagPage::_screenshot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _window->resize(size);
+        QTRY_COMPARE(_page->width(), qreal(size.width()));
+        _window->grabWindow().save(QStringLiteral("%1/geotag-%2-%3.png").arg(folder, name).arg(size.width()));
+    }
+}
+
+void tst_GeoTagPage::emptyPage()
+{
+    QCOMPARE(_page->property("pageName").toString(), QStringLiteral("GeoTag Images"));
+    QVERIFY(_text("pageDescription").startsWith("Used to tag a set of images from a survey mission"));
+    QCOMPARE(_text("tagButton"), QStringLiteral("Start Tagging"));
+    QVERIFY(!_child("tagButton")->property("enabled").toBool());
+    QCOMPARE(_text("saveDirectoryLabel"), QStringLiteral("/TAGGED folder in your image folder"));
+    QCOMPARE(_child("progressBar")->property("opacity").toDouble(), 0.25);
+    QVERIFY(!_child("busyIndicator")->property("running").toBool());
+    QCOMPARE(_child("logFileDialog")->property("nameFilters").toStringList(),
+        (QStringList { "ULog file (*.ulg)", "PX4 log file (*.px4log)", "All Files (*)" }));
+    QCOMPARE(_child("logFileDialog")->property("defaultSuffix").toString(), QStringLiteral("ulg"));
+    _screenshot(QStringLiteral("empty"));
+
+    // A refused path shows its message on the page.
+    _controller()->setProperty("imageDirectory", _dir->filePath(QStringLiteral("missing")));
+    QCOMPARE(_text("errorText"), QStringLiteral("Invalid Directory."));
+    QVERIFY(_child("errorText")->property("visible").toBool());
+}
+
+void tst_GeoTagPage::runFromTheButton()
+{
+    const QString photos = _dir->filePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(photos));
+    const QDateTime first(QDate(2024, 5, 17), QTime(10, 31, 7), Qt::LocalTime);
+    QList<Capture> captures;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(writeFile(photos + QStringLiteral("/img_%1.jpg").arg(i), photo(first.addSecs(10 * i))));
+        captures.append({ 100.0 + 10 * i, 47.0, 8.0, 500.0f, uint32_t(i) });
+    }
+    // One photograph the log has no event for.
+    QVERIFY(writeFile(photos + QStringLiteral("/img_1b.jpg"), photo(first.addSecs(15))));
+    const QString log = _dir->filePath(QStringLiteral("flight.ulg"));
+    QVERIFY(writeFile(log, ulogWithCaptures(captures)));
+
+    QObject* controller = _controller();
+    controller->setProperty("logFile", log);
+    controller->setProperty("imageDirectory", photos);
+    QCOMPARE(_text("logFileLabel"), log);
+    QCOMPARE(_text("saveDirectoryLabel"), photos + QStringLiteral("/TAGGED"));
+    QVERIFY(_child("tagButton")->property("enabled").toBool());
+
+    QVERIFY(QMetaObject::invokeMethod(_child("tagButton"), "clicked"));
+    QTRY_COMPARE_WITH_TIMEOUT(_text("summaryText"),
+        QStringLiteral("3 of 4 photographs tagged. Not paired with an event (1): img_1b.jpg"), 20000);
+    QTRY_COMPARE(_text("tagButton"), QStringLiteral("Start Tagging"));
+    QCOMPARE(_child("progressBar")->property("value").toDouble(), 100.0);
+    QCOMPARE(_child("progressBar")->property("opacity").toDouble(), 1.0);
+    QVERIFY(!_child("busyIndicator")->property("running").toBool());
+    _screenshot(QStringLiteral("done"));
+}
+
+QTEST_APPLESS_MAIN(tst_GeoTagPage)
+#include "tst_GeoTagPage.moc"
