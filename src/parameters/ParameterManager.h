@@ -115,6 +115,10 @@ public:
 
     // The vehicle's entry for every message of its system; only PARAM_VALUE is used.
     void _handleParamValue(const mavlink_message_t& message);
+    // Writes the value as a fact change would, also for a parameter the vehicle never reported (a
+    // parameter file's value the operator chose to send).
+    void _factValueUpdateWorker(
+        int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
 
     // Takes the fact as a parameter of the component (the manager becomes its parent), replacing
     // one of the same name; user-side changes of it are written like those of downloaded facts.
@@ -184,8 +188,6 @@ private:
     // component sent nothing; tellOperator shows the incomplete-load message when missing.
     void _completeInitialLoad(bool defaultComponentSilent, bool tellOperator);
     void _setLoadProgress(double loadProgress);
-    void _factValueUpdateWorker(
-        int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
 
     void _sendParamSet(int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
     void _sendParamRequestRead(int componentId, const QString& name, int index);

@@ -225,6 +225,11 @@ void tst_HealthAndArmingCheckList::links()
     _completeReport();
     QTRY_COMPARE(_rows().count(), 3);
     QSignalSpy parameterLinks(_list, SIGNAL(parameterLinkActivated(QString)));
+    if (!parameter.isEmpty()) {
+        // The list opens the parameter's editor; the offline-editing vehicle has no such parameter,
+        // which is reported.
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Missing parameter: 1:%1").arg(parameter)));
+    }
     // As the rich text of a description reports a click on one of its links.
     QQuickItem* const description = _child(_rows()[0], "description");
     QVERIFY(QMetaObject::invokeMethod(description, "linkActivated", Q_ARG(QString, link)));

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Korvane.FactSystem
 import Korvane.Palette
 import Korvane.ScreenTools
 
 // The autopilot's health and arming check problems for the current flight mode, under the heading
 // "Overall Status": each message in red (error), orange (warning) or the normal colour, a click
-// showing its description. A "param://" link in a description asks the host to edit that parameter;
+// showing its description. A "param://" link in a description opens the parameter's editor on the
+// active vehicle (a name the vehicle lacks is reported to the operator instead) and tells the host;
 // an https link opens in the browser only after the operator agrees; no other link is followed.
 ColumnLayout {
     id: root
@@ -16,6 +18,8 @@ ColumnLayout {
     property var report
 
     signal parameterLinkActivated(string parameterName)
+
+    onParameterLinkActivated: (parameterName) => _openParameter(parameterName)
 
     visible: report !== undefined && report !== null && report.supported && _problems.count > 0
     spacing: ScreenTools.defaultFontPixelHeight / 4
@@ -32,6 +36,20 @@ ColumnLayout {
         }
     }
 
+    function _openParameter(parameterName) {
+        // Made for each link, so that it takes the vehicle active now. A parameter the vehicle lacks
+        // is reported to the application, which tells the operator.
+        const panel = _factPanelComponent.createObject(root)
+        const fact = panel.getParameterFact(-1, parameterName, true)
+        panel.destroy()
+        if (!fact) {
+            return
+        }
+        const component = Qt.createComponent("qrc:/qml/Korvane/Controls/ParameterEditorDialog.qml")
+        const dialog = component.createObject(root, { objectName: "parameterEditorDialog", fact: fact, title: parameterName })
+        dialog.open()
+    }
+
     function severityColor(severity) {
         if (severity === "error") {
             return _palette.colorRed
@@ -44,6 +62,12 @@ ColumnLayout {
 
     KVXPalette {
         id: _palette
+    }
+
+    Component {
+        id: _factPanelComponent
+
+        FactPanelController { }
     }
 
     KVXLabel {

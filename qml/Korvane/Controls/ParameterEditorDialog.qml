@@ -11,6 +11,8 @@ Dialog {
 
     property var fact
     property bool setFocus: true
+    // The advanced section's "Set RC to Param", which the host offers for PX4 vehicles.
+    property bool showRCToParam: false
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -125,6 +127,26 @@ Dialog {
             wrapMode: Text.WordWrap
             visible: fact && fact.defaultValueAvailable
             text: fact ? qsTr("Default value: %1 %2").arg(fact.defaultValueString).arg(fact.units) : ""
+        }
+
+        KVXCheckBox {
+            id: _advanced
+            objectName: "advanced"
+            visible: root.showRCToParam
+            text: qsTr("Advanced settings")
+        }
+
+        KVXButton {
+            objectName: "rcToParam"
+            visible: root.showRCToParam && _advanced.checked
+            text: qsTr("Set RC to Param")
+            onClicked: {
+                // Made in this dialog's context, so this dialog stays open beneath it: its context
+                // going would stop the new dialog's bindings.
+                const component = Qt.createComponent("qrc:/qml/Korvane/Controls/RCToParamDialog.qml")
+                const dialog = component.createObject(root.parent, { tuningFact: root.fact })
+                dialog.open()
+            }
         }
 
         KVXLabel {

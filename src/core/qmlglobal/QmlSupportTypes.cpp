@@ -4,6 +4,7 @@
 #include "FactValueGrid.h"
 #include "HorizontalFactValueGrid.h"
 #include "InstrumentValueData.h"
+#include "KVXFileDialogController.h"
 #include "KVXGeoBoundingCube.h"
 #include "KVXMapCircle.h"
 #include "KVXMapPalette.h"
@@ -12,8 +13,13 @@
 #include "KorvaneQmlGlobal.h"
 #include "MavlinkAction.h"
 #include "MavlinkActionManager.h"
+#include "ParameterEditorCategory.h"
+#include "ParameterEditorController.h"
+#include "ParameterEditorDiff.h"
+#include "ParameterEditorGroup.h"
 #include "QmlObjectListModel.h"
 #include "RCChannelMonitorController.h"
+#include "RCToParamDialogController.h"
 #include "ScreenToolsController.h"
 #include "ToolStripAction.h"
 #include "ToolStripActionList.h"
@@ -24,8 +30,8 @@ void registerQmlSupportTypes()
 {
     const QString reason = QStringLiteral("Reference only");
 
-    // The QML support classes join this list in its place as they arrive: FlightPathSegment,
-    // ParameterEditorController, KVXFileDialogController, RCToParamDialogController and TerrainProfile.
+    // The QML support classes join this list in its place as they arrive: FlightPathSegment and
+    // TerrainProfile.
     qmlRegisterUncreatableType<FactValueGrid>("Korvane.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterUncreatableType<InstrumentValueData>("Korvane", 1, 0, "InstrumentValueData", reason);
     qmlRegisterUncreatableType<QmlObjectListModel>("Korvane", 1, 0, "QmlObjectListModel", reason);
@@ -42,6 +48,13 @@ void registerQmlSupportTypes()
     qmlRegisterType<MavlinkActionManager>("Korvane.Controllers", 1, 0, "MavlinkActionManager");
     qmlRegisterType<RCChannelMonitorController>("Korvane.Controllers", 1, 0, "RCChannelMonitorController");
     qmlRegisterType<ScreenToolsController>("Korvane.Controllers", 1, 0, "ScreenToolsController");
+    qmlRegisterType<ParameterEditorController>("Korvane.Controllers", 1, 0, "ParameterEditorController");
+    qmlRegisterType<KVXFileDialogController>("Korvane.Controllers", 1, 0, "KVXFileDialogController");
+    qmlRegisterType<RCToParamDialogController>("Korvane.Controllers", 1, 0, "RCToParamDialogController");
+    // The parameter editor's elements reach QML only as its lists' objects.
+    qmlRegisterUncreatableType<ParameterEditorCategory>("Korvane.Controllers", 1, 0, "ParameterEditorCategory", reason);
+    qmlRegisterUncreatableType<ParameterEditorGroup>("Korvane.Controllers", 1, 0, "ParameterEditorGroup", reason);
+    qmlRegisterUncreatableType<ParameterEditorDiff>("Korvane.Controllers", 1, 0, "ParameterEditorDiff", reason);
 
     qmlRegisterSingletonType<KorvaneQmlGlobal>(
         "Korvane", 1, 0, "Korvane", [](QQmlEngine*, QJSEngine*) -> QObject* { return new KorvaneQmlGlobal(); });

@@ -88,6 +88,12 @@ void tst_QmlSupportTypes::creatable_data()
         << QByteArray("Korvane.Controllers") << QByteArray("LogDownloadController");
     QTest::newRow("firmware upgrade controller")
         << QByteArray("Korvane.Controllers") << QByteArray("FirmwareUpgradeController");
+    QTest::newRow("parameter editor controller")
+        << QByteArray("Korvane.Controllers") << QByteArray("ParameterEditorController");
+    QTest::newRow("file dialog controller")
+        << QByteArray("Korvane.Controllers") << QByteArray("KVXFileDialogController");
+    QTest::newRow("RC to parameter controller")
+        << QByteArray("Korvane.Controllers") << QByteArray("RCToParamDialogController");
     QTest::newRow("fact panel controller") << QByteArray("Korvane.FactSystem") << QByteArray("FactPanelController");
     QTest::newRow("fact") << QByteArray("Korvane.FactSystem") << QByteArray("Fact");
     QTest::newRow("map circle") << QByteArray("Korvane.FlightMap") << QByteArray("KVXMapCircle");
@@ -120,6 +126,7 @@ void tst_QmlSupportTypes::referenceOnly_data()
     QTest::newRow("settings manager") << QByteArray("Korvane.SettingsManager") << QByteArray("SettingsManager");
     QTest::newRow("map polygon") << QByteArray("Korvane.FlightMap") << QByteArray("KVXMapPolygon");
     QTest::newRow("bounding cube") << QByteArray("Korvane.FlightMap") << QByteArray("KVXGeoBoundingCube");
+    QTest::newRow("parameter diff") << QByteArray("Korvane.Controllers") << QByteArray("ParameterEditorDiff");
 }
 
 void tst_QmlSupportTypes::referenceOnly()

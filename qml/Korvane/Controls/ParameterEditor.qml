@@ -1,0 +1,327 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controllers
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// Every parameter of the vehicle, for the vehicle setup view to host: the categories with the
+// current category's groups on the left, the chosen group's parameters (or the search results) on
+// the right, the search and "Show modified only" (PX4) above them, and the tool menu with the
+// refresh, the resets (each after a confirmation) and the parameter files.
+Item {
+    id: root
+
+    readonly property var controller: _controller
+    readonly property var vehicle: _controller.vehicle
+    readonly property bool _searching: _controller.searchText !== "" || _controller.showModifiedOnly
+    readonly property var _appSettings: Korvane.settingsManager.appSettings
+    readonly property string _fileExtension: _appSettings.parameterFileExtension
+
+    // What the file dialog's choice leads to.
+    function saveToFile(fileName) {
+        _controller.saveToFile(fileName)
+    }
+
+    function loadFromFile(fileName) {
+        if (_controller.buildDiffFromFile(fileName)) {
+            _diffDialog.open()
+        }
+    }
+
+    function openParameter(fact) {
+        const component = Qt.createComponent("qrc:/qml/Korvane/Controls/ParameterEditorDialog.qml")
+        const dialog = component.createObject(root, {
+            objectName: "parameterEditorDialog",
+            fact: fact,
+            title: fact.name,
+            showRCToParam: root.vehicle ? root.vehicle.px4Firmware : false
+        })
+        dialog.open()
+    }
+
+    function _folderUrl(path) {
+        if (path === "") {
+            return ""
+        }
+        return "file://" + (path.startsWith("/") ? "" : "/") + path
+    }
+
+    function _confirm(text, action) {
+        _confirmDialog.text = text
+        _confirmDialog.action = action
+        _confirmDialog.open()
+    }
+
+    ParameterEditorController {
+        id: _controller
+    }
+
+    KVXFileDialogController {
+        id: _fileController
+    }
+
+    KVXPalette {
+        id: _palette
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: _palette.window
+    }
+
+    RowLayout {
+        id: _header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: ScreenTools.defaultFontPixelWidth
+        spacing: ScreenTools.defaultFontPixelWidth
+
+        KVXLabel {
+            text: qsTr("Search:")
+        }
+
+        KVXTextField {
+            id: _searchField
+            objectName: "searchField"
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
+            onTextChanged: _controller.searchText = text
+        }
+
+        KVXButton {
+            text: qsTr("Clear")
+            onClicked: _searchField.text = ""
+        }
+
+        KVXCheckBox {
+            objectName: "showModifiedOnly"
+            text: qsTr("Show modified only")
+            visible: root.vehicle ? root.vehicle.px4Firmware : false
+            checked: _controller.showModifiedOnly
+            onClicked: _controller.showModifiedOnly = checked
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        KVXButton {
+            objectName: "toolsButton"
+            text: qsTr("Tools")
+            onClicked: _toolsMenu.popup()
+
+            Menu {
+                id: _toolsMenu
+                objectName: "toolsMenu"
+
+                MenuItem {
+                    objectName: "refresh"
+                    text: qsTr("Refresh")
+                    onTriggered: _controller.refresh()
+                }
+                MenuItem {
+                    objectName: "resetToDefaults"
+                    text: qsTr("Reset all to firmware's defaults")
+                    onTriggered: root._confirm(qsTr("Select Reset to reset all parameters to their defaults.\n\nNote that this will also completely reset everything, including UAVCAN nodes, all vehicle settings, setup and calibrations."), () => _controller.resetAllToDefaults())
+                }
+                MenuItem {
+                    objectName: "resetToVehicleConfiguration"
+                    text: qsTr("Reset to vehicle's configuration defaults")
+                    visible: root.vehicle ? !root.vehicle.apmFirmware : true
+                    height: visible ? implicitHeight : 0
+                    onTriggered: root._confirm(qsTr("Select Reset to reset all parameters to the vehicle's configuration defaults."), () => _controller.resetAllToVehicleConfiguration())
+                }
+                MenuSeparator { }
+                MenuItem {
+                    objectName: "loadFromFile"
+                    text: qsTr("Load from file...")
+                    onTriggered: {
+                        _fileDialog.saving = false
+                        _fileDialog.open()
+                    }
+                }
+                MenuItem {
+                    objectName: "saveToFile"
+                    text: qsTr("Save to file...")
+                    onTriggered: {
+                        _fileDialog.saving = true
+                        _fileDialog.open()
+                    }
+                }
+            }
+        }
+    }
+
+    // The categories, the current one opened to its groups.
+    Flickable {
+        id: _categoryList
+        objectName: "categoryList"
+        anchors.left: parent.left
+        anchors.top: _header.bottom
+        anchors.bottom: parent.bottom
+        anchors.margins: ScreenTools.defaultFontPixelWidth
+        width: ScreenTools.defaultFontPixelWidth * 24
+        visible: !root._searching
+        clip: true
+        contentHeight: _categoryColumn.height
+        flickableDirection: Flickable.VerticalFlick
+
+        ColumnLayout {
+            id: _categoryColumn
+            width: parent.width
+            spacing: ScreenTools.defaultFontPixelHeight / 4
+
+            Repeater {
+                model: _controller.categories
+
+                delegate: ColumnLayout {
+                    id: _categoryItem
+
+                    required property var object
+                    readonly property bool current: _controller.currentCategory === object
+
+                    Layout.fillWidth: true
+                    spacing: ScreenTools.defaultFontPixelHeight / 4
+
+                    KVXButton {
+                        objectName: "category"
+                        Layout.fillWidth: true
+                        text: _categoryItem.object.name
+                        font.bold: true
+                        showHighlight: _categoryItem.current
+                        onClicked: _controller.currentCategory = _categoryItem.object
+                    }
+
+                    Repeater {
+                        model: _categoryItem.current ? _categoryItem.object.groups : null
+
+                        delegate: KVXButton {
+                            required property var object
+
+                            objectName: "group"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: ScreenTools.defaultFontPixelWidth * 2
+                            text: object.name
+                            showHighlight: _controller.currentGroup === object
+                            onClicked: _controller.currentGroup = object
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: _parameterList
+        objectName: "parameterList"
+        anchors.left: root._searching ? parent.left : _categoryList.right
+        anchors.right: parent.right
+        anchors.top: _header.bottom
+        anchors.bottom: parent.bottom
+        anchors.margins: ScreenTools.defaultFontPixelWidth
+        clip: true
+        model: _controller.parameters
+        spacing: ScreenTools.defaultFontPixelHeight / 4
+
+        readonly property real _nameWidth: ScreenTools.defaultFontPixelWidth * 22
+        readonly property real _valueWidth: ScreenTools.defaultFontPixelWidth * 18
+
+        delegate: Rectangle {
+            id: _row
+
+            required property var object
+            required property int index
+
+            objectName: "parameter"
+            width: _parameterList.width
+            height: _rowLayout.implicitHeight + ScreenTools.defaultFontPixelHeight / 2
+            color: index % 2 ? _palette.window : _palette.windowShade
+
+            RowLayout {
+                id: _rowLayout
+                anchors.fill: parent
+                anchors.leftMargin: ScreenTools.defaultFontPixelWidth / 2
+                spacing: ScreenTools.defaultFontPixelWidth
+
+                KVXLabel {
+                    Layout.preferredWidth: _parameterList._nameWidth
+                    text: _row.object.name
+                    font.family: ScreenTools.fixedFontFamily
+                    elide: Text.ElideRight
+                }
+                KVXLabel {
+                    Layout.preferredWidth: _parameterList._valueWidth
+                    text: _row.object.enumOrValueString + (_row.object.units ? " " + _row.object.units : "")
+                    color: _row.object.defaultValueAvailable && !_row.object.valueEqualsDefault ? _palette.warningText : _palette.text
+                    elide: Text.ElideRight
+                }
+                KVXLabel {
+                    Layout.fillWidth: true
+                    text: _row.object.shortDescription
+                    elide: Text.ElideRight
+                }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.openParameter(_row.object)
+            }
+        }
+    }
+
+    FileDialog {
+        id: _fileDialog
+
+        property bool saving: false
+
+        objectName: "parameterFileDialog"
+        title: saving ? qsTr("Save Parameters") : qsTr("Load Parameters")
+        fileMode: saving ? FileDialog.SaveFile : FileDialog.OpenFile
+        currentFolder: root._folderUrl(root._appSettings.parameterSavePath)
+        defaultSuffix: root._fileExtension
+        nameFilters: [qsTr("Parameter Files (*.%1)").arg(root._fileExtension), qsTr("All Files (*)")]
+        onAccepted: {
+            const fileName = _fileController.urlToLocalFile(selectedFile)
+            if (saving) {
+                root.saveToFile(fileName)
+            } else {
+                root.loadFromFile(fileName)
+            }
+        }
+    }
+
+    ParameterDiffDialog {
+        id: _diffDialog
+        objectName: "diffDialog"
+        controller: _controller
+    }
+
+    Dialog {
+        id: _confirmDialog
+
+        property alias text: _confirmText.text
+        property var action
+
+        objectName: "confirmDialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(ScreenTools.defaultFontPixelWidth * 60, root.width * 0.9)
+        title: qsTr("Reset Parameters")
+        standardButtons: Dialog.Reset | Dialog.Cancel
+        closePolicy: Popup.CloseOnEscape
+        onReset: {
+            action()
+            close()
+        }
+
+        KVXLabel {
+            id: _confirmText
+            width: _confirmDialog.availableWidth
+            wrapMode: Text.WordWrap
+        }
+    }
+}

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controllers
+import Korvane.FactControls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// "RC To Param": binds the parameter to a tuning channel of the remote control; OK sends
+// PARAM_MAP_RC through the active vehicle. The fields wait for a fresh value from the vehicle.
+Dialog {
+    id: root
+
+    property var tuningFact
+    readonly property alias controller: _controller
+
+    objectName: "rcToParamDialog"
+    title: qsTr("RC To Param")
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(ScreenTools.defaultFontPixelWidth * 60, parent ? parent.width * 0.9 : 600)
+    closePolicy: Popup.CloseOnEscape
+    onClosed: destroy()
+
+    function sendMapping() {
+        const vehicle = Korvane.multiVehicleManager.activeVehicle
+        if (vehicle) {
+            vehicle.sendParamMapRC(root.tuningFact.name, _scaleField.text, _centerField.text, _tuningId.currentIndex,
+                                   _minField.text, _maxField.text)
+        }
+        close()
+    }
+
+    RCToParamDialogController {
+        id: _controller
+        tuningFact: root.tuningFact
+    }
+
+    KVXPalette {
+        id: _palette
+    }
+
+    background: Rectangle {
+        color: _palette.window
+        border.color: _palette.groupBorder
+        radius: ScreenTools.defaultFontPixelWidth / 2
+    }
+
+    header: KVXLabel {
+        text: root.title
+        padding: ScreenTools.defaultFontPixelWidth
+        font.pointSize: ScreenTools.mediumFontPointSize
+        font.bold: true
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: ScreenTools.defaultDialogControlSpacing
+
+        KVXLabel {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: qsTr("Bind an RC Channel to a parameter value. Tuning IDs can be mapped to an RC Channel from Radio Setup page.")
+        }
+
+        KVXLabel {
+            objectName: "waiting"
+            Layout.fillWidth: true
+            visible: !_controller.ready
+            color: _palette.warningText
+            text: qsTr("Waiting on parameter update from Vehicle.")
+        }
+
+        GridLayout {
+            columns: 2
+            columnSpacing: ScreenTools.defaultFontPixelWidth
+            enabled: _controller.ready
+
+            KVXLabel { text: qsTr("Parameter") }
+            KVXLabel { text: root.tuningFact ? root.tuningFact.name : "" }
+
+            KVXLabel { text: qsTr("Tuning ID") }
+            KVXComboBox {
+                id: _tuningId
+                objectName: "tuningId"
+                Layout.fillWidth: true
+                model: [1, 2, 3]
+            }
+
+            KVXLabel { text: qsTr("Scale") }
+            KVXTextField {
+                id: _scaleField
+                objectName: "scale"
+                Layout.fillWidth: true
+                text: _controller.scale.valueString
+            }
+
+            KVXLabel { text: qsTr("Center Value") }
+            KVXTextField {
+                id: _centerField
+                objectName: "center"
+                Layout.fillWidth: true
+                text: _controller.center.valueString
+            }
+
+            KVXLabel { text: qsTr("Min Value") }
+            KVXTextField {
+                id: _minField
+                objectName: "min"
+                Layout.fillWidth: true
+                text: _controller.min.valueString
+            }
+
+            KVXLabel { text: qsTr("Max Value") }
+            KVXTextField {
+                id: _maxField
+                objectName: "max"
+                Layout.fillWidth: true
+                text: _controller.max.valueString
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: Rectangle { color: _palette.window }
+
+        KVXButton {
+            objectName: "okButton"
+            text: qsTr("OK")
+            primary: true
+            enabled: _controller.ready
+            onClicked: root.sendMapping()
+        }
+        KVXButton {
+            text: qsTr("Cancel")
+            onClicked: root.close()
+        }
+    }
+}

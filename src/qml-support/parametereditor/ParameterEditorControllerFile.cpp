@@ -1,0 +1,231 @@
+// The parameter editor's files: saving every parameter, and a loaded file's differences from the
+// vehicle.
+
+#include "Fact.h"
+#include "KVXAppServices.h"
+#include "ParameterEditorController.h"
+#include "ParameterEditorDiff.h"
+#include "ParameterManager.h"
+#include "Vehicle.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+#include <QtCore/QTextStream>
+
+#include <cmath>
+
+namespace {
+
+constexpr int fieldCount = 5;
+constexpr int lowestMavParamType = 1; // MAV_PARAM_TYPE_UINT8
+constexpr int highestMavParamType = 10; // MAV_PARAM_TYPE_REAL64
+
+bool isNan(const QVariant& value)
+{
+    const int type = value.metaType().id();
+    return (type == QMetaType::Float || type == QMetaType::Double) && std::isnan(value.toDouble());
+}
+
+// A NaN written to a file and read back is the same value, though it never equals itself.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return a == b || (isNan(a) && isNan(b));
+}
+
+} // namespace
+
+// One data line of a parameter file, its numbers read.
+struct ParameterEditorController::FileLine {
+    int vehicleId = 0;
+    int componentId = 0;
+    QString name;
+    QString valueText;
+    int mavType = 0;
+};
+
+void ParameterEditorController::saveToFile(const QString& filename)
+{
+    if (filename.isEmpty() || !_parameterManager) {
+        return;
+    }
+    QString name = filename;
+    if (!QFileInfo(filename).fileName().contains(QLatin1Char('.'))) {
+        name += QStringLiteral(".params");
+    }
+    // Written whole or not at all: a failed save never leaves a cut file behind.
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        KVXAppServices::showAppMessage(tr("Unable to create file: %1").arg(name));
+        return;
+    }
+    QTextStream stream(&file);
+    _parameterManager->writeParametersToStream(stream);
+    if (!file.commit()) {
+        KVXAppServices::showAppMessage(tr("Unable to create file: %1").arg(name));
+    }
+}
+
+void ParameterEditorController::setDiffOtherVehicle(bool diffOtherVehicle)
+{
+    if (diffOtherVehicle != _diffOtherVehicle) {
+        _diffOtherVehicle = diffOtherVehicle;
+        emit diffOtherVehicleChanged(diffOtherVehicle);
+    }
+}
+
+void ParameterEditorController::setDiffMultipleComponents(bool diffMultipleComponents)
+{
+    if (diffMultipleComponents != _diffMultipleComponents) {
+        _diffMultipleComponents = diffMultipleComponents;
+        emit diffMultipleComponentsChanged(diffMultipleComponents);
+    }
+}
+
+void ParameterEditorController::_resetDiff()
+{
+    _diffList.clearAndDeleteContents();
+    _diffOtherVehicle = false;
+    _diffMultipleComponents = false;
+    emit diffOtherVehicleChanged(false);
+    emit diffMultipleComponentsChanged(false);
+}
+
+bool ParameterEditorController::buildDiffFromFile(const QString& filename)
+{
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        KVXAppServices::showAppMessage(tr("Unable to open file: %1").arg(filename));
+        return false;
+    }
+    _resetDiff();
+
+    const int vehicleId = _vehicle ? _vehicle->id() : 0;
+    bool haveFirstComponent = false;
+    int firstComponent = 0;
+    QSet<QString> seen; // "component/name": a repeated line is not offered twice
+    QTextStream stream(&file);
+    while (!stream.atEnd()) {
+        const QString text = stream.readLine();
+        if (text.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const QStringList fields = text.split(QLatin1Char('\t'));
+        if (fields.count() != fieldCount) {
+            continue;
+        }
+        // A line whose numbers do not read could only be guessed at (a component 0, a type), so it
+        // is not offered at all.
+        FileLine line;
+        bool vehicleOk = false;
+        bool componentOk = false;
+        bool typeOk = false;
+        line.vehicleId = fields[0].toInt(&vehicleOk);
+        line.componentId = fields[1].toInt(&componentOk);
+        line.name = fields[2];
+        line.valueText = fields[3];
+        line.mavType = fields[4].toInt(&typeOk);
+        if (!vehicleOk || !componentOk || !typeOk || line.name.isEmpty() || line.mavType < lowestMavParamType
+            || line.mavType > highestMavParamType) {
+            continue;
+        }
+
+        if (line.vehicleId != vehicleId) {
+            _diffOtherVehicle = true;
+        }
+        if (!haveFirstComponent) {
+            haveFirstComponent = true;
+            firstComponent = line.componentId;
+        } else if (line.componentId != firstComponent) {
+            _diffMultipleComponents = true;
+        }
+
+        const QString key = QStringLiteral("%1/%2").arg(line.componentId).arg(line.name);
+        if (seen.contains(key)) {
+            continue;
+        }
+        seen.insert(key);
+        _addDiffLine(line);
+    }
+    file.close();
+
+    emit diffOtherVehicleChanged(_diffOtherVehicle);
+    emit diffMultipleComponentsChanged(_diffMultipleComponents);
+    return true;
+}
+
+void ParameterEditorController::_addDiffLine(const FileLine& line)
+{
+    ParameterEditorDiff::Values values;
+    values.componentId = line.componentId;
+    values.name = line.name;
+    values.valueType = ParameterManager::mavTypeToFactType(line.mavType);
+
+    if (_parameterManager && _parameterManager->parameterExists(line.componentId, line.name)) {
+        Fact* const vehicleFact = _parameterManager->getParameter(line.componentId, line.name);
+        FactMetaData* const metaData = vehicleFact->metaData();
+        // A text that is no value of the parameter's type would become 0 and be sent as such.
+        QVariant typed;
+        QString error;
+        FactMetaData typeOnly(vehicleFact->type());
+        if (!(metaData ? metaData : &typeOnly)->convertAndValidateRaw(line.valueText, true, typed, error)) {
+            return;
+        }
+        Fact fileFact(vehicleFact->componentId(), vehicleFact->name(), vehicleFact->type());
+        if (metaData) {
+            fileFact.setMetaData(metaData, false);
+            // Reading a value is no change of the vehicle: no reboot message for it.
+            const bool rebootRequired = metaData->vehicleRebootRequired();
+            metaData->setVehicleRebootRequired(false);
+            fileFact.setRawValue(typed);
+            metaData->setVehicleRebootRequired(rebootRequired);
+        } else {
+            fileFact.setRawValue(typed);
+        }
+        if (sameValue(vehicleFact->rawValue(), fileFact.rawValue()) || vehicleFact->readOnly()) {
+            return;
+        }
+        values.fileValueText = fileFact.enumOrValueString();
+        values.fileValue = fileFact.rawValue();
+        values.vehicleValueText = vehicleFact->enumOrValueString();
+        values.units = vehicleFact->cookedUnits();
+        values.noVehicleValue = false;
+    } else {
+        // Sent with the file's type, so it must read as one.
+        QVariant typed;
+        QString error;
+        FactMetaData typeOnly(values.valueType);
+        if (!typeOnly.convertAndValidateRaw(line.valueText, true, typed, error)) {
+            return;
+        }
+        values.fileValueText = line.valueText;
+        values.fileValue = typed;
+        values.noVehicleValue = true;
+    }
+    _diffList.append(new ParameterEditorDiff(values, this));
+}
+
+void ParameterEditorController::clearDiff()
+{
+    _resetDiff();
+}
+
+void ParameterEditorController::sendDiff()
+{
+    if (!_parameterManager) {
+        return;
+    }
+    for (int i = 0; i < _diffList.count(); i++) {
+        const ParameterEditorDiff* const diff = _diffList.objectAt<ParameterEditorDiff*>(i);
+        if (!diff->load()) {
+            continue;
+        }
+        if (diff->noVehicleValue()) {
+            _parameterManager->_factValueUpdateWorker(
+                diff->componentId(), diff->name(), diff->valueType(), diff->fileRawValue());
+        } else if (_parameterManager->parameterExists(diff->componentId(), diff->name())) {
+            _parameterManager->getParameter(diff->componentId(), diff->name())->setRawValue(diff->fileRawValue());
+        }
+    }
+}

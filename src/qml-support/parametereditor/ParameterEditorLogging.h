@@ -1,0 +1,7 @@
+#pragma once
+
+#include "KVXLoggingCategory.h"
+
+KVX_DECLARE_LOGGING_CATEGORY(ParameterEditorControllerLog)
+KVX_DECLARE_LOGGING_CATEGORY(RCToParamDialogControllerLog)
+KVX_DECLARE_LOGGING_CATEGORY(KVXFileDialogControllerLog)

@@ -1,0 +1,146 @@
+#pragma once
+
+// Shared by the parameter editor tests: a ground-station vehicle brought up from the scripted test
+// vehicle over UDP (the active vehicle, which the controllers take), parameter facts with the
+// metadata the editor sorts and searches by, and the parameter traffic the test vehicle received.
+
+#include "Fact.h"
+#include "FactMetaData.h"
+#include "MultiVehicleManager.h"
+#include "ParameterManager.h"
+#include "TestVehicle.h"
+#include "TestVehicleParameters.h"
+#include "Vehicle.h"
+#include "VehicleTestFixture.h"
+#include "mavlink_wire.h"
+#include "msgs/param_request_read.h"
+#include "msgs/param_set.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtTest/QSignalSpy>
+
+#include <cstring>
+
+namespace ParameterEditorTest {
+
+constexpr int msgIdParamRequestRead = 20;
+constexpr int msgIdParamRequestList = 21;
+constexpr int msgIdParamSet = 23;
+constexpr int msgIdCommandLong = 76;
+constexpr int msgIdParamMapRc = 50;
+
+inline void useTestTiming()
+{
+    ParameterManager::Timing timing;
+    timing.initialRequestMsecs = 400;
+    timing.waitMsecs = 200;
+    ParameterManager::setDefaultTiming(timing);
+}
+
+// Starts the test vehicle, links it and waits for the ground station's Vehicle; null on failure.
+inline Vehicle* connectVehicle(TestVehicle& testVehicle, VehicleTest::Links& links)
+{
+    if (!testVehicle.start()) {
+        return nullptr;
+    }
+    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
+    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
+    testVehicle.startHeartbeats(1000);
+    if (!added.wait(3000)) {
+        return nullptr;
+    }
+    testVehicle.clearReceived();
+    return added.first().first().value<Vehicle*>();
+}
+
+// The same with the test vehicle's whole parameter set downloaded.
+inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links)
+{
+    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    if (!vehicle) {
+        return nullptr;
+    }
+    ParameterManager* const parameters = vehicle->parameterManager();
+    QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
+    parameters->refreshallParameters(0);
+    if (!parameters->parametersReady() && !ready.wait(3000)) {
+        return nullptr;
+    }
+    testVehicle.clearReceived();
+    return vehicle;
+}
+
+struct FactSpec {
+    QString name;
+    QString category;
+    QString group;
+    QString shortDescription;
+    QString longDescription;
+    QVariant value = 0;
+    QVariant defaultValue; // none when invalid
+    FactMetaData::ValueType type = FactMetaData::valueTypeInt32;
+    bool readOnly = false;
+};
+
+// A parameter fact with metadata of its own (a child of the fact).
+inline Fact* makeFact(int componentId, const FactSpec& spec)
+{
+    auto* const fact = new Fact(componentId, spec.name, spec.type);
+    auto* const metaData = new FactMetaData(spec.type, spec.name, fact);
+    if (!spec.category.isEmpty()) {
+        metaData->setCategory(spec.category);
+    }
+    if (!spec.group.isEmpty()) {
+        metaData->setGroup(spec.group);
+    }
+    metaData->setShortDescription(spec.shortDescription);
+    metaData->setLongDescription(spec.longDescription);
+    metaData->setReadOnly(spec.readOnly);
+    if (spec.defaultValue.isValid()) {
+        metaData->setRawDefaultValue(spec.defaultValue);
+    }
+    fact->setMetaData(metaData, false);
+    fact->setRawValue(spec.value);
+    return fact;
+}
+
+inline QString nameOf(const char* field)
+{
+    return QString::fromUtf8(field, int(qstrnlen(field, 16)));
+}
+
+struct ParamSet {
+    QString name;
+    int component = 0;
+    int type = 0;
+    uint8_t bytes[4] = {};
+    float value = 0;
+};
+
+inline QList<ParamSet> paramSets(const TestVehicle& vehicle)
+{
+    QList<ParamSet> sets;
+    for (const TestVehicle::Frame& frame : vehicle.receivedOf(msgIdParamSet)) {
+        mavlink_param_set_t decoded {};
+        mavlink_decode_param_set(&frame.message, &decoded);
+        ParamSet set;
+        set.name = nameOf(decoded.param_id);
+        set.component = decoded.target_component;
+        set.type = decoded.param_type;
+        std::memcpy(set.bytes, &decoded.param_value, 4);
+        set.value = decoded.param_value;
+        sets.append(set);
+    }
+    return sets;
+}
+
+inline int32_t intOf(const ParamSet& set)
+{
+    int32_t value = 0;
+    std::memcpy(&value, set.bytes, 4);
+    return value;
+}
+
+} // namespace ParameterEditorTest
