@@ -45,7 +45,6 @@ constexpr int maxReadWriteRetry = 5;
 constexpr int maxInitialRequestListRetry = 4;
 constexpr int noIndex = 65535; // PARAM_VALUE not from a list: a stream the vehicle sends itself
 constexpr int maxNameLength = 16;
-constexpr QDataStream::Version cacheStreamVersion = QDataStream::Qt_6_0;
 const char* const hashCheckName = "_HASH_CHECK";
 
 ParameterManager::Timing defaultTiming;
@@ -134,51 +133,6 @@ bool valueToBytes(FactMetaData::ValueType type, const QVariant& rawValue, float&
     return true;
 }
 
-// The value's bytes as the CRC of the cache takes them: little-endian, the type's size.
-QByteArray crcValueBytes(int type, const QVariant& value)
-{
-    const auto valueType = FactMetaData::ValueType(type);
-    const int size = FactMetaData::typeToSize(valueType);
-    uint8_t bytes[8] = {};
-    if (valueType == FactMetaData::valueTypeFloat) {
-        const float f = value.toFloat();
-        std::memcpy(bytes, &f, 4);
-    } else if (valueType == FactMetaData::valueTypeDouble) {
-        const double d = value.toDouble();
-        std::memcpy(bytes, &d, 8);
-    } else {
-        uint64_t u = value.toULongLong();
-        if (value.metaType().id() == QMetaType::Int || value.metaType().id() == QMetaType::LongLong) {
-            u = uint64_t(value.toLongLong());
-        }
-        for (int i = 0; i < 8; i++) {
-            bytes[i] = uint8_t(u >> (8 * i));
-        }
-    }
-    return QByteArray(reinterpret_cast<const char*>(bytes), qBound(0, size, 8));
-}
-
-// Parameter values are numbers; anything else in a cache file is damage.
-bool isCacheableNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool valuesMatch(FactMetaData::ValueType type, const QVariant& written, const QVariant& echoed)
 {
     if (!echoed.isValid()) {
@@ -237,13 +191,12 @@ void ParameterManager::setDefaultTiming(const Timing& timing)
 
 QDir ParameterManager::parameterCacheDir()
 {
-    const QString settingsDir = QFileInfo(QSettings().fileName()).absolutePath();
-    return QDir(settingsDir + QDir::separator() + QStringLiteral("ParamCache"));
+    return ParameterCache::directory();
 }
 
 QString ParameterManager::parameterCacheFile(int vehicleId, int componentId)
 {
-    return parameterCacheDir().filePath(QStringLiteral("%1_%2.v2").arg(vehicleId).arg(componentId));
+    return ParameterCache::fileName(vehicleId, componentId);
 }
 
 FactMetaData::ValueType ParameterManager::mavTypeToFactType(int mavType)
@@ -1057,58 +1010,17 @@ void ParameterManager::_sendParamRequestList(int componentId)
 
 uint32_t ParameterManager::cacheCrc(const CacheMap& map, const std::function<bool(const QString&, int)>& isVolatile)
 {
-    uint32_t crc = 0;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (isVolatile && isVolatile(it.key(), it.value().first)) {
-            continue;
-        }
-        const QByteArray name = it.key().toLocal8Bit().left(int(it.key().length()));
-        crc = crc32Update(reinterpret_cast<const uint8_t*>(name.constData()), size_t(name.size()), crc);
-        const QByteArray value = crcValueBytes(it.value().first, it.value().second);
-        crc = crc32Update(reinterpret_cast<const uint8_t*>(value.constData()), size_t(value.size()), crc);
-    }
-    return crc;
+    return ParameterCache::crc(map, isVolatile);
 }
 
 bool ParameterManager::readCacheFile(const QString& fileName, CacheMap& map)
 {
-    map.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    QDataStream stream(&file);
-    stream.setVersion(cacheStreamVersion);
-    CacheMap read;
-    stream >> read;
-    if (stream.status() != QDataStream::Ok || !stream.atEnd()) {
-        return false;
-    }
-    for (auto it = read.cbegin(); it != read.cend(); ++it) {
-        const int type = it.value().first;
-        if (type < FactMetaData::valueTypeUint8 || type > FactMetaData::valueTypeDouble
-            || !isCacheableNumber(it.value().second) || it.key().isEmpty()) {
-            return false;
-        }
-    }
-    map = read;
-    return true;
+    return ParameterCache::readFile(fileName, map);
 }
 
 bool ParameterManager::writeCacheFile(const QString& fileName, const CacheMap& map)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QDataStream stream(&file);
-    stream.setVersion(cacheStreamVersion);
-    stream << map;
-    if (stream.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ParameterCache::writeFile(fileName, map);
 }
 
 void ParameterManager::_writeParameterCache(int vehicleId, int componentId)

@@ -30,6 +30,7 @@
 #include "FactMetaData.h"
 #include "LinkInterface.h"
 #include "PackedParameterFileLoader.h"
+#include "ParameterCache.h"
 #include "mavlink_types.h"
 
 #include <QtCore/QDir>
@@ -83,7 +84,7 @@ public:
 
     // The CRC the vehicle's "_HASH_CHECK" is compared with: the names (local 8-bit) and the value
     // bytes (little-endian, the type's size) in name order, leaving out the names isVolatile picks.
-    using CacheMap = QMap<QString, QPair<int, QVariant>>;
+    using CacheMap = ParameterCache::Map;
     static uint32_t cacheCrc(const CacheMap& map, const std::function<bool(const QString&, int)>& isVolatile = {});
     // False (and an empty map) when the file is missing, unreadable or not a whole cache map.
     static bool readCacheFile(const QString& fileName, CacheMap& map);

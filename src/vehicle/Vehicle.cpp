@@ -21,6 +21,7 @@
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
 #include "VehicleCommandQueue.h"
+#include "VehicleCommandRequest.h"
 #include "VehicleFirmwarePluginHooks.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageDispatch.h"
@@ -32,6 +33,7 @@
 #include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
 #include "mavlink_wire.h"
+#include "msgs/command_ack.h"
 #include "msgs/set_mode.h"
 
 #include <QtCore/QCoreApplication>
@@ -149,6 +151,10 @@ Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
 Vehicle::~Vehicle()
 {
     qCDebug(VehicleLog) << "~Vehicle" << this;
+    // Pending commands end (cancelled) while everything their handlers may touch is still here.
+    if (_commandQueue) {
+        _commandQueue->cancelAll();
+    }
     delete _autopilotPlugin;
     _autopilotPlugin = nullptr;
 }
@@ -461,32 +467,45 @@ bool Vehicle::transmitOnLink(LinkInterface* link, mavlink_message_t message)
     return true;
 }
 
+void Vehicle::sendCommandRequest(const VehicleCommandRequest& request)
+{
+    _commandQueue->enqueueCommand(request);
+}
+
 void Vehicle::sendCommandLong(int compId, int command, bool showError, float param1, float param2, float param3,
     float param4, float param5, float param6, float param7)
 {
-    _commandQueue->enqueueCommand(false, showError, nullptr, compId, command, 0, param1, param2, param3, param4,
-        double(param5), double(param6), param7);
-}
-
-void Vehicle::sendCommandLongWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
-    float param1, float param2, float param3, float param4, float param5, float param6, float param7)
-{
-    _commandQueue->enqueueCommand(false, false, &ackHandlerInfo, compId, command, 0, param1, param2, param3, param4,
-        double(param5), double(param6), param7);
+    VehicleCommandRequest request;
+    request.command = command;
+    request.component = compId;
+    request.showError = showError;
+    request.param1 = param1;
+    request.param2 = param2;
+    request.param3 = param3;
+    request.param4 = param4;
+    request.param5 = double(param5);
+    request.param6 = double(param6);
+    request.param7 = param7;
+    _commandQueue->enqueueCommand(std::move(request));
 }
 
 void Vehicle::sendCommandInt(int compId, int command, int frame, bool showError, float param1, float param2,
     float param3, float param4, double x, double y, float z)
 {
-    _commandQueue->enqueueCommand(
-        true, showError, nullptr, compId, command, frame, param1, param2, param3, param4, x, y, z);
-}
-
-void Vehicle::sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command, int frame,
-    float param1, float param2, float param3, float param4, double x, double y, float z)
-{
-    _commandQueue->enqueueCommand(
-        true, false, &ackHandlerInfo, compId, command, frame, param1, param2, param3, param4, x, y, z);
+    VehicleCommandRequest request;
+    request.command = command;
+    request.component = compId;
+    request.showError = showError;
+    request.useCommandInt = true;
+    request.frame = frame;
+    request.param1 = param1;
+    request.param2 = param2;
+    request.param3 = param3;
+    request.param4 = param4;
+    request.param5 = x;
+    request.param6 = y;
+    request.param7 = z;
+    _commandQueue->enqueueCommand(std::move(request));
 }
 
 void Vehicle::sendCommand(int compId, int command, bool showError, double param1, double param2, double param3,
@@ -495,16 +514,6 @@ void Vehicle::sendCommand(int compId, int command, bool showError, double param1
     sendCommandLong(compId, command, showError, float(param1), float(param2), float(param3), float(param4),
         float(param5), float(param6), float(param7));
 }
-
-namespace {
-
-struct FallbackContext {
-    Vehicle* vehicle = nullptr;
-    bool showError = false;
-    std::function<void()> fallback;
-};
-
-} // namespace
 
 void Vehicle::sendCommandWithFallback(std::function<void()> fallback, int compId, int command, bool showError,
     float param1, float param2, float param3, float param4, float param5, float param6, float param7)
@@ -529,38 +538,47 @@ void Vehicle::sendCommandWithFallback(std::function<void()> fallback, int compId
     case FirmwarePluginInstanceData::CommandSupportUnknown:
         break;
     }
-    // Freed by the handler, which the queue calls exactly once.
-    auto* const context = new FallbackContext { this, showError, std::move(fallback) };
-    MavCmdAckHandlerInfo handlerInfo;
-    handlerInfo.resultHandler = &Vehicle::_fallbackCommandResultHandler;
-    handlerInfo.resultHandlerData = context;
-    sendCommandLongWithHandler(handlerInfo, compId, command, param1, param2, param3, param4, param5, param6, param7);
+    VehicleCommandRequest request;
+    request.command = command;
+    request.component = compId;
+    request.param1 = param1;
+    request.param2 = param2;
+    request.param3 = param3;
+    request.param4 = param4;
+    request.param5 = double(param5);
+    request.param6 = double(param6);
+    request.param7 = param7;
+    request.context = this;
+    request.resultHandler = [this, showError, fallback = std::move(fallback)](const VehicleCommandResult& result) {
+        _learnCommandSupport(result, showError, fallback);
+    };
+    sendCommandRequest(request);
 }
 
-void Vehicle::_fallbackCommandResultHandler(
-    void* resultHandlerData, int, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode)
+void Vehicle::_learnCommandSupport(
+    const VehicleCommandResult& result, bool showError, const std::function<void()>& fallback)
 {
-    const std::unique_ptr<FallbackContext> context(static_cast<FallbackContext*>(resultHandlerData));
-    FirmwarePluginInstanceData* const data = context->vehicle->_firmwarePluginInstanceData;
-    const bool answered = failureCode == FailureCodeAckResult;
-    if (answered && ack.result == MAV_RESULT_ACCEPTED) {
+    FirmwarePluginInstanceData* const data = _firmwarePluginInstanceData;
+    const bool answered = result.failureCode == FailureCodeAckResult;
+    if (answered && result.result == MAV_RESULT_ACCEPTED) {
         if (data) {
-            data->commandSupportedMap[ack.command] = FirmwarePluginInstanceData::CommandSupported;
+            data->commandSupportedMap[result.command] = FirmwarePluginInstanceData::CommandSupported;
         }
         return;
     }
-    if (answered && ack.result == MAV_RESULT_UNSUPPORTED) {
+    if (answered && result.result == MAV_RESULT_UNSUPPORTED) {
         if (data) {
-            data->commandSupportedMap[ack.command] = FirmwarePluginInstanceData::CommandUnsupported;
+            data->commandSupportedMap[result.command] = FirmwarePluginInstanceData::CommandUnsupported;
         }
-        if (context->fallback) {
-            context->fallback();
+        if (fallback) {
+            fallback();
         }
         return;
     }
-    if (context->showError) {
-        const QString text = failureCode == FailureCodeNoResponse ? VehicleCommandQueue::noResponseText(ack.command)
-                                                                  : VehicleCommandQueue::ackErrorText(ack);
+    if (showError && result.failureCode != FailureCodeCancelled) {
+        const QString text = result.failureCode == FailureCodeNoResponse
+            ? VehicleCommandQueue::noResponseText(result.command)
+            : VehicleCommandQueue::ackErrorText(result.command, result.result);
         if (!text.isEmpty()) {
             KVXAppServices::showAppMessage(text);
         }

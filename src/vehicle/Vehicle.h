@@ -22,7 +22,6 @@
 #include "VehicleFactGroup.h"
 #include "mavlink_enums.h"
 #include "mavlink_types.h"
-#include "msgs/command_ack.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
@@ -58,6 +57,8 @@ class SysStatusSensorInfo;
 class TrajectoryPoints;
 class VehicleCsvLogWriter;
 class VehicleCommandQueue;
+struct VehicleCommandRequest;
+struct VehicleCommandResult;
 class VehicleLinkManager;
 class VehicleMessageDispatch;
 class VehicleMessageRequests;
@@ -218,6 +219,7 @@ public:
         FailureCodeAckResult = 0, // the outcome is the COMMAND_ACK's result
         FailureCodeNoResponse = 1, // no acknowledgement after all transmissions
         FailureCodeDuplicate = 2, // refused: the same command to the same component is still waiting
+        FailureCodeCancelled = 3, // taken out unanswered: removed, or the queue or vehicle went away
     };
     Q_ENUM(MavCmdResultFailureCode_t)
 
@@ -236,19 +238,6 @@ public:
     };
     Q_ENUM(CheckList)
 
-    // Result handlers of queued commands: called exactly once with the final outcome. When the
-    // queue makes the outcome up (refusal, no response), the ack carries the command, result
-    // MAV_RESULT_FAILED and zeros.
-    using MavCmdResultHandler = void (*)(
-        void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
-    // Called for every MAV_RESULT_IN_PROGRESS acknowledgement.
-    using MavCmdProgressHandler = void (*)(void* progressHandlerData, int compId, const mavlink_command_ack_t& ack);
-    struct MavCmdAckHandlerInfo {
-        MavCmdResultHandler resultHandler = nullptr;
-        void* resultHandlerData = nullptr;
-        MavCmdProgressHandler progressHandler = nullptr; // optional
-        void* progressHandlerData = nullptr;
-    };
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
     using RequestMessageResultHandler = void (*)(void* resultHandlerData, MAV_RESULT commandResult,
         MessageRequestOutcome outcome, const mavlink_message_t& message);
@@ -366,19 +355,15 @@ public:
     // false when the link is not connected.
     bool transmitOnLink(LinkInterface* link, mavlink_message_t message);
 
-    // Commands through the vehicle's command queue (VehicleCommandQueue). Without a handler the
-    // outcome goes to mavCommandResult and, with showError, to the message box; the WithHandler
-    // forms report to the handler only.
+    // Commands through the vehicle's command queue (VehicleCommandQueue). A request with a result
+    // handler reports to it alone (VehicleCommandRequest); the short forms have none: their outcome
+    // goes to mavCommandResult and, with showError, to the message box.
+    void sendCommandRequest(const VehicleCommandRequest& request);
     void sendCommandLong(int compId, int command, bool showError, float param1 = 0.0f, float param2 = 0.0f,
         float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f, float param6 = 0.0f, float param7 = 0.0f);
-    void sendCommandLongWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command,
-        float param1 = 0.0f, float param2 = 0.0f, float param3 = 0.0f, float param4 = 0.0f, float param5 = 0.0f,
-        float param6 = 0.0f, float param7 = 0.0f);
     // x and y in degrees (as they stand for MAV_FRAME_MISSION).
     void sendCommandInt(int compId, int command, int frame, bool showError, float param1, float param2, float param3,
         float param4, double x, double y, float z);
-    void sendCommandIntWithHandler(const MavCmdAckHandlerInfo& ackHandlerInfo, int compId, int command, int frame,
-        float param1, float param2, float param3, float param4, double x, double y, float z);
     // From QML: COMMAND_LONG, every parameter narrowed to float.
     Q_INVOKABLE void sendCommand(int compId, int command, bool showError, double param1 = 0.0, double param2 = 0.0,
         double param3 = 0.0, double param4 = 0.0, double param5 = 0.0, double param6 = 0.0, double param7 = 0.0);
@@ -721,11 +706,12 @@ private:
     void _onParsedEvent(uint8_t componentId, std::unique_ptr<events::parser::ParsedEvent> event);
     void _updateHealthAndArmingChecks(uint8_t componentId);
     void _onCommandAck(const mavlink_message_t& message);
+    // The outcome of a sendCommandWithFallback request: what it teaches of the firmware's commands.
+    void _learnCommandSupport(
+        const VehicleCommandResult& result, bool showError, const std::function<void()>& fallback);
     void _setUpImageTransfer();
     void _startCsvLogTimer();
     void _openCsvLog();
-    static void _fallbackCommandResultHandler(
-        void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
     // Operations and state bookkeeping (VehicleOperations.cpp, VehicleState.cpp).
     void _setUpOperations();
@@ -735,8 +721,6 @@ private:
     bool _sendOnPrimaryLink(const std::function<void(mavlink_message_t&, uint8_t systemId, uint8_t channel)>& pack);
     void _sendGuidedPositionCommand(int command, int frame, float param1, float param2, float param3, float param4,
         const QGeoCoordinate& coordinate, float altitude);
-    static void _rebootResultHandler(
-        void* resultHandlerData, int compId, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode);
 
     friend class VehicleCommandQueue;
     friend class VehicleMessageDispatch;

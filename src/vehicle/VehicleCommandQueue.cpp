@@ -5,6 +5,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "VehicleLinkManager.h"
+#include "msgs/command_ack.h"
 #include "msgs/command_int.h"
 #include "msgs/command_long.h"
 
@@ -23,14 +24,6 @@ VehicleCommandQueue::CommandNameResolver& commandNameResolver()
     return resolver;
 }
 
-mavlink_command_ack_t madeUpAck(int command)
-{
-    mavlink_command_ack_t ack {};
-    ack.command = uint16_t(command);
-    ack.result = MAV_RESULT_FAILED;
-    return ack;
-}
-
 QString translate(const char* text)
 {
     return QCoreApplication::translate("Vehicle", text);
@@ -38,17 +31,29 @@ QString translate(const char* text)
 
 } // namespace
 
-VehicleCommandQueue::VehicleCommandQueue(Vehicle* vehicle)
-    : QObject(vehicle)
+VehicleCommandQueue::VehicleCommandQueue(Vehicle* vehicle, QObject* parent)
+    : QObject(parent ? parent : vehicle)
     , _vehicle(vehicle)
+    , _vehicleAlive(vehicle)
 {
     _timer.setInterval(_timing.checkIntervalMs);
     connect(&_timer, &QTimer::timeout, this, &VehicleCommandQueue::_sendMavCommandResponseTimeoutCheck);
     _timer.start();
 }
 
-// Queued commands go without a word: their requesters must not expect a call after the vehicle.
-VehicleCommandQueue::~VehicleCommandQueue() = default;
+VehicleCommandQueue::~VehicleCommandQueue()
+{
+    cancelAll();
+}
+
+void VehicleCommandQueue::cancelAll()
+{
+    // Taken out first: a handler may queue a new command, which then finds the queue consistent.
+    while (!_entries.isEmpty()) {
+        const MavCommandQueueEntry entry = _entries.takeFirst();
+        _endMadeUp(entry.request, Vehicle::FailureCodeCancelled);
+    }
+}
 
 void VehicleCommandQueue::setTiming(const Timing& timing)
 {
@@ -86,10 +91,10 @@ QString VehicleCommandQueue::rawCommandName(int command)
     return QStringLiteral("MAV_CMD(%1)").arg(command);
 }
 
-QString VehicleCommandQueue::ackErrorText(const mavlink_command_ack_t& ack)
+QString VehicleCommandQueue::ackErrorText(int command, int result)
 {
-    const QString name = rawCommandName(ack.command);
-    switch (ack.result) {
+    const QString name = rawCommandName(command);
+    switch (result) {
     case MAV_RESULT_TEMPORARILY_REJECTED:
         return translate("%1 command temporarily rejected").arg(name);
     case MAV_RESULT_DENIED:
@@ -128,7 +133,7 @@ int32_t VehicleCommandQueue::commandIntCoordinate(double value, int frame)
 int VehicleCommandQueue::_findQueuedCommand(int targetComponent, int command) const
 {
     for (int i = 0; i < _entries.count(); ++i) {
-        if (_entries[i].targetComponent == targetComponent && _entries[i].command == command) {
+        if (_entries[i].request.component == targetComponent && _entries[i].request.command == command) {
             return i;
         }
     }
@@ -141,47 +146,46 @@ bool VehicleCommandQueue::removeQueuedCommand(int targetComponent, int command)
     if (index == -1) {
         return false;
     }
-    _entries.removeAt(index);
+    const MavCommandQueueEntry entry = _entries.takeAt(index);
+    _endMadeUp(entry.request, Vehicle::FailureCodeCancelled);
     return true;
 }
 
-void VehicleCommandQueue::_reportMadeUpOutcome(
-    const MavCommandQueueEntry& entry, Vehicle::MavCmdResultFailureCode_t failureCode)
+void VehicleCommandQueue::_end(const VehicleCommandRequest& request, const VehicleCommandResult& result)
 {
-    if (entry.ackHandlerInfo.resultHandler) {
-        entry.ackHandlerInfo.resultHandler(
-            entry.ackHandlerInfo.resultHandlerData, entry.targetComponent, madeUpAck(entry.command), failureCode);
-    } else {
-        emit _vehicle->mavCommandResult(
-            _vehicle->id(), entry.targetComponent, entry.command, MAV_RESULT_FAILED, failureCode);
+    if (request.resultHandler) {
+        // The context guards the call: a receiver deleted meanwhile hears nothing.
+        if (request.context) {
+            request.resultHandler(result);
+        }
+        return;
+    }
+    if (_vehicleAlive) {
+        emit _vehicle->mavCommandResult(_vehicle->id(), result.compId, result.command, result.result, result.failureCode);
     }
 }
 
-void VehicleCommandQueue::enqueueCommand(bool useCommandInt, bool showError,
-    const Vehicle::MavCmdAckHandlerInfo* handlerInfo, int targetComponent, int command, int frame, float param1,
-    float param2, float param3, float param4, double param5, double param6, float param7)
+void VehicleCommandQueue::_endMadeUp(const VehicleCommandRequest& request, Vehicle::MavCmdResultFailureCode_t failureCode)
 {
-    MavCommandQueueEntry entry;
-    entry.targetComponent = targetComponent;
-    entry.useCommandInt = useCommandInt;
-    entry.command = command;
-    entry.frame = frame;
-    entry.param1 = param1;
-    entry.param2 = param2;
-    entry.param3 = param3;
-    entry.param4 = param4;
-    entry.param5 = param5;
-    entry.param6 = param6;
-    entry.param7 = param7;
-    entry.showError = showError;
-    if (handlerInfo) {
-        entry.ackHandlerInfo = *handlerInfo;
-    }
+    VehicleCommandResult result;
+    result.compId = request.component;
+    result.command = request.command;
+    result.result = MAV_RESULT_FAILED;
+    result.failureCode = failureCode;
+    _end(request, result);
+}
 
+void VehicleCommandQueue::enqueueCommand(VehicleCommandRequest request)
+{
+    if (request.resultHandler && !request.context) {
+        request.context = _vehicle;
+    }
+    const int command = request.command;
+    const int targetComponent = request.component;
     const bool allComponents = targetComponent == 0; // MAV_COMP_ID_ALL
     if (allComponents || (command != commandDoMotorTest && _findQueuedCommand(targetComponent, command) != -1)) {
-        _reportMadeUpOutcome(entry, allComponents ? Vehicle::FailureCodeAckResult : Vehicle::FailureCodeDuplicate);
-        if (showError) {
+        _endMadeUp(request, allComponents ? Vehicle::FailureCodeAckResult : Vehicle::FailureCodeDuplicate);
+        if (request.showError) {
             const QString reason = allComponents ? translate("Internal error - MAV_COMP_ID_ALL not supported")
                                                  : translate("Waiting on previous response to same command.");
             KVXAppServices::showAppMessage(translate("Unable to send command: %1.").arg(reason));
@@ -194,15 +198,17 @@ void VehicleCommandQueue::enqueueCommand(bool useCommandInt, bool showError,
         // Nothing could be sent, and nothing ever will be: the requester hears so at once rather
         // than never.
         qCDebug(VehicleLog) << "enqueueCommand: no primary link, command dropped" << command;
-        _reportMadeUpOutcome(entry, Vehicle::FailureCodeNoResponse);
+        _endMadeUp(request, Vehicle::FailureCodeNoResponse);
         return;
     }
 
+    MavCommandQueueEntry entry;
+    entry.request = std::move(request);
     entry.maxTries = maxTriesForCommand(command);
     const bool highLatency = link->linkConfiguration() && link->linkConfiguration()->isHighLatency();
     entry.ackTimeoutMs = highLatency ? _timing.highLatencyAckTimeoutMs : _timing.ackTimeoutMs;
     entry.elapsedTimer.start();
-    _entries.append(entry);
+    _entries.append(std::move(entry));
     _transmitQueuedCommand(int(_entries.count()) - 1);
 }
 
@@ -211,22 +217,23 @@ void VehicleCommandQueue::_transmitQueuedCommand(int index)
     MavCommandQueueEntry& entry = _entries[index];
     if (++entry.tryCount > entry.maxTries) {
         const MavCommandQueueEntry expired = _entries.takeAt(index);
-        qCDebug(VehicleLog) << "command not acknowledged" << rawCommandName(expired.command);
-        _reportMadeUpOutcome(expired, Vehicle::FailureCodeNoResponse);
-        if (expired.showError) {
-            KVXAppServices::showAppMessage(noResponseText(expired.command));
+        qCDebug(VehicleLog) << "command not acknowledged" << rawCommandName(expired.request.command);
+        _endMadeUp(expired.request, Vehicle::FailureCodeNoResponse);
+        if (expired.request.showError && !expired.request.resultHandler) {
+            KVXAppServices::showAppMessage(noResponseText(expired.request.command));
         }
         return;
     }
     _sendEntry(entry);
 }
 
-void VehicleCommandQueue::_sendEntry(const MavCommandQueueEntry& entry)
+void VehicleCommandQueue::_sendEntry(const MavCommandQueueEntry& queued)
 {
+    const VehicleCommandRequest& entry = queued.request;
     // The primary link may have changed since the command was queued.
     const SharedLinkInterfacePtr link = _vehicle->_primaryLink();
     if (!link) {
-        qCDebug(VehicleLog) << "no primary link for try" << entry.tryCount << rawCommandName(entry.command);
+        qCDebug(VehicleLog) << "no primary link for try" << queued.tryCount << rawCommandName(entry.command);
         return;
     }
     const auto systemId = uint8_t(MAVLinkProtocol::instance()->systemId());
@@ -234,12 +241,12 @@ void VehicleCommandQueue::_sendEntry(const MavCommandQueueEntry& entry)
     mavlink_message_t message {};
     if (entry.useCommandInt) {
         mavlink_pack_command_int(systemId, componentId, link->mavlinkChannel(), &message, uint8_t(_vehicle->id()),
-            uint8_t(entry.targetComponent), uint8_t(entry.frame), uint16_t(entry.command), 0, 0, entry.param1,
+            uint8_t(entry.component), uint8_t(entry.frame), uint16_t(entry.command), 0, 0, entry.param1,
             entry.param2, entry.param3, entry.param4, commandIntCoordinate(entry.param5, entry.frame),
             commandIntCoordinate(entry.param6, entry.frame), entry.param7);
     } else {
         mavlink_pack_command_long(systemId, componentId, link->mavlinkChannel(), &message, uint8_t(_vehicle->id()),
-            uint8_t(entry.targetComponent), uint16_t(entry.command), 0, entry.param1, entry.param2, entry.param3,
+            uint8_t(entry.component), uint16_t(entry.command), 0, entry.param1, entry.param2, entry.param3,
             entry.param4, float(entry.param5), float(entry.param6), entry.param7);
     }
     _vehicle->transmitOnLink(link.get(), message);
@@ -259,11 +266,11 @@ void VehicleCommandQueue::_sendMavCommandResponseTimeoutCheck()
     }
 }
 
-bool VehicleCommandQueue::_isAddressedToUs(const mavlink_command_ack_t& ack)
+bool VehicleCommandQueue::_isAddressedToUs(int targetSystem, int targetComponent) const
 {
     // Zero where the sender left the (extension) target fields out.
-    const bool system = ack.target_system == 0 || ack.target_system == MAVLinkProtocol::instance()->systemId();
-    const bool component = ack.target_component == 0 || ack.target_component == MAVLinkProtocol::componentId();
+    const bool system = targetSystem == 0 || targetSystem == MAVLinkProtocol::instance()->systemId();
+    const bool component = targetComponent == 0 || targetComponent == MAVLinkProtocol::componentId();
     return system && component;
 }
 
@@ -271,45 +278,45 @@ void VehicleCommandQueue::handleCommandAck(const mavlink_message_t& message)
 {
     mavlink_command_ack_t ack {};
     mavlink_decode_command_ack(&message, &ack);
-    if (!_isAddressedToUs(ack)) {
+    if (!_isAddressedToUs(ack.target_system, ack.target_component)) {
         qCDebug(VehicleLog) << "COMMAND_ACK for another ground station ignored" << rawCommandName(ack.command);
         return;
     }
-    const int senderComponent = message.compid;
-    const int index = _findQueuedCommand(senderComponent, ack.command);
+    VehicleCommandResult result;
+    result.compId = message.compid;
+    result.command = ack.command;
+    result.result = ack.result;
+    result.progress = ack.progress;
+    result.resultParam2 = ack.result_param2;
+    result.failureCode = Vehicle::FailureCodeAckResult;
+    const int index = _findQueuedCommand(result.compId, ack.command);
     if (index == -1) {
         qCDebug(VehicleLog) << "COMMAND_ACK matches no queued command" << rawCommandName(ack.command) << "component"
-                            << senderComponent;
+                            << result.compId;
         return;
     }
     if (ack.result == MAV_RESULT_IN_PROGRESS) {
-        _handleInProgress(index, senderComponent, ack);
+        _handleInProgress(index, result);
         return;
     }
 
     const MavCommandQueueEntry entry = _entries.takeAt(index);
-    if (entry.ackHandlerInfo.resultHandler) {
-        entry.ackHandlerInfo.resultHandler(
-            entry.ackHandlerInfo.resultHandlerData, senderComponent, ack, Vehicle::FailureCodeAckResult);
-        return;
-    }
-    if (entry.showError) {
-        const QString text = ackErrorText(ack);
+    if (entry.request.showError && !entry.request.resultHandler) {
+        const QString text = ackErrorText(ack.command, ack.result);
         if (!text.isEmpty()) {
             KVXAppServices::showAppMessage(text);
         }
     }
-    emit _vehicle->mavCommandResult(
-        _vehicle->id(), senderComponent, ack.command, ack.result, Vehicle::FailureCodeAckResult);
+    _end(entry.request, result);
 }
 
-void VehicleCommandQueue::_handleInProgress(int index, int senderComponent, const mavlink_command_ack_t& ack)
+void VehicleCommandQueue::_handleInProgress(int index, const VehicleCommandResult& result)
 {
     // PX4's autotune answers IN_PROGRESS for as long as it runs: the entry goes, and its requester
     // hears this answer as the final one instead of never.
-    const bool finalAnswer = _vehicle->px4Firmware() && ack.command == MAV_CMD_DO_AUTOTUNE_ENABLE;
+    const bool finalAnswer = _vehicle->px4Firmware() && result.command == MAV_CMD_DO_AUTOTUNE_ENABLE;
     MavCommandQueueEntry& entry = _entries[index];
-    const Vehicle::MavCmdAckHandlerInfo handlers = entry.ackHandlerInfo;
+    const VehicleCommandRequest request = entry.request;
     if (finalAnswer) {
         _entries.removeAt(index);
     } else {
@@ -317,16 +324,10 @@ void VehicleCommandQueue::_handleInProgress(int index, int senderComponent, cons
         entry.maxTries = 1;
         entry.elapsedTimer.start();
     }
-    if (handlers.progressHandler) {
-        handlers.progressHandler(handlers.progressHandlerData, senderComponent, ack);
+    if (request.progressHandler && request.context) {
+        request.progressHandler(result);
     }
-    if (!finalAnswer) {
-        return;
-    }
-    if (handlers.resultHandler) {
-        handlers.resultHandler(handlers.resultHandlerData, senderComponent, ack, Vehicle::FailureCodeAckResult);
-    } else {
-        emit _vehicle->mavCommandResult(
-            _vehicle->id(), senderComponent, ack.command, ack.result, Vehicle::FailureCodeAckResult);
+    if (finalAnswer) {
+        _end(request, result);
     }
 }

@@ -4,13 +4,15 @@
 // it. A command is refused while the same command to the same component still waits for its
 // acknowledgement (motor tests excepted), is sent again at every check after its acknowledgement
 // timeout until its tries are used up, is matched to the COMMAND_ACK of the component it was sent
-// to, and reports its outcome exactly once: to the requester's result handler, or else to the user
-// (message box, when showError) and to QML (Vehicle::mavCommandResult).
+// to, and reports its outcome exactly once: to the requester's result handler (while its context
+// lives), or else to the user (message box, when showError) and to QML (Vehicle::mavCommandResult).
+// A command taken out, or still waiting when the queue goes, ends as cancelled.
 //
 // Threading: GUI thread only, like its Vehicle (its QObject parent). Handlers may queue further
 // commands while they run.
 
 #include "Vehicle.h"
+#include "VehicleCommandRequest.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
@@ -32,41 +34,29 @@ public:
     };
 
     struct MavCommandQueueEntry {
-        int targetComponent = 0;
-        bool useCommandInt = false;
-        int command = 0;
-        int frame = 0;
-        float param1 = 0;
-        float param2 = 0;
-        float param3 = 0;
-        float param4 = 0;
-        double param5 = 0; // latitude in degrees for COMMAND_INT
-        double param6 = 0; // longitude in degrees for COMMAND_INT
-        float param7 = 0; // z for COMMAND_INT
-        bool showError = false;
-        Vehicle::MavCmdAckHandlerInfo ackHandlerInfo;
+        VehicleCommandRequest request;
         int maxTries = 1;
         int tryCount = 0;
         QElapsedTimer elapsedTimer; // restarted only by MAV_RESULT_IN_PROGRESS
         int ackTimeoutMs = 0;
     };
 
-    explicit VehicleCommandQueue(Vehicle* vehicle);
+    // parent: the vehicle, unless a test keeps a queue of its own.
+    explicit VehicleCommandQueue(Vehicle* vehicle, QObject* parent = nullptr);
     ~VehicleCommandQueue() override;
 
     void setTiming(const Timing& timing);
     const Timing& timing() const { return _timing; }
 
-    // handlerInfo may be null (no handler).
-    void enqueueCommand(bool useCommandInt, bool showError, const Vehicle::MavCmdAckHandlerInfo* handlerInfo,
-        int targetComponent, int command, int frame, float param1, float param2, float param3, float param4,
-        double param5, double param6, float param7);
+    void enqueueCommand(VehicleCommandRequest request);
 
     // Every COMMAND_ACK of the vehicle's system.
     void handleCommandAck(const mavlink_message_t& message);
 
-    // Takes the first entry for (component, command) out without telling anyone; false when none.
+    // Takes the first entry for (component, command) out; it ends as cancelled. False when none.
     bool removeQueuedCommand(int targetComponent, int command);
+    // Every entry ends as cancelled (the vehicle calls this as it goes away).
+    void cancelAll();
     bool isWaiting(int targetComponent, int command) const
     {
         return _findQueuedCommand(targetComponent, command) != -1;
@@ -82,7 +72,7 @@ public:
     static QString rawCommandName(int command);
 
     // The operator text of a failing acknowledgement result; empty for results that are not shown.
-    static QString ackErrorText(const mavlink_command_ack_t& ack);
+    static QString ackErrorText(int command, int result);
     static QString noResponseText(int command);
 
     // COMMAND_INT x and y: degrees scaled by 10^7 (as they stand for MAV_FRAME_MISSION), truncated
@@ -99,12 +89,15 @@ private:
     int _findQueuedCommand(int targetComponent, int command) const;
     void _transmitQueuedCommand(int index);
     void _sendEntry(const MavCommandQueueEntry& entry);
-    // Tells the requester (handler, else mavCommandResult) of an outcome the queue made up itself.
-    void _reportMadeUpOutcome(const MavCommandQueueEntry& entry, Vehicle::MavCmdResultFailureCode_t failureCode);
-    static bool _isAddressedToUs(const mavlink_command_ack_t& ack);
-    void _handleInProgress(int index, int senderComponent, const mavlink_command_ack_t& ack);
+    // Tells the requester (handler while its context lives, else mavCommandResult) how it ended.
+    void _end(const VehicleCommandRequest& request, const VehicleCommandResult& result);
+    // An ending the queue decided itself (result MAV_RESULT_FAILED).
+    void _endMadeUp(const VehicleCommandRequest& request, Vehicle::MavCmdResultFailureCode_t failureCode);
+    bool _isAddressedToUs(int targetSystem, int targetComponent) const;
+    void _handleInProgress(int index, const VehicleCommandResult& result);
 
-    Vehicle* _vehicle = nullptr; // the owner
+    Vehicle* _vehicle = nullptr;
+    QPointer<QObject> _vehicleAlive; // null once the vehicle's QObject part is going
     Timing _timing;
     QTimer _timer;
     QList<MavCommandQueueEntry> _entries;

@@ -77,11 +77,19 @@ void VehicleMessageRequests::_queueRequest(std::unique_ptr<PendingMessageRequest
     PendingMessageRequest* const record = request.get();
     _requests[componentId][messageId] = std::move(request);
 
-    Vehicle::MavCmdAckHandlerInfo handlerInfo;
-    handlerInfo.resultHandler = &VehicleMessageRequests::_requestMessageCmdResultHandler;
-    handlerInfo.resultHandlerData = record;
-    _vehicle->sendCommandLongWithHandler(
-        handlerInfo, componentId, MAV_CMD_REQUEST_MESSAGE, float(messageId), param1, param2, param3, param4, param5);
+    VehicleCommandRequest command;
+    command.command = MAV_CMD_REQUEST_MESSAGE;
+    command.component = componentId;
+    command.param1 = float(messageId);
+    command.param2 = param1;
+    command.param3 = param2;
+    command.param4 = param3;
+    command.param5 = double(param4);
+    command.param6 = double(param5);
+    command.context = this;
+    command.resultHandler
+        = [this, record](const VehicleCommandResult& result) { _requestMessageCommandEnded(record, result); };
+    _vehicle->sendCommandRequest(command);
 }
 
 std::unique_ptr<VehicleMessageRequests::PendingMessageRequest> VehicleMessageRequests::_takeRequest(
@@ -105,27 +113,29 @@ void VehicleMessageRequests::_removeRequestMessageInfo(int componentId, int mess
     _takeRequest(componentId, messageId);
 }
 
-void VehicleMessageRequests::_requestMessageCmdResultHandler(
-    void* resultHandlerData, int, const mavlink_command_ack_t& ack, Vehicle::MavCmdResultFailureCode_t failureCode)
+void VehicleMessageRequests::_requestMessageCommandEnded(PendingMessageRequest* record, const VehicleCommandResult& result)
 {
-    auto* const record = static_cast<PendingMessageRequest*>(resultHandlerData);
-    VehicleMessageRequests* const self = record->owner;
+    if (result.failureCode == Vehicle::FailureCodeCancelled) {
+        // Taken out because the request was replaced or its message came first (the record has
+        // been answered already), or the vehicle is going, which drops its requests.
+        return;
+    }
     record->commandAckReceived = true;
-    if (ack.result == MAV_RESULT_ACCEPTED) {
+    if (result.result == MAV_RESULT_ACCEPTED) {
         record->messageWaitTimer.start();
-        self->_messageWaitTimer.start();
+        _messageWaitTimer.start();
         return;
     }
 
     MessageRequestOutcome outcome = OutcomeCommandError;
-    if (failureCode == Vehicle::FailureCodeNoResponse) {
+    if (result.failureCode == Vehicle::FailureCodeNoResponse) {
         outcome = OutcomeCommandNoAck;
-    } else if (failureCode == Vehicle::FailureCodeDuplicate) {
+    } else if (result.failureCode == Vehicle::FailureCodeDuplicate) {
         outcome = OutcomeCommandBusy;
     }
-    const std::unique_ptr<PendingMessageRequest> request = self->_takeRequest(record->componentId, record->messageId);
+    const std::unique_ptr<PendingMessageRequest> request = _takeRequest(record->componentId, record->messageId);
     if (request) {
-        request->resultHandler(request->resultHandlerData, MAV_RESULT(ack.result), outcome, mavlink_message_t {});
+        request->resultHandler(request->resultHandlerData, MAV_RESULT(result.result), outcome, mavlink_message_t {});
     }
 }
 
@@ -220,19 +230,20 @@ void VehicleMessageRequests::setMessageRateHz(uint8_t componentId, uint16_t mess
 {
     _lastRateChangedMessageId = messageId;
     const int interval = rateHz > 0 ? 1000000 / rateHz : rateHz;
-    Vehicle::MavCmdAckHandlerInfo handlerInfo;
-    handlerInfo.resultHandler = &VehicleMessageRequests::_messageRateResultHandler;
-    handlerInfo.resultHandlerData = this;
-    _vehicle->sendCommandLongWithHandler(
-        handlerInfo, componentId, MAV_CMD_SET_MESSAGE_INTERVAL, float(messageId), float(interval));
+    VehicleCommandRequest command;
+    command.command = MAV_CMD_SET_MESSAGE_INTERVAL;
+    command.component = componentId;
+    command.param1 = float(messageId);
+    command.param2 = float(interval);
+    command.context = this;
+    command.resultHandler = [this](const VehicleCommandResult& result) { _messageRateCommandEnded(result); };
+    _vehicle->sendCommandRequest(command);
 }
 
-void VehicleMessageRequests::_messageRateResultHandler(void* resultHandlerData, int compId,
-    const mavlink_command_ack_t& ack, Vehicle::MavCmdResultFailureCode_t failureCode)
+void VehicleMessageRequests::_messageRateCommandEnded(const VehicleCommandResult& result)
 {
-    auto* const self = static_cast<VehicleMessageRequests*>(resultHandlerData);
-    if (ack.result == MAV_RESULT_ACCEPTED && failureCode == Vehicle::FailureCodeAckResult) {
-        self->_readBackMessageInterval(compId, self->_lastRateChangedMessageId);
+    if (result.result == MAV_RESULT_ACCEPTED && result.failureCode == Vehicle::FailureCodeAckResult) {
+        _readBackMessageInterval(result.compId, _lastRateChangedMessageId);
     }
 }
 
@@ -265,21 +276,26 @@ void VehicleMessageRequests::_messageIntervalReplyHandler(
 
 void VehicleMessageRequests::_setIntervalForTuning(int messageId, int intervalUs)
 {
-    Vehicle::MavCmdAckHandlerInfo handlerInfo;
-    handlerInfo.resultHandler
-        = [](void* data, int, const mavlink_command_ack_t& ack, Vehicle::MavCmdResultFailureCode_t failureCode) {
-              // The tuning rates are the operator's: failures are shown, then the sequence goes on.
-              if (failureCode == Vehicle::FailureCodeNoResponse) {
-                  KVXAppServices::showAppMessage(VehicleCommandQueue::noResponseText(ack.command));
-              } else if (failureCode == Vehicle::FailureCodeAckResult) {
-                  const QString text = VehicleCommandQueue::ackErrorText(ack);
-                  if (!text.isEmpty()) {
-                      KVXAppServices::showAppMessage(text);
-                  }
-              }
-              static_cast<VehicleMessageRequests*>(data)->_streamRateConfig.onIntervalAck();
-          };
-    handlerInfo.resultHandlerData = this;
-    _vehicle->sendCommandLongWithHandler(
-        handlerInfo, _vehicle->defaultComponentId(), MAV_CMD_SET_MESSAGE_INTERVAL, float(messageId), float(intervalUs));
+    VehicleCommandRequest command;
+    command.command = MAV_CMD_SET_MESSAGE_INTERVAL;
+    command.component = _vehicle->defaultComponentId();
+    command.param1 = float(messageId);
+    command.param2 = float(intervalUs);
+    command.context = this;
+    command.resultHandler = [this](const VehicleCommandResult& result) {
+        // The tuning rates are the operator's: failures are shown, then the sequence goes on.
+        if (result.failureCode == Vehicle::FailureCodeCancelled) {
+            return;
+        }
+        if (result.failureCode == Vehicle::FailureCodeNoResponse) {
+            KVXAppServices::showAppMessage(VehicleCommandQueue::noResponseText(result.command));
+        } else if (result.failureCode == Vehicle::FailureCodeAckResult) {
+            const QString text = VehicleCommandQueue::ackErrorText(result.command, result.result);
+            if (!text.isEmpty()) {
+                KVXAppServices::showAppMessage(text);
+            }
+        }
+        _streamRateConfig.onIntervalAck();
+    };
+    _vehicle->sendCommandRequest(command);
 }

@@ -11,6 +11,7 @@
 
 #include "StreamRateConfig.h"
 #include "Vehicle.h"
+#include "VehicleCommandRequest.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
@@ -80,10 +81,8 @@ private:
 
     // For every message of the vehicle, from the dispatch.
     void _waitForMavlinkMessageMessageReceivedHandler(const mavlink_message_t& message);
-    static void _requestMessageCmdResultHandler(void* resultHandlerData, int compId, const mavlink_command_ack_t& ack,
-        Vehicle::MavCmdResultFailureCode_t failureCode);
-    static void _messageRateResultHandler(void* resultHandlerData, int compId, const mavlink_command_ack_t& ack,
-        Vehicle::MavCmdResultFailureCode_t failureCode);
+    void _requestMessageCommandEnded(PendingMessageRequest* record, const VehicleCommandResult& result);
+    void _messageRateCommandEnded(const VehicleCommandResult& result);
     static void _messageIntervalReplyHandler(void* resultHandlerData, MAV_RESULT commandResult,
         MessageRequestOutcome outcome, const mavlink_message_t& message);
     void _readBackMessageInterval(int componentId, int messageId);

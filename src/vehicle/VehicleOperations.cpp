@@ -2,6 +2,7 @@
 // interface, the setup pages, the joystick and the firmware plugins act on the vehicle.
 
 #include "Vehicle.h"
+#include "VehicleCommandRequest.h"
 
 #include "CommsSettings.h"
 #include "Fact.h"
@@ -141,23 +142,23 @@ void Vehicle::motorTest(int motor, int percent, int timeoutSecs, bool showError)
 
 void Vehicle::rebootVehicle()
 {
-    MavCmdAckHandlerInfo handlerInfo;
-    handlerInfo.resultHandler = &Vehicle::_rebootResultHandler;
-    handlerInfo.resultHandlerData = this;
-    sendCommandLongWithHandler(handlerInfo, _defaultComponentId, MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN, 1.0f);
-}
-
-void Vehicle::_rebootResultHandler(
-    void* resultHandlerData, int, const mavlink_command_ack_t& ack, MavCmdResultFailureCode_t failureCode)
-{
-    // The queue goes with its vehicle, so the vehicle is still there when its handler runs.
-    auto* const vehicle = static_cast<Vehicle*>(resultHandlerData);
-    if (failureCode == FailureCodeAckResult && ack.result == MAV_RESULT_ACCEPTED) {
-        vehicle->_vehicleLinkManager->dropAllLinks();
-        return;
-    }
-    qCDebug(VehicleLog) << "Reboot failed" << ack.result << failureCode;
-    showMessage(tr("Vehicle reboot failed."));
+    VehicleCommandRequest request;
+    request.command = MAV_CMD_PREFLIGHT_REBOOT_SHUTDOWN;
+    request.component = _defaultComponentId;
+    request.param1 = 1.0f;
+    request.context = this;
+    request.resultHandler = [this](const VehicleCommandResult& result) {
+        if (result.failureCode == FailureCodeCancelled) {
+            return;
+        }
+        if (result.failureCode == FailureCodeAckResult && result.result == MAV_RESULT_ACCEPTED) {
+            _vehicleLinkManager->dropAllLinks();
+            return;
+        }
+        qCDebug(VehicleLog) << "Reboot failed" << result.result << result.failureCode;
+        showMessage(tr("Vehicle reboot failed."));
+    };
+    sendCommandRequest(request);
 }
 
 void Vehicle::flashBootloader()

@@ -23,7 +23,10 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -78,6 +81,41 @@ uint32_t threeEntriesCrc()
 {
     return referenceCrc(QByteArray("A") + littleEndian(1, 4) + QByteArray("B") + floatBytes(0.5f) + QByteArray("C")
         + littleEndian(7, 1));
+}
+
+// A cache file of one entry "A" (type Int32) whose value the caller writes in QVariant's stream
+// layout (meta type id, null flag, value).
+QByteArray oneEntryFile(const std::function<void(QDataStream&)>& writeValue)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << quint32(1) << QStringLiteral("A") << qint32(FactMetaData::valueTypeInt32);
+    writeValue(stream);
+    return bytes;
+}
+
+// The value 1 inside lists nested depth deep, written without recursion, as a damaged or hostile
+// file could hold it.
+QByteArray nestedValueFile(int depth)
+{
+    return oneEntryFile([depth](QDataStream& stream) {
+        for (int i = 0; i < depth; i++) {
+            stream << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
+        }
+        stream << quint32(QMetaType::Int) << qint8(0) << qint32(1);
+    });
+}
+
+QByteArray entryFile(int factType, const QVariant& value)
+{
+    ParameterManager::CacheMap map;
+    map.insert(QStringLiteral("A"), qMakePair(factType, value));
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream << map;
+    return bytes;
 }
 
 void fillThree(TestVehicle& testVehicle, int valueOfA = 1)
@@ -150,6 +188,8 @@ private slots:
     void fileOfPinnedVersionReadBack();
     void damagedFilesGiveNoMap_data();
     void damagedFilesGiveNoMap();
+    void nonFiniteValuesOfFloatTypesRead_data();
+    void nonFiniteValuesOfFloatTypesRead();
     void writeReplacesFileAtomically();
     void writeIntoMissingDirectoryFails();
 
@@ -539,6 +579,7 @@ void tst_ParameterCache::damagedCacheIsNoCache_data()
     QTest::newRow("trailing bytes") << whole + QByteArray("xyz") << false << threeEntriesCrc();
     QTest::newRow("unknown value type") << badType << false << threeEntriesCrc();
     QTest::newRow("huge count") << QByteArray::fromHex("7fffffff") << false << 0u;
+    QTest::newRow("a value nested 50000 deep") << nestedValueFile(50000) << false << 0u;
     QTest::newRow("unreadable (a directory)") << QByteArray() << true << 0u;
 }
 
@@ -664,6 +705,51 @@ void tst_ParameterCache::damagedFilesGiveNoMap_data()
     QTest::newRow("text") << QByteArray("[ParamCache]\nA=1\n");
     QTest::newRow("all ones") << QByteArray(64, char(0xff));
     QTest::newRow("trailing byte") << whole + QByteArray(1, '\0');
+    QTest::newRow("a value nested 50000 deep") << nestedValueFile(50000);
+    QTest::newRow("a list of one number") << nestedValueFile(1);
+    QTest::newRow("a map value") << entryFile(FactMetaData::valueTypeInt32, QVariantMap { { "x", 1 } });
+    QTest::newRow("a null number") << oneEntryFile([](QDataStream& stream) {
+        stream << quint32(QMetaType::Int) << qint8(1) << qint32(0);
+    });
+    QTest::newRow("an unknown meta type") << oneEntryFile([](QDataStream& stream) {
+        stream << quint32(65536) << qint8(0) << QByteArray("Foo") << qint32(0);
+    });
+    QTest::newRow("a bool value") << entryFile(FactMetaData::valueTypeInt32, QVariant(true));
+    QTest::newRow("NaN for an integer type")
+        << entryFile(FactMetaData::valueTypeInt32, QVariant(std::numeric_limits<double>::quiet_NaN()));
+    QTest::newRow("infinity for an integer type")
+        << entryFile(FactMetaData::valueTypeUint8, QVariant(std::numeric_limits<float>::infinity()));
+    QTest::newRow("a text type") << entryFile(FactMetaData::valueTypeString, QVariant(1));
+}
+
+void tst_ParameterCache::nonFiniteValuesOfFloatTypesRead_data()
+{
+    QTest::addColumn<int>("factType");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("NaN float") << int(FactMetaData::valueTypeFloat)
+                               << QVariant(std::numeric_limits<float>::quiet_NaN());
+    QTest::newRow("infinite double") << int(FactMetaData::valueTypeDouble)
+                                     << QVariant(-std::numeric_limits<double>::infinity());
+    QTest::newRow("finite double for an integer type") << int(FactMetaData::valueTypeInt16) << QVariant(-3.0);
+}
+
+void tst_ParameterCache::nonFiniteValuesOfFloatTypesRead()
+{
+    QFETCH(int, factType);
+    QFETCH(QVariant, value);
+    {
+        QFile file(_cacheFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entryFile(factType, value));
+    }
+    ParameterManager::CacheMap map;
+    QVERIFY(ParameterManager::readCacheFile(_cacheFile(), map));
+    QCOMPARE(map.count(), 1);
+    QCOMPARE(map.value(QStringLiteral("A")).first, factType);
+    QCOMPARE(map.value(QStringLiteral("A")).second.metaType(), value.metaType());
+    const double read = map.value(QStringLiteral("A")).second.toDouble();
+    QVERIFY(read == value.toDouble() || (std::isnan(read) && std::isnan(value.toDouble())));
 }
 
 void tst_ParameterCache::damagedFilesGiveNoMap()

@@ -6,6 +6,7 @@
 #include "MultiVehicleManager.h"
 #include "Vehicle.h"
 #include "VehicleCommandQueue.h"
+#include "VehicleCommandRequest.h"
 #include "VehicleTestFixture.h"
 #include "msgs/command_ack.h"
 
@@ -35,22 +36,36 @@ struct Outcome {
 struct Recorder {
     QList<Outcome> results;
     QList<Outcome> progress;
+    std::unique_ptr<QObject> context = std::make_unique<QObject>(); // the handlers' receiver
 
-    Vehicle::MavCmdAckHandlerInfo handlerInfo(bool withProgress = false)
+    static Outcome outcome(const VehicleCommandResult& result)
     {
-        Vehicle::MavCmdAckHandlerInfo info;
-        info.resultHandler = [](void* data, int compId, const mavlink_command_ack_t& ack,
-                                 Vehicle::MavCmdResultFailureCode_t failureCode) {
-            static_cast<Recorder*>(data)->results.append({ compId, ack, int(failureCode) });
-        };
-        info.resultHandlerData = this;
+        Outcome outcome;
+        outcome.compId = result.compId;
+        outcome.ack.command = uint16_t(result.command);
+        outcome.ack.result = uint8_t(result.result);
+        outcome.ack.progress = uint8_t(result.progress);
+        outcome.ack.result_param2 = result.resultParam2;
+        outcome.failureCode = result.failureCode;
+        return outcome;
+    }
+
+    VehicleCommandRequest request(int component, int command, float param1 = 0.0f, bool withProgress = false)
+    {
+        VehicleCommandRequest request;
+        request.component = component;
+        request.command = command;
+        request.param1 = param1;
+        request.context = context.get();
+        request.resultHandler = [this](const VehicleCommandResult& result) { results.append(outcome(result)); };
         if (withProgress) {
-            info.progressHandler = [](void* data, int compId, const mavlink_command_ack_t& ack) {
-                static_cast<Recorder*>(data)->progress.append({ compId, ack, -1 });
+            request.progressHandler = [this](const VehicleCommandResult& result) {
+                Outcome inProgress = outcome(result);
+                inProgress.failureCode = -1;
+                progress.append(inProgress);
             };
-            info.progressHandlerData = this;
         }
-        return info;
+        return request;
     }
 };
 
@@ -87,6 +102,8 @@ private slots:
     void ackSideEffects();
     void fallbackLearnsSupport_data();
     void fallbackLearnsSupport();
+    void commandEndings_data();
+    void commandEndings();
 
 private:
     Vehicle* _connect(TestVehicle& testVehicle, VehicleTest::Links& links, bool highLatency = false);
@@ -190,7 +207,7 @@ void tst_VehicleCommandQueue::threeTryCommandSchedule()
     QVERIFY(vehicle);
     testVehicle.commands().ignore(cmdRequestMessage);
     Recorder recorder;
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(), 1, cmdRequestMessage, 148.0f);
+    vehicle->sendCommandRequest(recorder.request(1, cmdRequestMessage, 148.0f));
 
     QTRY_COMPARE_WITH_TIMEOUT(recorder.results.count(), 1, ackTimeoutMs + 10 * checkMs + 2000);
     const QList<TestVehicle::Frame> frames = _commandFrames(testVehicle);
@@ -250,7 +267,7 @@ void tst_VehicleCommandQueue::refusals()
     QCOMPARE(vehicle->commandQueue()->count(), framesSent);
     // With a handler the refusal goes to it instead.
     Recorder recorder;
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(), secondComponent, cmdArm);
+    vehicle->sendCommandRequest(recorder.request(secondComponent, cmdArm));
     QCOMPARE(recorder.results.count(), 1);
     QCOMPARE(recorder.results.first().failureCode, failureCode);
     QCOMPARE(results.count(), 1);
@@ -273,8 +290,8 @@ void tst_VehicleCommandQueue::motorTestsPileUp()
     testVehicle.commands().ignore(cmdMotorTest);
     Recorder first;
     Recorder second;
-    vehicle->sendCommandLongWithHandler(first.handlerInfo(), 1, cmdMotorTest, 1.0f);
-    vehicle->sendCommandLongWithHandler(second.handlerInfo(), 1, cmdMotorTest, 2.0f);
+    vehicle->sendCommandRequest(first.request(1, cmdMotorTest, 1.0f));
+    vehicle->sendCommandRequest(second.request(1, cmdMotorTest, 2.0f));
     QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdMotorTest), 2, 1000);
     QCOMPARE(vehicle->commandQueue()->count(), 2);
     // One acknowledgement completes the first in list order.
@@ -334,7 +351,7 @@ void tst_VehicleCommandQueue::acknowledgementResults()
 
     // With a handler: the handler has it, nothing is shown or emitted.
     Recorder recorder;
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(), 1, cmdArm, 1.0f);
+    vehicle->sendCommandRequest(recorder.request(1, cmdArm, 1.0f));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.results.count(), 1, 1000);
     QCOMPARE(int(recorder.results.first().ack.result), result);
     QCOMPARE(results.count(), 1);
@@ -356,7 +373,7 @@ void tst_VehicleCommandQueue::inProgressStopsRetransmission()
     Recorder recorder;
     QElapsedTimer clock;
     clock.start();
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(true), 1, cmdRequestMessage, 148.0f);
+    vehicle->sendCommandRequest(recorder.request(1, cmdRequestMessage, 148.0f, true));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.progress.count(), 1, 1000);
     const qint64 inProgressAt = clock.elapsed();
     QCOMPARE(recorder.progress.first().ack.progress, uint8_t(40));
@@ -380,7 +397,7 @@ void tst_VehicleCommandQueue::inProgressThenFinalAnswer()
         return std::optional<uint8_t>();
     });
     Recorder recorder;
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(true), 1, cmdArm, 1.0f);
+    vehicle->sendCommandRequest(recorder.request(1, cmdArm, 1.0f, true));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.results.count(), 1, 1000);
     QCOMPARE(recorder.progress.count(), 2);
     QCOMPARE(recorder.progress.last().ack.progress, uint8_t(60));
@@ -399,7 +416,7 @@ void tst_VehicleCommandQueue::px4AutotuneInProgressIsFinal()
     QVERIFY(vehicle->px4Firmware());
     testVehicle.commands().setResult(cmdAutotune, 5);
     Recorder recorder;
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(true), 1, cmdAutotune, 1.0f);
+    vehicle->sendCommandRequest(recorder.request(1, cmdAutotune, 1.0f, true));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.results.count(), 1, 1000);
     QCOMPARE(recorder.progress.count(), 1);
     QCOMPARE(recorder.results.first().ack.result, uint8_t(5));
@@ -436,7 +453,7 @@ void tst_VehicleCommandQueue::ackMatching()
     QVERIFY(vehicle);
     testVehicle.commands().ignore(cmdArm);
     Recorder recorder;
-    vehicle->sendCommandLongWithHandler(recorder.handlerInfo(), 1, cmdArm, 1.0f);
+    vehicle->sendCommandRequest(recorder.request(1, cmdArm, 1.0f));
     QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdArm), 1, 1000);
     const int system = targetSystem < 0 ? MAVLinkProtocol::instance()->systemId() : targetSystem;
     testVehicle.commands().sendAckAs(uint8_t(senderComponent), cmdArm, 0, uint8_t(system), uint8_t(targetComponent));
@@ -523,7 +540,7 @@ void tst_VehicleCommandQueue::noPrimaryLinkReportsAtOnce()
     Vehicle* const offline = _manager->offlineEditingVehicle();
     QVERIFY(offline);
     Recorder recorder;
-    offline->sendCommandLongWithHandler(recorder.handlerInfo(), 1, cmdArm, 1.0f);
+    offline->sendCommandRequest(recorder.request(1, cmdArm, 1.0f));
     QCOMPARE(recorder.results.count(), 1);
     QCOMPARE(recorder.results.first().failureCode, int(Vehicle::FailureCodeNoResponse));
     QCOMPARE(recorder.results.first().ack.result, uint8_t(4));
@@ -584,6 +601,118 @@ void tst_VehicleCommandQueue::fallbackLearnsSupport()
     QTRY_COMPARE_WITH_TIMEOUT(vehicle->commandQueue()->count(), 0, 1000);
     QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(command), 1 + secondCommands, 1000);
     QCOMPARE(fallbackRuns, fallbacks);
+}
+
+namespace {
+
+enum Ending { AckAccepted, AckRefused, NoAnswer, VehicleRemoved, QueueDestroyed, ReceiverDeleted };
+
+} // namespace
+
+void tst_VehicleCommandQueue::commandEndings_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("commands"); // each with a handler of its own
+    QTest::addColumn<int>("calls"); // per handler
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("failureCode");
+
+    QTest::newRow("ack accepted") << int(AckAccepted) << 1 << 1 << 0 << int(Vehicle::FailureCodeAckResult);
+    QTest::newRow("ack refused") << int(AckRefused) << 1 << 1 << 2 << int(Vehicle::FailureCodeAckResult);
+    QTest::newRow("no answer after retries") << int(NoAnswer) << 1 << 1 << 4 << int(Vehicle::FailureCodeNoResponse);
+    QTest::newRow("vehicle removed while pending")
+        << int(VehicleRemoved) << 1 << 1 << 4 << int(Vehicle::FailureCodeCancelled);
+    QTest::newRow("queue destroyed with three pending")
+        << int(QueueDestroyed) << 3 << 1 << 4 << int(Vehicle::FailureCodeCancelled);
+    QTest::newRow("receiver deleted before the ack") << int(ReceiverDeleted) << 1 << 0 << 0 << 0;
+}
+
+void tst_VehicleCommandQueue::commandEndings()
+{
+    QFETCH(int, ending);
+    QFETCH(int, commands);
+    QFETCH(int, calls);
+    QFETCH(int, result);
+    QFETCH(int, failureCode);
+
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    Vehicle* const vehicle = _connect(testVehicle, links);
+    QVERIFY(vehicle);
+    QSignalSpy unhandled(vehicle, &Vehicle::mavCommandResult);
+    QSignalSpy destroyed(vehicle, &QObject::destroyed);
+    constexpr uint16_t firstCommand = 3100; // one try each
+    const uint16_t command = ending == NoAnswer ? cmdRequestMessage : firstCommand;
+    for (int i = 0; i < commands; i++) {
+        if (ending == AckAccepted || ending == ReceiverDeleted) {
+            testVehicle.commands().setResult(uint16_t(command + i), 0);
+        } else if (ending == AckRefused) {
+            testVehicle.commands().setResult(uint16_t(command + i), 2); // MAV_RESULT_DENIED
+        } else {
+            testVehicle.commands().ignore(uint16_t(command + i));
+        }
+    }
+
+    // A queue of its own for the destruction, so the vehicle keeps working without it.
+    VehicleCommandQueue* queue = vehicle->commandQueue();
+    if (ending == QueueDestroyed) {
+        queue = new VehicleCommandQueue(vehicle);
+        queue->setTiming({ checkMs, ackTimeoutMs, highLatencyAckTimeoutMs });
+    }
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (int i = 0; i < commands; i++) {
+        recorders.push_back(std::make_unique<Recorder>());
+        queue->enqueueCommand(recorders.back()->request(1, command + i, 1.0f));
+    }
+    QCOMPARE(queue->count(), commands);
+    const auto handlerCalls = [&recorders] {
+        int count = 0;
+        for (const auto& recorder : recorders) {
+            count += int(recorder->results.count());
+        }
+        return count;
+    };
+
+    switch (Ending(ending)) {
+    case AckAccepted:
+    case AckRefused:
+    case NoAnswer:
+        QTRY_COMPARE_WITH_TIMEOUT(handlerCalls(), 1, 3 * ackTimeoutMs + 2000);
+        break;
+    case VehicleRemoved:
+        QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(command), 1, 1000);
+        vehicle->closeVehicle();
+        QVERIFY(destroyed.wait(5000));
+        break;
+    case QueueDestroyed:
+        QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(command + 2), 1, 1000);
+        delete queue;
+        break;
+    case ReceiverDeleted:
+        recorders.front()->context.reset();
+        // The acknowledgement still takes the command out, without a call.
+        QTRY_COMPARE_WITH_TIMEOUT(queue->count(), 0, 1000);
+        break;
+    }
+
+    // Nothing more comes later: not a second call, not a timeout after an ending.
+    QVERIFY(!QTest::qWaitFor([&] { return handlerCalls() > calls * commands; }, ackTimeoutMs + 3 * checkMs));
+    for (const auto& recorder : recorders) {
+        QCOMPARE(int(recorder->results.count()), calls);
+        for (const Outcome& outcome : recorder->results) {
+            QCOMPARE(int(outcome.ack.result), result);
+            QCOMPARE(outcome.failureCode, failureCode);
+            QCOMPARE(outcome.compId, 1);
+        }
+    }
+    if (calls > 0) {
+        QCOMPARE(recorders.front()->results.first().ack.command, command);
+    }
+    // Commands with a handler never end through the signal.
+    QCOMPARE(unhandled.count(), 0);
+    if (ending == NoAnswer) {
+        QCOMPARE(testVehicle.commands().receivedCount(command), 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleCommandQueue)

@@ -3,41 +3,36 @@
 #include "KVXAppServices.h"
 #include "Vehicle.h"
 #include "VehicleCommandQueue.h"
-#include "msgs/command_ack.h"
+#include "VehicleCommandRequest.h"
 
 namespace {
 
-// The handler's context, a child of the vehicle: a vehicle that goes away drops its queued commands
-// without calling their handlers, and takes the contexts with it.
-class QueuedHandler : public QObject
+// The request of one command; its context is the vehicle, so a handler never outlives it.
+VehicleCommandRequest request(Vehicle& vehicle, int command, bool showError, const PX4CommandSender::Params& p,
+    PX4CommandSender::ResultHandler handler)
 {
-public:
-    QueuedHandler(Vehicle& vehicle, PX4CommandSender::ResultHandler handler)
-        : QObject(&vehicle)
-        , _handler(std::move(handler))
-    {
+    VehicleCommandRequest request;
+    request.command = command;
+    request.component = vehicle.defaultComponentId();
+    request.showError = showError;
+    request.param1 = p.param1;
+    request.param2 = p.param2;
+    request.param3 = p.param3;
+    request.param4 = p.param4;
+    request.param5 = p.param5;
+    request.param6 = p.param6;
+    request.param7 = p.param7;
+    if (handler) {
+        request.context = &vehicle;
+        request.resultHandler = [handler = std::move(handler)](const VehicleCommandResult& result) {
+            // A cancelled command (taken out, or its vehicle going away) has nothing to act on or
+            // report.
+            if (result.failureCode != Vehicle::FailureCodeCancelled) {
+                handler(result.result, result.failureCode);
+            }
+        };
     }
-
-    static void resultHandler(
-        void* data, int, const mavlink_command_ack_t& ack, Vehicle::MavCmdResultFailureCode_t failureCode)
-    {
-        auto* const self = static_cast<QueuedHandler*>(data);
-        const PX4CommandSender::ResultHandler handler = std::move(self->_handler);
-        delete self;
-        // Last: the handler may queue the next command.
-        handler(ack.result, int(failureCode));
-    }
-
-private:
-    PX4CommandSender::ResultHandler _handler;
-};
-
-Vehicle::MavCmdAckHandlerInfo handlerInfo(Vehicle& vehicle, PX4CommandSender::ResultHandler handler)
-{
-    Vehicle::MavCmdAckHandlerInfo info {};
-    info.resultHandler = &QueuedHandler::resultHandler;
-    info.resultHandlerData = new QueuedHandler(vehicle, std::move(handler));
-    return info;
+    return request;
 }
 
 } // namespace
@@ -46,26 +41,19 @@ namespace PX4CommandSender {
 
 void sendLong(Vehicle& vehicle, int command, bool showError, const Params& p, ResultHandler handler)
 {
-    const int component = vehicle.defaultComponentId();
-    if (handler) {
-        vehicle.sendCommandLongWithHandler(handlerInfo(vehicle, std::move(handler)), component, command, p.param1,
-            p.param2, p.param3, p.param4, float(p.param5), float(p.param6), p.param7);
-    } else {
-        vehicle.sendCommandLong(component, command, showError, p.param1, p.param2, p.param3, p.param4, float(p.param5),
-            float(p.param6), p.param7);
-    }
+    VehicleCommandRequest long_ = request(vehicle, command, showError, p, std::move(handler));
+    // COMMAND_LONG carries floats only.
+    long_.param5 = double(float(p.param5));
+    long_.param6 = double(float(p.param6));
+    vehicle.sendCommandRequest(long_);
 }
 
 void sendInt(Vehicle& vehicle, int command, int frame, bool showError, const Params& p, ResultHandler handler)
 {
-    const int component = vehicle.defaultComponentId();
-    if (handler) {
-        vehicle.sendCommandIntWithHandler(handlerInfo(vehicle, std::move(handler)), component, command, frame, p.param1,
-            p.param2, p.param3, p.param4, p.param5, p.param6, p.param7);
-    } else {
-        vehicle.sendCommandInt(
-            component, command, frame, showError, p.param1, p.param2, p.param3, p.param4, p.param5, p.param6, p.param7);
-    }
+    VehicleCommandRequest int_ = request(vehicle, command, showError, p, std::move(handler));
+    int_.useCommandInt = true;
+    int_.frame = frame;
+    vehicle.sendCommandRequest(int_);
 }
 
 void reportFailure(int command, int result, int failureCode)
@@ -75,10 +63,7 @@ void reportFailure(int command, int result, int failureCode)
     if (failureCode == Vehicle::FailureCodeNoResponse) {
         text = VehicleCommandQueue::noResponseText(command);
     } else if (failureCode == Vehicle::FailureCodeAckResult) {
-        mavlink_command_ack_t ack {};
-        ack.command = uint16_t(command);
-        ack.result = uint8_t(result);
-        text = VehicleCommandQueue::ackErrorText(ack);
+        text = VehicleCommandQueue::ackErrorText(command, result);
     }
     // A duplicate refusal is no outcome of this request's own: the waiting one reports.
     if (!text.isEmpty()) {

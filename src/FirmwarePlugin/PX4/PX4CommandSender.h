@@ -4,9 +4,9 @@
 // component: the vehicle's command queue (acknowledgements, retries, duplicate refusal), with an
 // optional result handler that belongs to that one request.
 //
-// A handler is called exactly once (accepted, failed, refused, no answer) unless the vehicle goes
-// away first; its context is a child of the vehicle and goes with it, so no handler outlives its
-// request and none can act on a later acknowledgement.
+// A handler is called exactly once (accepted, failed, refused, no answer) unless the command is
+// cancelled (taken out of the queue, or the vehicle goes away); it belongs to its request, so none
+// can act on a later acknowledgement.
 //
 // Threading: GUI thread only.
 
