@@ -65,7 +65,9 @@ std::unique_ptr<KVXMapEngine> startEngine(const QString& path)
 {
     auto engine = std::make_unique<KVXMapEngine>();
     engine->initDatabase(path);
-    syncEngine(*engine);
+    // Tasks before the database is open are refused.
+    KVXCacheWorker* const worker = engine->worker();
+    spinUntil([worker] { return worker->isValid() || worker->isFailed(); });
     return engine;
 }
 
@@ -120,6 +122,7 @@ void BM_LookupTask(benchmark::State& state)
     saveThroughTasks(*engine, tilesPerRun);
     for (auto _ : state) {
         int answered = 0;
+        int missing = 0;
         QObject context;
         for (int i = 0; i < tilesPerRun; i++) {
             auto* const task = new KVXFetchTileTask(tileHash(i));
@@ -127,9 +130,17 @@ void BM_LookupTask(benchmark::State& state)
                 delete tile;
                 answered++;
             });
+            QObject::connect(task, &KVXMapTask::error, &context, [&answered, &missing] {
+                answered++;
+                missing++;
+            });
             engine->addTask(task);
         }
         spinUntil([&answered] { return answered == tilesPerRun; });
+        if (missing) {
+            state.SkipWithError("tiles missing from the cache");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * tilesPerRun);
 }

@@ -31,7 +31,9 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-gl gstreamer1.0-qt6
-  gstreamer1.0-tools gstreamer1.0-x
+  gstreamer1.0-tools gstreamer1.0-x gstreamer1.0-plugins-base-apps
+  # the RTSP server the video tests stream from
+  libgstrtspserver-1.0-dev
   # the resource fonts (Latin and Korean), compiled into the program
   fonts-open-sans fonts-nanum
   # other libraries

@@ -1,6 +1,7 @@
 #include "VideoManager.h"
 
 #include "Fact.h"
+#include "GStreamer.h"
 #include "KVXLoggingCategory.h"
 #include "KVXProcessWide.h"
 #include "SettingsManager.h"
@@ -37,6 +38,7 @@ Fact* videoSourceFact()
 
 VideoManager::VideoManager()
 {
+    GStreamer::initialize();
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     if (Fact* source = videoSourceFact()) {
         connect(source, &Fact::rawValueChanged, this, &VideoManager::isStreamSourceChanged);
@@ -51,7 +53,7 @@ VideoManager* VideoManager::instance()
 void VideoManager::startUp()
 {
     _started = true;
-    qCDebug(VideoManagerLog) << "started without video receivers";
+    qCDebug(VideoManagerLog) << "started; receivers come with the video views";
 }
 
 void VideoManager::shutDown()

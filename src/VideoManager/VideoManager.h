@@ -1,8 +1,8 @@
 #pragma once
 
-// The video manager as the boot and the video settings page see it. Placeholder until video exists:
-// creating it initialises nothing (GStreamer comes with the video issue), startUp and shutDown only
-// mark the moments, no receiver is made, and no stream is ever configured by a camera.
+// The video manager as the boot and the video settings page see it. Creating it initialises
+// GStreamer (once per process, before any QML exists); beyond that it is a placeholder: startUp and
+// shutDown only mark the moments, no receiver is made, and no stream is ever configured by a camera.
 //
 // Threading: GUI thread only; instance() may be called from any thread.
 

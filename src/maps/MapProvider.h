@@ -7,7 +7,7 @@
 // Threading: immutable; shared between the GUI thread and the tile cache worker without locks.
 // URLs and tokens read settings, so they are built on the GUI thread.
 
-#include "KVXGeoMapType.h"
+#include "QGeoMapType.h"
 #include "KVXTileSet.h"
 
 #include <QtCore/QByteArray>

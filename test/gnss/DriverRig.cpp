@@ -35,12 +35,12 @@ std::unique_ptr<ReceiverModel> makeReceiver(DriverRig::Kind kind)
     }
     case DriverRig::Kind::Ashtech:
         receiver->replies = { { "$PASHQ,PRT", nmeaSentence("PASHR,PRT,A,5") },
-                              { "$PASHQ,RID", nmeaSentence("PASHR,RID,MB2,43,B001") } };
+            { "$PASHQ,RID", nmeaSentence("PASHR,RID,MB2,43,B001") } };
         receiver->fallbackReply = nmeaSentence("PASHR,ACK");
         break;
     case DriverRig::Kind::Femtomes:
         receiver->replies = { { "UNLOGALL", "<UNLOGALL OK\r\n" }, { "VERSION", "<VERSION OK\r\n" },
-                              { "POSAVE", "<POSAVE OK\r\n" }, { "LOG", "<LOG OK\r\n" } };
+            { "POSAVE", "<POSAVE OK\r\n" }, { "LOG", "<LOG OK\r\n" } };
         break;
     case DriverRig::Kind::UBlox:
         break;

@@ -16,8 +16,7 @@ namespace {
 QByteArray pos(int mode, const QByteArray& latitude = "4730.0000000", const QByteArray& longitude = "00815.0000000")
 {
     const QList<QByteArray> fields { "PASHR", "POS", QByteArray::number(mode), "12", "121314.00", latitude, "N",
-                                     longitude, "E", "400.000", "", "90.0", "19.438446", "0.5", "1.2", "0.8", "1.5",
-                                     "0.9", "MB2" };
+        longitude, "E", "400.000", "", "90.0", "19.438446", "0.5", "1.2", "0.8", "1.5", "0.9", "MB2" };
     return nmeaSentence(fields.join(','));
 }
 
@@ -55,7 +54,7 @@ void tst_GPSDriverAshtech::init()
     _receiver = std::make_unique<TextReceiverModel>();
     _receiver->baud = 115200;
     _receiver->replies = { { "$PASHQ,PRT", nmeaSentence("PASHR,PRT,B,5") },
-                           { "$PASHQ,RID", nmeaSentence("PASHR,RID,MB2,43,B001,-B-S,R3_7") } };
+        { "$PASHQ,RID", nmeaSentence("PASHR,RID,MB2,43,B001,-B-S,R3_7") } };
     _receiver->fallbackReply = nmeaSentence("PASHR,ACK");
     _receiver->onLine = [this](const QByteArray& command) {
         if (command.startsWith("$PASHS,SPD,")) {
@@ -90,12 +89,13 @@ void tst_GPSDriverAshtech::findsRateAndPort_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QList<uint32_t>>("ratesSet");
 
-    QTest::newRow("answers at 38400, moved to 115200") << 38400u << 0u << true << 0 << QList<uint32_t> { 9600, 38400, 115200 };
+    QTest::newRow("answers at 38400, moved to 115200")
+        << 38400u << 0u << true << 0 << QList<uint32_t> { 9600, 38400, 115200 };
     QTest::newRow("answers at 115200") << 115200u << 0u << true << 0
                                        << QList<uint32_t> { 9600, 38400, 19200, 57600, 115200 };
     QTest::newRow("115200 handed in") << 115200u << 115200u << true << 0 << QList<uint32_t> { 115200 };
-    QTest::newRow("silent at every rate") << 4800u << 0u << true << -1
-                                          << QList<uint32_t> { 9600, 38400, 19200, 57600, 115200 };
+    QTest::newRow("silent at every rate")
+        << 4800u << 0u << true << -1 << QList<uint32_t> { 9600, 38400, 19200, 57600, 115200 };
     QTest::newRow("no receiver id") << 115200u << 115200u << false << -1 << QList<uint32_t> { 115200 };
 }
 
@@ -136,7 +136,8 @@ void tst_GPSDriverAshtech::fixedBase_data()
     QTest::addColumn<float>("altitude");
     QTest::addColumn<QByteArray>("command");
 
-    QTest::newRow("north east") << 47.5 << 8.25 << 400.f << QByteArray("$PASHS,POS,4730.00000000,N,815.00000000,E,400.00000,PC1");
+    QTest::newRow("north east") << 47.5 << 8.25 << 400.f
+                                << QByteArray("$PASHS,POS,4730.00000000,N,815.00000000,E,400.00000,PC1");
     QTest::newRow("south west") << -33.5 << -70.125 << 12.5f
                                 << QByteArray("$PASHS,POS,3330.00000000,S,7007.50000000,W,12.50000,PC1");
 }
@@ -248,10 +249,9 @@ void tst_GPSDriverAshtech::sentences_data()
     QTest::newRow("bad checksum ignored") << badChecksum << -1 << 0 << 0.0;
     QTest::newRow("sentence over 507 characters dropped")
         << "$GPGGA," + QByteArray(520, '1') + gga.mid(6) << -1 << 0 << 0.0;
-    QTest::newRow("506 characters kept")
-        << nmeaSentence("GPGGA,121314.00,4730.0000,N,00815.0000,E,4,12,0.7,400.0,M,47.5,M,1.0,"
-                        + QByteArray(506 - 74, '0'))
-        << 1 << 6 << 47.5;
+    QTest::newRow("506 characters kept") << nmeaSentence(
+        "GPGGA,121314.00,4730.0000,N,00815.0000,E,4,12,0.7,400.0,M,47.5,M,1.0," + QByteArray(506 - 74, '0'))
+                                         << 1 << 6 << 47.5;
     QTest::newRow("dollar restarts a sentence") << "$GPGGA,12" + gga << 1 << 6 << 47.5;
 }
 

@@ -15,7 +15,7 @@ namespace {
 QByteArray gga(int quality, int satellites = 14)
 {
     return nmeaSentence("GPGGA,121314.00,4730.0000000,N,00815.0000000,E," + QByteArray::number(quality) + ","
-                        + QByteArray::number(satellites) + ",0.7,400.000,M,47.5,M,1.0,0000");
+        + QByteArray::number(satellites) + ",0.7,400.000,M,47.5,M,1.0,0000");
 }
 
 } // namespace
@@ -56,8 +56,7 @@ void tst_GPSDriverFemto::init()
     _receiver = std::make_unique<TextReceiverModel>();
     _receiver->baud = 115200;
     _receiver->replies = { { "UNLOGALL", "<UNLOGALL OK\r\n" }, { "VERSION", "<VERSION OK\r\n#VERSION,...\r\n" },
-                           { "POSAVE ON", "<POSAVE OK\r\n" }, { "LOG", "<LOG OK\r\n" },
-                           { "FIX POSITION", "<FIX OK\r\n" } };
+        { "POSAVE ON", "<POSAVE OK\r\n" }, { "LOG", "<LOG OK\r\n" }, { "FIX POSITION", "<FIX OK\r\n" } };
     _gps = sensor_gps_s {};
     _satellites = satellite_info_s {};
     _makeDriver();
@@ -92,9 +91,9 @@ void tst_GPSDriverFemto::configure_data()
     QTest::newRow("answers only at 9600")
         << 9600u << 0u << true << -1 << QList<QByteArray> { "UNLOGALL THISPORT\r\n", "UNLOGALL THISPORT\r\n" };
     QTest::newRow("another rate handed in") << 115200u << 38400u << true << -1 << QList<QByteArray> {};
-    QTest::newRow("version unanswered")
-        << 115200u << 0u << false << -1
-        << QList<QByteArray> { "UNLOGALL THISPORT\r\n", "VERSION\r\n", "UNLOGALL THISPORT\r\n", "VERSION\r\n" };
+    QTest::newRow("version unanswered") << 115200u << 0u << false << -1
+                                        << QList<QByteArray> { "UNLOGALL THISPORT\r\n", "VERSION\r\n",
+                                               "UNLOGALL THISPORT\r\n", "VERSION\r\n" };
 }
 
 void tst_GPSDriverFemto::configure()
@@ -163,8 +162,9 @@ void tst_GPSDriverFemto::fixedPosition()
 {
     _driver->setBasePosition(47.5, 8.25, 400.f, 10.f);
     QCOMPARE(_configure(), 0);
-    QCOMPARE(_receiver->lines.mid(2), (QList<QByteArray> { "FIX POSITION 47.50000000 8.25000000 400.00000\r\n",
-                                                           "LOG RTCM 1\r\n", "LOG GPGGA 1 \r\n" }));
+    QCOMPARE(_receiver->lines.mid(2),
+        (QList<QByteArray> {
+            "FIX POSITION 47.50000000 8.25000000 400.00000\r\n", "LOG RTCM 1\r\n", "LOG GPGGA 1 \r\n" }));
     QCOMPARE(_line->surveyIn.size(), 1);
     QCOMPARE(_line->surveyIn[0].flags, uint8_t(SurveyInStatus::Valid));
     QCOMPARE(_line->surveyIn[0].latitude, 47.5);
@@ -178,12 +178,14 @@ void tst_GPSDriverFemto::failedSetUpFailsConfigure_data()
     QTest::addColumn<QByteArray>("silentCommand");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("overlong position command") << true << 1e90 << QByteArray() << "Femto: fix base station position failed.";
+    QTest::newRow("overlong position command")
+        << true << 1e90 << QByteArray() << "Femto: fix base station position failed.";
     QTest::newRow("position unanswered") << true << 47.5 << QByteArray("FIX POSITION")
                                          << "Femto: fix base station position failed.";
     QTest::newRow("RTCM refused") << true << 47.5 << QByteArray("LOG RTCM") << "Femto: command LOG RTCM failed";
     QTest::newRow("averaging unanswered") << false << 0.0 << QByteArray("POSAVE") << "Femto: command POSAVE ON failed";
-    QTest::newRow("GGA output unanswered") << false << 0.0 << QByteArray("LOG GPGGA") << "Femto: LOG GPGGA command failed";
+    QTest::newRow("GGA output unanswered")
+        << false << 0.0 << QByteArray("LOG GPGGA") << "Femto: LOG GPGGA command failed";
 }
 
 void tst_GPSDriverFemto::failedSetUpFailsConfigure()

@@ -108,8 +108,7 @@ void tst_GPSDriverFuzz::badInputThenGoodFrame()
         QVERIFY2(rig.line->rtcmFrames.size() > framesBefore, qPrintable(QString("round %1").arg(round)));
         QVERIFY(!rig.line->runaway);
         // Drain whatever the round left, so the next starts clean.
-        while (rig.driver->receive(10) > 0) {
-        }
+        while (rig.driver->receive(10) > 0) { }
     }
 }
 

@@ -147,8 +147,8 @@ void tst_GPSDriverSBF::portFromPrompt_data()
     QTest::newRow("USB1") << QByteArray("USB1>") << QByteArray("USB1") << QList<QByteArray> {};
     QTest::newRow("COM1") << QByteArray("COM1>") << QByteArray("COM1")
                           << QList<QByteArray> { "setCOMSettings, COM1, baud115200" };
-    QTest::newRow("prompt after a line end") << QByteArray("\r\nCOM2>") << QByteArray("COM2")
-                                             << QList<QByteArray> { "setCOMSettings, COM2, baud115200" };
+    QTest::newRow("prompt after a line end")
+        << QByteArray("\r\nCOM2>") << QByteArray("COM2") << QList<QByteArray> { "setCOMSettings, COM2, baud115200" };
 }
 
 void tst_GPSDriverSBF::portFromPrompt()
@@ -164,11 +164,11 @@ void tst_GPSDriverSBF::portFromPrompt()
     QCOMPARE(_line->baudChanges, QList<uint32_t> { 115200 });
     QCOMPARE(_receiver->linesStartingWith("setCOMSettings"), comSettings);
     QCOMPARE(_receiver->linesStartingWith("setDataInOut, " + port),
-             (QList<QByteArray> { "setDataInOut, " + port + ", Auto, SBF", "setDataInOut, " + port + ", Auto, SBF",
-                                  "setDataInOut, " + port + ", Auto, RTCMv3+SBF" }));
+        (QList<QByteArray> { "setDataInOut, " + port + ", Auto, SBF", "setDataInOut, " + port + ", Auto, SBF",
+            "setDataInOut, " + port + ", Auto, RTCMv3+SBF" }));
     QCOMPARE(_receiver->linesStartingWith("setSBFOutput"),
-             (QList<QByteArray> { "setSBFOutput, Stream1, " + port + ", none, off",
-                                  "setSBFOutput, Stream1, " + port + ", +PVTGeodetic, msec500" }));
+        (QList<QByteArray> { "setSBFOutput, Stream1, " + port + ", none, off",
+            "setSBFOutput, Stream1, " + port + ", +PVTGeodetic, msec500" }));
     QCOMPARE(_receiver->linesStartingWith("setPVTMode"), QList<QByteArray> { "setPVTMode, Static, All, auto" });
     // Every command waits its full second for the rest of its answer.
     QVERIFY(_line->nowMs() >= 13000);
@@ -194,9 +194,10 @@ void tst_GPSDriverSBF::fixedBaseCommands()
     QTest::ignoreMessage(QtInfoMsg, "Septentrio GNSS receiver COM port: COM1");
     QCOMPARE(_configure(), 0);
     QCOMPARE(_receiver->linesStartingWith("setStaticPosGeodetic"),
-             QList<QByteArray> { "setStaticPosGeodetic, Geodetic1, 47.500000, -8.250000, 400.000000" });
+        QList<QByteArray> { "setStaticPosGeodetic, Geodetic1, 47.500000, -8.250000, 400.000000" });
     QCOMPARE(_receiver->linesStartingWith("setPVTMode"), QList<QByteArray> { "setPVTMode, Static, , Geodetic1" });
-    QCOMPARE(_receiver->linesStartingWith("setReceiverDynamics"), QList<QByteArray> { "setReceiverDynamics, Low, Static" });
+    QCOMPARE(
+        _receiver->linesStartingWith("setReceiverDynamics"), QList<QByteArray> { "setReceiverDynamics, Low, Static" });
 }
 
 void tst_GPSDriverSBF::pvtGeodetic_data()
@@ -210,9 +211,10 @@ void tst_GPSDriverSBF::pvtGeodetic_data()
 
     const int both = SurveyInStatus::Valid | SurveyInStatus::Active;
     Pvt pvt;
-    QTest::newRow("base stream: satellites and status, no position") << pvtGeodeticBlock(pvt) << (2 | 4) << 6 << 14 << true << both;
-    QTest::newRow("with covariance and DOP") << velocityCovariance() + dop() + pvtGeodeticBlock(pvt) << (1 | 2 | 4) << 6
-                                             << 14 << true << both;
+    QTest::newRow("base stream: satellites and status, no position")
+        << pvtGeodeticBlock(pvt) << (2 | 4) << 6 << 14 << true << both;
+    QTest::newRow("with covariance and DOP")
+        << velocityCovariance() + dop() + pvtGeodeticBlock(pvt) << (1 | 2 | 4) << 6 << 14 << true << both;
     pvt.satellites = 255;
     QTest::newRow("satellite count unknown") << pvtGeodeticBlock(pvt) << 4 << 6 << 0 << true << both;
     pvt = Pvt();
@@ -222,15 +224,16 @@ void tst_GPSDriverSBF::pvtGeodetic_data()
     pvt.mode = 5;
     QTest::newRow("mode 5 float") << pvtGeodeticBlock(pvt) << (2 | 4) << 5 << 14 << true << both;
     pvt.mode = 0;
-    QTest::newRow("no position yet") << pvtGeodeticBlock(pvt) << (2 | 4) << 1 << 14 << false << int(SurveyInStatus::Active);
+    QTest::newRow("no position yet") << pvtGeodeticBlock(pvt) << (2 | 4) << 1 << 14 << false
+                                     << int(SurveyInStatus::Active);
     pvt = Pvt();
     pvt.latitude = -2e10; // the receiver's do-not-use value
     QTest::newRow("latitude out of range") << pvtGeodeticBlock(pvt) << (2 | 4) << 0 << 14 << true << both;
     QByteArray badCrc = pvtGeodeticBlock(Pvt());
     badCrc[20] = char(badCrc[20] ^ 0x10);
     QTest::newRow("bad CRC ignored") << badCrc << -1 << 0 << 0 << false << -1;
-    QTest::newRow("block after a truncated one") << pvtGeodeticBlock(Pvt()).left(40) + pvtGeodeticBlock(Pvt()) << -1 << 0 << 0
-                                                 << false << -1;
+    QTest::newRow("block after a truncated one")
+        << pvtGeodeticBlock(Pvt()).left(40) + pvtGeodeticBlock(Pvt()) << -1 << 0 << 0 << false << -1;
 }
 
 void tst_GPSDriverSBF::pvtGeodetic()
@@ -269,6 +272,8 @@ void tst_GPSDriverSBF::pvtGeodetic()
 
 void tst_GPSDriverSBF::gpsTimeToUtc()
 {
+    // The test's own blocks carry the published check value of CRC-16-CCITT (XMODEM).
+    QCOMPARE(crc16Ccitt("123456789"), uint16_t(0x31C3));
     QTest::ignoreMessage(QtInfoMsg, "Septentrio GNSS receiver COM port: COM1");
     QCOMPARE(_configure(), 0);
     _line->inject(pvtGeodeticBlock(Pvt()));
@@ -280,7 +285,8 @@ void tst_GPSDriverSBF::gpsTimeToUtc()
     QCOMPARE(_line->clocks[0].nanoseconds, 123000000);
     QCOMPARE(_gps.timeUtcUsec, uint64_t(utc) * 1000000u + 123000u);
     // Thursday of GPS week 2400 at midnight GPS time is 18 s before midnight UTC.
-    QCOMPARE(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()), QDateTime(QDate(2026, 1, 7), QTime(23, 59, 42), QTimeZone::utc()));
+    QCOMPARE(QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()),
+        QDateTime(QDate(2026, 1, 7), QTime(23, 59, 42), QTimeZone::utc()));
 }
 
 void tst_GPSDriverSBF::rtcmAroundBlocks()

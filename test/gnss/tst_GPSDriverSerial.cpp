@@ -76,8 +76,8 @@ void tst_GPSDriverSerial::ashtechStreamAfterSpeedChange()
 {
     TextReceiverModel receiver;
     receiver.baud = 38400;
-    receiver.replies = { { "$PASHQ,PRT", nmeaSentence("PASHR,PRT,C,5") },
-                         { "$PASHQ,RID", nmeaSentence("PASHR,RID,MB2,43,B001") } };
+    receiver.replies
+        = { { "$PASHQ,PRT", nmeaSentence("PASHR,PRT,C,5") }, { "$PASHQ,RID", nmeaSentence("PASHR,RID,MB2,43,B001") } };
     receiver.fallbackReply = nmeaSentence("PASHR,ACK");
     receiver.onLine = [&receiver](const QByteArray& command) {
         if (command.startsWith("$PASHS,SPD,")) {
@@ -104,7 +104,7 @@ void tst_GPSDriverSerial::ashtechStreamAfterSpeedChange()
     const QByteArray rtcm = rtcmFrame(1074, 120, 3);
     const QByteArray gsv = nmeaSentence("GPGSV,1,1,03,01,45,090,40,07,30,180,35,12,10,270,0");
     const QList<QByteArray> pos { "PASHR", "POS", "13", "12", "121314.00", "4730.0000000", "N", "00815.0000000", "E",
-                                  "400.000", "", "90.0", "0.0", "0.0", "1.2", "0.8", "1.5", "0.9", "MB2" };
+        "400.000", "", "90.0", "0.0", "0.0", "1.2", "0.8", "1.5", "0.9", "MB2" };
     line.stream(nmeaSentence(pos.join(',')) + rtcm + gsv);
     int result = 0;
     for (int i = 0; i < 20 && !(result & GPSHelper::SatellitesUpdated); ++i) {
@@ -117,7 +117,7 @@ void tst_GPSDriverSerial::ashtechStreamAfterSpeedChange()
     QCOMPARE(satellites.used[2], uint8_t(0));
     QCOMPARE(port.rtcmFrames, QList<QByteArray> { rtcm });
     QCOMPARE(receiver.linesStartingWith("$PASHS,POS,"),
-             QList<QByteArray> { "$PASHS,POS,4730.00000000,N,815.00000000,E,400.00000,PC1" });
+        QList<QByteArray> { "$PASHS,POS,4730.00000000,N,815.00000000,E,400.00000,PC1" });
     QCOMPARE(receiver.linesStartingWith("$PASHS,RT3,1005"), QList<QByteArray> { "$PASHS,RT3,1005,C,ON,1" });
 }
 

@@ -68,6 +68,7 @@ private slots:
     void linkSetUp_data();
     void linkSetUp();
     void silentReceiverFailsAfterEveryRate();
+    void wipeComesFirstAtEachRate();
     void missingMonVerFails();
     void valsetPayloadLimit();
     void boardFromMonVer_data();
@@ -78,6 +79,7 @@ private slots:
     void carrierFixLeavesPositionToHighPrecision();
     void superfluousMessageDisabledOncePerSecond();
     void rtcmBetweenUbxFrames();
+    void receiverWarningsOncePerSecond();
 
 private:
     void _makeDriver(bool withSatellites = false);
@@ -103,8 +105,8 @@ void tst_GPSDriverUBX::init()
 void tst_GPSDriverUBX::_makeDriver(bool withSatellites)
 {
     _line = std::make_unique<VirtualLine>(*_receiver);
-    _driver = std::make_unique<GPSDriverUBX>(&VirtualLine::callback, _line.get(), &_gps,
-                                             withSatellites ? &_satellites : nullptr);
+    _driver = std::make_unique<GPSDriverUBX>(
+        &VirtualLine::callback, _line.get(), &_gps, withSatellites ? &_satellites : nullptr);
     _driver->setClock(*_line);
 }
 
@@ -132,8 +134,7 @@ void tst_GPSDriverUBX::linkSetUp_data()
     QTest::newRow("legacy receiver at 9600 moved to 38400")
         << 9600u << false << QByteArray("00070000") << QList<uint32_t> { 38400, 57600, 9600, 38400 } << 38400u;
     QTest::newRow("u-blox 8 moved to 115200")
-        << 9600u << false << QByteArray("00080000") << QList<uint32_t> { 38400, 57600, 9600, 38400, 115200 }
-        << 115200u;
+        << 9600u << false << QByteArray("00080000") << QList<uint32_t> { 38400, 57600, 9600, 38400, 115200 } << 115200u;
 }
 
 void tst_GPSDriverUBX::linkSetUp()
@@ -171,6 +172,23 @@ void tst_GPSDriverUBX::silentReceiverFailsAfterEveryRate()
     QCOMPARE(_line->baudChanges, (QList<uint32_t> { 38400, 57600, 9600, 115200, 230400, 460800, 921600 }));
     // Each rate waits 2 s for the key-value answer and 250 ms for the port answer.
     QVERIFY(_line->nowMs() >= 7 * 2250);
+}
+
+void tst_GPSDriverUBX::wipeComesFirstAtEachRate()
+{
+    _receiver->baud = 57600;
+    _makeDriver();
+    DriverConfig config;
+    config.outputMode = DriverConfig::OutputMode::RTCM;
+    config.wipeConfiguration = true;
+    uint32_t baudrate = 0;
+    QCOMPARE(_driver->configure(baudrate, config), 0);
+    // Unanswered at 38400: nothing else is tried there; at 57600 the wipe, then the port test.
+    QCOMPARE(_line->baudChanges, (QList<uint32_t> { 38400, 57600, 115200 }));
+    QCOMPARE(_receiver->messages.first().msgId, uint8_t(0x09));
+    QCOMPARE(_receiver->messages.first().payload.toHex(), QByteArray("1f1f0000000000001f1f000017"));
+    QCOMPARE(_receiver->messages.at(1).msgId, uint8_t(0x8A));
+    QCOMPARE(_receiver->messagesOf(0x06, 0x09).size(), 1);
 }
 
 void tst_GPSDriverUBX::missingMonVerFails()
@@ -218,8 +236,8 @@ void tst_GPSDriverUBX::boardFromMonVer_data()
                                   << int(GPSDriverUBX::Board::UBlox9F9P);
     QTest::newRow("u-blox 9 L1/L5") << QByteArray("00190000") << QList<QByteArray> { "FWVER=HPGL1L5 1.40" }
                                     << int(GPSDriverUBX::Board::UBlox9L1L5);
-    QTest::newRow("u-blox 9 other module") << QByteArray("00190000") << QList<QByteArray> { "MOD=NEO-M9N" }
-                                           << int(GPSDriverUBX::Board::UBlox9);
+    QTest::newRow("u-blox 9 other module")
+        << QByteArray("00190000") << QList<QByteArray> { "MOD=NEO-M9N" } << int(GPSDriverUBX::Board::UBlox9);
     QTest::newRow("u-blox 10 DAN-F10N") << QByteArray("000A0000") << QList<QByteArray> { "MOD=DAN-F10N" }
                                         << int(GPSDriverUBX::Board::UBlox10DanF10N);
     QTest::newRow("generation 000B") << QByteArray("000B0000") << QList<QByteArray> {}
@@ -397,13 +415,29 @@ void tst_GPSDriverUBX::rtcmBetweenUbxFrames()
     QByteArray pvt = navPvt(3, 0x01, int32_t(0xD300F000u & 0x7FFFFFFF), int32_t(0x00D30150));
     QByteArray badChecksum = navPvt(3, 0x01, 1, 1);
     badChecksum[badChecksum.size() - 1] = char(badChecksum.back() ^ 0x01);
-    _line->inject(QByteArray("\x00\x13\xD3\xFF", 4) + pvt + first + badChecksum + QByteArray(3, char(0xD3)) + second + pvt);
+    _line->inject(
+        QByteArray("\x00\x13\xD3\xFF", 4) + pvt + first + badChecksum + QByteArray(3, char(0xD3)) + second + pvt);
     // Each position ends a call; the frames after it come with the next.
     QCOMPARE(_driver->receive(500), 1);
     QCOMPARE(_gps.latitude, int32_t(0xD300F000u & 0x7FFFFFFF) * 1e-7);
     QCOMPARE(_driver->receive(500), 1);
     QCOMPARE(_driver->receive(100), -1);
     QCOMPARE(_line->rtcmFrames, (QList<QByteArray> { first, second }));
+}
+
+void tst_GPSDriverUBX::receiverWarningsOncePerSecond()
+{
+    _receiver->baud = 38400;
+    _makeDriver();
+    uint32_t baudrate = 0;
+    QCOMPARE(_configure(baudrate), 0);
+    for (uint32_t i = 0; i < 6; ++i) {
+        _line->inject(ubxFrame(0x04, 0x01, "antenna short " + QByteArray::number(i)), 50 + 300 * i); // 0.05 s to 1.55 s
+    }
+    _line->inject(ubxFrame(0x04, 0x02, "notice"), 10); // notices are not warnings
+    QTest::ignoreMessage(QtWarningMsg, "ubx msg: antenna short 0");
+    QTest::ignoreMessage(QtWarningMsg, "ubx msg: antenna short 4"); // 1.25 s
+    _driver->receive(1700);
 }
 
 QTEST_GUILESS_MAIN(tst_GPSDriverUBX)

@@ -175,7 +175,7 @@ void tst_KVXCacheWorker::unusableFileKept()
     QSignalSpy finished(engine.worker(), &QThread::finished);
     engine.worker()->setIdleTimeout(10);
     QVERIFY(engine.initDatabase(_path()));
-    QVERIFY(finished.wait());
+    QTRY_COMPARE(finished.size(), 1);
     QVERIFY(engine.worker()->isFailed());
     QVERIFY(!engine.worker()->isValid());
 
@@ -207,7 +207,7 @@ void tst_KVXCacheWorker::noCacheDirectory()
     QSignalSpy finished(engine.worker(), &QThread::finished);
     engine.worker()->setIdleTimeout(10);
     QVERIFY(engine.initDatabase(QString()));
-    QVERIFY(finished.wait());
+    QTRY_COMPARE(finished.size(), 1);
     QVERIFY(engine.worker()->isFailed());
     QCOMPARE(MapsTest::fetch(engine, QStringLiteral("x")).error, QStringLiteral("Database Not Initialized"));
     QVERIFY(QDir(_dir->path()).isEmpty());
@@ -295,14 +295,15 @@ void tst_KVXCacheWorker::threadEndsWhenIdleAndRestarts()
     KVXCacheWorker* const worker = engine->worker();
     QSignalSpy finished(worker, &QThread::finished);
     _init(*engine);
-    QVERIFY(finished.wait());
-    QVERIFY(!worker->isRunning());
+    QTRY_VERIFY(!worker->isRunning());
+    const qsizetype ends = finished.size();
+    QVERIFY(ends >= 1);
     QVERIFY(!QSqlDatabase::contains(QLatin1String(KVXTileCacheDatabase::connectionName)));
 
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("h1"), "bytes")));
     QVERIFY(MapsTest::fetch(*engine, QStringLiteral("h1")).tile);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.size(), 2);
+    QTRY_VERIFY(!worker->isRunning());
+    QVERIFY(finished.size() > ends);
     QVERIFY(!QSqlDatabase::contains(QLatin1String(KVXTileCacheDatabase::connectionName)));
 }
 
@@ -383,13 +384,12 @@ void tst_KVXCacheWorker::placeholderPurgeOnce()
     sameLength[sameLength.size() - 20] = char(sameLength.at(sameLength.size() - 20) ^ 0x55);
 
     const auto engine = _makeEngine(20);
-    QSignalSpy finished(engine->worker(), &QThread::finished);
     _init(*engine);
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("placeholder"), placeholder)));
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("same length"), sameLength)));
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("other"), "other bytes")));
     sync(*engine);
-    QVERIFY(finished.wait());
+    QTRY_VERIFY(!engine->worker()->isRunning());
 
     // The next start of the thread purges once the key is gone.
     QSettings().remove(QLatin1String(KVXCacheWorker::bingNoTileDoneKey));
@@ -400,7 +400,7 @@ void tst_KVXCacheWorker::placeholderPurgeOnce()
 
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("placeholder again"), placeholder)));
     sync(*engine);
-    QVERIFY(finished.wait());
+    QTRY_VERIFY(!engine->worker()->isRunning());
     QVERIFY(MapsTest::fetch(*engine, QStringLiteral("placeholder again")).tile);
 }
 

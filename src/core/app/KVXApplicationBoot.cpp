@@ -11,6 +11,7 @@
 #include "FirmwareUpgradeController.h"
 #include "FollowMe.h"
 #include "GeoTagController.h"
+#include "GStreamer.h"
 #include "JoystickManager.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
@@ -21,6 +22,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLink.h"
 #include "KVXPalette.h"
+#include "KVXMapViewQmlTypes.h"
 #include "KVXPositionManager.h"
 #include "KVXProcessWide.h"
 #include "LinkManager.h"
@@ -90,6 +92,9 @@ void KVXApplication::_installHooks()
         [] { return static_cast<QObject*>(AppLogModel::existingInstance()); });
     KVXCorePluginHooks::setLogDownloadControllerAccessor(
         [] { return static_cast<QObject*>(LogDownloadController::instance()); });
+    KVXCorePluginHooks::setVideoReceiverFactory(GStreamer::makeReceiver);
+    KVXCorePluginHooks::setVideoSinkFactory(GStreamer::makeVideoSinkBin);
+    KVXCorePluginHooks::setVideoSinkDisposer(GStreamer::unrefVideoSink);
 }
 
 void KVXApplication::_removeHooks()
@@ -110,6 +115,7 @@ void KVXApplication::_registerQmlTypes()
     MultiVehicleManager::registerQmlTypes();
     KVXPositionManager::registerQmlTypes();
     SettingsManager::registerQmlTypes();
+    registerMapViewQmlTypes();
     registerVideoQmlTypes();
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();

@@ -47,8 +47,26 @@ bool isBluetoothAvailable()
     return !QBluetoothLocalDevice::allDevices().isEmpty();
 }
 
+namespace {
+
+std::function<bool()>& internetAvailableProvider()
+{
+    static std::function<bool()> provider;
+    return provider;
+}
+
+} // namespace
+
+void setInternetAvailableProvider(std::function<bool()> provider)
+{
+    internetAvailableProvider() = std::move(provider);
+}
+
 bool isInternetAvailable()
 {
+    if (internetAvailableProvider()) {
+        return internetAvailableProvider()();
+    }
     if (!loadDefaultNetworkBackend()) {
         return false;
     }

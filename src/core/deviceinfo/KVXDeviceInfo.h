@@ -10,12 +10,16 @@
 #include <QtCore/QObject>
 #include <QtSensors/QPressureSensor>
 
+#include <functional>
 #include <memory>
 
 namespace KVXDeviceInfo {
 
 bool isBluetoothAvailable();
 bool isInternetAvailable();
+// Replaces what isInternetAvailable asks (tests: a network that is up or down on demand); an empty
+// function restores the system's network information. GUI thread.
+void setInternetAvailableProvider(std::function<bool()> provider);
 bool isNetworkEthernet();
 
 // Rejects missing and implausible readings (sensor glitches, a sensor that reports before it has

@@ -35,8 +35,8 @@ void GPSBaseStationSupport::reportSurveyInProgress()
     }
 }
 
-void GPSBaseStationSupport::reportSurveyIn(double latitude, double longitude, float altitude, uint32_t duration,
-                                           uint8_t flags)
+void GPSBaseStationSupport::reportSurveyIn(
+    double latitude, double longitude, float altitude, uint32_t duration, uint8_t flags)
 {
     SurveyInStatus status;
     status.latitude = latitude;
@@ -47,8 +47,8 @@ void GPSBaseStationSupport::reportSurveyIn(double latitude, double longitude, fl
     reportSurveyInStatus(status);
 }
 
-int GPSBaseStationSupport::parseNmeaStreamByte(NMEAStream& stream, uint8_t byte,
-                                               const std::function<int(std::string_view)>& handle)
+int GPSBaseStationSupport::parseNmeaStreamByte(
+    NMEAStream& stream, uint8_t byte, const std::function<int(std::string_view)>& handle)
 {
     switch (stream.addByte(byte)) {
     case NMEAStream::Event::RtcmFrame:

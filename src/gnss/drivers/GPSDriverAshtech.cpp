@@ -42,7 +42,7 @@ std::string nmeaAngle(double degrees)
 } // namespace
 
 GPSDriverAshtech::GPSDriverAshtech(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                                   satellite_info_s* satelliteInfo, float headingOffset)
+    satellite_info_s* satelliteInfo, float headingOffset)
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
@@ -90,8 +90,8 @@ int GPSDriverAshtech::configure(uint32_t& baudrate, const DriverConfig& config)
         _writeCommand("$PASHS,SNS,DUO,2\r\n");
     }
     for (const char* format : { "$PASHS,NME,ALL,%c,OFF\r\n", "$PASHS,ATM,ALL,%c,OFF\r\n", "$PASHS,OUT,%c,ON\r\n",
-                                "$PASHS,NME,ZDA,%c,ON,3\r\n", "$PASHS,NME,GST,%c,ON,3\r\n",
-                                "$PASHS,NME,POS,%c,ON,0.05\r\n", "$PASHS,NME,GSV,%c,ON,1\r\n" }) {
+             "$PASHS,NME,ZDA,%c,ON,3\r\n", "$PASHS,NME,GST,%c,ON,3\r\n", "$PASHS,NME,POS,%c,ON,0.05\r\n",
+             "$PASHS,NME,GSV,%c,ON,1\r\n" }) {
         char command[40];
         std::snprintf(command, sizeof(command), format, _port);
         _writeCommand(command);
@@ -232,7 +232,7 @@ void GPSDriverAshtech::_handleZda(std::string_view sentence)
     const double time = Parser::toDouble(f[1]);
     const int hhmmss = int(time);
     const int64_t seconds = utcSeconds(Parser::toInt(f[4]), Parser::toInt(f[3]), Parser::toInt(f[2]), hhmmss / 10000,
-                                       hhmmss / 100 % 100, hhmmss % 100);
+        hhmmss / 100 % 100, hhmmss % 100);
     const double fraction = time - hhmmss;
     if (seconds >= earliestPlausibleUtc) {
         reportClock(seconds, int32_t(fraction * 1e9));
@@ -333,8 +333,8 @@ int GPSDriverAshtech::_handleGsv(std::string_view sentence)
     if (number < total) {
         return 0;
     }
-    info.count = uint8_t(inView < satellite_info_s::maxSatellites ? (inView > 0 ? inView : 0)
-                                                                   : satellite_info_s::maxSatellites);
+    info.count = uint8_t(
+        inView < satellite_info_s::maxSatellites ? (inView > 0 ? inView : 0) : satellite_info_s::maxSatellites);
     info.timestamp = wallMicros();
     _gpsPosition->satellitesUsed = uint8_t(inView);
     return SatellitesUpdated;
@@ -393,7 +393,8 @@ void GPSDriverAshtech::_handleReceipt(std::string_view sentence)
         reportSurveyIn(NAN, NAN, NAN, 0, 0);
         return;
     }
-    reportSurveyIn(latitude, longitude, float(Parser::toDouble(f[4], NAN)), surveyInLastSecond(), SurveyInStatus::Valid);
+    reportSurveyIn(
+        latitude, longitude, float(Parser::toDouble(f[4], NAN)), surveyInLastSecond(), SurveyInStatus::Valid);
     _activateRtcmOutput();
 }
 
@@ -425,16 +426,13 @@ void GPSDriverAshtech::_activateBase()
 
 void GPSDriverAshtech::_activateRtcmOutput()
 {
-    for (const char* format :
-         { "$PASHS,NME,POS,%c,ON,0.2\r\n", "$PASHS,RT3,1074,%c,ON,1\r\n", "$PASHS,RT3,1084,%c,ON,1\r\n",
-           "$PASHS,RT3,1094,%c,ON,1\r\n", "$PASHS,RT3,1114,%c,ON,1\r\n", "$PASHS,RT3,1124,%c,ON,1\r\n",
-           "$PASHS,RT3,1006,%c,ON,1\r\n", "$PASHS,RT3,1033,%c,ON,31\r\n", "$PASHS,RT3,1013,%c,ON,1\r\n",
-           "$PASHS,RT3,1029,%c,ON,1\r\n", "$PASHS,RT3,1230,%c,ON\r\n", "$PASHS,RT3,1005,%c,ON,1\r\n",
-           "$PASHS,RT3,1077,%c,ON,1\r\n", "$PASHS,RT3,1087,%c,ON,1\r\n" }) {
+    for (const char* format : { "$PASHS,NME,POS,%c,ON,0.2\r\n", "$PASHS,RT3,1074,%c,ON,1\r\n",
+             "$PASHS,RT3,1084,%c,ON,1\r\n", "$PASHS,RT3,1094,%c,ON,1\r\n", "$PASHS,RT3,1114,%c,ON,1\r\n",
+             "$PASHS,RT3,1124,%c,ON,1\r\n", "$PASHS,RT3,1006,%c,ON,1\r\n", "$PASHS,RT3,1033,%c,ON,31\r\n",
+             "$PASHS,RT3,1013,%c,ON,1\r\n", "$PASHS,RT3,1029,%c,ON,1\r\n", "$PASHS,RT3,1230,%c,ON\r\n",
+             "$PASHS,RT3,1005,%c,ON,1\r\n", "$PASHS,RT3,1077,%c,ON,1\r\n", "$PASHS,RT3,1087,%c,ON,1\r\n" }) {
         char command[40];
         std::snprintf(command, sizeof(command), format, _port);
         _writeCommand(command);
     }
 }
-
-

@@ -18,7 +18,7 @@ class GPSDriverAshtech : public GPSBaseStationSupport
 {
 public:
     GPSDriverAshtech(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                     satellite_info_s* satelliteInfo, float headingOffset = 0.f);
+        satellite_info_s* satelliteInfo, float headingOffset = 0.f);
     ~GPSDriverAshtech() override;
 
     int configure(uint32_t& baudrate, const DriverConfig& config) override;
@@ -60,7 +60,6 @@ private:
 
     CommandState _commandState = CommandState::Idle;
     Reply _awaited = Reply::Acknowledgement;
-
 
     std::unique_ptr<NMEAStream> _stream;
 };

@@ -21,7 +21,7 @@ using Parser = NMEASentenceParser;
 } // namespace
 
 GPSDriverFemto::GPSDriverFemto(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                               satellite_info_s* satelliteInfo, float headingOffset)
+    satellite_info_s* satelliteInfo, float headingOffset)
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
@@ -177,12 +177,10 @@ int GPSDriverFemto::_handleSentence(std::string_view sentence)
     }
     if (_satelliteInfo) {
         // The record lists at most 20 satellites; a larger count would send its readers past the lists.
-        _satelliteInfo->count = uint8_t(satellites < 0 ? 0
-                                            : satellites > satellite_info_s::maxSatellites ? satellite_info_s::maxSatellites
-                                                                                           : satellites);
+        _satelliteInfo->count = uint8_t(satellites < 0         ? 0
+                : satellites > satellite_info_s::maxSatellites ? satellite_info_s::maxSatellites
+                                                               : satellites);
         _satelliteInfo->timestamp = wallMicros();
     }
     return SatellitesUpdated;
 }
-
-

@@ -20,7 +20,7 @@ class GPSDriverFemto : public GPSBaseStationSupport
 {
 public:
     GPSDriverFemto(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                   satellite_info_s* satelliteInfo, float headingOffset = 0.f);
+        satellite_info_s* satelliteInfo, float headingOffset = 0.f);
     ~GPSDriverFemto() override;
 
     int configure(uint32_t& baudrate, const DriverConfig& config) override;
@@ -41,7 +41,6 @@ private:
     bool _configured = false;
     bool _rtcmEnabled = false;
     bool _activatingRtcm = false; // the answer is awaited while sentences keep arriving
-
 
     std::unique_ptr<NMEAStream> _stream;
 };

@@ -61,11 +61,10 @@ uint16_t crc16Step(uint16_t crc, uint8_t byte)
 } // namespace
 
 GPSDriverSBF::GPSDriverSBF(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                           satellite_info_s* satelliteInfo, uint8_t, float headingOffset, float)
+    satellite_info_s* satelliteInfo, uint8_t, float headingOffset, float)
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
-    , _headingOffset(headingOffset)
 {
     _gpsPosition->heading = NAN;
     _gpsPosition->headingOffset = headingOffset;
@@ -135,8 +134,8 @@ int GPSDriverSBF::configure(uint32_t& baudrate, const DriverConfig& config)
             if (_baseSettings.type == BaseSettings::Type::FixedPosition) {
                 const BaseSettings::FixedPosition& fixed = _baseSettings.fixedPosition;
                 _sendCommand("setStaticPosGeodetic, Geodetic1, " + NMEASentenceParser::fixed(fixed.latitude, 6) + ", "
-                             + NMEASentenceParser::fixed(fixed.longitude, 6) + ", "
-                             + NMEASentenceParser::fixed(fixed.altitude, 6) + "\n");
+                    + NMEASentenceParser::fixed(fixed.longitude, 6) + ", "
+                    + NMEASentenceParser::fixed(fixed.altitude, 6) + "\n");
                 _sendCommand("setAntennaOffset, Main, 0.000000, 0.000000, 0.000000\n");
                 _sendCommand("setReceiverDynamics, Low, Static\n");
                 _sendCommand("setPVTMode, Static, , Geodetic1\n");
@@ -232,8 +231,7 @@ void GPSDriverSBF::_sbfReset()
 int GPSDriverSBF::_parseByte(uint8_t byte)
 {
     // RTCM3 frames travel between SBF blocks; a 0xD3 inside a block is data, not a preamble.
-    if (_rtcmParser && (_sbfState != SbfState::Collecting || _rtcmParser->collecting())
-        && _rtcmParser->addByte(byte)) {
+    if (_rtcmParser && (_sbfState != SbfState::Collecting || _rtcmParser->collecting()) && _rtcmParser->addByte(byte)) {
         gotRTCMMessage(_rtcmParser->frame(), _rtcmParser->length());
         _rtcmParser->reset();
         _sbfReset();
@@ -309,7 +307,7 @@ int GPSDriverSBF::_decodeBlock()
             if (heading > pi) {
                 heading -= 2 * pi;
             }
-            gps.heading = heading - _headingOffset;
+            gps.heading = heading;
         }
         return 0;
     case blockAttCovEuler:
@@ -346,13 +344,14 @@ int GPSDriverSBF::_decodePvtGeodetic()
     gps.velocityValid = gps.fixType >= 2 && error == 0 && std::abs(vn) <= maxPlausibleVelocity
         && std::abs(ve) <= maxPlausibleVelocity && std::abs(vu) <= maxPlausibleVelocity;
     if (!(std::abs(latitude) <= 1.5707963705062866 && std::abs(longitude) <= 3.1415927410125732
-          && std::abs(height) <= 100000.0 && std::abs(undulation) <= 100000.f)) {
+            && std::abs(height) <= 100000.0 && std::abs(undulation) <= 100000.f)) {
         gps.fixType = 0;
     }
     gps.satellitesUsed = satellites == 255 ? 0 : satellites;
     if (satellites != 255 && _satelliteInfo) {
         _satelliteInfo->timestamp = wallMicros();
-        _satelliteInfo->count = satellites < satellite_info_s::maxSatellites ? satellites : satellite_info_s::maxSatellites;
+        _satelliteInfo->count
+            = satellites < satellite_info_s::maxSatellites ? satellites : satellite_info_s::maxSatellites;
         result |= SatellitesUpdated;
     }
     gps.latitude = latitude * radiansToDegrees;

@@ -19,8 +19,7 @@ class GPSDriverSBF : public GPSBaseStationSupport
 {
 public:
     GPSDriverSBF(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                 satellite_info_s* satelliteInfo, uint8_t dynamicModel = 7, float headingOffset = 0.f,
-                 float pitchOffset = 0.f);
+        satellite_info_s* satelliteInfo, uint8_t dynamicModel = 7, float headingOffset = 0.f, float pitchOffset = 0.f);
     ~GPSDriverSBF() override;
 
     int configure(uint32_t& baudrate, const DriverConfig& config) override;
@@ -46,7 +45,6 @@ private:
 
     sensor_gps_s* _gpsPosition;
     satellite_info_s* _satelliteInfo;
-    const float _headingOffset;
     DriverConfig::OutputMode _outputMode = DriverConfig::OutputMode::GPS;
     bool _configured = false;
     bool _baseMode = false;

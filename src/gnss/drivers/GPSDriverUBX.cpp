@@ -26,8 +26,8 @@ bool isBase(DriverConfig::OutputMode mode)
 } // namespace
 
 GPSDriverUBX::GPSDriverUBX(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                           satellite_info_s* satelliteInfo, Interface interface, uint8_t dynamicModel, float headingOffset,
-                           int32_t, UBXMode mode)
+    satellite_info_s* satelliteInfo, Interface interface, uint8_t dynamicModel, float headingOffset, int32_t,
+    UBXMode mode)
     : GPSBaseStationSupport(callback, callbackUser)
     , _gpsPosition(gpsPosition)
     , _satelliteInfo(satelliteInfo)
@@ -71,6 +71,7 @@ int GPSDriverUBX::configure(uint32_t& baudrate, const DriverConfig& config)
     _outputMode = config.outputMode;
     _gnssSystems = config.gnssSystems;
     _interfaceProtocols = config.interfaceProtocols;
+    _wipeConfiguration = config.wipeConfiguration;
 
     const uint32_t requested = baudrate;
     if (_interface == Interface::UART) {
@@ -131,6 +132,9 @@ bool GPSDriverUBX::_detectBaudrate(uint32_t requested, uint32_t& found, uint32_t
     const size_t rateCount = requested != 0 ? 1 : sizeof(detectionRates) / sizeof(detectionRates[0]);
     for (size_t i = 0; i < rateCount && !deviceFailed(); ++i) {
         _switchToRate(rates[i]);
+        if (_wipeConfiguration && !_clearStoredConfiguration()) {
+            continue;
+        }
         if (_tryValsetAt(wanted)) {
             found = rates[i];
             final = wanted;
@@ -143,6 +147,17 @@ bool GPSDriverUBX::_detectBaudrate(uint32_t requested, uint32_t& found, uint32_t
         }
     }
     return false;
+}
+
+bool GPSDriverUBX::_clearStoredConfiguration()
+{
+    // Clear and reload every section (ports, messages, info, navigation, receiver manager,
+    // sensors, remote inventory, antenna, logging, time sync) on every device of the receiver.
+    uint8_t payload[13] = {};
+    put32(payload, 0x00001F1F);
+    put32(payload + 8, 0x00001F1F);
+    payload[12] = 0x17;
+    return _sendMessage(classCfg, uint8_t(cfgCfg), payload, sizeof(payload)) && _waitForAck(cfgCfg, detectTimeoutMs);
 }
 
 bool GPSDriverUBX::_tryValsetAt(uint32_t wanted)
@@ -346,7 +361,8 @@ bool GPSDriverUBX::_setUpBaseValset()
 {
     const bool noUsb = _noUsbPort();
     UBXValsetBuilder valset;
-    for (const RateKeys& keys : { rateRtcm1005, rateRtcm1077, rateRtcm1087, rateRtcm1230, rateRtcm1097, rateRtcm1127 }) {
+    for (const RateKeys& keys :
+        { rateRtcm1005, rateRtcm1077, rateRtcm1087, rateRtcm1230, rateRtcm1097, rateRtcm1127 }) {
         valset.add(keys.uart1, 0);
         if (!noUsb) {
             valset.add(keys.usb, 0);
@@ -452,7 +468,7 @@ bool GPSDriverUBX::_activateRtcmOutput(bool reduceUpdateRate)
         uint16_t message;
         uint8_t rate;
     } rates[] = { { navSvin, 0 }, { rtcm1005, 5 }, { rtcm1077, 1 }, { rtcm1087, 1 }, { rtcm1230, 1 }, { rtcm1097, 1 },
-                  { rtcm1127, 1 } };
+        { rtcm1127, 1 } };
     for (const auto& entry : rates) {
         const uint8_t payload[3] = { uint8_t(entry.message >> 8), uint8_t(entry.message), entry.rate };
         written = _sendMessage(classCfg, uint8_t(cfgMsg), payload, sizeof(payload)) && written;

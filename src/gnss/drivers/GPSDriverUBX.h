@@ -36,8 +36,8 @@ public:
     };
 
     GPSDriverUBX(GPSCallbackPtr callback, void* callbackUser, sensor_gps_s* gpsPosition,
-                 satellite_info_s* satelliteInfo, Interface interface = Interface::UART, uint8_t dynamicModel = 7,
-                 float headingOffset = 0.f, int32_t uart2Baudrate = 0, UBXMode mode = UBXMode::Normal);
+        satellite_info_s* satelliteInfo, Interface interface = Interface::UART, uint8_t dynamicModel = 7,
+        float headingOffset = 0.f, int32_t uart2Baudrate = 0, UBXMode mode = UBXMode::Normal);
     ~GPSDriverUBX() override;
 
     int configure(uint32_t& baudrate, const DriverConfig& config) override;
@@ -57,6 +57,7 @@ private:
 
     // Configuration (GPSDriverUBX.cpp)
     bool _detectBaudrate(uint32_t requested, uint32_t& found, uint32_t& final);
+    bool _clearStoredConfiguration();
     bool _tryValsetAt(uint32_t wanted);
     bool _tryLegacyPortAt(uint32_t rate, uint32_t final);
     bool _configureValset();
@@ -103,6 +104,7 @@ private:
     DriverConfig::OutputMode _outputMode = DriverConfig::OutputMode::GPS;
     int32_t _gnssSystems = 0;
     int32_t _interfaceProtocols = 0;
+    bool _wipeConfiguration = false;
 
     bool _configured = false;
     bool _gotPosition = false;
@@ -123,6 +125,8 @@ private:
     uint8_t _checksumB = 0;
     uint8_t _payload[payloadBufferSize] = {};
 
+    bool _infWarned = false;
+    uint64_t _lastInfWarningMicros = 0;
     bool _disableSent = false;
     uint64_t _lastDisableMicros = 0;
     uint64_t _lastTimingMicros = 0; // wall clock of the last NAV-PVT or NAV-TIMEUTC

@@ -22,6 +22,7 @@ constexpr uint16_t satelliteHeaderLength = 8;
 constexpr uint16_t satelliteBlockLength = 12;
 constexpr uint16_t infMaxLength = 91;
 constexpr uint64_t disableIntervalMicros = 1000000;
+constexpr uint64_t infWarningIntervalMicros = 1000000;
 constexpr int64_t earliestPlausibleUtc = 1234567891; // 2009: a receiver clock before that is unset
 constexpr double e5DegreesToRadians = 1e-5 * 0.017453292519943295;
 
@@ -200,7 +201,10 @@ GPSDriverUBX::RxState GPSDriverUBX::_payloadRxInit()
     case navSol:
     case navVelned:
     case navTimeutc: {
-        const uint16_t expected = _rxMessage == navPosllh ? 28 : _rxMessage == navSol ? 52 : _rxMessage == navVelned ? 36 : 20;
+        const uint16_t expected = _rxMessage == navPosllh ? 28
+            : _rxMessage == navSol                        ? 52
+            : _rxMessage == navVelned                     ? 36
+                                                          : 20;
         if (length != expected) {
             return RxState::Error;
         }
@@ -317,8 +321,8 @@ void GPSDriverUBX::_payloadRxAddMonVer(uint8_t byte)
             const char* text;
             Board board;
         } boards[] = { { "00040005", Board::UBlox5 }, { "00040007", Board::UBlox6 }, { "00070000", Board::UBlox7 },
-                       { "00080000", Board::UBlox8 }, { "00190000", Board::UBlox9 }, { "000A0000", Board::UBlox10 },
-                       { "000B0000", Board::Generation000B } };
+            { "00080000", Board::UBlox8 }, { "00190000", Board::UBlox9 }, { "000A0000", Board::UBlox10 },
+            { "000B0000", Board::Generation000B } };
         _board = Board::Unknown;
         for (const auto& entry : boards) {
             if (std::strcmp(hardware, entry.text) == 0) {
@@ -408,10 +412,14 @@ int GPSDriverUBX::_payloadRxDone()
         result = 1;
         break;
     case classInf:
-        if (_rxMessage == infError || _rxMessage == infWarning) {
+        // The receiver's own warnings can come with every solution: one a second at most.
+        if ((_rxMessage == infError || _rxMessage == infWarning)
+            && (!_infWarned || steadyMicros() - _lastInfWarningMicros >= infWarningIntervalMicros)) {
             char text[infMaxLength + 1] = {};
             std::memcpy(text, _payload, _rxLength);
             gpsDriverWarning("ubx msg: %s", text);
+            _infWarned = true;
+            _lastInfWarningMicros = steadyMicros();
         }
         break;
     default:

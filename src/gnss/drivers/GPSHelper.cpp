@@ -36,8 +36,8 @@ void GPSHelper::ecefToGeodetic(double x, double y, double z, double& latitude, d
     const double theta = std::atan2(z * a, p * b);
     const double sinTheta = std::sin(theta);
     const double cosTheta = std::cos(theta);
-    const double lat = std::atan2(z + ePrime2TimesB * sinTheta * sinTheta * sinTheta,
-                                  p - e2TimesA * cosTheta * cosTheta * cosTheta);
+    const double lat
+        = std::atan2(z + ePrime2TimesB * sinTheta * sinTheta * sinTheta, p - e2TimesA * cosTheta * cosTheta * cosTheta);
     const double sinLat = std::sin(lat);
     const double n = a / std::sqrt(1.0 - e2 * sinLat * sinLat);
     height = float(p / std::cos(lat) - n);
@@ -96,8 +96,8 @@ int GPSHelper::takeCarriedResults()
     return results;
 }
 
-int GPSHelper::receiveUntilResult(int readTimeoutMs, uint32_t totalMs, const std::function<int(uint8_t)>& parse,
-                                  const std::function<bool()>& stop)
+int GPSHelper::receiveUntilResult(
+    int readTimeoutMs, uint32_t totalMs, const std::function<int(uint8_t)>& parse, const std::function<bool()>& stop)
 {
     const bool nested = enterReceive();
     const uint64_t start = steadyMicros();

@@ -68,7 +68,7 @@ protected:
     // readTimeoutMs, hands every byte to parse, and returns the first positive results (or
     // whatever it has when stop() turns true); -1 on a read error or after totalMs.
     int receiveUntilResult(int readTimeoutMs, uint32_t totalMs, const std::function<int(uint8_t)>& parse,
-                           const std::function<bool()>& stop = {});
+        const std::function<bool()>& stop = {});
 
     uint64_t steadyMicros() const;
     uint64_t wallMicros() const;

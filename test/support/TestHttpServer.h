@@ -1,6 +1,6 @@
 #pragma once
 
-// A small HTTP/1.1 responder on 127.0.0.1 for the download tests: one response per path, each
+// A small HTTP/1.1 responder on 127.0.0.1 for the download and map tile tests: one response per path, each
 // request recorded, every connection closed after its response. A path may hold a list of
 // responses, served in turn (the last one repeats). It speaks HTTPS when given a certificate.
 
@@ -26,6 +26,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         bool silent = false; // never answers
+        QByteArray reason = "Status"; // the status line's reason phrase
     };
 
     explicit TestHttpServer(QObject* parent = nullptr)
@@ -102,7 +103,7 @@ private:
         if (response.silent) {
             return;
         }
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         reply += "Connection: close\r\n";
         for (const auto& header : std::as_const(response.headers)) {

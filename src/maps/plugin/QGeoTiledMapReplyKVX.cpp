@@ -1,0 +1,211 @@
+#include "QGeoTiledMapReplyKVX.h"
+
+#include "ElevationMapProvider.h"
+#include "KVXCacheTile.h"
+#include "KVXDeviceInfo.h"
+#include "KVXLoggingCategory.h"
+#include "KVXMapEngine.h"
+#include "KVXMapTask.h"
+#include "MapProvider.h"
+#include "QGeoFileTileCacheKVX.h"
+#include "UrlFactory.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QNetworkAccessManager>
+
+KVX_LOGGING_CATEGORY(QGeoTiledMapReplyKVXLog, "kvx.qtlocationplugin.qgeomapreplykvx")
+
+namespace {
+
+QByteArray& loadedResource(QByteArray& bytes, const char* path)
+{
+    // Read once; a failed read is tried again by the next reply.
+    if (bytes.isEmpty()) {
+        QFile file { QLatin1String(path) };
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes = file.readAll();
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+QByteArray QGeoTiledMapReplyKVX::noTileImage()
+{
+    static QByteArray bytes;
+    return loadedResource(bytes, ":/res/notile.png");
+}
+
+QByteArray QGeoTiledMapReplyKVX::bingNoTileBytes()
+{
+    static QByteArray bytes;
+    return loadedResource(bytes, ":/res/BingNoTileBytes.dat");
+}
+
+QString QGeoTiledMapReplyKVX::redactCredentials(const QString& text)
+{
+    static const QRegularExpression query(QStringLiteral("((?:access_token|api)=)[^&\\s\"']*"));
+    static const QRegularExpression vworldPath(QStringLiteral("(/req/wmts/1\\.0\\.0/)[^/\\s\"']*"));
+    QString redacted = text;
+    redacted.replace(query, QStringLiteral("\\1<redacted>"));
+    redacted.replace(vworldPath, QStringLiteral("\\1<redacted>"));
+    return redacted;
+}
+
+QGeoTiledMapReplyKVX::QGeoTiledMapReplyKVX(QNetworkAccessManager* networkManager, const QNetworkRequest& request,
+    const KVXLocation::QGeoTileSpec& spec, QObject* parent)
+    : QGeoTiledMapReply(spec, parent)
+    , _networkManager(networkManager)
+    , _request(request)
+{
+    bingNoTileBytes();
+    noTileImage();
+    connect(this, &QGeoTiledMapReply::errorOccurred, this, &QGeoTiledMapReplyKVX::_errorOccurred);
+
+    const QString type = UrlFactory::getProviderTypeFromQtMapId(spec.mapId());
+    auto* const task = new KVXFetchTileTask(UrlFactory::tileHash(type, spec.x(), spec.y(), spec.zoom()));
+    connect(task, &KVXFetchTileTask::tileFetched, this, &QGeoTiledMapReplyKVX::_cacheReply);
+    connect(task, &KVXMapTask::error, this,
+        [this](KVXMapTask::TaskType taskType, const QString& text) { _cacheError(int(taskType), text); });
+    KVXMapEngine::instance()->addTask(task);
+}
+
+QGeoTiledMapReplyKVX::~QGeoTiledMapReplyKVX() = default;
+
+void QGeoTiledMapReplyKVX::abort()
+{
+    _abortRequested = true;
+    QGeoTiledMapReply::abort();
+}
+
+void QGeoTiledMapReplyKVX::_fail(Error error, const QString& errorString)
+{
+    if (isFinished()) {
+        return;
+    }
+    setError(error, redactCredentials(errorString));
+}
+
+void QGeoTiledMapReplyKVX::_errorOccurred(Error error, const QString& errorString)
+{
+    qCWarning(QGeoTiledMapReplyKVXLog) << error << errorString;
+    setMapImageData(noTileImage());
+    setMapImageFormat(QStringLiteral("png"));
+    setCached(false);
+}
+
+void QGeoTiledMapReplyKVX::_cacheReply(KVXCacheTile* tile)
+{
+    if (isFinished()) {
+        delete tile;
+        return;
+    }
+    if (!tile) {
+        _fail(UnknownError, tr("Invalid Cache Tile"));
+        return;
+    }
+    setMapImageData(tile->image);
+    setMapImageFormat(tile->format);
+    setCached(true);
+    delete tile;
+    setFinished(true);
+}
+
+void QGeoTiledMapReplyKVX::_cacheError(int, const QString&)
+{
+    if (isFinished()) {
+        return;
+    }
+    if (!KVXDeviceInfo::isInternetAvailable()) {
+        _fail(CommunicationError, tr("Network Not Available"));
+        return;
+    }
+    _request.setOriginatingObject(this);
+    QNetworkReply* const reply = _networkManager->get(_request);
+    reply->setParent(this);
+    connect(reply, &QNetworkReply::finished, this, &QGeoTiledMapReplyKVX::_networkReplyFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &QGeoTiledMapReplyKVX::_networkReplyError);
+    connect(reply, &QNetworkReply::sslErrors, this, &QGeoTiledMapReplyKVX::_networkReplySslErrors);
+    connect(this, &QGeoTiledMapReply::aborted, reply, &QNetworkReply::abort);
+}
+
+void QGeoTiledMapReplyKVX::_networkReplyError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::OperationCanceledError) {
+        // Our own abort ends quietly; Qt reports the transfer timeout with the same code, and that
+        // is a failed tile, not an empty one.
+        if (!_abortRequested) {
+            _fail(CommunicationError, tr("Timeout"));
+        }
+        return;
+    }
+    auto* const reply = qobject_cast<QNetworkReply*>(sender());
+    _fail(CommunicationError, reply ? reply->errorString() : tr("Invalid Reply"));
+}
+
+void QGeoTiledMapReplyKVX::_networkReplySslErrors(const QList<QSslError>& errors)
+{
+    QStringList texts;
+    for (const QSslError& error : errors) {
+        texts << error.errorString();
+    }
+    const QString text = texts.join(QLatin1Char('\n'));
+    if (!text.isEmpty()) {
+        _fail(CommunicationError, text);
+    }
+}
+
+void QGeoTiledMapReplyKVX::_networkReplyFinished()
+{
+    auto* const reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply) {
+        _fail(UnknownError, tr("Unexpected Error"));
+        return;
+    }
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError || isFinished()) {
+        return;
+    }
+    if (!reply->isOpen()) {
+        _fail(ParseError, tr("Empty Reply"));
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) {
+        _fail(CommunicationError, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return;
+    }
+    QByteArray body = reply->readAll();
+    if (body.isEmpty()) {
+        _fail(ParseError, tr("Image is Empty"));
+        return;
+    }
+    const UrlFactory::SharedMapProvider provider = UrlFactory::getMapProviderFromQtMapId(tileSpec().mapId());
+    if (!provider) {
+        _fail(UnknownError, tr("Unexpected Error"));
+        return;
+    }
+    if (provider->isBing() && body == bingNoTileBytes()) {
+        _fail(CommunicationError, tr("Bing Tile Above Zoom Level"));
+        return;
+    }
+    if (provider->isElevation()) {
+        body = static_cast<const ElevationProvider&>(*provider).toTerrainTile(body);
+        if (body.isEmpty()) {
+            _fail(ParseError, tr("Failed to Serialize Terrain Tile"));
+            return;
+        }
+    }
+    const QString format = provider->detectImageFormat(body);
+    if (format.isEmpty()) {
+        _fail(ParseError, tr("Unknown Format"));
+        return;
+    }
+    setMapImageData(body);
+    setMapImageFormat(format);
+    QGeoFileTileCacheKVX::cacheTile(
+        provider->providerType(), tileSpec().x(), tileSpec().y(), tileSpec().zoom(), body, format);
+    setFinished(true);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The answer to one tile request: the SQLite tile cache first (a fetch task on the cache worker),
+// the provider's server on a miss. The body is checked (status, empty, the Bing placeholder),
+// elevation data becomes the binary terrain tile, the format comes from the bytes, and the tile is
+// stored back. Every failure carries the no-tile image, format "png", cached false.
+//
+// Texts kept or logged never carry a URL's credentials: error texts are redacted first.
+//
+// Threading: GUI thread; the cache answers arrive queued from the worker.
+
+#include "QGeoTiledMapReply.h"
+
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslError>
+
+class KVXCacheTile;
+class KVXMapTask;
+class QNetworkAccessManager;
+
+class QGeoTiledMapReplyKVX : public KVXLocation::QGeoTiledMapReply
+{
+    Q_OBJECT
+
+public:
+    QGeoTiledMapReplyKVX(QNetworkAccessManager* networkManager, const QNetworkRequest& request,
+        const KVXLocation::QGeoTileSpec& spec, QObject* parent = nullptr);
+    ~QGeoTiledMapReplyKVX() override;
+
+    void abort() override;
+
+    // The placeholder PNG every failed tile carries.
+    static QByteArray noTileImage();
+    static QByteArray bingNoTileBytes();
+    // The text with the access tokens of tile URLs ("access_token=", "api=", VWorld's path key)
+    // replaced by "<redacted>".
+    static QString redactCredentials(const QString& text);
+
+private slots:
+    void _networkReplyFinished();
+    void _networkReplyError(QNetworkReply::NetworkError error);
+    void _networkReplySslErrors(const QList<QSslError>& errors);
+    void _cacheReply(KVXCacheTile* tile);
+    void _cacheError(int type, const QString& errorString);
+
+private:
+    void _fail(Error error, const QString& errorString);
+    void _errorOccurred(Error error, const QString& errorString);
+
+    QNetworkAccessManager* const _networkManager; // not owned
+    QNetworkRequest _request;
+    bool _abortRequested = false;
+};

@@ -1,0 +1,326 @@
+#include "KVXGeoMap.h"
+
+#include "KVXGeoMapTypeObject.h"
+#include "KVXGeoServicePlugin.h"
+#include "QGeoFileTileCache.h"
+#include "QGeoTiledMappingManagerEngine.h"
+
+#include <QtGui/QPainter>
+#include <QtPositioning/QGeoRectangle>
+
+#include <cmath>
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+constexpr int tileSize = 256;
+
+double mercatorX(double lon)
+{
+    return (lon + 180.0) / 360.0;
+}
+
+double mercatorY(double lat)
+{
+    const double phi = qBound(-85.05112878, lat, 85.05112878) * pi / 180.0;
+    return (1.0 - std::log(std::tan(phi) + 1.0 / std::cos(phi)) / pi) / 2.0;
+}
+
+QGeoCoordinate fromMercator(double x, double y)
+{
+    const double lon = x * 360.0 - 180.0;
+    const double n = pi * (1.0 - 2.0 * y);
+    const double lat = std::atan(std::sinh(n)) * 180.0 / pi;
+    return QGeoCoordinate(lat, lon);
+}
+
+} // namespace
+
+KVXGeoMap::KVXGeoMap(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setFlag(ItemHasContents);
+    setOpaquePainting(true);
+    setFillColor(QColor(0xe0, 0xe0, 0xe0));
+}
+
+KVXGeoMap::~KVXGeoMap()
+{
+    if (_plugin && _plugin->mappingEngine()) {
+        _plugin->mappingEngine()->updateTileRequests({}, _requested);
+    }
+}
+
+void KVXGeoMap::setPlugin(KVXGeoServicePlugin* plugin)
+{
+    if (plugin == _plugin) {
+        return;
+    }
+    if (_plugin) {
+        disconnect(_plugin, nullptr, this, nullptr);
+    }
+    _plugin = plugin;
+    if (_plugin) {
+        connect(_plugin, &KVXGeoServicePlugin::attached, this, &KVXGeoMap::_pluginAttached);
+        if (_plugin->isAttached()) {
+            _pluginAttached();
+        }
+    }
+    emit pluginChanged();
+}
+
+void KVXGeoMap::_pluginAttached()
+{
+    KVXLocation::QGeoTiledMappingManagerEngine* const engine = _plugin ? _plugin->mappingEngine() : nullptr;
+    if (!engine) {
+        return;
+    }
+    connect(engine, &KVXLocation::QGeoTiledMappingManagerEngine::tileReady, this,
+        [this](const KVXLocation::QGeoTileSpec& spec) { _tileReady(spec); });
+    if (!_activeMapType && !_plugin->supportedMapTypes().isEmpty()) {
+        setActiveMapType(static_cast<KVXGeoMapTypeObject*>(_plugin->supportedMapTypes().first()));
+    }
+    setZoomLevel(_zoomLevel);
+    emit pluginChanged();
+    update();
+}
+
+void KVXGeoMap::setActiveMapType(KVXGeoMapTypeObject* mapType)
+{
+    if (mapType == _activeMapType) {
+        return;
+    }
+    _activeMapType = mapType;
+    _images.clear();
+    emit activeMapTypeChanged();
+    update();
+}
+
+void KVXGeoMap::setCenter(const QGeoCoordinate& center)
+{
+    if (!center.isValid() || center == _center) {
+        return;
+    }
+    _center = QGeoCoordinate(qBound(-85.05112878, center.latitude(), 85.05112878), center.longitude());
+    emit centerChanged();
+    _cameraMoved();
+}
+
+double KVXGeoMap::minimumZoomLevel() const
+{
+    return _plugin && _plugin->mappingEngine() ? _plugin->mappingEngine()->cameraCapabilities().minimumZoomLevel() : 0;
+}
+
+double KVXGeoMap::maximumZoomLevel() const
+{
+    return _plugin && _plugin->mappingEngine() ? _plugin->mappingEngine()->cameraCapabilities().maximumZoomLevel() : 30;
+}
+
+void KVXGeoMap::setZoomLevel(double zoomLevel)
+{
+    const double bounded = qBound(minimumZoomLevel(), zoomLevel, maximumZoomLevel());
+    if (qFuzzyCompare(bounded, _zoomLevel)) {
+        return;
+    }
+    _zoomLevel = bounded;
+    emit zoomLevelChanged();
+    _cameraMoved();
+}
+
+void KVXGeoMap::setBearing(double bearing)
+{
+    const double wrapped = std::fmod(std::fmod(bearing, 360.0) + 360.0, 360.0);
+    if (qFuzzyCompare(wrapped + 1, _bearing + 1)) {
+        return;
+    }
+    _bearing = wrapped;
+    emit bearingChanged();
+    _cameraMoved();
+}
+
+void KVXGeoMap::_cameraMoved()
+{
+    emit cameraChanged();
+    emit visibleRegionChanged();
+    update();
+}
+
+void KVXGeoMap::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        _cameraMoved();
+    }
+}
+
+double KVXGeoMap::_worldSize() const
+{
+    return tileSize * std::pow(2.0, _zoomLevel);
+}
+
+QPointF KVXGeoMap::_worldCenter() const
+{
+    const double world = _worldSize();
+    return QPointF(mercatorX(_center.longitude()) * world, mercatorY(_center.latitude()) * world);
+}
+
+QPointF KVXGeoMap::fromCoordinate(const QGeoCoordinate& coordinate) const
+{
+    const double world = _worldSize();
+    const QPointF offset = QPointF(mercatorX(coordinate.longitude()) * world, mercatorY(coordinate.latitude()) * world)
+        - _worldCenter();
+    const double angle = -_bearing * pi / 180.0;
+    const QPointF rotated(offset.x() * std::cos(angle) - offset.y() * std::sin(angle),
+        offset.x() * std::sin(angle) + offset.y() * std::cos(angle));
+    return rotated + QPointF(width() / 2, height() / 2);
+}
+
+QGeoCoordinate KVXGeoMap::toCoordinate(const QPointF& position) const
+{
+    const QPointF offset = position - QPointF(width() / 2, height() / 2);
+    const double angle = _bearing * pi / 180.0;
+    const QPointF unrotated(offset.x() * std::cos(angle) - offset.y() * std::sin(angle),
+        offset.x() * std::sin(angle) + offset.y() * std::cos(angle));
+    const QPointF world = _worldCenter() + unrotated;
+    const double size = _worldSize();
+    return fromMercator(world.x() / size, world.y() / size);
+}
+
+QGeoShape KVXGeoMap::visibleRegion() const
+{
+    QList<QGeoCoordinate> corners = { toCoordinate(QPointF(0, 0)), toCoordinate(QPointF(width(), 0)),
+        toCoordinate(QPointF(width(), height())), toCoordinate(QPointF(0, height())) };
+    return QGeoRectangle(corners);
+}
+
+QList<KVXLocation::QGeoTileSpec> KVXGeoMap::_visibleTiles(int& tileZoom, double& tileScreenSize, QPointF& origin) const
+{
+    QList<KVXLocation::QGeoTileSpec> tiles;
+    if (!_activeMapType) {
+        return tiles;
+    }
+    tileZoom = qBound(0, int(std::floor(_zoomLevel)), int(maximumZoomLevel()));
+    tileScreenSize = tileSize * std::pow(2.0, _zoomLevel - tileZoom);
+    const QPointF center = _worldCenter();
+    // Wide enough for any bearing.
+    const double radius = std::hypot(width(), height()) / 2;
+    origin = center;
+    const int first = int(std::floor((center.x() - radius) / tileScreenSize));
+    const int last = int(std::floor((center.x() + radius) / tileScreenSize));
+    const int top = int(std::floor((center.y() - radius) / tileScreenSize));
+    const int bottom = int(std::floor((center.y() + radius) / tileScreenSize));
+    const int count = 1 << tileZoom;
+    for (int y = qMax(0, top); y <= qMin(count - 1, bottom); y++) {
+        for (int x = first; x <= last; x++) {
+            const int wrapped = ((x % count) + count) % count;
+            tiles.append(KVXLocation::QGeoTileSpec(
+                QStringLiteral("Korvane"), _activeMapType->mapId(), tileZoom, wrapped, y, 1));
+        }
+    }
+    return tiles;
+}
+
+void KVXGeoMap::paint(QPainter* painter)
+{
+    KVXLocation::QGeoTiledMappingManagerEngine* const engine = _plugin ? _plugin->mappingEngine() : nullptr;
+    if (!engine || !_activeMapType) {
+        return;
+    }
+    int tileZoom = 0;
+    double tileScreenSize = tileSize;
+    QPointF center;
+    const QList<KVXLocation::QGeoTileSpec> tiles = _visibleTiles(tileZoom, tileScreenSize, center);
+
+    painter->save();
+    painter->translate(width() / 2, height() / 2);
+    painter->rotate(-_bearing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QSet<KVXLocation::QGeoTileSpec> wanted;
+    QHash<KVXLocation::QGeoTileSpec, QImage> shown;
+    const int count = 1 << tileZoom;
+    const double first = std::floor((center.x() - std::hypot(width(), height()) / 2) / tileScreenSize);
+    for (const KVXLocation::QGeoTileSpec& spec : tiles) {
+        QImage image = _images.value(spec);
+        if (image.isNull()) {
+            if (const auto tile = engine->tileCache()->get(spec)) {
+                image.loadFromData(tile->bytes);
+            }
+        }
+        if (image.isNull()) {
+            wanted.insert(spec);
+            continue;
+        }
+        shown.insert(spec, image);
+        // The unwrapped column nearest the first visible one.
+        int column = spec.x();
+        while (column < first) {
+            column += count;
+        }
+        const QRectF target(column * tileScreenSize - center.x(), spec.y() * tileScreenSize - center.y(),
+            tileScreenSize, tileScreenSize);
+        painter->drawImage(target, image);
+    }
+    painter->restore();
+    _images = shown;
+
+    // paint() may run on the render thread (with the GUI thread waiting): the engine, its fetcher
+    // and their timers are asked from the GUI thread.
+    if (wanted != _requested) {
+        _wanted = wanted;
+        QMetaObject::invokeMethod(this, &KVXGeoMap::_requestTiles, Qt::QueuedConnection);
+    }
+}
+
+void KVXGeoMap::_requestTiles()
+{
+    KVXLocation::QGeoTiledMappingManagerEngine* const engine = _plugin ? _plugin->mappingEngine() : nullptr;
+    if (!engine) {
+        return;
+    }
+    const QSet<KVXLocation::QGeoTileSpec> unwanted = _requested - _wanted;
+    engine->updateTileRequests(_wanted - _requested, unwanted);
+    _requested = _wanted;
+}
+
+void KVXGeoMap::_tileReady(const KVXLocation::QGeoTileSpec& spec)
+{
+    if (_requested.remove(spec)) {
+        update();
+    }
+}
+
+void KVXGeoMap::mousePressEvent(QMouseEvent* event)
+{
+    _dragging = true;
+    _dragStart = event->position();
+    _dragCenter = _center;
+    event->accept();
+}
+
+void KVXGeoMap::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_dragging) {
+        return;
+    }
+    const QPointF delta = event->position() - _dragStart;
+    const QGeoCoordinate saved = _center;
+    _center = _dragCenter;
+    const QGeoCoordinate moved = toCoordinate(QPointF(width() / 2, height() / 2) - delta);
+    _center = saved;
+    setCenter(moved);
+    event->accept();
+}
+
+void KVXGeoMap::mouseReleaseEvent(QMouseEvent* event)
+{
+    _dragging = false;
+    event->accept();
+}
+
+void KVXGeoMap::wheelEvent(QWheelEvent* event)
+{
+    // One notch of a common wheel is 120; half a zoom level per notch.
+    setZoomLevel(_zoomLevel + event->angleDelta().y() / 240.0);
+    event->accept();
+}

@@ -1,0 +1,24 @@
+#include "KVXMapViewQmlTypes.h"
+
+#include "KVXGeoMap.h"
+#include "KVXGeoMapItems.h"
+#include "KVXGeoMapTypeObject.h"
+#include "KVXGeoServicePlugin.h"
+#include "QGeoServiceProviderFactoryKVX.h"
+
+#include <QtQml/QQmlEngine>
+
+void registerMapViewQmlTypes()
+{
+    QGeoServiceProviderFactoryKVX::registerPlugin();
+    constexpr const char* uri = "Korvane.Location";
+    qmlRegisterType<KVXGeoServicePlugin>(uri, 1, 0, "Plugin");
+    qmlRegisterType<KVXGeoMap>(uri, 1, 0, "Map");
+    qmlRegisterType<KVXGeoMapPolygon>(uri, 1, 0, "MapPolygon");
+    qmlRegisterType<KVXGeoMapPolyline>(uri, 1, 0, "MapPolyline");
+    qmlRegisterType<KVXGeoMapCircle>(uri, 1, 0, "MapCircle");
+    qmlRegisterType<KVXGeoMapQuickItem>(uri, 1, 0, "MapQuickItem");
+    qmlRegisterType<KVXGeoMapItemView>(uri, 1, 0, "MapItemView");
+    qmlRegisterUncreatableType<KVXGeoMapTypeObject>(uri, 1, 0, "MapType", QStringLiteral("Map types come from a Plugin"));
+    qmlRegisterUncreatableType<KVXMapLineProperties>(uri, 1, 0, "MapLineProperties", QStringLiteral("Grouped property"));
+}

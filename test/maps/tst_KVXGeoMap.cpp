@@ -1,0 +1,213 @@
+// The QML Map of the "Korvane" plug-in in an offscreen window (software scene graph): the
+// responder's solid tiles at the pixels they belong to, a bound MapPolygon filling its area, the
+// zoom kept within 2 to 23, coordinates to pixels and back, and a second window after the engine
+// was made anew painting the same tiles from the SQLite cache without a request.
+
+#include "KVXGeoMap.h"
+#include "KVXMapViewQmlTypes.h"
+#include "QGeoTileFetcher.h"
+#include "QGeoTiledMappingManagerEngine.h"
+#include "MapViewTestFixture.h"
+#include "QGeoTileFetcherKVX.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtPositioning/QGeoCoordinate>
+#include <QtPositioning/QGeoShape>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QtTest>
+
+using namespace MapsTest;
+
+namespace {
+
+// Centre (0, 0) at zoom 2: the four tiles of rows and columns 1 and 2 meet in the window's centre.
+const char* mapQml = R"(
+import QtQuick
+import QtPositioning
+import Korvane.Location
+
+Item {
+    width: 512; height: 512
+    property alias map: map
+    property var square: [QtPositioning.coordinate(40, -40), QtPositioning.coordinate(40, -10),
+                          QtPositioning.coordinate(10, -10), QtPositioning.coordinate(10, -40)]
+    Map {
+        id: map
+        objectName: "map"
+        anchors.fill: parent
+        plugin: Plugin { name: "Korvane" }
+        center: QtPositioning.coordinate(0, 0)
+        zoomLevel: 2
+        MapPolygon { objectName: "polygon"; path: square; color: "#0000ff"; border.width: 0 }
+    }
+}
+)";
+
+struct MapWindow {
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* root = nullptr;
+    QQuickItem* map = nullptr;
+
+    bool create()
+    {
+        QQmlComponent component(&engine);
+        component.setData(mapQml, QUrl(QStringLiteral("qrc:/tst_KVXGeoMap.qml")));
+        root = qobject_cast<QQuickItem*>(component.create());
+        if (!root) {
+            qWarning() << component.errors();
+            return false;
+        }
+        window = std::make_unique<QQuickWindow>();
+        root->setParentItem(window->contentItem());
+        window->resize(512, 512);
+        window->show();
+        map = root->findChild<QQuickItem*>(QStringLiteral("map"));
+        return map && QTest::qWaitForWindowExposed(window.get());
+    }
+    QImage grab() { return window->grabWindow(); }
+    ~MapWindow()
+    {
+        delete root;
+    }
+};
+
+QColor tileColour(int x, int y)
+{
+    // Each of the 16 tiles of zoom 2 a colour of its own.
+    return QColor(40 + 60 * x, 40 + 60 * y, 90);
+}
+
+} // namespace
+
+class tst_KVXGeoMap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tilesAndPolygon();
+    void zoomWithinRange_data();
+    void zoomWithinRange();
+    void coordinatesRoundTrip();
+
+private:
+    void _serveZoomTwo();
+    std::unique_ptr<TestHttpServer> _server;
+};
+
+void tst_KVXGeoMap::initTestCase()
+{
+    initProcess(QStringLiteral("TalvenkoMapViewTest"));
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QVERIFY(initMapEngine());
+    registerMapViewQmlTypes();
+}
+
+void tst_KVXGeoMap::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    _server = std::make_unique<TestHttpServer>();
+    QVERIFY(_server->listen());
+    pointServersAt(*_server);
+    _serveZoomTwo();
+}
+
+void tst_KVXGeoMap::cleanup()
+{
+    restoreServers();
+    _server.reset();
+}
+
+void tst_KVXGeoMap::_serveZoomTwo()
+{
+    for (int zoom = 2; zoom <= 3; zoom++) {
+        for (int x = 0; x < (1 << zoom); x++) {
+            for (int y = 0; y < (1 << zoom); y++) {
+                const QString path = QGeoTileFetcherKVX::tileNetworkRequest(1, x, y, zoom).url().path();
+                _server->setResponse(path, { 200, solidPng(tileColour(x % 4, y % 4)) });
+            }
+        }
+    }
+}
+
+void tst_KVXGeoMap::tilesAndPolygon()
+{
+    // The window's quarters show tiles (1,1), (2,1), (1,2) and (2,2).
+    const auto quartersShown = [](const QImage& image) {
+        return image.pixelColor(100, 100) == tileColour(1, 1) && image.pixelColor(312, 200) == tileColour(2, 1)
+            && image.pixelColor(200, 312) == tileColour(1, 2) && image.pixelColor(312, 312) == tileColour(2, 2);
+    };
+    {
+        MapWindow view;
+        QVERIFY(view.create());
+        QTRY_VERIFY_WITH_TIMEOUT(quartersShown(view.grab()), 10000);
+        // All sixteen tiles of zoom 2 are in view; every one answered before the window goes.
+        KVXLocation::QGeoTileFetcher* const fetcher = qobject_cast<KVXGeoMap*>(view.map)->plugin()->mappingEngine()->tileFetcher();
+        QTRY_VERIFY(_server->requests().size() == 16 && fetcher->queuedCount() == 0 && fetcher->inFlightCount() == 0);
+        // The polygon from 40 N 40 W to 10 N 10 W: its middle is blue, below it the tile shows.
+        const QImage image = view.grab();
+        QPointF middle;
+        QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, middle),
+            Q_ARG(QGeoCoordinate, QGeoCoordinate(25, -25)));
+        QCOMPARE(image.pixelColor(middle.toPoint()), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(middle.toPoint() + QPoint(0, 80)), tileColour(1, 2));
+    }
+    const int requests = int(_server->requests().size());
+    QCOMPARE(requests, 16);
+    sync(*KVXMapEngine::instance());
+
+    // A new window and engine: every tile from the SQLite cache, no request.
+    MapWindow again;
+    QVERIFY(again.create());
+    QTRY_VERIFY_WITH_TIMEOUT(quartersShown(again.grab()), 10000);
+    QCOMPARE(int(_server->requests().size()), requests);
+}
+
+void tst_KVXGeoMap::zoomWithinRange_data()
+{
+    QTest::addColumn<double>("asked");
+    QTest::addColumn<double>("kept");
+    QTest::newRow("below") << 0.5 << 2.0;
+    QTest::newRow("inside") << 7.25 << 7.25;
+    QTest::newRow("above") << 30.0 << 23.0;
+}
+
+void tst_KVXGeoMap::zoomWithinRange()
+{
+    QFETCH(double, asked);
+    QFETCH(double, kept);
+    MapWindow view;
+    QVERIFY(view.create());
+    view.map->setProperty("zoomLevel", asked);
+    QCOMPARE(view.map->property("zoomLevel").toDouble(), kept);
+    QCOMPARE(view.map->property("tilt").toDouble(), 0.0);
+}
+
+void tst_KVXGeoMap::coordinatesRoundTrip()
+{
+    MapWindow view;
+    QVERIFY(view.create());
+    view.map->setProperty("zoomLevel", 10.5);
+    view.map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.39, 8.54)));
+    QPointF point;
+    QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
+        Q_ARG(QGeoCoordinate, QGeoCoordinate(47.39, 8.54)));
+    QCOMPARE(point, QPointF(256, 256));
+    QGeoCoordinate back;
+    QMetaObject::invokeMethod(view.map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, back), Q_ARG(QPointF, QPointF(100, 400)));
+    QPointF again;
+    QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, again), Q_ARG(QGeoCoordinate, back));
+    QVERIFY(qAbs(again.x() - 100) < 1e-6 && qAbs(again.y() - 400) < 1e-6);
+    const QGeoShape region = view.map->property("visibleRegion").value<QGeoShape>();
+    QVERIFY(region.contains(QGeoCoordinate(47.39, 8.54)));
+    QVERIFY(!region.contains(QGeoCoordinate(47.39, 9.54)));
+}
+
+QTEST_MAIN(tst_KVXGeoMap)
+#include "tst_KVXGeoMap.moc"
