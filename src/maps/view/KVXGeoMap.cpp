@@ -168,8 +168,8 @@ QPointF KVXGeoMap::_worldCenter() const
 QPointF KVXGeoMap::fromCoordinate(const QGeoCoordinate& coordinate) const
 {
     const double world = _worldSize();
-    const QPointF offset = QPointF(mercatorX(coordinate.longitude()) * world, mercatorY(coordinate.latitude()) * world)
-        - _worldCenter();
+    const QPointF offset
+        = QPointF(mercatorX(coordinate.longitude()) * world, mercatorY(coordinate.latitude()) * world) - _worldCenter();
     const double angle = -_bearing * pi / 180.0;
     const QPointF rotated(offset.x() * std::cos(angle) - offset.y() * std::sin(angle),
         offset.x() * std::sin(angle) + offset.y() * std::cos(angle));
@@ -214,8 +214,8 @@ QList<KVXLocation::QGeoTileSpec> KVXGeoMap::_visibleTiles(int& tileZoom, double&
     for (int y = qMax(0, top); y <= qMin(count - 1, bottom); y++) {
         for (int x = first; x <= last; x++) {
             const int wrapped = ((x % count) + count) % count;
-            tiles.append(KVXLocation::QGeoTileSpec(
-                QStringLiteral("Korvane"), _activeMapType->mapId(), tileZoom, wrapped, y, 1));
+            tiles.append(
+                KVXLocation::QGeoTileSpec(QStringLiteral("Korvane"), _activeMapType->mapId(), tileZoom, wrapped, y, 1));
         }
     }
     return tiles;

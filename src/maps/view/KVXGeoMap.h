@@ -21,7 +21,6 @@
 #include <QtPositioning/QGeoShape>
 #include <QtQuick/QQuickPaintedItem>
 
-
 class KVXGeoMap : public QQuickPaintedItem
 {
     Q_OBJECT

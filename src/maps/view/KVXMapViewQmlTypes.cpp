@@ -1,9 +1,14 @@
 #include "KVXMapViewQmlTypes.h"
 
 #include "KVXGeoMap.h"
-#include "KVXGeoMapItems.h"
+#include "KVXGeoMapCircle.h"
+#include "KVXGeoMapItemView.h"
+#include "KVXGeoMapPolygon.h"
+#include "KVXGeoMapPolyline.h"
+#include "KVXGeoMapQuickItem.h"
 #include "KVXGeoMapTypeObject.h"
 #include "KVXGeoServicePlugin.h"
+#include "KVXMapLineProperties.h"
 #include "QGeoServiceProviderFactoryKVX.h"
 
 #include <QtQml/QQmlEngine>
@@ -19,6 +24,8 @@ void registerMapViewQmlTypes()
     qmlRegisterType<KVXGeoMapCircle>(uri, 1, 0, "MapCircle");
     qmlRegisterType<KVXGeoMapQuickItem>(uri, 1, 0, "MapQuickItem");
     qmlRegisterType<KVXGeoMapItemView>(uri, 1, 0, "MapItemView");
-    qmlRegisterUncreatableType<KVXGeoMapTypeObject>(uri, 1, 0, "MapType", QStringLiteral("Map types come from a Plugin"));
-    qmlRegisterUncreatableType<KVXMapLineProperties>(uri, 1, 0, "MapLineProperties", QStringLiteral("Grouped property"));
+    qmlRegisterUncreatableType<KVXGeoMapTypeObject>(
+        uri, 1, 0, "MapType", QStringLiteral("Map types come from a Plugin"));
+    qmlRegisterUncreatableType<KVXMapLineProperties>(
+        uri, 1, 0, "MapLineProperties", QStringLiteral("Grouped property"));
 }
