@@ -47,6 +47,8 @@ void tst_ActuatorOutputChannel::cellParameter_data()
     QTest::newRow("twice") << "CA_${i}_X${i}" << 0 << 2 << "CA_2_X2";
     QTest::newRow("no template") << "PWM_MAIN_RATE" << 0 << 3 << "PWM_MAIN_RATE";
     QTest::newRow("case matters") << "PWM_MAIN_FUNC${I}" << 0 << 3 << "";
+    QTest::newRow("index beyond 32 bits") << "PWM_MAIN_FUNC${i}" << 1 << INT32_MAX << "";
+    QTest::newRow("negative index") << "PWM_MAIN_FUNC${i}" << 0 << -2 << "";
 }
 
 void tst_ActuatorOutputChannel::cellParameter()
@@ -121,6 +123,10 @@ void tst_ActuatorOutputChannel::bitsetColumnSharesOneParameter()
         }
     }
     QCOMPARE(shown, (QList<bool> { false, true, false }));
+    // Indices from the file far outside a word still pick a bit of it.
+    auto* const far = new ActuatorOutputs::ActuatorOutputChannel(
+        &owner, QString(), INT32_MAX, columns, parameters.get(), [](Fact*) {});
+    QVERIFY(far->configInstances()->objectAt<ActuatorOutputs::ChannelConfigInstance*>(0)->fact());
     QCOMPARE(reverse->rawValue().toInt(), 8 | 16);
     QCOMPARE(slew->rawValue().toFloat(), 0.5f);
 }
