@@ -150,7 +150,7 @@ void InitialConnectStateMachine::stepAutopilotVersion(StateMachine* stateMachine
 }
 
 void InitialConnectStateMachine::onAutopilotVersion(
-    void* resultHandlerData, MAV_RESULT, MessageRequestOutcome outcome, const mavlink_message_t& message)
+    void* resultHandlerData, int, MessageRequestOutcome outcome, const mavlink_message_t& message)
 {
     auto* const self = static_cast<InitialConnectStateMachine*>(resultHandlerData);
     Vehicle* const vehicle = self->_vehicle;
@@ -210,7 +210,7 @@ void InitialConnectStateMachine::stepProtocolVersion(StateMachine* stateMachine)
 }
 
 void InitialConnectStateMachine::onProtocolVersion(
-    void* resultHandlerData, MAV_RESULT, MessageRequestOutcome outcome, const mavlink_message_t& message)
+    void* resultHandlerData, int, MessageRequestOutcome outcome, const mavlink_message_t& message)
 {
     auto* const self = static_cast<InitialConnectStateMachine*>(resultHandlerData);
     unsigned maxVersion = 100;
@@ -236,7 +236,7 @@ void InitialConnectStateMachine::stepStandardModes(StateMachine* stateMachine)
 }
 
 void InitialConnectStateMachine::onStandardModes(
-    void* resultHandlerData, MAV_RESULT, MessageRequestOutcome, const mavlink_message_t&)
+    void* resultHandlerData, int, MessageRequestOutcome, const mavlink_message_t&)
 {
     static_cast<InitialConnectStateMachine*>(resultHandlerData)->standardModesRequestCompleted();
 }
@@ -298,7 +298,7 @@ void InitialConnectStateMachine::_requestPlan(uint8_t missionType)
 {
     const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
     mavlink_message_t message {};
-    mavlink_pack_mission_request_list(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_mission_request_list(uint8_t(_vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicle->id()), uint8_t(_vehicle->defaultComponentId()),
         missionType);
     _vehicle->transmitOnLink(link.get(), message);

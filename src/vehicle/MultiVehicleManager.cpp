@@ -55,7 +55,8 @@ MultiVehicleManager* MultiVehicleManager::instance()
 }
 
 MultiVehicleManager::MultiVehicleManager()
-    : _offlineEditingVehicle(new Vehicle(-1, -1, this))
+    : _services(GroundStationServices::processServices())
+    , _offlineEditingVehicle(new Vehicle(_services, -1, -1, this))
     , _vehicles(new QmlObjectListModel(this))
     , _selectedVehicles(new QmlObjectListModel(this))
 {
@@ -103,7 +104,7 @@ void MultiVehicleManager::init()
     if (_initialized) {
         return;
     }
-    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+    if (MAVLinkProtocol* const protocol = _services.protocol()) {
         connect(protocol, &MAVLinkProtocol::vehicleHeartbeatInfo, this, &MultiVehicleManager::_vehicleHeartbeatInfo);
     }
     _gcsHeartbeatTimer.setInterval(gcsHeartbeatRateMsecs);
@@ -150,7 +151,7 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
         return;
     }
 
-    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    MAVLinkProtocol* const protocol = _services.protocol();
     if (vehicleId == protocol->systemId()) {
         KVXAppServices::showAppMessage(tr("Warning: A vehicle is using the same system id as %1: %2")
                                            .arg(QCoreApplication::applicationName())
@@ -160,7 +161,8 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     qCDebug(MultiVehicleManagerLog) << "Adding new vehicle link:vehicleId:componentId:vehicleFirmwareType:vehicleType"
                                     << link << vehicleId << componentId << vehicleFirmwareType << vehicleType;
 
-    auto* const vehicle = new Vehicle(link, vehicleId, autopilotComponentId, vehicleFirmwareType, vehicleType, this);
+    auto* const vehicle
+        = new Vehicle(_services, link, vehicleId, autopilotComponentId, vehicleFirmwareType, vehicleType, this);
     connect(vehicle, &Vehicle::requestProtocolVersion, this, &MultiVehicleManager::_requestProtocolVersion);
     connect(vehicle->vehicleLinkManager(), &VehicleLinkManager::allLinksRemoved, this,
         &MultiVehicleManager::_deleteVehiclePhase1);
@@ -170,7 +172,7 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     _vehicles->append(vehicle);
     _sendGCSHeartbeat();
 
-    if (SettingsManager* const settings = SettingsManager::instance();
+    if (SettingsManager* const settings = _services.settings();
         settings && settings->firmwareUpgradeSettings()) {
         settings->firmwareUpgradeSettings()->defaultFirmwareType()->setRawValue(vehicleFirmwareType);
     }
@@ -186,7 +188,7 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
 
 void MultiVehicleManager::_requestProtocolVersion(unsigned version)
 {
-    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    MAVLinkProtocol* const protocol = _services.protocol();
     if (_vehicles->count() == 0) {
         protocol->setProtocolVersion(int(version));
         return;
@@ -206,7 +208,7 @@ void MultiVehicleManager::_deleteVehiclePhase1(Vehicle* vehicle)
 
     // A removed vehicle hears nothing more: in the 20 ms before it goes it would otherwise take up
     // links of a new vehicle with its id, and hold them after it is deleted.
-    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+    if (MAVLinkProtocol* const protocol = _services.protocol()) {
         disconnect(protocol, nullptr, vehicle, nullptr);
     }
 
@@ -333,8 +335,8 @@ void MultiVehicleManager::setGcsHeartBeatEnabled(bool gcsHeartBeatEnabled)
 
 void MultiVehicleManager::_sendGCSHeartbeat()
 {
-    LinkManager* const linkManager = LinkManager::instance();
-    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    LinkManager* const linkManager = _services.linkManager();
+    MAVLinkProtocol* const protocol = _services.protocol();
     if (!linkManager || !protocol) {
         return;
     }

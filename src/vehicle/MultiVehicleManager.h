@@ -13,6 +13,7 @@
 //
 // Threading: GUI thread only; instance() may be called from any thread.
 
+#include "GroundStationServices.h"
 #include "VehicleCountSource.h"
 
 #include <QtCore/QTimer>
@@ -62,6 +63,8 @@ public:
     bool gcsHeartBeatEnabled() const { return _gcsHeartbeatEnabled; }
     void setGcsHeartBeatEnabled(bool gcsHeartBeatEnabled);
     Vehicle* offlineEditingVehicle() const { return _offlineEditingVehicle; }
+    // What the manager hands its vehicles.
+    const GroundStationServices& services() const { return _services; }
 
     Q_INVOKABLE Vehicle* getVehicleById(int vehicleId) const;
     Q_INVOKABLE void selectVehicle(int vehicleId);
@@ -103,6 +106,8 @@ private:
     void _updateAvailability();
 
     QTimer _gcsHeartbeatTimer;
+    // Gathered once and handed to every vehicle: nothing below the manager asks for instances.
+    const GroundStationServices _services;
     Vehicle* _offlineEditingVehicle = nullptr; // child
     QmlObjectListModel* _vehicles = nullptr; // child; does not own the vehicles, which are children
     QmlObjectListModel* _selectedVehicles = nullptr; // child; never owns

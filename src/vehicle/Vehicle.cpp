@@ -32,6 +32,7 @@
 #include "VehicleTelemetryHandlers.h"
 #include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
+#include "mavlink_enums.h"
 #include "mavlink_wire.h"
 #include "msgs/command_ack.h"
 #include "msgs/set_mode.h"
@@ -51,9 +52,9 @@ constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_EN
 constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
 constexpr int commandComponentArmDisarm = 400; // MAV_CMD_COMPONENT_ARM_DISARM
 
-AppSettings* appSettings()
+AppSettings* appSettings(const GroundStationServices& services)
 {
-    SettingsManager* const settings = SettingsManager::instance();
+    SettingsManager* const settings = services.settings();
     return settings ? settings->appSettings() : nullptr;
 }
 
@@ -64,9 +65,10 @@ QString Vehicle::guidedModeNotSupportedText()
     return guidedModeNotSupported;
 }
 
-Vehicle::Vehicle(
-    LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType, QObject* parent)
+Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int vehicleId, int defaultComponentId,
+    int firmwareType, int vehicleType, QObject* parent)
     : VehicleFactGroup(parent)
+    , _services(services)
     , _id(vehicleId)
     , _defaultComponentId(defaultComponentId)
     , _firmwareType(firmwareType)
@@ -74,15 +76,15 @@ Vehicle::Vehicle(
     , _trajectoryPoints(new TrajectoryPoints(this, this))
 {
     VehicleFirmwarePluginHooks::ensureInstalled();
-    if (AppSettings* const settings = appSettings()) {
+    if (AppSettings* const settings = appSettings(_services)) {
         _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
         _defaultHoverSpeed = settings->offlineEditingHoverSpeed()->rawValue().toDouble();
     }
 
-    if (MultiVehicleManager* const manager = MultiVehicleManager::instance()) {
+    if (MultiVehicleManager* const manager = _multiVehicleManager()) {
         connect(manager, &MultiVehicleManager::activeVehicleChanged, this, &Vehicle::_activeVehicleChanged);
     }
-    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+    if (MAVLinkProtocol* const protocol = _services.protocol()) {
         connect(protocol, &MAVLinkProtocol::messageReceived, this, &Vehicle::_mavlinkMessageReceived);
     }
     _commonSetUp();
@@ -108,8 +110,9 @@ Vehicle::Vehicle(
     }
 }
 
-Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
+Vehicle::Vehicle(const GroundStationServices& services, int firmwareType, int vehicleType, QObject* parent)
     : VehicleFactGroup(parent)
+    , _services(services)
     , _offlineEditingVehicle(true)
     , _firmwareType(firmwareType)
     , _vehicleType(vehicleType)
@@ -120,7 +123,7 @@ Vehicle::Vehicle(int firmwareType, int vehicleType, QObject* parent)
     , _maxProtocolVersionKnown(true)
 {
     VehicleFirmwarePluginHooks::ensureInstalled();
-    AppSettings* const settings = appSettings();
+    AppSettings* const settings = appSettings(_services);
     if (settings) {
         _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
         _defaultHoverSpeed = settings->offlineEditingHoverSpeed()->rawValue().toDouble();
@@ -216,7 +219,7 @@ void Vehicle::_applySubmarineVideoDefault()
     if (vehicleClass() != KVXMAVLink::VehicleClassSub) {
         return;
     }
-    SettingsManager* const settings = SettingsManager::instance();
+    SettingsManager* const settings = _services.settings();
     VideoSettings* const video = settings ? settings->videoSettings() : nullptr;
     if (video && video->videoSource()->rawValue().toString() == VideoSettings::disabledVideoSource) {
         video->videoSource()->setRawValue(VideoSettings::udp264VideoSource);
@@ -304,7 +307,7 @@ void Vehicle::setFlightMode(const QString& flightMode)
     }
     const uint8_t newBaseMode = uint8_t((_baseMode & ~baseModeCustomModeEnabled) | baseMode);
     mavlink_message_t message {};
-    mavlink_pack_set_mode(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_set_mode(uint8_t(_services.systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_id), newBaseMode, customMode);
     transmitOnLink(link.get(), message);
 }
@@ -379,9 +382,14 @@ void Vehicle::setRequestedProtocolVersion(unsigned version)
     emit requestProtocolVersion(version);
 }
 
+MultiVehicleManager* Vehicle::_multiVehicleManager() const
+{
+    return qobject_cast<MultiVehicleManager*>(parent());
+}
+
 QString Vehicle::speechPrefix() const
 {
-    const MultiVehicleManager* const manager = MultiVehicleManager::instance();
+    const MultiVehicleManager* const manager = _multiVehicleManager();
     if (manager && manager->vehicleCount() > 1) {
         return tr("Vehicle %1 ").arg(_id);
     }

@@ -16,11 +16,11 @@
 // count sent messages atomically, queue their change signals to the GUI thread and write through
 // the link's thread-safe write; nothing else may.
 
+#include "GroundStationServices.h"
 #include "KVXMAVLink.h"
 #include "KVXMapCircle.h"
 #include "LinkConfiguration.h"
 #include "VehicleFactGroup.h"
-#include "mavlink_enums.h"
 #include "mavlink_types.h"
 
 #include <QtCore/QElapsedTimer>
@@ -49,6 +49,7 @@ class FirmwarePlugin;
 class FirmwarePluginInstanceData;
 class KVXCameraManager;
 class LinkInterface;
+class MultiVehicleManager;
 class ParameterManager;
 class RemoteIDManager;
 class QTimer;
@@ -239,19 +240,22 @@ public:
     Q_ENUM(CheckList)
 
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
-    using RequestMessageResultHandler = void (*)(void* resultHandlerData, MAV_RESULT commandResult,
+    using RequestMessageResultHandler = void (*)(void* resultHandlerData, int commandResult,
         MessageRequestOutcome outcome, const mavlink_message_t& message);
 
-    // Live vehicle; only the multi-vehicle manager makes these.
-    Vehicle(LinkInterface* link, int vehicleId, int defaultComponentId, int firmwareType, int vehicleType,
-        QObject* parent = nullptr);
+    // Live vehicle; only the multi-vehicle manager makes these. services: what the vehicle and its
+    // parts use of the ground station (its system id, links, settings).
+    Vehicle(const GroundStationServices& services, LinkInterface* link, int vehicleId, int defaultComponentId,
+        int firmwareType, int vehicleType, QObject* parent = nullptr);
     // Offline-editing vehicle; firmware type -1 follows the offline-editing settings.
-    Vehicle(int firmwareType, int vehicleType, QObject* parent = nullptr);
+    Vehicle(const GroundStationServices& services, int firmwareType, int vehicleType, QObject* parent = nullptr);
     ~Vehicle() override;
 
     // Refusal text of guided-mode operations a vehicle's firmware does not support; built at start-up.
     static QString guidedModeNotSupportedText();
 
+    // The ground station's side, as the vehicle was given it; its parts reach it through here.
+    const GroundStationServices& services() const { return _services; }
     int id() const { return _id; }
     int defaultComponentId() const { return _defaultComponentId; }
     bool isOfflineEditingVehicle() const { return _offlineEditingVehicle; }
@@ -697,6 +701,8 @@ private slots:
 
 private:
     void _commonSetUp();
+    // The vehicle's owner, when a multi-vehicle manager made it.
+    MultiVehicleManager* _multiVehicleManager() const;
     void _setUpInitialConnect();
     void _lookUpFirmwarePlugin();
     void _applySubmarineVideoDefault();
@@ -728,6 +734,7 @@ private:
     friend class VehicleServiceMessages;
     friend class VehicleTelemetryHandlers;
 
+    const GroundStationServices _services;
     int _id = 0;
     int _defaultComponentId = 0;
     bool _offlineEditingVehicle = false;

@@ -5,6 +5,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "VehicleLinkManager.h"
+#include "mavlink_enums.h"
 #include "msgs/command_ack.h"
 #include "msgs/command_int.h"
 #include "msgs/command_long.h"
@@ -236,7 +237,7 @@ void VehicleCommandQueue::_sendEntry(const MavCommandQueueEntry& queued)
         qCDebug(VehicleLog) << "no primary link for try" << queued.tryCount << rawCommandName(entry.command);
         return;
     }
-    const auto systemId = uint8_t(MAVLinkProtocol::instance()->systemId());
+    const auto systemId = uint8_t(_vehicle->services().systemId());
     const auto componentId = uint8_t(MAVLinkProtocol::componentId());
     mavlink_message_t message {};
     if (entry.useCommandInt) {
@@ -269,7 +270,7 @@ void VehicleCommandQueue::_sendMavCommandResponseTimeoutCheck()
 bool VehicleCommandQueue::_isAddressedToUs(int targetSystem, int targetComponent) const
 {
     // Zero where the sender left the (extension) target fields out.
-    const bool system = targetSystem == 0 || targetSystem == MAVLinkProtocol::instance()->systemId();
+    const bool system = targetSystem == 0 || targetSystem == _vehicle->services().systemId();
     const bool component = targetComponent == 0 || targetComponent == MAVLinkProtocol::componentId();
     return system && component;
 }

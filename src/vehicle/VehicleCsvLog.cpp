@@ -16,9 +16,9 @@ namespace {
 
 constexpr int csvLogIntervalMsecs = 1000;
 
-AppSettings* csvAppSettings()
+AppSettings* csvAppSettings(const GroundStationServices& services)
 {
-    SettingsManager* const settings = SettingsManager::instance();
+    SettingsManager* const settings = services.settings();
     return settings ? settings->appSettings() : nullptr;
 }
 
@@ -43,7 +43,7 @@ void Vehicle::_appendCsvRow()
         return;
     }
     if (!_csvLogWriter->isOpen()) {
-        AppSettings* const settings = csvAppSettings();
+        AppSettings* const settings = csvAppSettings(_services);
         const bool notArmedAllowed = settings && settings->telemetrySaveNotArmed()->rawValue().toBool();
         if (_armed || notArmedAllowed) {
             _openCsvLog();
@@ -57,7 +57,7 @@ void Vehicle::_appendCsvRow()
 
 void Vehicle::_openCsvLog()
 {
-    AppSettings* const settings = csvAppSettings();
+    AppSettings* const settings = csvAppSettings(_services);
     if (!settings || !settings->saveCsvTelemetry()->rawValue().toBool()) {
         return;
     }

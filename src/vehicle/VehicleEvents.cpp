@@ -43,7 +43,7 @@ EventHandler& Vehicle::_eventHandler(uint8_t componentId)
     };
     const auto sendRequest = [this](const mavlink_request_event_t& request) {
         const SharedLinkInterfacePtr link = _primaryLink();
-        MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+        MAVLinkProtocol* const protocol = _services.protocol();
         if (!link || !protocol) {
             return false;
         }
@@ -54,7 +54,7 @@ EventHandler& Vehicle::_eventHandler(uint8_t componentId)
         return transmitOnLink(link.get(), message);
     };
     // The protocol lives as long as the vehicles; 255 is its default id should it be gone already.
-    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    MAVLinkProtocol* const protocol = _services.protocol();
     const uint8_t ownSystemId = protocol ? uint8_t(protocol->systemId()) : 255;
     auto* const handler = new EventHandler(this, QStringLiteral("dev"), handleEvent, sendRequest, ownSystemId,
         uint8_t(MAVLinkProtocol::componentId()), uint8_t(_id), componentId);

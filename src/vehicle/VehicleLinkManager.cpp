@@ -54,7 +54,7 @@ void VehicleLinkManager::_addLink(LinkInterface* link)
         qCWarning(VehicleLinkManagerLog) << "_addLink call with link which is already in the list";
         return;
     }
-    LinkManager* const linkManager = LinkManager::instance();
+    LinkManager* const linkManager = _vehicle->services().linkManager();
     const SharedLinkInterfacePtr shared = linkManager ? linkManager->sharedPointerForLink(link) : nullptr;
     if (!shared) {
         return;

@@ -68,7 +68,7 @@ void VehicleMessageDispatch::dispatch(LinkInterface* link, mavlink_message_t mes
     if (_vehicle.isOfflineEditingVehicle()) {
         return;
     }
-    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+    if (MAVLinkProtocol* const protocol = _vehicle.services().protocol()) {
         const unsigned current = unsigned(protocol->currentVersion());
         if (current != _vehicle._requestedProtocolVersion && current >= 200) {
             _vehicle._requestedProtocolVersion = current;

@@ -5,6 +5,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "VehicleCommandQueue.h"
+#include "mavlink_enums.h"
 #include "msgs/message_interval.h"
 #include "msgs/request_data_stream.h"
 
@@ -135,7 +136,7 @@ void VehicleMessageRequests::_requestMessageCommandEnded(PendingMessageRequest* 
     }
     const std::unique_ptr<PendingMessageRequest> request = _takeRequest(record->componentId, record->messageId);
     if (request) {
-        request->resultHandler(request->resultHandlerData, MAV_RESULT(result.result), outcome, mavlink_message_t {});
+        request->resultHandler(request->resultHandlerData, result.result, outcome, mavlink_message_t {});
     }
 }
 
@@ -194,7 +195,7 @@ void VehicleMessageRequests::requestDataStream(int streamId, uint16_t rateHz, bo
     // Packed once with the channel of the link at hand; a later primary link sends the same bytes.
     const uint8_t channel = link ? link->mavlinkChannel() : 0;
     mavlink_message_t message {};
-    mavlink_pack_request_data_stream(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_request_data_stream(uint8_t(_vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         channel, &message, uint8_t(_vehicle->id()), uint8_t(_vehicle->defaultComponentId()), uint8_t(streamId), rateHz,
         1);
     if (sendMultiple) {
@@ -264,7 +265,7 @@ void VehicleMessageRequests::_readBackMessageInterval(int componentId, int messa
 }
 
 void VehicleMessageRequests::_messageIntervalReplyHandler(
-    void* resultHandlerData, MAV_RESULT, MessageRequestOutcome outcome, const mavlink_message_t&)
+    void* resultHandlerData, int, MessageRequestOutcome outcome, const mavlink_message_t&)
 {
     // The reply itself is taken in by the dispatch's MESSAGE_INTERVAL handler.
     const std::unique_ptr<IntervalReadBack> readBack(static_cast<IntervalReadBack*>(resultHandlerData));

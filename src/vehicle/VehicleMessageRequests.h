@@ -83,7 +83,7 @@ private:
     void _waitForMavlinkMessageMessageReceivedHandler(const mavlink_message_t& message);
     void _requestMessageCommandEnded(PendingMessageRequest* record, const VehicleCommandResult& result);
     void _messageRateCommandEnded(const VehicleCommandResult& result);
-    static void _messageIntervalReplyHandler(void* resultHandlerData, MAV_RESULT commandResult,
+    static void _messageIntervalReplyHandler(void* resultHandlerData, int commandResult,
         MessageRequestOutcome outcome, const mavlink_message_t& message);
     void _readBackMessageInterval(int componentId, int messageId);
     void _queueRequest(std::unique_ptr<PendingMessageRequest> request, float param1, float param2, float param3,

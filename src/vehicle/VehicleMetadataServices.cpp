@@ -71,7 +71,7 @@ void VehicleMetadataServices::requestMessage(uint8_t componentId, uint32_t messa
 }
 
 void VehicleMetadataServices::_requestMessageResult(
-    void* resultHandlerData, MAV_RESULT, MessageRequestOutcome outcome, const mavlink_message_t& message)
+    void* resultHandlerData, int, MessageRequestOutcome outcome, const mavlink_message_t& message)
 {
     auto* const request = static_cast<PendingRequest*>(resultHandlerData);
     request->services->_pendingRequests.removeOne(request);

@@ -50,7 +50,7 @@ private:
         MessageRequestHandler handler;
     };
 
-    static void _requestMessageResult(void* resultHandlerData, MAV_RESULT commandResult, MessageRequestOutcome outcome,
+    static void _requestMessageResult(void* resultHandlerData, int commandResult, MessageRequestOutcome outcome,
         const mavlink_message_t& message);
 
     Vehicle& _vehicle;

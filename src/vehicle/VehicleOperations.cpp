@@ -19,6 +19,7 @@
 #include "SettingsManager.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleLinkManager.h"
+#include "mavlink_enums.h"
 #include "msgs/command_long.h"
 #include "msgs/manual_control.h"
 #include "msgs/mission_set_current.h"
@@ -58,9 +59,9 @@ void showMessage(const QString& text)
     KVXAppServices::showAppMessage(text);
 }
 
-FlyViewSettings* flyViewSettings()
+FlyViewSettings* flyViewSettings(const GroundStationServices& services)
 {
-    SettingsManager* const settings = SettingsManager::instance();
+    SettingsManager* const settings = services.settings();
     return settings ? settings->flyViewSettings() : nullptr;
 }
 
@@ -86,7 +87,7 @@ void Vehicle::_setUpOperations()
 {
     _monotonicClock.start();
     connect(_vehicleLinkManager, &VehicleLinkManager::primaryLinkChanged, this, &Vehicle::_updateManualControlLink);
-    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+    if (MAVLinkProtocol* const protocol = _services.protocol()) {
         connect(protocol, &MAVLinkProtocol::systemIdChanged, this, &Vehicle::_updateManualControlLink);
     }
     if (KVXPositionManager* const position = KVXPositionManager::instance(); position && !_offlineEditingVehicle) {
@@ -103,7 +104,7 @@ bool Vehicle::_sendOnPrimaryLink(const std::function<void(mavlink_message_t&, ui
         return false;
     }
     mavlink_message_t message {};
-    pack(message, uint8_t(MAVLinkProtocol::instance()->systemId()), link->mavlinkChannel());
+    pack(message, uint8_t(_services.systemId()), link->mavlinkChannel());
     return transmitOnLink(link.get(), message);
 }
 
@@ -427,7 +428,7 @@ void Vehicle::guidedModeGotoLocation(const QGeoCoordinate& gotoCoord)
     if (!_coordinate.isValid()) {
         return;
     }
-    FlyViewSettings* const settings = flyViewSettings();
+    FlyViewSettings* const settings = flyViewSettings(_services);
     if (settings) {
         const double maxDistance = settings->maxGoToLocationDistance()->rawValue().toDouble();
         if (_coordinate.distanceTo(gotoCoord) > maxDistance) {
@@ -517,7 +518,7 @@ void Vehicle::sendSetupSigning()
     }
     for (int send = 0; send < setupSigningSends; send++) {
         mavlink_message_t message {};
-        mavlink_encode_setup_signing(uint8_t(MAVLinkProtocol::instance()->systemId()),
+        mavlink_encode_setup_signing(uint8_t(_services.systemId()),
             uint8_t(MAVLinkProtocol::componentId()), link->mavlinkChannel(), &message, &setupSigning);
         transmitOnLink(link.get(), message);
     }
@@ -556,7 +557,7 @@ void Vehicle::_updateManualControlLink()
         _manualControlConfigConnection
             = connect(config.get(), &LinkConfiguration::highLatencyChanged, this, &Vehicle::_updateManualControlLink);
     }
-    const MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    const MAVLinkProtocol* const protocol = _services.protocol();
     const std::lock_guard<std::mutex> lock(_manualControlMutex);
     _manualControlLink = link;
     _manualControlHighLatency = highLatency;

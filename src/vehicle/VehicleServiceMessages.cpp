@@ -68,7 +68,7 @@ void VehicleServiceMessages::_handlePing(const mavlink_message_t& message, LinkI
         return;
     }
     mavlink_message_t reply {};
-    mavlink_pack_ping(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_ping(uint8_t(_vehicle.services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &reply, ping.time_usec, ping.seq, message.sysid, message.compid);
     _vehicle.transmitOnLink(link, reply);
 }
@@ -135,7 +135,7 @@ void VehicleServiceMessages::_sendLoggingAck(uint16_t sequence)
         return;
     }
     mavlink_message_t message {};
-    mavlink_pack_logging_ack(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_logging_ack(uint8_t(_vehicle.services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicle.id()), uint8_t(_vehicle.defaultComponentId()), sequence);
     _vehicle.transmitOnLink(link.get(), message);
 }

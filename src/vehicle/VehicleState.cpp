@@ -88,11 +88,11 @@ void Vehicle::_setUpStateBookkeeping()
         return;
     }
     connect(this, &Vehicle::remoteControlRSSIChanged, this, &Vehicle::_remoteControlRSSIChanged);
-    if (MultiVehicleManager* const manager = MultiVehicleManager::instance()) {
+    if (MultiVehicleManager* const manager = _multiVehicleManager()) {
         connect(
             manager, &MultiVehicleManager::parameterReadyVehicleAvailableChanged, this, &Vehicle::_vehicleParamLoaded);
     }
-    if (MAVLinkProtocol* const protocol = MAVLinkProtocol::instance()) {
+    if (MAVLinkProtocol* const protocol = _services.protocol()) {
         connect(protocol, &MAVLinkProtocol::mavlinkMessageStatus, this, &Vehicle::_mavlinkMessageStatus);
     }
     // The messages this bookkeeping follows, until the message dispatch routes them itself.
@@ -247,7 +247,7 @@ void Vehicle::updateMissionItemIndex(int currentIndex)
 
 void Vehicle::_updateHomepoint()
 {
-    SettingsManager* const settings = SettingsManager::instance();
+    SettingsManager* const settings = _services.settings();
     FlyViewSettings* const flyView = settings ? settings->flyViewSettings() : nullptr;
     const KVXPositionManager* const position = KVXPositionManager::instance();
     if (!flyView || !position || !flyView->updateHomePosition()->rawValue().toBool()) {
@@ -276,7 +276,7 @@ void Vehicle::_applyArmedState(bool armed)
     if (!_armed) {
         // The breadcrumb trail and the video manager follow with their areas.
         _flightTimeTimer->stop();
-        SettingsManager* const settings = SettingsManager::instance();
+        SettingsManager* const settings = _services.settings();
         VideoSettings* const video = settings ? settings->videoSettings() : nullptr;
         if (video && video->disableWhenDisarmed()->rawValue().toBool()) {
             video->streamEnabled()->setRawValue(false);
@@ -418,7 +418,7 @@ void Vehicle::setInitialPlanRequestComplete()
 
 void Vehicle::followOfflineVehicleSettings()
 {
-    AppSettings* const settings = SettingsManager::instance() ? SettingsManager::instance()->appSettings() : nullptr;
+    AppSettings* const settings = _services.settings() ? _services.settings()->appSettings() : nullptr;
     if (!settings) {
         return;
     }
@@ -433,7 +433,7 @@ void Vehicle::followOfflineVehicleSettings()
 
 void Vehicle::stopFollowingOfflineVehicleSettings()
 {
-    AppSettings* const settings = SettingsManager::instance() ? SettingsManager::instance()->appSettings() : nullptr;
+    AppSettings* const settings = _services.settings() ? _services.settings()->appSettings() : nullptr;
     if (!settings) {
         return;
     }

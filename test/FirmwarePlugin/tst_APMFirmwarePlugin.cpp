@@ -15,6 +15,7 @@
 #include "PlanViewSettings.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
+#include "mavlink_enums.h"
 
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QtTest>
@@ -91,7 +92,7 @@ private slots:
     void submarineGroupStartsUnavailable();
 
 private:
-    std::unique_ptr<Vehicle> _vehicle(int vehicleType) { return std::make_unique<Vehicle>(ardupilot, vehicleType); }
+    std::unique_ptr<Vehicle> _vehicle(int vehicleType) { return std::make_unique<Vehicle>(GroundStationServices::processServices(), ardupilot, vehicleType); }
     static APMFirmwarePlugin* _plugin(int vehicleType)
     {
         return qobject_cast<APMFirmwarePlugin*>(
@@ -407,7 +408,7 @@ void tst_APMFirmwarePlugin::takeoffAltitude()
 void tst_APMFirmwarePlugin::flightTimeAndLimits()
 {
     // Generic firmware has no offline-editing set: only the parameters the test adds.
-    const auto vehicle = std::make_unique<Vehicle>(0, quadrotor);
+    const auto vehicle = std::make_unique<Vehicle>(GroundStationServices::processServices(), 0, quadrotor);
     APMFirmwarePlugin* const plugin = _plugin(quadrotor);
     QCOMPARE(plugin->totalFlightTimeText(vehicle.get()), QStringLiteral("0000:00:00"));
     QVERIFY(qIsNaN(plugin->maximumHorizontalSpeedMultirotor(vehicle.get())));

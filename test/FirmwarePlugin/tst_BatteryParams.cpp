@@ -48,7 +48,7 @@ void tst_BatteryParams::_add(Vehicle& vehicle, const QString& name, double value
 
 void tst_BatteryParams::indexedBatteries()
 {
-    Vehicle vehicle(0, 2); // no offline-editing set: only the parameters the test adds
+    Vehicle vehicle(GroundStationServices::processServices(), 0, 2); // no offline-editing set: only the parameters the test adds
     for (int battery : { 1, 2 }) {
         for (const char* suffix : { "SOURCE", "N_CELLS", "V_CHARGED", "V_EMPTY" }) {
             _add(vehicle, QStringLiteral("BAT%1_%2").arg(battery).arg(QLatin1String(suffix)), battery);
@@ -79,7 +79,7 @@ void tst_BatteryParams::indexedBatteries()
 
 void tst_BatteryParams::plainBattery()
 {
-    Vehicle vehicle(0, 2); // no offline-editing set: only the parameters the test adds
+    Vehicle vehicle(GroundStationServices::processServices(), 0, 2); // no offline-editing set: only the parameters the test adds
     for (const char* name : { "BAT_SOURCE", "BAT_N_CELLS", "BAT_V_CHARGED", "BAT_V_EMPTY", "BAT_A_PER_V" }) {
         _add(vehicle, QLatin1String(name));
     }

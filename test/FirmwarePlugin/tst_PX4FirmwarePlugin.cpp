@@ -100,7 +100,7 @@ void tst_PX4FirmwarePlugin::cleanup()
 
 std::unique_ptr<Vehicle> tst_PX4FirmwarePlugin::_vehicle(int vehicleType)
 {
-    return std::make_unique<Vehicle>(px4, vehicleType);
+    return std::make_unique<Vehicle>(GroundStationServices::processServices(), px4, vehicleType);
 }
 
 PX4FirmwarePlugin* tst_PX4FirmwarePlugin::_plugin() const
@@ -340,7 +340,7 @@ void tst_PX4FirmwarePlugin::parameterLimits()
 {
     PX4FirmwarePlugin* const plugin = _plugin();
     // Generic firmware has no offline-editing set: only the parameters the test adds.
-    const auto vehicle = std::make_unique<Vehicle>(0, quadrotor);
+    const auto vehicle = std::make_unique<Vehicle>(GroundStationServices::processServices(), 0, quadrotor);
     QVERIFY(std::isnan(plugin->maximumHorizontalSpeedMultirotor(vehicle.get())));
     QVERIFY(std::isnan(plugin->maximumEquivalentAirspeed(vehicle.get())));
     QVERIFY(!plugin->multiRotorSpeedLimitsAvailable(vehicle.get()));

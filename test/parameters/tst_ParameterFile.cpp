@@ -180,7 +180,7 @@ Vehicle* tst_ParameterFile::_connectWithParameters(TestVehicle& testVehicle, Veh
 std::unique_ptr<Vehicle> tst_ParameterFile::_offlineVehicleFromFile(const QString& fileName)
 {
     _factory->plugin.fileName = fileName;
-    return std::make_unique<Vehicle>(fileAutopilot, quadrotor);
+    return std::make_unique<Vehicle>(GroundStationServices::processServices(), fileAutopilot, quadrotor);
 }
 
 QString tst_ParameterFile::_writeFile(const QString& name, const QByteArray& bytes)
@@ -432,7 +432,7 @@ void tst_ParameterFile::offlineSets()
     const int lines = parameterLineCount(file);
     QVERIFY(lines > 30);
 
-    Vehicle vehicle(firmware, vehicleType);
+    Vehicle vehicle(GroundStationServices::processServices(), firmware, vehicleType);
     ParameterManager* const parameters = vehicle.parameterManager();
     QVERIFY(parameters->parametersReady());
     QCOMPARE(parameters->componentIds(), QList<int>({ 1 }));

@@ -39,7 +39,7 @@ struct RequestRecorder {
     RequestRecorder() { clock.start(); }
 
     static void handler(
-        void* data, MAV_RESULT commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message)
+        void* data, int commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message)
     {
         auto* const self = static_cast<RequestRecorder*>(data);
         self->outcomes.append({ int(commandResult), int(outcome), outcome == OutcomeReceived ? message.msgid : 0,

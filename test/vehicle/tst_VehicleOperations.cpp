@@ -15,6 +15,7 @@
 #include "VehicleCommandQueue.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestFixture.h"
+#include "mavlink_enums.h"
 #include "msgs/command_long.h"
 #include "msgs/manual_control.h"
 #include "msgs/mission_set_current.h"

@@ -478,7 +478,7 @@ void APMFirmwarePlugin::_writeGuidedMissionItem(Vehicle* vehicle, const QGeoCoor
     item.z = float(coordinate.altitude());
     item.mission_type = MAV_MISSION_TYPE_MISSION;
     mavlink_message_t message {};
-    mavlink_encode_mission_item(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_encode_mission_item(uint8_t(vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, &item);
     vehicle->transmitOnLink(link.get(), message);
 }
@@ -510,7 +510,7 @@ void APMFirmwarePlugin::guidedModeChangeAltitude(Vehicle* vehicle, double altitu
     target.target_component = uint8_t(vehicle->defaultComponentId());
     target.coordinate_frame = MAV_FRAME_LOCAL_OFFSET_NED;
     mavlink_message_t message {};
-    mavlink_encode_set_position_target_local_ned(uint8_t(MAVLinkProtocol::instance()->systemId()),
+    mavlink_encode_set_position_target_local_ned(uint8_t(vehicle->services().systemId()),
         MAVLinkProtocol::componentId(), link->mavlinkChannel(), &message, &target);
     vehicle->transmitOnLink(link.get(), message);
 }
@@ -835,7 +835,7 @@ void APMFirmwarePlugin::sendGCSMotionReport(
     position.vz = int16_t(motionReport.velocityZ * 100);
     position.hdg = uint16_t(motionReport.headingDeg * 100); // centidegrees
     mavlink_message_t message {};
-    mavlink_encode_global_position_int(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_encode_global_position_int(uint8_t(vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, &position);
     vehicle->transmitOnLink(link.get(), message);
 }
