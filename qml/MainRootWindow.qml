@@ -38,6 +38,12 @@ ApplicationWindow {
     // ---- The application object's entry points ----
 
     function _showMessageDialog(dialogTitle, dialogText) {
+        // Nothing covers the first-run prompts: what arrives while they run (the credential store's
+        // notice, for one) waits until the last of them has closed.
+        if (_currentPrompt || _pendingPrompts.length > 0) {
+            _heldMessages = _heldMessages.concat([{ title: dialogTitle, text: dialogText }])
+            return
+        }
         var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
                                                           { title: dialogTitle, text: dialogText })
         dialog.open()
@@ -102,6 +108,8 @@ ApplicationWindow {
 
     property var _pendingPrompts: []
     property var _currentPrompt: null
+    property var _heldMessages: []
+    readonly property int _heldMessageCount: _heldMessages.length
 
     function _firstRunPromptClosed() {
         var prompt = _currentPrompt
@@ -128,6 +136,11 @@ ApplicationWindow {
             _currentPrompt.open()
             return
         }
+        var held = _heldMessages
+        _heldMessages = []
+        for (var i = 0; i < held.length; i++) {
+            _showMessageDialog(held[i].title, held[i].text)
+        }
     }
 
     // Goes with the window, so a prompt closed while the window is destroyed calls nothing.
@@ -145,6 +158,7 @@ ApplicationWindow {
 
     header: MainToolBar {
         statusText: Korvane.multiVehicleManager.activeVehicleAvailable ? "" : qsTr("Disconnected")
+        offlineLinkManager: Korvane.multiVehicleManager.activeVehicleAvailable ? null : Korvane.linkManager
         toolButtons: [
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
               action: function() { mainWindow.showSettingsTool() } },

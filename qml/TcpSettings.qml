@@ -11,9 +11,12 @@ GridLayout {
     property var subEditConfig: null
 
     function saveSettings() {
-        subEditConfig.host = hostField.text
+        subEditConfig.host = hostField.text.trim()
         subEditConfig.port = parseInt(portField.text)
     }
+
+    // The editor keeps Save disabled while this is false.
+    readonly property bool valid: hostField.text.trim() !== "" && portField.acceptableInput
 
     Label { text: qsTr("Server Address") }
     TextField {
@@ -23,11 +26,30 @@ GridLayout {
         text: subEditConfig ? subEditConfig.host : ""
     }
 
+    Item { width: 1; height: 1; visible: hostError.visible }
+    Label {
+        id: hostError
+        objectName: "hostError"
+        visible: hostField.text.trim() === ""
+        color: "red"
+        text: qsTr("A server address is needed")
+    }
+
     Label { text: qsTr("Port") }
     TextField {
         id: portField
         objectName: "portField"
         text: subEditConfig ? subEditConfig.port.toString() : ""
         inputMethodHints: Qt.ImhDigitsOnly
+        validator: IntValidator { bottom: 1; top: 65535 }
+    }
+
+    Item { width: 1; height: 1; visible: portError.visible }
+    Label {
+        id: portError
+        objectName: "portError"
+        visible: !portField.acceptableInput
+        color: "red"
+        text: qsTr("A port from 1 to 65535")
     }
 }

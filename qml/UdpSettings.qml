@@ -14,6 +14,9 @@ ColumnLayout {
     function saveSettings() {
     }
 
+    // The editor keeps Save disabled while this is false.
+    readonly property bool valid: localPortField.acceptableInput
+
     Label {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
@@ -23,15 +26,22 @@ ColumnLayout {
     RowLayout {
         Label { text: qsTr("Port") }
         TextField {
+            id: localPortField
             objectName: "localPortField"
             text: subEditConfig ? subEditConfig.localPort.toString() : ""
             inputMethodHints: Qt.ImhDigitsOnly
+            validator: IntValidator { bottom: 1; top: 65535 }
             onTextChanged: {
-                var port = parseInt(text)
-                if (subEditConfig && !isNaN(port)) {
-                    subEditConfig.localPort = port
+                if (subEditConfig && acceptableInput) {
+                    subEditConfig.localPort = parseInt(text)
                 }
             }
+        }
+        Label {
+            objectName: "localPortError"
+            visible: !localPortField.acceptableInput
+            color: "red"
+            text: qsTr("A port from 1 to 65535")
         }
     }
 

@@ -57,12 +57,16 @@ void LinkConfiguration::setLink(const SharedLinkInterfacePtr& link)
         return;
     }
     QObject::disconnect(_linkDisconnectedConnection);
+    QObject::disconnect(_linkDestroyedConnection);
     _link = link;
     emit linkChanged();
     if (link) {
         // Queued: QML bound to "link" reads it again once the link object has been dropped.
         _linkDisconnectedConnection = connect(
             link.get(), &LinkInterface::disconnected, this, &LinkConfiguration::linkChanged, Qt::QueuedConnection);
+        // Vehicles may hold a disconnected link a while longer; its end is the last change.
+        _linkDestroyedConnection
+            = connect(link.get(), &QObject::destroyed, this, &LinkConfiguration::linkChanged, Qt::QueuedConnection);
     }
 }
 

@@ -88,6 +88,7 @@ private:
     QString _name;
     WeakLinkInterfacePtr _link;
     QMetaObject::Connection _linkDisconnectedConnection;
+    QMetaObject::Connection _linkDestroyedConnection;
     bool _dynamic = false;
     bool _autoConnect = false;
     bool _highLatency = false;

@@ -375,14 +375,59 @@ bool LogReplayWorker::_rewind()
 bool LogReplayWorker::_loadNextRecord()
 {
     Record record;
-    if (_readRecord(record, true) == Located::End) {
-        _pendingValid = false;
-        return false;
+    const quint64 previousTime = _currentLogTime;
+    for (;;) {
+        if (_readRecord(record, true) == Located::End) {
+            _pendingValid = false;
+            return false;
+        }
+        if (record.trailing) {
+            // The cut-off last frame comes after the last good one; it goes out at the end at the
+            // latest, whatever its stamp says.
+            record.timestamp = std::clamp(record.timestamp, _logStartTime, _logEndTime);
+            break;
+        }
+        if (!_outsideLogSpan(record, previousTime)) {
+            break;
+        }
+        _noteRecordOutsideSpan(record);
     }
     _pending = record;
     _pendingValid = true;
     _currentLogTime = record.timestamp;
     return true;
+}
+
+// A record stamped after the log's end would hold playback until that time came. One stamped before
+// the start is either a recording clock set back, whose records go on in the past and are paced
+// from there, or a damaged stamp between records of the log's own span, which would be the base of
+// a wait as long as the damage is large: it is the damage when the records on both sides of it lie
+// in the span. The reader is left where it was.
+bool LogReplayWorker::_outsideLogSpan(const Record& record, quint64 previousTime)
+{
+    if (record.timestamp > _logEndTime) {
+        return true;
+    }
+    if (record.timestamp >= _logStartTime || previousTime < _logStartTime) {
+        return false;
+    }
+    const qint64 resume = _reader->pos();
+    Record next;
+    const bool backInSpan
+        = _readRecord(next, false) != Located::End && next.timestamp >= _logStartTime && next.timestamp <= _logEndTime;
+    _reader->seek(resume);
+    return backInSpan;
+}
+
+void LogReplayWorker::_noteRecordOutsideSpan(const Record& record)
+{
+    qCDebug(LogReplayLinkLog) << "Skipping the record at" << record.start << "stamped" << record.timestamp;
+    if (_outsideSpanNoticeGiven) {
+        return;
+    }
+    _outsideSpanNoticeGiven = true;
+    emit errorOccurred(
+        tr("Skipped a record at byte %1 whose time lies outside the log; playback goes on").arg(record.start));
 }
 
 void LogReplayWorker::_positionAtEnd()
@@ -425,6 +470,7 @@ bool LogReplayWorker::_openLog()
 
     _logStartTime = startTime;
     _logEndTime = endTime;
+    _outsideSpanNoticeGiven = false;
     _logDuration = endTime - startTime;
     _currentLogTime = startTime;
     _rewind();
@@ -517,7 +563,12 @@ void LogReplayWorker::movePlayhead(double percentComplete)
         emit errorOccurred(tr("Unable to seek to new position"));
         return;
     }
-    if (_findNextFrame(record)) {
+    bool found = _findNextFrame(record);
+    while (found && _outsideLogSpan(record, _logStartTime)) {
+        _noteRecordOutsideSpan(record);
+        found = _findNextFrame(record);
+    }
+    if (found) {
         _pending = record;
         _pendingValid = true;
         _currentLogTime = record.timestamp;

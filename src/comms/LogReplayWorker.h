@@ -8,8 +8,10 @@
 //
 // Frames are recognised by a MAVLink parser state of the worker's own, never a channel's. A
 // damaged frame is not delivered: the search for the next good frame restarts one byte after the
-// damaged frame's start, and that frame goes out at its own time. Timestamps are read big-endian,
-// or little-endian for a whole file whose first records read big-endian lie far in the future.
+// damaged frame's start, and that frame goes out at its own time. A record stamped after the last
+// good frame, or before the first record between records of the log's span, is skipped with one
+// notice. Timestamps are read big-endian, or little-endian for a whole file whose first records read big-endian lie far
+// in the future.
 //
 // Threading: created on the GUI thread and moved to the link's thread before any slot runs; the
 // file, the timer and the parser state are touched on that thread only. The link calls the slots
@@ -90,6 +92,8 @@ private:
     bool _findNextFrame(Record& record);
     bool _rewind();
     bool _loadNextRecord();
+    bool _outsideLogSpan(const Record& record, quint64 previousTime);
+    void _noteRecordOutsideSpan(const Record& record);
     void _positionAtEnd();
     void _endOfLog();
     qint64 _delayMsecs();
@@ -108,6 +112,8 @@ private:
     quint64 _logDuration = 0;
     double _playbackSpeed = 1.0;
     bool _littleEndianTimestamps = false;
+    // One notice per opened log, however many records are skipped.
+    bool _outsideSpanNoticeGiven = false;
     // Pacing is measured on a monotonic clock, so a change of the system time cannot stall it.
     QElapsedTimer _clock;
     qint64 _playbackStartWallMsecs = 0;

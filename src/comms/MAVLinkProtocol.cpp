@@ -16,6 +16,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 
 KVX_LOGGING_CATEGORY(MAVLinkProtocolLog, "kvx.comms.mavlinkprotocol")
@@ -29,8 +30,11 @@ MAVLinkProtocol::MAVLinkProtocol(QObject* parent)
     : QObject(parent)
     , _tempLogFile(new KVXTemporaryFile(
           QStringLiteral("%2.%3").arg(QLatin1String(tempLogFileTemplate), QLatin1String(tempLogFileExtension)), this))
+    , _logFlushTimer(new QTimer(this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    _logFlushTimer->setInterval(logFlushIntervalMsecs);
+    connect(_logFlushTimer, &QTimer::timeout, this, &MAVLinkProtocol::_flushLogFile);
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
     // Until init() no sender has been heard: nothing counts as lost.
     for (auto& row : _firstMessage) {
@@ -40,11 +44,7 @@ MAVLinkProtocol::MAVLinkProtocol(QObject* parent)
 
 MAVLinkProtocol::~MAVLinkProtocol()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(settingsGroup));
-    settings.setValue(QLatin1String(versionCheckEnabledKey), _versionCheckEnabled);
-    settings.setValue(QLatin1String(systemIdKey), _systemId);
-    settings.endGroup();
+    _saveSettings();
     // A non-empty recording stays in the temporary directory; the next start recovers it.
     if (_tempLogFile->isOpen()) {
         _closeLogFile();
@@ -76,10 +76,21 @@ void MAVLinkProtocol::init()
     _initialized = true;
 }
 
+void MAVLinkProtocol::_saveSettings() const
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(settingsGroup));
+    settings.setValue(QLatin1String(versionCheckEnabledKey), _versionCheckEnabled);
+    settings.setValue(QLatin1String(systemIdKey), _systemId);
+    settings.endGroup();
+}
+
+// A change is written at once: a run that ends without its tear-down must not lose it.
 void MAVLinkProtocol::setSystemId(int id)
 {
     if (id != _systemId) {
         _systemId = id;
+        _saveSettings();
         emit systemIdChanged(_systemId);
     }
 }
@@ -88,6 +99,9 @@ void MAVLinkProtocol::enableVersionCheck(bool enabled)
 {
     if (enabled != _versionCheckEnabled) {
         _versionCheckEnabled = enabled;
+        if (_initialized) {
+            _saveSettings();
+        }
         emit versionCheckChanged(_versionCheckEnabled);
     }
 }

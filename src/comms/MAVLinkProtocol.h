@@ -3,7 +3,7 @@
 // The ground station's MAVLink endpoint. Every link's received bytes are parsed here on the link's
 // channel; the first MAVLink 2 frame of a link switches every channel to MAVLink 2; per-channel
 // reception and loss statistics are kept; frames are copied to the forwarding links; the traffic
-// is recorded to a telemetry log while vehicles are connected; heartbeats are reported to the
+// is recorded to a telemetry log while vehicles are connected (flushed twice a second); heartbeats are reported to the
 // multi-vehicle manager and every good message is emitted to the vehicles. It also holds the ground
 // station's own system id and the protocol version in use, both persisted in "KVX_MAVLINK_PROTOCOL".
 //
@@ -24,6 +24,7 @@
 
 class KVXTemporaryFile;
 class LinkInterface;
+class QTimer;
 
 template <typename T> class KVXProcessWide;
 
@@ -67,6 +68,9 @@ public:
     static constexpr const char* tempLogFileExtension = "mavlink";
     static constexpr const char* telemetryFileExtension = "tlog";
     static constexpr int statusMessageInterval = 31;
+    // The recording is handed to the operating system at least this often, so a process that is
+    // killed or crashes loses less than a second of traffic.
+    static constexpr int logFlushIntervalMsecs = 500;
 
     // Zeroes the key of every well-formed SETUP_SIGNING frame in the bytes and makes its checksum
     // good again; other bytes are left as they are. Exposed for tests.
@@ -90,11 +94,13 @@ public slots:
 
 private slots:
     void _vehicleCountChanged();
+    void _flushLogFile();
 
 private:
     friend class KVXProcessWide<MAVLinkProtocol>;
     explicit MAVLinkProtocol(QObject* parent = nullptr);
 
+    void _saveSettings() const;
     void _updateStatistics(uint8_t channel, const mavlink_message_t& message);
     void _forward(const mavlink_message_t& message);
     void _handleHeartbeats(LinkInterface* link, const mavlink_message_t& message);
@@ -122,6 +128,7 @@ private:
     std::array<float, MAVLINK_COMM_NUM_BUFFERS> _runningLossPercent {};
 
     KVXTemporaryFile* _tempLogFile = nullptr; // child
+    QTimer* _logFlushTimer = nullptr; // child, runs while a recording is open
     bool _logSuspendError = false;
     bool _logSuspendReplay = false;
     bool _vehicleWasArmed = false;

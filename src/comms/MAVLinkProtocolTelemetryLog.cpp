@@ -15,6 +15,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
 #include <cstring>
@@ -155,6 +156,7 @@ void MAVLinkProtocol::_startLogging()
     }
     if (_tempLogFile->open(QIODevice::ReadWrite)) {
         qCDebug(MAVLinkProtocolLog) << "Telemetry recording started:" << _tempLogFile->fileName();
+        _logFlushTimer->start();
         _checkTelemetrySavePath();
         _logSuspendError = false;
         return;
@@ -167,8 +169,17 @@ void MAVLinkProtocol::_startLogging()
     _logSuspendError = true;
 }
 
+void MAVLinkProtocol::_flushLogFile()
+{
+    // What reaches the operating system survives the end of the process, however it ends.
+    if (_tempLogFile->isOpen()) {
+        _tempLogFile->flush();
+    }
+}
+
 bool MAVLinkProtocol::_closeLogFile()
 {
+    _logFlushTimer->stop();
     if (!_tempLogFile->isOpen()) {
         return false;
     }

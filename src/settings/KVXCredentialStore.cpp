@@ -137,3 +137,8 @@ void KVXCredentialStore::setBackend(KVXCredentialBackend* backend)
     s.operatorTold = false;
     s.sessionValues.clear();
 }
+
+bool KVXCredentialStore::hasInstalledBackend()
+{
+    return state().installed != nullptr;
+}

@@ -41,4 +41,6 @@ public:
     // Installs the backend to use instead of the operating system's store (not owned; null goes
     // back to the system store) and forgets the session state. For tests.
     static void setBackend(KVXCredentialBackend* backend);
+    // True while a backend other than the operating system's store is installed.
+    static bool hasInstalledBackend();
 };

@@ -43,6 +43,8 @@ private slots:
     void playheadMovesToTheWantedTime();
     void damagedFrameSkippedNextKeepsItsSlot();
     void timeGoingBackwardsNeverStalls();
+    void recordStampedOutsideTheLogSkipped_data();
+    void recordStampedOutsideTheLogSkipped();
     void trailingIncompleteFrameDeliveredLast();
     void disconnectClosesTheFile();
     void connectingTwiceWarns();
@@ -574,6 +576,51 @@ void tst_LogReplayLink::timeGoingBackwardsNeverStalls()
     for (const QList<QVariant>& report : std::as_const(percent)) {
         QVERIFY(report[0].toDouble() >= 0 && report[0].toDouble() <= 100);
     }
+}
+
+void tst_LogReplayLink::recordStampedOutsideTheLogSkipped_data()
+{
+    QTest::addColumn<qint64>("offsetUsecs");
+    QTest::addColumn<int>("badRecords");
+    const qint64 year = qint64(365) * 24 * 3600 * 1000000;
+    QTest::newRow("a year after the end") << year << 1;
+    QTest::newRow("a year before the start") << -year << 1;
+    QTest::newRow("at the epoch") << std::numeric_limits<qint64>::min() << 1;
+    QTest::newRow("three records, one notice") << year << 3;
+}
+
+// Playback once stopped without a word at a record stamped far away from the log's own time.
+void tst_LogReplayLink::recordStampedOutsideTheLogSkipped()
+{
+    QFETCH(qint64, offsetUsecs);
+    QFETCH(int, badRecords);
+    const QString recorded = _recordHeartbeats(30, 2);
+    QList<Tlog::Record> records = Tlog::records(Tlog::readFile(recorded));
+    QCOMPARE(records.size(), 30);
+    QList<QByteArray> expected;
+    for (int i = 0; i < records.size(); i++) {
+        const bool bad = i >= 15 && i < 15 + badRecords * 3 && (i - 15) % 3 == 0;
+        if (!bad) {
+            expected << records[i].frame;
+            continue;
+        }
+        records[i].timestamp = offsetUsecs == std::numeric_limits<qint64>::min()
+            ? 0
+            : quint64(qint64(records[i].timestamp) + offsetUsecs);
+    }
+    const QString path = _writeLog(QStringLiteral("stamped.tlog"), Tlog::compose(records));
+
+    LogReplayLink* link = _start(path);
+    QVERIFY(link);
+    Tlog::Observer observer(link);
+    QSignalSpy errors(link, &LinkInterface::communicationError);
+    QSignalSpy atEnd(link, &LogReplayLink::playbackAtEnd);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error: ")));
+    QVERIFY(atEnd.wait(5000));
+    QCOMPARE(observer.frames, expected);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(errors[0][1].toString().contains(QLatin1String("outside the log; playback goes on")),
+        qPrintable(errors[0][1].toString()));
 }
 
 void tst_LogReplayLink::trailingIncompleteFrameDeliveredLast()

@@ -24,6 +24,7 @@ private slots:
     void init();
     void cleanup();
     void storedSettingsOutOfRange();
+    void systemIdWrittenAtOnce();
     void firstFrameSwitchesToMavlink2_data();
     void firstFrameSwitchesToMavlink2();
     void lossCounting_data();
@@ -88,6 +89,16 @@ void tst_MAVLinkProtocol::storedSettingsOutOfRange()
     // 300 was stored before init: out of range, so the default stays.
     QCOMPARE(MAVLinkProtocol::instance()->systemId(), 255);
     QVERIFY(!MAVLinkProtocol::instance()->versionCheckEnabled());
+}
+
+// Once it reached the settings only when the protocol object was destroyed, so a killed run lost it.
+void tst_MAVLinkProtocol::systemIdWrittenAtOnce()
+{
+    MAVLinkProtocol* protocol = MAVLinkProtocol::instance();
+    protocol->setSystemId(42);
+    QCOMPARE(QSettings().value(QStringLiteral("KVX_MAVLINK_PROTOCOL/GCS_SYSTEM_ID")).toInt(), 42);
+    protocol->setSystemId(255);
+    QCOMPARE(QSettings().value(QStringLiteral("KVX_MAVLINK_PROTOCOL/GCS_SYSTEM_ID")).toInt(), 255);
 }
 
 void tst_MAVLinkProtocol::firstFrameSwitchesToMavlink2_data()

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QtEndian>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -24,6 +25,7 @@ private slots:
     void init();
     void cleanup();
     void recordFormat();
+    void recordingReachesTheFileWithinASecond();
     void saveRules_data();
     void saveRules();
     void emptyRecordingLeavesNoFile();
@@ -177,6 +179,25 @@ void tst_MAVLinkProtocolTelemetryLog::recordFormat()
         QCOMPARE(record.first % 1000, quint64(0));
         QVERIFY(record.first >= before - 1000 && record.first <= after);
     }
+}
+
+// The recording was once buffered until it closed: a killed process left an empty file.
+void tst_MAVLinkProtocolTelemetryLog::recordingReachesTheFileWithinASecond()
+{
+    _link->receive(_heartbeat(0));
+    const QStringList temp = _tempLogs();
+    QCOMPARE(temp.size(), 1);
+    const QString path = QDir(KVXTemporaryFile::temporaryDirectory()).filePath(temp.first());
+    const QByteArray received = _heartbeat(1, true);
+    _link->receive(received);
+    QElapsedTimer clock;
+    clock.start();
+    // What another reader of the file sees, as after a kill.
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(path).size(), qint64(8 + received.size()), 1000);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().mid(8), received);
+    QVERIFY(clock.elapsed() <= MAVLinkProtocol::logFlushIntervalMsecs * 2);
 }
 
 void tst_MAVLinkProtocolTelemetryLog::saveRules_data()

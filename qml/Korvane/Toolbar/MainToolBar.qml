@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 
 import Korvane
@@ -14,6 +15,8 @@ Rectangle {
 
     property var toolButtons: []
     property string statusText: ""
+    // While set, a click on the link state offers the saved links to connect.
+    property var offlineLinkManager: null
 
     implicitHeight: ScreenTools.toolbarHeight
     color: _palette.toolbarBackground
@@ -36,8 +39,17 @@ Rectangle {
         }
 
         KVXLabel {
+            id: _status
+            objectName: "linkStatus"
             text: root.statusText
             font.pointSize: ScreenTools.mediumFontPointSize
+
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.offlineLinkManager !== null
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: _offlinePopup.open()
+            }
         }
 
         Item {
@@ -52,6 +64,27 @@ Rectangle {
                 showHighlight: modelData.checked
                 onClicked: modelData.action()
             }
+        }
+    }
+
+    Popup {
+        id: _offlinePopup
+        objectName: "offlinePopup"
+        y: root.height
+        x: _status.x
+        padding: ScreenTools.defaultFontPixelWidth
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        background: Rectangle {
+            color: _palette.window
+            border.color: _palette.groupBorder
+            radius: ScreenTools.defaultFontPixelWidth / 2
+        }
+
+        MainStatusIndicatorOfflinePage {
+            width: Math.max(implicitWidth, ScreenTools.defaultFontPixelWidth * 30)
+            linkManager: root.offlineLinkManager
+            onLinkChosen: _offlinePopup.close()
         }
     }
 

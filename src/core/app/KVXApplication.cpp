@@ -5,6 +5,7 @@
 #include "KVXCommandLineOptions.h"
 #include "KVXCredentialStore.h"
 #include "KVXLoggingCategory.h"
+#include "KVXMemoryCredentialBackend.h"
 #include "ParameterManager.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -114,6 +115,11 @@ KVXApplication::KVXApplication(int& argc, char* argv[], bool testMode)
     QSettings::setDefaultFormat(QSettings::IniFormat);
     if (_testMode) {
         _useTestModeLocations();
+        // The operator's credential store is never asked in test mode, not even whether it works.
+        if (!KVXCredentialStore::hasInstalledBackend()) {
+            _testModeCredentials = std::make_unique<KVXMemoryCredentialBackend>();
+            KVXCredentialStore::setBackend(_testModeCredentials.get());
+        }
     }
 
     // From here the settings file is known, so the live log can find its directory.
@@ -138,6 +144,9 @@ KVXApplication::~KVXApplication()
     }
     if (KVXAppServices::backend() == _servicesBackend.get()) {
         KVXAppServices::setBackend(nullptr);
+    }
+    if (_testModeCredentials) {
+        KVXCredentialStore::setBackend(nullptr);
     }
     KVXAppServices::setTestMode(false);
     KVXAppServices::setFakeMobile(false);
@@ -178,12 +187,18 @@ void KVXApplication::_initSettings(bool clearSettings, bool clearCache)
     const QString versionKey = QLatin1String(settingsVersionKey);
     const bool resetRequested = clearSettings || settings.contains(QLatin1String(deleteAllSettingsKey)) || _testMode;
     if (resetRequested) {
+        if (!_testMode) {
+            _backUpSettingsFile();
+        }
         settings.clear();
         _clearCredentials();
         QDir paramCache = ParameterManager::parameterCacheDir();
         paramCache.removeRecursively();
         paramCache.mkpath(paramCache.absolutePath());
     } else if (settings.contains(versionKey) && settings.value(versionKey).toInt() != settingsVersion) {
+        // Also a version that does not read as a number, as a damaged file gives: what the file held
+        // is kept beside it before anything is cleared.
+        _backUpSettingsFile();
         settings.clear();
         _clearCredentials();
         _settingsReset = true;
@@ -196,6 +211,21 @@ void KVXApplication::_initSettings(bool clearSettings, bool clearCache)
         QFile::remove(cachedParameterMetaDataPath());
     }
     settings.sync();
+}
+
+void KVXApplication::_backUpSettingsFile()
+{
+    const QString fileName = QSettings().fileName();
+    if (!QFileInfo::exists(fileName)) {
+        return;
+    }
+    const QString backup = fileName + QStringLiteral(".bak");
+    QFile::remove(backup);
+    if (QFile::copy(fileName, backup)) {
+        _settingsBackupPath = backup;
+    } else {
+        qCWarning(KVXApplicationLog) << "The settings could not be kept in" << backup;
+    }
 }
 
 void KVXApplication::_clearCredentials() const

@@ -30,6 +30,7 @@
 #include <memory>
 
 class KVXImageProvider;
+class KVXMemoryCredentialBackend;
 class QMetaMethod;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -145,6 +146,7 @@ private:
     void _bootStep(const char* step);
     void _useTestModeLocations();
     void _clearCredentials() const;
+    void _backUpSettingsFile();
     QString _crashLogDirectory() const;
     void _deleteReplacedEvents();
 
@@ -161,6 +163,7 @@ private:
     bool _logOutput = false;
     bool _fakeMobile = false;
     bool _settingsReset = false;
+    QString _settingsBackupPath; // the copy kept before a reset, empty when none was made
     QString _loggingOptions;
     QPointer<QQuickWindow> _mainRootWindow;
     bool _managersStarted = false;
@@ -175,6 +178,8 @@ private:
     int _buildVersion = 0;
     QUrl _rootWindowUrl;
     std::unique_ptr<QTemporaryDir> _testModeDirectory;
+    // Test mode's credential store, unless the test installed its own.
+    std::unique_ptr<KVXMemoryCredentialBackend> _testModeCredentials;
     std::unique_ptr<ServicesBackend> _servicesBackend;
 
     // Deliveries taken out of the event queue by compression. They cannot be deleted where they are

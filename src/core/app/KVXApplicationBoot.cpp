@@ -215,9 +215,13 @@ void KVXApplication::bootNormally()
 
     _bootStep("settings reset message");
     if (_settingsReset) {
-        showAppMessage(tr("The format for %1 saved settings has been modified. "
+        QString text = tr("The format for %1 saved settings has been modified. "
                           "Your saved settings have been reset to defaults.")
-                           .arg(applicationName()));
+                           .arg(applicationName());
+        if (!_settingsBackupPath.isEmpty()) {
+            text += QLatin1Char(' ') + tr("The previous settings were kept in %1.").arg(_settingsBackupPath);
+        }
+        showAppMessage(text);
     }
 
     _bootStep("automatic links");

@@ -3,6 +3,7 @@
 #include "AppLogModel.h"
 #include "KVXApplication.h"
 #include "KVXCommandLineOptions.h"
+#include "KVXQuitSignals.h"
 #include "SingleInstanceGuard.h"
 
 #include <QtCore/QCoreApplication>
@@ -24,26 +25,41 @@ std::optional<QStaticPlugin> mapPlugin()
 
 } // namespace
 
+QString KVXProcessEntry::instanceKey(bool testMode)
+{
+    const QString product = QLatin1String(KVXApplication::productName);
+    if (!testMode) {
+        return SingleInstanceGuard::programKey(product);
+    }
+    // A test run never waits on, or locks out, the operator's instance or another test run.
+    return SingleInstanceGuard::programKey(
+        QStringLiteral("%1 Test %2").arg(product).arg(QCoreApplication::applicationPid()));
+}
+
 int KVXProcessEntry::run(int argc, char* argv[])
 {
-    SingleInstanceGuard guard(SingleInstanceGuard::programKey(QLatin1String(KVXApplication::productName)));
+    bool simpleBootTest = false;
+    KVXCommandLineOption options[] = { { "--simple-boot-test", &simpleBootTest, nullptr } };
+    scanCommandLineOptions(argc, argv, options, 1, false);
+
+    SingleInstanceGuard guard(instanceKey(simpleBootTest));
     if (!guard.acquire()) {
-        return refuseSecondInstance(argc, argv);
+        // No box in test mode: nobody would be there to close it.
+        return simpleBootTest ? secondInstanceExitCode : refuseSecondInstance(argc, argv);
     }
 
     AppLogModel::installMessageHandler();
     applyRendererSwitches(argc, argv);
     registerMapPlugin();
 
-    bool simpleBootTest = false;
-    KVXCommandLineOption options[] = { { "--simple-boot-test", &simpleBootTest, nullptr } };
-    scanCommandLineOptions(argc, argv, options, 1, false);
-
     int exitCode = 0;
     {
         KVXApplication app(argc, argv, simpleBootTest);
         app.setUp();
         if (!simpleBootTest) {
+            const KVXQuitSignals quitSignals;
+            // The same request as the window's close button: the root window's checks decide.
+            QObject::connect(&quitSignals, &KVXQuitSignals::quitRequested, &app, &QCoreApplication::quit);
             exitCode = KVXApplication::exec();
         }
         app.tearDown();

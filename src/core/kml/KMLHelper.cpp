@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,30 @@
 QString KMLHelper::_loadFailed(const QString& detail)
 {
     return QStringLiteral("KML file load failed. %1").arg(detail);
+}
+
+// The document parser's cost grows far faster than the nesting depth (100,000 nested Folders take
+// more than a minute), so the depth is checked first by a streaming pass that stops at the limit.
+bool KMLHelper::_nestingWithinLimit(const QByteArray& content)
+{
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxNestingDepth) {
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    // Malformed XML is left to the document parser, which reports it with its line.
+    return true;
 }
 
 QDomDocument KMLHelper::_readKmlDocument(const QString& kmlFile, QString& errorString)
@@ -26,10 +51,18 @@ QDomDocument KMLHelper::_readKmlDocument(const QString& kmlFile, QString& errorS
         return QDomDocument();
     }
 
+    const QByteArray content = file.readAll();
+    if (!_nestingWithinLimit(content)) {
+        errorString = _loadFailed(tr("Unable to parse KML file: %1 error: elements are nested deeper than %2 levels")
+                                      .arg(kmlFile)
+                                      .arg(maxNestingDepth));
+        return QDomDocument();
+    }
+
     QDomDocument doc;
     QString parseError;
     int errorLine = 0;
-    if (!doc.setContent(&file, &parseError, &errorLine)) {
+    if (!doc.setContent(content, &parseError, &errorLine)) {
         errorString = _loadFailed(
             tr("Unable to parse KML file: %1 error: %2 line: %3").arg(kmlFile, parseError).arg(errorLine));
         return QDomDocument();
@@ -59,13 +92,15 @@ bool KMLHelper::_readCoordinates(
     const QStringList tuples = coordinatesElement.text().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& tuple : tuples) {
         // "longitude,latitude[,altitude]"; the altitude is not used. A tuple that does not parse is
-        // refused rather than read as 0, which would put a vertex off the coast of Africa.
+        // refused rather than read as 0, which would put a vertex off the coast of Africa. The text
+        // "nan" parses, and a NaN passes every range comparison, so finiteness is checked first.
         const QStringList values = tuple.split(QLatin1Char(','));
         bool lonOk = false;
         bool latOk = false;
         const double longitude = values.count() >= 2 ? values[0].toDouble(&lonOk) : 0.0;
         const double latitude = values.count() >= 2 ? values[1].toDouble(&latOk) : 0.0;
-        if (!lonOk || !latOk || std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0) {
+        const bool finite = std::isfinite(latitude) && std::isfinite(longitude);
+        if (!lonOk || !latOk || !finite || std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0) {
             vertices.clear();
             errorString = _loadFailed(tr("Invalid coordinate in KML: %1").arg(tuple));
             return false;

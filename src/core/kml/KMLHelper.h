@@ -21,10 +21,14 @@ public:
     static bool loadPolygonFromFile(const QString& kmlFile, QList<QGeoCoordinate>& vertices, QString& errorString);
     static bool loadPolylineFromFile(const QString& kmlFile, QList<QGeoCoordinate>& vertices, QString& errorString);
 
+    // Deeper documents are refused before they are parsed.
+    static constexpr int maxNestingDepth = 100;
+
     // The parsed file, or an empty document with the error text set.
     static QDomDocument _readKmlDocument(const QString& kmlFile, QString& errorString);
 
 private:
+    static bool _nestingWithinLimit(const QByteArray& content);
     static bool _readCoordinates(
         const QDomElement& coordinatesElement, QList<QGeoCoordinate>& vertices, QString& errorString);
     static QString _loadFailed(const QString& detail);

@@ -6,6 +6,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -151,14 +152,20 @@ bool SHPFileHelper::loadPolygonFromFile(const QString& shpFile, QList<QGeoCoordi
     QList<QGeoCoordinate> outline;
     outline.reserve(shape->nVertices);
     for (int i = 0; i < shape->nVertices; ++i) {
-        if (utmZone == 0) {
-            outline.append(QGeoCoordinate(shape->padfY[i], shape->padfX[i]));
-            continue;
-        }
+        const double x = shape->padfX[i];
+        const double y = shape->padfY[i];
         QGeoCoordinate coord;
-        // A failed conversion must not fall back to reading metres as degrees.
-        if (!utmToGeo(shape->padfX[i], shape->padfY[i], utmZone, southern, coord)) {
+        if (utmZone == 0) {
+            coord = QGeoCoordinate(y, x);
+        } else if (std::isfinite(x) && std::isfinite(y) && !utmToGeo(x, y, utmZone, southern, coord)) {
+            // A failed conversion must not fall back to reading metres as degrees.
             errorString = _loadFailed(tr("Vertex %1 is outside UTM zone %2.").arg(i + 1).arg(utmZone));
+            return false;
+        }
+        // The file is read as it stands: NaN or a latitude beyond the poles would reach the map and
+        // the mission items unchecked.
+        if (!_isValidVertex(coord)) {
+            errorString = _loadFailed(tr("Vertex %1 is not a valid coordinate.").arg(i + 1));
             return false;
         }
         outline.append(coord);
@@ -167,6 +174,14 @@ bool SHPFileHelper::loadPolygonFromFile(const QString& shpFile, QList<QGeoCoordi
     _removeNearDuplicates(outline);
     vertices = outline;
     return true;
+}
+
+bool SHPFileHelper::_isValidVertex(const QGeoCoordinate& coord)
+{
+    const double latitude = coord.latitude();
+    const double longitude = coord.longitude();
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0
+        && std::fabs(longitude) <= 180.0;
 }
 
 void SHPFileHelper::_removeNearDuplicates(QList<QGeoCoordinate>& vertices)

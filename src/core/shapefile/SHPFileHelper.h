@@ -33,4 +33,5 @@ public:
 private:
     static QString _loadFailed(const QString& detail);
     static void _removeNearDuplicates(QList<QGeoCoordinate>& vertices);
+    static bool _isValidVertex(const QGeoCoordinate& coord);
 };

@@ -1,9 +1,11 @@
 #include "AppSettings.h"
 #include "Fact.h"
 #include "KVXApplication.h"
+#include "KVXCredentialStore.h"
 #include "KVXTestApp.h"
 #include "SettingsManager.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -129,6 +131,29 @@ void tst_AppSettingsView::firstRunPromptsInOrder()
     QTRY_VERIFY(_window->property("_currentPrompt").value<QObject*>());
     QObject* units = _window->property("_currentPrompt").value<QObject*>();
     QCOMPARE(units->property("promptId").toInt(), 1);
+
+    // The credential store's notice, arriving while the prompts run, once covered them.
+    KVXMemoryCredentialBackend& store = useTestCredentialStore();
+    store.setAvailable(false);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Credential store not reachable")));
+    QVERIFY(!KVXCredentialStore::write(QStringLiteral("mapboxToken"), QStringLiteral("token")));
+    QVERIFY(!KVXCredentialStore::write(QStringLiteral("esriToken"), QStringLiteral("token")));
+    store.setAvailable(true);
+    useTestCredentialStore();
+    const auto noticeDialogs = [this] {
+        int count = 0;
+        for (QObject* object : _window->contentItem()->findChildren<QObject*>()) {
+            count += object->inherits("QQuickPopup")
+                    && object->property("text").toString().startsWith(
+                         QStringLiteral("The operating system's credential store is not available."))
+                ? 1
+                : 0;
+        }
+        return count;
+    };
+    QTRY_COMPARE(_window->property("_heldMessageCount").toInt(), 1);
+    QCOMPARE(noticeDialogs(), 0);
+
     QVERIFY(QMetaObject::invokeMethod(units, "close"));
     QTRY_COMPARE(appSettings->firstRunPromptIdsShown()->rawValue().toString(), QStringLiteral("1"));
 
@@ -138,6 +163,9 @@ void tst_AppSettingsView::firstRunPromptsInOrder()
     QVERIFY(QMetaObject::invokeMethod(vehicle, "close"));
     QTRY_COMPARE(appSettings->firstRunPromptIdsShown()->rawValue().toString(), QStringLiteral("1,2"));
     QTRY_COMPARE(_window->property("_currentPrompt").value<QObject*>(), nullptr);
+    // Once, after the last prompt.
+    QTRY_COMPARE(noticeDialogs(), 1);
+    QCOMPARE(_window->property("_heldMessageCount").toInt(), 0);
 }
 
 void tst_AppSettingsView::settingsViewShownFirst()

@@ -35,6 +35,9 @@ private slots:
     void testModeNeverTouchesConfiguredSettings();
     void resetClearsCredentialStore_data();
     void resetClearsCredentialStore();
+    void resetKeepsTheOldFile_data();
+    void resetKeepsTheOldFile();
+    void testModeUsesCredentialsOfItsOwn();
     void unwritableSettingsOnlyWarn();
     void deleteAllSettingsNextBoot();
     void flags_data();
@@ -256,6 +259,65 @@ void tst_KVXApplication::settingsVersion()
 
     // What was written is on disk, not only in the object.
     QCOMPARE(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("SettingsVersion")).toInt(), 9);
+}
+
+void tst_KVXApplication::resetKeepsTheOldFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QVariant>("version");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("version not a number") << QStringList() << QVariant(QStringLiteral("9x")) << true;
+    QTest::newRow("version empty") << QStringList() << QVariant(QString()) << true;
+    QTest::newRow("older version") << QStringList() << QVariant(8) << true;
+    QTest::newRow("clear settings") << QStringList { QStringLiteral("--clear-settings") } << QVariant(9) << true;
+    QTest::newRow("current version") << QStringList() << QVariant(9) << false;
+}
+
+// A damaged version once cleared every setting with nothing left to go back to.
+void tst_KVXApplication::resetKeepsTheOldFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QVariant, version);
+    QFETCH(bool, kept);
+    {
+        QSettings file(iniPath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("SettingsVersion"), version);
+        file.setValue(QStringLiteral("Units/areaUnits"), 2);
+    }
+    const QString backup = iniPath() + QStringLiteral(".bak");
+    {
+        QFile stale(backup);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("an older copy\n");
+    }
+    QFile original(iniPath());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    TestArguments args(arguments);
+    KVXApplication app(args.argc, args.argv(), false);
+    QCOMPARE(QSettings().contains(QStringLiteral("Units/areaUnits")), !kept);
+    QFile copy(backup);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll() == before, kept);
+}
+
+void tst_KVXApplication::testModeUsesCredentialsOfItsOwn()
+{
+    // No store of the test's own: test mode must not fall back on the operating system's.
+    KVXCredentialStore::setBackend(nullptr);
+    QVERIFY(!KVXCredentialStore::hasInstalledBackend());
+    {
+        TestArguments args;
+        KVXApplication app(args.argc, args.argv(), true);
+        QVERIFY(KVXCredentialStore::hasInstalledBackend());
+        QVERIFY(KVXCredentialStore::write(QStringLiteral("mapboxToken"), QStringLiteral("token")));
+        QCOMPARE(
+            KVXCredentialStore::read(QStringLiteral("mapboxToken")), std::optional<QString>(QStringLiteral("token")));
+    }
+    QVERIFY(!KVXCredentialStore::hasInstalledBackend());
+    useTestCredentialStore();
 }
 
 void tst_KVXApplication::resetClearsCredentialStore_data()

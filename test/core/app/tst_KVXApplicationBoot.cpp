@@ -195,6 +195,12 @@ void tst_KVXApplicationBoot::settingsResetMessageOnceInItsPlace()
     QVERIFY(shown < logIndex(QStringLiteral("Boot step: automatic links")));
     QCOMPARE(s_log.filter(message).size(), 1);
     QCOMPARE(_app->rootQmlObject()->property("shownMessages").toString().count(QLatin1Char('\n')), 1);
+    // The operator learns where the old settings went.
+    const QString backup = QSettings().fileName() + QStringLiteral(".bak");
+    QVERIFY2(
+        s_log.filter(message).first().endsWith(QStringLiteral("The previous settings were kept in %1.").arg(backup)),
+        qPrintable(s_log.filter(message).first()));
+    QVERIFY(QFile::exists(backup));
 }
 
 void tst_KVXApplicationBoot::rootWindowThatFailsEndsEventLoop()

@@ -262,7 +262,8 @@ void tst_KVXApplicationMessages::settingsResetMessageAtBoot()
     boot();
     QTRY_COMPARE(shown(),
         _appName + "|The format for " + _appName
-            + " saved settings has been modified. Your saved settings have been reset to defaults.\n");
+            + " saved settings has been modified. Your saved settings have been reset to defaults."
+            + " The previous settings were kept in " + QSettings().fileName() + ".bak.\n");
 }
 
 QTEST_APPLESS_MAIN(tst_KVXApplicationMessages)

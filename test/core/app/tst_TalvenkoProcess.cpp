@@ -1,14 +1,23 @@
 #include "SingleInstanceGuard.h"
+#include "TestVehicle.h"
+#include "mavlink_wire.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+#include <QtNetwork/QUdpSocket>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The real executable, each run with its own home, configuration and runtime directories so that
@@ -27,6 +36,9 @@ private slots:
     void runningInstanceHoldsGuard();
     void logOutputFile();
     void normalBootLogsItsSteps();
+    void bootTestBesideRunningInstance();
+    void recordingSurvivesTheEnd_data();
+    void recordingSurvivesTheEnd();
 
 private:
     std::unique_ptr<QProcess> startTalvenko(const QStringList& arguments);
@@ -34,9 +46,27 @@ private:
     QString configDir() const { return _dir->filePath(QStringLiteral("config")); }
     QString homeDir() const { return _dir->filePath(QStringLiteral("home")); }
     QString guardKeyFile() const;
+    QString settingsPath() const
+    {
+        return QDir(configDir()).filePath(QStringLiteral("Meradon/Talvenko version 4.3.0.ini"));
+    }
+    QString telemetryDir() const { return _dir->filePath(QStringLiteral("save/Telemetry")); }
+    QStringList files(const QString& directory, const QString& pattern) const;
+    void writeVehicleLinkSettings(quint16 port);
+
+    // A recording as its records: the time of each, and the frames it holds.
+    struct Record {
+        quint64 timestamp = 0;
+        QList<mavlink_message_t> messages;
+    };
+    // False when any byte of the file is not part of a record of whole, good frames.
+    static bool parseRecording(const QByteArray& bytes, QList<Record>& records);
+    // Seconds between the first and the last record holding a frame of system 1.
+    static double vehicleSpan(const QList<Record>& records);
 
     std::unique_ptr<QTemporaryDir> _dir;
     QString _configHome;
+    QString _busAddress;
 };
 
 void tst_TalvenkoProcess::initTestCase()
@@ -55,6 +85,7 @@ void tst_TalvenkoProcess::init()
     QVERIFY(QDir().mkpath(configDir()));
     QVERIFY(QDir().mkpath(homeDir()));
     _configHome = configDir();
+    _busAddress.clear();
 }
 
 void tst_TalvenkoProcess::cleanup()
@@ -75,7 +106,11 @@ std::unique_ptr<QProcess> tst_TalvenkoProcess::startTalvenko(const QStringList& 
     env.remove(QStringLiteral("QT_LOGGING_RULES"));
     // No session bus: a program that resets its settings also clears its credential store, which
     // must never be the developer's own.
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (_busAddress.isEmpty()) {
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    } else {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _busAddress);
+    }
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QStringLiteral(KVX_TALVENKO_EXECUTABLE), arguments);
@@ -220,6 +255,190 @@ void tst_TalvenkoProcess::normalBootLogsItsSteps()
     // The root window loaded: no QML error reached the console.
     QVERIFY2(!text.contains(QStringLiteral("failed to load component")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral(".qml:")), qPrintable(text));
+}
+
+QStringList tst_TalvenkoProcess::files(const QString& directory, const QString& pattern) const
+{
+    QStringList found;
+    QDirIterator it(directory, { pattern }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found.append(it.next());
+    }
+    return found;
+}
+
+// A saved UDP link on the given port that connects at start, and no automatic UDP link, so that
+// runs beside each other (and beside a ground station on 14550) do not meet.
+void tst_TalvenkoProcess::writeVehicleLinkSettings(quint16 port)
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("SettingsVersion"), 9);
+    settings.setValue(QStringLiteral("savePath"), _dir->filePath(QStringLiteral("save")));
+    settings.setValue(QStringLiteral("telemetrySave"), true);
+    settings.setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
+    settings.setValue(QStringLiteral("LinkConfigurations/count"), 1);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/name"), QStringLiteral("Vehicle"));
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/type"), 1);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/auto"), true);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/high_latency"), false);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/port"), port);
+    settings.setValue(QStringLiteral("LinkConfigurations/Link0/hostCount"), 0);
+}
+
+bool tst_TalvenkoProcess::parseRecording(const QByteArray& bytes, QList<Record>& records)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        if (pos + 8 > bytes.size()) {
+            return false;
+        }
+        Record record;
+        record.timestamp = qFromBigEndian<quint64>(data + pos);
+        pos += 8;
+        // A sent chunk may hold several frames; a timestamp never starts with a start byte.
+        do {
+            mavlink_channel_parser_t parser {};
+            parser.status.parse_state = MAVLINK_PARSE_STATE_IDLE;
+            mavlink_message_t message {};
+            bool complete = false;
+            while (pos < bytes.size() && !complete) {
+                complete = mavlink_parse_byte_on(&parser, data[pos++], &message, nullptr) != 0;
+                if (!complete && parser.status.parse_state <= MAVLINK_PARSE_STATE_IDLE) {
+                    return false;
+                }
+            }
+            if (!complete) {
+                return false;
+            }
+            record.messages.append(message);
+        } while (pos < bytes.size() && (data[pos] == MAVLINK_STX || data[pos] == MAVLINK_STX_MAVLINK1));
+        records.append(record);
+    }
+    return true;
+}
+
+double tst_TalvenkoProcess::vehicleSpan(const QList<Record>& records)
+{
+    quint64 first = 0;
+    quint64 last = 0;
+    for (const Record& record : records) {
+        const bool fromVehicle = std::any_of(record.messages.cbegin(), record.messages.cend(),
+            [](const mavlink_message_t& message) { return message.sysid == 1; });
+        if (fromVehicle) {
+            first = first == 0 ? record.timestamp : first;
+            last = record.timestamp;
+        }
+    }
+    return double(last - first) / 1e6;
+}
+
+// With an instance of the operator's running, the boot test once waited on the second-instance box
+// for ever, and it shared the operator's credential store.
+void tst_TalvenkoProcess::bootTestBesideRunningInstance()
+{
+    SingleInstanceGuard running(SingleInstanceGuard::programKey(QStringLiteral("Talvenko")), runtimeDir());
+    QVERIFY(running.acquire());
+
+    // A session bus that records every client: the credential store is reached through it.
+    QLocalServer bus;
+    const QString busPath = _dir->filePath(QStringLiteral("bus"));
+    QVERIFY(bus.listen(busPath));
+    _busAddress = QStringLiteral("unix:path=") + busPath;
+    int clients = 0;
+    connect(&bus, &QLocalServer::newConnection, this, [&bus, &clients] {
+        while (QLocalSocket* client = bus.nextPendingConnection()) {
+            clients++;
+            client->deleteLater();
+        }
+    });
+
+    std::unique_ptr<QProcess> process = startTalvenko({ QStringLiteral("--simple-boot-test") });
+    QVERIFY(process->waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (process->state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        process->waitForFinished(50);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(process->state(), QProcess::NotRunning);
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(clients, 0);
+    // The running instance keeps its mark.
+    QVERIFY(QFileInfo::exists(guardKeyFile()));
+}
+
+void tst_TalvenkoProcess::recordingSurvivesTheEnd_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("kill -9, recovered at the next start") << true;
+    QTest::newRow("SIGTERM, saved by the close path") << false;
+}
+
+void tst_TalvenkoProcess::recordingSurvivesTheEnd()
+{
+    QFETCH(bool, killed);
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        port = probe.localPort();
+    }
+    writeVehicleLinkSettings(port);
+    TestVehicle vehicle;
+    vehicle.setMode(128 | 1, 0); // armed
+    QVERIFY(vehicle.start());
+    vehicle.setTarget(QHostAddress::LocalHost, port);
+    vehicle.startHeartbeats(100);
+
+    std::unique_ptr<QProcess> process = startTalvenko({});
+    QVERIFY(process->waitForStarted());
+    const QString tempDir = _dir->filePath(QStringLiteral("cache"));
+    // What reached the file while the program runs, as a kill would leave it.
+    const auto recordedSpan = [&] {
+        const QStringList temp = files(tempDir, QStringLiteral("*.mavlink"));
+        if (temp.size() != 1) {
+            return 0.0;
+        }
+        QFile file(temp.first());
+        QList<Record> records;
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0.0;
+        }
+        parseRecording(file.readAll(), records);
+        return vehicleSpan(records);
+    };
+    const double wanted = killed ? 4.5 : 1.0;
+    QTRY_VERIFY_WITH_TIMEOUT(recordedSpan() >= wanted, 30000);
+
+    if (killed) {
+        process->kill();
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::CrashExit);
+        vehicle.stopHeartbeats();
+        QVERIFY(files(telemetryDir(), QStringLiteral("*.tlog")).isEmpty());
+        // The next start recovers what the killed one left.
+        process = startTalvenko({});
+        QVERIFY(process->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(files(telemetryDir(), QStringLiteral("*.tlog")).size(), 1, 30000);
+    }
+    // SIGTERM, which once ended the process without the tear-down.
+    process->terminate();
+    QVERIFY(process->waitForFinished(30000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+
+    const QStringList logs = files(telemetryDir(), QStringLiteral("*.tlog"));
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(files(tempDir, QStringLiteral("*.mavlink")), QStringList());
+    QFile log(logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QList<Record> records;
+    QVERIFY(parseRecording(log.readAll(), records));
+    const double span = vehicleSpan(records);
+    QVERIFY2(span >= wanted - 0.5, qPrintable(QString::number(span)));
 }
 
 QTEST_GUILESS_MAIN(tst_TalvenkoProcess)

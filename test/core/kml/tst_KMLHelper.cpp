@@ -54,6 +54,8 @@ private slots:
     void missingFile();
     void unreadableFile();
     void malformedXml();
+    void nestingDepth_data();
+    void nestingDepth();
 
 private:
     QString _write(const QString& content);
@@ -133,6 +135,16 @@ void tst_KMLHelper::polygonErrors_data()
         << QStringLiteral("KML file load failed. Invalid coordinate in KML: 8.5,91.0");
     QTest::newRow("empty value") << polygonKml(QStringList({ A, QStringLiteral(",47.4"), C }).join(' '))
                                  << QStringLiteral("KML file load failed. Invalid coordinate in KML: ,47.4");
+    // A NaN passes every range comparison.
+    QTest::newRow("nan latitude") << polygonKml(QStringList({ A, QStringLiteral("8.5,nan"), C }).join(' '))
+                                  << QStringLiteral("KML file load failed. Invalid coordinate in KML: 8.5,nan");
+    QTest::newRow("nan longitude") << polygonKml(QStringList({ A, QStringLiteral("NaN,47.4"), C }).join(' '))
+                                   << QStringLiteral("KML file load failed. Invalid coordinate in KML: NaN,47.4");
+    QTest::newRow("infinite longitude") << polygonKml(QStringList({ A, QStringLiteral("inf,47.4"), C }).join(' '))
+                                        << QStringLiteral("KML file load failed. Invalid coordinate in KML: inf,47.4");
+    QTest::newRow("longitude out of range")
+        << polygonKml(QStringList({ A, QStringLiteral("-180.5,47.4"), C }).join(' '))
+        << QStringLiteral("KML file load failed. Invalid coordinate in KML: -180.5,47.4");
 }
 
 void tst_KMLHelper::polygonErrors()
@@ -246,6 +258,55 @@ void tst_KMLHelper::malformedXml()
         qPrintable(error));
     QVERIFY2(error.endsWith(QStringLiteral(" line: 4")), qPrintable(error));
     QVERIFY(KMLHelper::_readKmlDocument(path, error).isNull());
+}
+
+// Folders around the polygon's placemark: kml, Document and the five elements from Placemark to
+// coordinates make seven levels besides them.
+QString nestedFoldersKml(int folders)
+{
+    QString kml = QStringLiteral("<kml><Document>");
+    kml.reserve(folders * 17 + 256);
+    for (int i = 0; i < folders; ++i) {
+        kml += QLatin1String("<Folder>");
+    }
+    kml += QStringLiteral("<Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>%1 %2 %3</coordinates>"
+                          "</LinearRing></outerBoundaryIs></Polygon></Placemark>")
+               .arg(A, B, C);
+    for (int i = 0; i < folders; ++i) {
+        kml += QLatin1String("</Folder>");
+    }
+    return kml + QStringLiteral("</Document></kml>");
+}
+
+void tst_KMLHelper::nestingDepth_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<bool>("loads");
+    const int atLimit = KMLHelper::maxNestingDepth - 7;
+    QTest::newRow("at the limit") << atLimit << true;
+    QTest::newRow("one deeper") << atLimit + 1 << false;
+    // Once took the document parser more than a minute to refuse.
+    QTest::newRow("100,000 folders") << 100000 << false;
+}
+
+void tst_KMLHelper::nestingDepth()
+{
+    QFETCH(int, folders);
+    QFETCH(bool, loads);
+    const QString path = _write(nestedFoldersKml(folders));
+    QString error;
+    QList<QGeoCoordinate> vertices;
+    QCOMPARE(KMLHelper::loadPolygonFromFile(path, vertices, error), loads);
+    if (loads) {
+        QCOMPARE(vertices, QList<QGeoCoordinate>({ a, b, c }));
+        return;
+    }
+    QCOMPARE(error,
+        QStringLiteral("KML file load failed. Unable to parse KML file: %1 error: elements are nested deeper than %2 "
+                       "levels")
+            .arg(path)
+            .arg(KMLHelper::maxNestingDepth));
+    QCOMPARE(KMLHelper::determineShapeType(path, error), ShapeFileHelper::Error);
 }
 
 QTEST_GUILESS_MAIN(tst_KMLHelper)

@@ -227,6 +227,25 @@ void tst_SHPFileHelper::loadErrors_data()
         << int(SHPT_POLYGON)
         << QList<Shape> { Shape { Part { QPointF(500000, 5300000), QPointF(9e6, 5300000), QPointF(500000, 5200000) } } }
         << utmPrj(QStringLiteral("33N")) << QStringLiteral("SHP file load failed. Vertex 2 is outside UTM zone 33.");
+    // Nothing was checked on the degrees path: a NaN or a latitude beyond the pole reached the map.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QString invalidVertex3 = QStringLiteral("SHP file load failed. Vertex 3 is not a valid coordinate.");
+    QTest::newRow("nan latitude") << int(SHPT_POLYGON)
+                                  << QList<Shape> { Shape { Part { p0, p1, QPointF(8.51, nan), p0 } } } << wgs84Prj
+                                  << invalidVertex3;
+    QTest::newRow("nan longitude") << int(SHPT_POLYGON)
+                                   << QList<Shape> { Shape { Part { p0, p1, QPointF(nan, 47.39), p0 } } } << wgs84Prj
+                                   << invalidVertex3;
+    QTest::newRow("latitude beyond the pole")
+        << int(SHPT_POLYGON) << QList<Shape> { Shape { Part { p0, p1, QPointF(8.51, 91.0), p0 } } } << wgs84Prj
+        << invalidVertex3;
+    QTest::newRow("longitude out of range")
+        << int(SHPT_POLYGON) << QList<Shape> { Shape { Part { p0, p1, QPointF(181.0, 47.39), p0 } } } << wgs84Prj
+        << invalidVertex3;
+    QTest::newRow("nan easting") << int(SHPT_POLYGON)
+                                 << QList<Shape> { Shape { Part {
+                                        QPointF(500000, 5300000), QPointF(510000, 5300000), QPointF(nan, 5200000) } } }
+                                 << utmPrj(QStringLiteral("33N")) << invalidVertex3;
 }
 
 void tst_SHPFileHelper::loadErrors()

@@ -456,7 +456,7 @@ void tst_KVXMapPolygon::loadFileFailures_data()
                                   << "The file holds 2 vertices";
     QTest::newRow("not a number") << "nan.kml"
                                   << kmlPolygon(QStringLiteral("8.5,47.4,0 nan,nan,0 8.6,47.3,0 8.5,47.4,0"))
-                                  << "not a valid coordinate";
+                                  << "Invalid coordinate in KML: nan,nan,0";
     QTest::newRow("not XML") << "broken.kml"
                              << "<kml><Polygon>"
                              << "Unable to parse KML file";

@@ -24,9 +24,12 @@ SettingsPage {
         Repeater {
             model: _linkManager.linkConfigurations
 
+            // Links the program made by itself are listed while connected, so that they can be
+            // closed; only saved links are edited and deleted.
             RowLayout {
+                objectName: "linkRow_" + object.name
                 Layout.fillWidth: true
-                visible: !object.dynamic
+                visible: !object.dynamic || object.link !== null
                 spacing: ScreenTools.defaultFontPixelWidth
 
                 KVXLabel {
@@ -36,11 +39,22 @@ SettingsPage {
                 }
 
                 KVXButton {
+                    objectName: "editButton"
+                    text: qsTr("Edit")
+                    visible: !object.dynamic
+                    enabled: object.link === null
+                    onClicked: _editor.editConfiguration(object)
+                }
+
+                KVXButton {
+                    objectName: "deleteButton"
                     text: qsTr("Delete")
+                    visible: !object.dynamic
                     onClicked: _deleteDialog.ask(object)
                 }
 
                 KVXButton {
+                    objectName: "connectButton"
                     text: object.link ? qsTr("Disconnect") : qsTr("Connect")
                     onClicked: {
                         if (object.link) {
@@ -58,6 +72,12 @@ SettingsPage {
             wrapMode: Text.WordWrap
             visible: _linkManager.linkConfigurations.count === 0
             text: qsTr("No saved links")
+        }
+
+        KVXButton {
+            objectName: "addLinkButton"
+            text: qsTr("Add New Link")
+            onClicked: _editor.addConfiguration()
         }
     }
 
@@ -144,6 +164,14 @@ SettingsPage {
         }
     }
 
+    LinkSettingsEditor {
+        id: _editor
+        objectName: "linkEditor"
+        linkManager: root._linkManager
+        telemetrySavePath: Korvane.settingsManager.appSettings.telemetrySavePath
+        telemetryFileExtension: Korvane.settingsManager.appSettings.telemetryFileExtension
+    }
+
     KVXMessageDialog {
         id: _deleteDialog
 
@@ -163,6 +191,7 @@ SettingsPage {
             background: Item { }
 
             KVXButton {
+                objectName: "deleteConfirmButton"
                 text: qsTr("Delete")
                 primary: true
                 onClicked: {
