@@ -485,7 +485,7 @@ void FirmwarePlugin::sendGCSMotionReport(
     followTarget.position_cov[2] = float(motionReport.positionStdDev[2]);
 
     mavlink_message_t message {};
-    mavlink_encode_follow_target(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_encode_follow_target(uint8_t(hooks()->gcsSystemId(vehicle)), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, &followTarget);
     hooks()->transmitOnLink(vehicle, link.get(), message);
 }

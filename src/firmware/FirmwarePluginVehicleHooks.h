@@ -33,6 +33,8 @@ public:
     // The vehicle as a QObject: parent of what is made for it, guard of waits.
     virtual QObject* vehicleObject(Vehicle* vehicle) = 0;
 
+    // The ground station's own MAVLink system id, as the vehicle was given it.
+    virtual int gcsSystemId(Vehicle* vehicle) = 0;
     virtual int firmwareMajorVersion(Vehicle* vehicle) = 0;
     virtual int firmwareMinorVersion(Vehicle* vehicle) = 0;
     virtual int firmwarePatchVersion(Vehicle* vehicle) = 0;

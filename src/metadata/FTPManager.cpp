@@ -205,8 +205,7 @@ void FTPManager::handleMavlinkMessage(const mavlink_message_t& message)
     }
     mavlink_file_transfer_protocol_t ftp;
     mavlink_decode_file_transfer_protocol(&message, &ftp);
-    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
-    if (!protocol || ftp.target_system != protocol->systemId()) {
+    if (ftp.target_system != _vehicle.gcsSystemId()) {
         return;
     }
     const Request reply = decode(ftp.payload);
@@ -231,14 +230,10 @@ void FTPManager::_send(Request& request)
     }
     request.seqNumber = uint16_t(_expectedIncomingSeqNumber + 1);
     _expectedIncomingSeqNumber = uint16_t(_expectedIncomingSeqNumber + 2);
-    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
-    if (!protocol) {
-        return;
-    }
     uint8_t payload[payloadSize];
     encode(request, payload);
     mavlink_message_t message {};
-    mavlink_pack_file_transfer_protocol(uint8_t(protocol->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_file_transfer_protocol(uint8_t(_vehicle.gcsSystemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, 0, uint8_t(_vehicle.vehicleId()), _targetCompId, payload);
     _vehicle.transmitOnLink(link.get(), message);
 }

@@ -27,6 +27,8 @@ public:
 
     virtual Vehicle* vehicle() const = 0;
     virtual int vehicleId() const = 0;
+    // The ground station's own MAVLink system id (what it sends as, and what replies address).
+    virtual int gcsSystemId() const = 0;
     virtual int firmwareType() const = 0; // MAV_AUTOPILOT
     virtual int vehicleType() const = 0; // MAV_TYPE
     virtual FirmwarePlugin* firmwarePlugin() const = 0;

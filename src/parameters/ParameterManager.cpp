@@ -974,7 +974,7 @@ void ParameterManager::_sendParamSet(
     char id[maxNameLength + 1];
     fillName(id, name);
     mavlink_message_t message {};
-    mavlink_pack_param_set(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_param_set(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId), id, paramValue,
         uint8_t(factTypeToMavType(type)));
     hooks()->transmitOnLink(_vehicle, link.get(), message);
@@ -989,7 +989,7 @@ void ParameterManager::_sendParamRequestRead(int componentId, const QString& nam
     char id[maxNameLength + 1];
     fillName(id, name);
     mavlink_message_t message {};
-    mavlink_pack_param_request_read(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_param_request_read(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId), id, int16_t(index));
     hooks()->transmitOnLink(_vehicle, link.get(), message);
 }
@@ -1001,7 +1001,7 @@ void ParameterManager::_sendParamRequestList(int componentId)
         return;
     }
     mavlink_message_t message {};
-    mavlink_pack_param_request_list(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+    mavlink_pack_param_request_list(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId));
     hooks()->transmitOnLink(_vehicle, link.get(), message);
 }
@@ -1080,7 +1080,7 @@ void ParameterManager::_tryLoadFromCache(int vehicleId, int componentId, const Q
         float paramValue = 0;
         std::memcpy(&paramValue, &crc, 4);
         mavlink_message_t message {};
-        mavlink_pack_param_set(uint8_t(MAVLinkProtocol::instance()->systemId()), MAVLinkProtocol::componentId(),
+        mavlink_pack_param_set(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
             link->mavlinkChannel(), &message, uint8_t(vehicleId), uint8_t(componentId), id, paramValue,
             uint8_t(MAV_PARAM_TYPE_UINT32));
         hooks()->transmitOnLink(_vehicle, link.get(), message);

@@ -27,6 +27,8 @@ public:
     virtual ~ParameterManagerVehicleHooks() = default;
 
     virtual int vehicleId(Vehicle* vehicle) = 0;
+    // The ground station's own MAVLink system id, as the vehicle was given it.
+    virtual int gcsSystemId(Vehicle* vehicle) = 0;
     // -1 while not known.
     virtual int defaultComponentId(Vehicle* vehicle) = 0;
     virtual int firmwareType(Vehicle* vehicle) = 0; // MAV_AUTOPILOT

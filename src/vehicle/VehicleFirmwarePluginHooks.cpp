@@ -21,6 +21,11 @@ QObject* VehicleFirmwarePluginHooks::vehicleObject(Vehicle* vehicle)
     return vehicle;
 }
 
+int VehicleFirmwarePluginHooks::gcsSystemId(Vehicle* vehicle)
+{
+    return vehicle->services().systemId();
+}
+
 int VehicleFirmwarePluginHooks::firmwareMajorVersion(Vehicle* vehicle)
 {
     return vehicle->firmwareMajorVersion();

@@ -14,6 +14,7 @@ public:
     static void ensureInstalled();
 
     QObject* vehicleObject(Vehicle* vehicle) override;
+    int gcsSystemId(Vehicle* vehicle) override;
     int firmwareMajorVersion(Vehicle* vehicle) override;
     int firmwareMinorVersion(Vehicle* vehicle) override;
     int firmwarePatchVersion(Vehicle* vehicle) override;

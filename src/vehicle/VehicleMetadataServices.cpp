@@ -23,6 +23,11 @@ VehicleMetadataServices::~VehicleMetadataServices()
     qDeleteAll(_pendingRequests);
 }
 
+int VehicleMetadataServices::gcsSystemId() const
+{
+    return _vehicle.services().systemId();
+}
+
 int VehicleMetadataServices::vehicleId() const
 {
     return _vehicle.id();

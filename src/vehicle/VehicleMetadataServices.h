@@ -30,6 +30,7 @@ public:
 
     Vehicle* vehicle() const override { return &_vehicle; }
     int vehicleId() const override;
+    int gcsSystemId() const override;
     int firmwareType() const override;
     int vehicleType() const override;
     FirmwarePlugin* firmwarePlugin() const override;

@@ -17,6 +17,11 @@ int VehicleParameterManagerHooks::vehicleId(Vehicle* vehicle)
     return vehicle->id();
 }
 
+int VehicleParameterManagerHooks::gcsSystemId(Vehicle* vehicle)
+{
+    return vehicle->services().systemId();
+}
+
 int VehicleParameterManagerHooks::defaultComponentId(Vehicle* vehicle)
 {
     return vehicle->defaultComponentId();

@@ -13,6 +13,7 @@ public:
     static void ensureInstalled();
 
     int vehicleId(Vehicle* vehicle) override;
+    int gcsSystemId(Vehicle* vehicle) override;
     int defaultComponentId(Vehicle* vehicle) override;
     int firmwareType(Vehicle* vehicle) override;
     bool isOfflineEditingVehicle(Vehicle* vehicle) override;

@@ -49,6 +49,7 @@ class FakeHooks : public FirmwarePluginVehicleHooks
 {
 public:
     QObject* vehicleObject(Vehicle* v) override { return fakeOf(v).object.get(); }
+    int gcsSystemId(Vehicle*) override { return 255; }
     int firmwareMajorVersion(Vehicle* v) override { return fakeOf(v).major; }
     int firmwareMinorVersion(Vehicle* v) override { return fakeOf(v).minor; }
     int firmwarePatchVersion(Vehicle* v) override { return fakeOf(v).patch; }

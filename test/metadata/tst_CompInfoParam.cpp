@@ -70,6 +70,7 @@ class FakeVehicle : public MetadataVehicleInterface
 public:
     Vehicle* vehicle() const override { return nullptr; }
     int vehicleId() const override { return 1; }
+    int gcsSystemId() const override { return 255; }
     int firmwareType() const override { return firmware; }
     int vehicleType() const override { return 2; }
     FirmwarePlugin* firmwarePlugin() const override { return plugin; }
