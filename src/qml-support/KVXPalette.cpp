@@ -149,6 +149,21 @@ void KVXPalette::_setColor(const QString& name, const QColor& color)
     _notifyAllPalettes();
 }
 
+QStringList KVXPalette::_colorList(const QString& name)
+{
+    const auto entry = state().table.constFind(name);
+    if (entry == state().table.constEnd()) {
+        return {};
+    }
+    const ThemedColors& colors = *entry;
+    return {
+        colors[Light][Enabled].name(),
+        colors[Light][Disabled].name(),
+        colors[Dark][Enabled].name(),
+        colors[Dark][Disabled].name(),
+    };
+}
+
 void KVXPalette::_buildColorTable()
 {
     PaletteState& paletteState = state();

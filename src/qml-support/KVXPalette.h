@@ -4,8 +4,9 @@
 // process-wide; a palette object only chooses its colour group, so QML controls can create one each
 // cheaply. A theme change or a colour write makes every live palette announce the change.
 //
-// Placeholder as far as the QML support objects go: the per-colour lists ("<name>Colors") are not
-// offered yet.
+// Every writable colour also has a list "<name>Colors" of its four colours as "#rrggbb" texts, in
+// the order [Light][Enabled], [Light][Disabled], [Dark][Enabled], [Dark][Disabled] (not the order of
+// ThemedColors), the same for every palette and theme.
 //
 // Threading: GUI thread only (the table and the lists have no lock).
 
@@ -72,7 +73,9 @@ class KVXPalette : public QObject
     Q_PROPERTY(QStringList colors READ colors CONSTANT)
     Q_PROPERTY(QColor preloader READ preloader NOTIFY paletteChanged)
 
-#define KVX_PALETTE_PROPERTY(name) Q_PROPERTY(QColor name READ name WRITE set_##name NOTIFY paletteChanged)
+#define KVX_PALETTE_PROPERTY(name)                                                                                     \
+    Q_PROPERTY(QColor name READ name WRITE set_##name NOTIFY paletteChanged)                                           \
+    Q_PROPERTY(QStringList name##Colors READ name##Colors NOTIFY paletteChanged)
     KVX_PALETTE_WRITABLE_COLORS(KVX_PALETTE_PROPERTY)
 #undef KVX_PALETTE_PROPERTY
 
@@ -112,6 +115,10 @@ public:
     void set_##name(const QColor& color)                                                                               \
     {                                                                                                                  \
         _setColor(QStringLiteral(#name), color);                                                                       \
+    }                                                                                                                  \
+    QStringList name##Colors() const                                                                                   \
+    {                                                                                                                  \
+        return _colorList(QStringLiteral(#name));                                                                      \
     }
     KVX_PALETTE_WRITABLE_COLORS(KVX_PALETTE_ACCESSORS)
 #undef KVX_PALETTE_ACCESSORS
@@ -126,6 +133,7 @@ private:
     }
     QColor _color(const QString& name) const;
     void _setColor(const QString& name, const QColor& color);
+    static QStringList _colorList(const QString& name);
     static void _buildColorTable();
     static void _notifyAllPalettes();
 

@@ -31,6 +31,33 @@ bool ScreenToolsController::isDebug() const
 #endif
 }
 
+bool ScreenToolsController::isMacOS() const
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool ScreenToolsController::isLinux() const
+{
+#ifdef Q_OS_LINUX
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool ScreenToolsController::isWindows() const
+{
+#ifdef Q_OS_WIN
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool ScreenToolsController::hasTouch() const
 {
     const QList<const QInputDevice*> devices = QInputDevice::devices();

@@ -30,15 +30,15 @@ class ScreenToolsController : public QObject
 public:
     explicit ScreenToolsController(QObject* parent = nullptr);
 
-    // The flags describe the Windows desktop build the system is made for.
+    // The flags describe the desktop platform the program is built for.
     bool isAndroid() const { return false; }
     bool isiOS() const { return false; }
     bool isMobile() const { return fakeMobile(); }
     bool fakeMobile() const;
     bool isDebug() const;
-    bool isMacOS() const { return false; }
-    bool isLinux() const { return false; }
-    bool isWindows() const { return true; }
+    bool isMacOS() const;
+    bool isLinux() const;
+    bool isWindows() const;
     bool isSerialAvailable() const { return true; }
     bool hasTouch() const;
     QString iOSDevice() const { return QString(); }

@@ -29,6 +29,8 @@
 #include "LogDownloadController.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
+#include "QmlVehicleSource.h"
+#include "VehicleQmlSource.h"
 #include "PlanQmlTypes.h"
 #include "QmlSupportTypes.h"
 #include "SettingsHooks.h"
@@ -193,6 +195,8 @@ void KVXApplication::bootNormally()
 
     _bootStep("multi-vehicle manager");
     MultiVehicleManager::instance()->init();
+    // The value grid cells and the position editor reach the vehicles through it; it goes with the manager.
+    QmlVehicleSource::install(new VehicleQmlSource(MultiVehicleManager::instance(), MultiVehicleManager::instance()));
 
     _bootStep("mavlink protocol");
     MAVLinkProtocol::instance()->init();

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "FactMetaData.h"
+#include "FactValueGridDefaultLayout.h"
 #include "HorizontalFactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "KVXCorePluginHooks.h"
@@ -55,6 +56,8 @@ KVXCorePlugin::KVXCorePlugin(QObject* parent)
     KVXPalette::setColorOverride([this](const QString& colorName, KVXPalette::ThemedColors& colors) {
         overridePaletteColor(colorName, colors);
     });
+    FactValueGridDefaultLayout::setBuilder(
+        [this](const QString& defaultSettingsGroup) { buildDefaultValueGrid(defaultSettingsGroup); });
 }
 
 KVXCorePlugin::~KVXCorePlugin()
@@ -63,6 +66,7 @@ KVXCorePlugin::~KVXCorePlugin()
         FactSettingMetaDataFilter::setFilter(nullptr);
         SettingsHooks::setGroupVisibilityHandler(nullptr);
         KVXPalette::setColorOverride(nullptr);
+        FactValueGridDefaultLayout::setBuilder(nullptr);
     }
 }
 

@@ -1,13 +1,22 @@
 #include "QmlSupportTypes.h"
 
+#include "EditPositionDialogController.h"
+#include "FactValueGrid.h"
+#include "HorizontalFactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "KVXGeoBoundingCube.h"
 #include "KVXMapCircle.h"
+#include "KVXMapPalette.h"
 #include "KVXMapPolygon.h"
 #include "KVXPalette.h"
 #include "KorvaneQmlGlobal.h"
+#include "MavlinkAction.h"
+#include "MavlinkActionManager.h"
 #include "QmlObjectListModel.h"
+#include "RCChannelMonitorController.h"
 #include "ScreenToolsController.h"
+#include "ToolStripAction.h"
+#include "ToolStripActionList.h"
 
 #include <QtQml/QQmlEngine>
 
@@ -15,17 +24,23 @@ void registerQmlSupportTypes()
 {
     const QString reason = QStringLiteral("Reference only");
 
-    // The QML support classes join this list in its place as they arrive: FactValueGrid,
-    // FlightPathSegment, MavlinkAction, MavlinkActionManager, EditPositionDialogController,
-    // HorizontalFactValueGrid, ParameterEditorController, KVXFileDialogController, KVXMapPalette,
-    // RCChannelMonitorController, RCToParamDialogController, TerrainProfile, ToolStripAction and
-    // ToolStripActionList.
+    // The QML support classes join this list in its place as they arrive: FlightPathSegment,
+    // ParameterEditorController, KVXFileDialogController, RCToParamDialogController and TerrainProfile.
+    qmlRegisterUncreatableType<FactValueGrid>("Korvane.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterUncreatableType<InstrumentValueData>("Korvane", 1, 0, "InstrumentValueData", reason);
     qmlRegisterUncreatableType<QmlObjectListModel>("Korvane", 1, 0, "QmlObjectListModel", reason);
+    qmlRegisterType<HorizontalFactValueGrid>("Korvane.Templates", 1, 0, "HorizontalFactValueGrid");
     qmlRegisterUncreatableType<KVXMapPolygon>("Korvane.FlightMap", 1, 0, "KVXMapPolygon", reason);
     qmlRegisterUncreatableType<KVXGeoBoundingCube>("Korvane.FlightMap", 1, 0, "KVXGeoBoundingCube", reason);
     qmlRegisterType<KVXMapCircle>("Korvane.FlightMap", 1, 0, "KVXMapCircle");
     qmlRegisterType<KVXPalette>("Korvane.Palette", 1, 0, "KVXPalette");
+    qmlRegisterType<KVXMapPalette>("Korvane.Palette", 1, 0, "KVXMapPalette");
+    qmlRegisterType<ToolStripAction>("Korvane.Controls", 1, 0, "ToolStripAction");
+    qmlRegisterType<ToolStripActionList>("Korvane.Controls", 1, 0, "ToolStripActionList");
+    qmlRegisterType<EditPositionDialogController>("Korvane.Controllers", 1, 0, "EditPositionDialogController");
+    qmlRegisterType<MavlinkAction>("Korvane.Controllers", 1, 0, "MavlinkAction");
+    qmlRegisterType<MavlinkActionManager>("Korvane.Controllers", 1, 0, "MavlinkActionManager");
+    qmlRegisterType<RCChannelMonitorController>("Korvane.Controllers", 1, 0, "RCChannelMonitorController");
     qmlRegisterType<ScreenToolsController>("Korvane.Controllers", 1, 0, "ScreenToolsController");
 
     qmlRegisterSingletonType<KorvaneQmlGlobal>(

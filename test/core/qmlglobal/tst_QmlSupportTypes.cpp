@@ -73,6 +73,15 @@ void tst_QmlSupportTypes::creatable_data()
     QTest::addColumn<QByteArray>("import");
     QTest::addColumn<QByteArray>("type");
     QTest::newRow("palette") << QByteArray("Korvane.Palette") << QByteArray("KVXPalette");
+    QTest::newRow("map palette") << QByteArray("Korvane.Palette") << QByteArray("KVXMapPalette");
+    QTest::newRow("value grid") << QByteArray("Korvane.Templates") << QByteArray("HorizontalFactValueGrid");
+    QTest::newRow("tool strip action") << QByteArray("Korvane.Controls") << QByteArray("ToolStripAction");
+    QTest::newRow("tool strip list") << QByteArray("Korvane.Controls") << QByteArray("ToolStripActionList");
+    QTest::newRow("position editor")
+        << QByteArray("Korvane.Controllers") << QByteArray("EditPositionDialogController");
+    QTest::newRow("mavlink action") << QByteArray("Korvane.Controllers") << QByteArray("MavlinkAction");
+    QTest::newRow("mavlink actions") << QByteArray("Korvane.Controllers") << QByteArray("MavlinkActionManager");
+    QTest::newRow("rc monitor") << QByteArray("Korvane.Controllers") << QByteArray("RCChannelMonitorController");
     QTest::newRow("screen tools controller")
         << QByteArray("Korvane.Controllers") << QByteArray("ScreenToolsController");
     QTest::newRow("log download controller")
@@ -99,6 +108,7 @@ void tst_QmlSupportTypes::referenceOnly_data()
     QTest::addColumn<QByteArray>("type");
     QTest::newRow("object list model") << QByteArray("Korvane") << QByteArray("QmlObjectListModel");
     QTest::newRow("instrument value") << QByteArray("Korvane") << QByteArray("InstrumentValueData");
+    QTest::newRow("value grid base") << QByteArray("Korvane.Templates") << QByteArray("FactValueGrid");
     QTest::newRow("core plugin") << QByteArray("Korvane") << QByteArray("KVXCorePlugin");
     QTest::newRow("link manager") << QByteArray("Korvane") << QByteArray("LinkManager");
     QTest::newRow("vehicle") << QByteArray("Korvane.Vehicle") << QByteArray("Vehicle");

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// A vertical strip of buttons, one per visible action of the model: icon over a short text. A button
+// whose action has a drop panel opens it beside the strip instead of triggering the action.
+Rectangle {
+    id: _root
+
+    property ToolStripActionList model
+    property real maxHeight: parent ? parent.height : 0
+    readonly property real _buttonSize: ScreenTools.defaultFontPixelWidth * 9
+
+    width: _buttonSize + ScreenTools.defaultFontPixelWidth
+    height: Math.min(maxHeight, _column.implicitHeight + ScreenTools.defaultFontPixelWidth)
+    radius: ScreenTools.defaultFontPixelWidth / 2
+    color: _palette.toolbarBackground
+    border.color: _palette.groupBorder
+
+    KVXPalette {
+        id: _palette
+    }
+
+    function closeDropPanel() {
+        _dropPanel.close()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+        contentHeight: _column.implicitHeight
+        clip: true
+
+        Column {
+            id: _column
+            spacing: ScreenTools.defaultFontPixelWidth / 2
+
+            Repeater {
+                model: _root.model ? _root.model.model : []
+
+                Rectangle {
+                    id: _button
+                    readonly property var _action: modelData
+                    readonly property bool _highlighted: _mouse.pressed || _action.checked
+                    visible: _action.visible
+                    width: _root._buttonSize
+                    height: visible ? _content.implicitHeight + ScreenTools.defaultFontPixelHeight * 0.6 : 0
+                    radius: ScreenTools.defaultFontPixelWidth / 2
+                    // White icons stay readable on the orange highlight in both themes.
+                    color: _highlighted ? _palette.mapButtonHighlight
+                                        : (_mouse.containsMouse ? _palette.toolStripHoverColor : "transparent")
+
+                    KVXPalette {
+                        id: _buttonPalette
+                        colorGroupEnabled: _button._action.enabled
+                    }
+
+                    ColumnLayout {
+                        id: _content
+                        anchors.centerIn: parent
+                        width: parent.width - ScreenTools.defaultFontPixelWidth
+                        spacing: 0
+
+                        Item {
+                            Layout.alignment: Qt.AlignHCenter
+                            implicitWidth: ScreenTools.defaultFontPixelHeight * 2
+                            implicitHeight: implicitWidth
+                            Image {
+                                anchors.fill: parent
+                                opacity: _button._action.enabled ? 1 : 0.4
+                                source: _button._action.showAlternateIcon ? _button._action.alternateIconSource
+                                                                          : _button._action.iconSource
+                                sourceSize.height: height
+                                fillMode: Image.PreserveAspectFit
+                            }
+                            Image {
+                                anchors.fill: parent
+                                visible: _button._action.biColorIcon
+                                source: visible ? _button._action.alternateIconSource : ""
+                                sourceSize.height: height
+                                fillMode: Image.PreserveAspectFit
+                            }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            text: _button._action.text
+                            wrapMode: Text.WordWrap
+                            font.family: ScreenTools.normalFontFamily
+                            font.pointSize: ScreenTools.smallFontPointSize
+                            color: _buttonPalette.toolStripFGColor
+                        }
+                    }
+
+                    MouseArea {
+                        id: _mouse
+                        anchors.fill: parent
+                        hoverEnabled: !ScreenTools.isMobile
+                        enabled: _button._action.enabled
+                        onClicked: {
+                            var action = _button._action
+                            if (action.dropPanelComponent) {
+                                _dropPanel.show(_button, action)
+                            } else {
+                                if (action.checkable) {
+                                    action.checked = !action.checked
+                                }
+                                action.triggered(_button)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: _dropPanel
+        property var _action: null
+        padding: ScreenTools.defaultFontPixelWidth
+        background: Rectangle {
+            color: _palette.window
+            border.color: _palette.groupBorder
+            radius: ScreenTools.defaultFontPixelWidth / 2
+        }
+        onClosed: {
+            if (_action) {
+                _action.checked = false
+                _action = null
+            }
+            _loader.sourceComponent = undefined
+        }
+        function show(button, action) {
+            _action = action
+            action.checked = true
+            var point = button.mapToItem(_root, 0, 0)
+            x = _root.width + ScreenTools.defaultFontPixelWidth / 2
+            y = point.y
+            _loader.sourceComponent = action.dropPanelComponent
+            open()
+        }
+        contentItem: Loader {
+            id: _loader
+        }
+    }
+}

@@ -1,0 +1,222 @@
+// The view-support views in the application's QML set-up, in a window at the operator's common
+// sizes: the telemetry bar over the offline-editing vehicle's values (locked and unlocked), its cell
+// editor, the tool strip with a drop panel, the channel monitor fed by the vehicle's RC report and
+// the "Edit Position" dialog. With KVX_SCREENSHOT_DIR set, every state is saved there as a PNG.
+
+#include "AppSettings.h"
+#include "Fact.h"
+#include "KVXApplication.h"
+#include "KVXTestApp.h"
+#include "MultiVehicleManager.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleQmlSource.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickView>
+#include <QtTest/QtTest>
+
+#include <functional>
+#include <memory>
+
+class tst_ViewSupportViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void views_data();
+    void views();
+
+private:
+    QQuickItem* _find(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
+    QList<QQuickItem*> _findAll(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
+    void _shoot(const QString& name);
+    QObject* _openDialog(const QByteArray& qml, QObject* property = nullptr);
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<TestArguments> _args;
+    std::unique_ptr<KVXApplication> _app;
+    std::unique_ptr<QQuickView> _view;
+    QString _size;
+};
+
+void tst_ViewSupportViews::initTestCase()
+{
+    useTestRuntimeDirectory();
+    useTestCredentialStore();
+    QStandardPaths::setTestModeEnabled(true);
+    _dir = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _dir->path());
+    // One application object for all: Qt's animation timer outlives an application object.
+    _args = std::make_unique<TestArguments>();
+    _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), true);
+    _app->setUp();
+    MultiVehicleManager* manager = MultiVehicleManager::instance();
+    QmlVehicleSource::install(new VehicleQmlSource(manager, manager));
+    Vehicle* offline = manager->offlineEditingVehicle();
+    offline->altitudeRelative()->setRawValue(42.5);
+    offline->groundSpeed()->setRawValue(7.25);
+    offline->climbRate()->setRawValue(-1.5);
+    offline->distanceToHome()->setRawValue(1234.0);
+}
+
+void tst_ViewSupportViews::cleanupTestCase()
+{
+    _app->tearDown();
+    _app.reset();
+    _args.reset();
+    _dir.reset();
+}
+
+void tst_ViewSupportViews::init()
+{
+    failOnUnexpectedWarnings();
+}
+
+void tst_ViewSupportViews::cleanup()
+{
+    _view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QList<QQuickItem*> tst_ViewSupportViews::_findAll(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const
+{
+    QList<QQuickItem*> found;
+    if (match(root)) {
+        found << root;
+    }
+    for (QQuickItem* child : root->childItems()) {
+        found << _findAll(child, match);
+    }
+    return found;
+}
+
+QQuickItem* tst_ViewSupportViews::_find(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const
+{
+    const QList<QQuickItem*> found = _findAll(root, match);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void tst_ViewSupportViews::_shoot(const QString& name)
+{
+    // Let bindings, layouts and popups settle before the picture.
+    QCoreApplication::processEvents();
+    const QImage image = _view->grabWindow();
+    QVERIFY(!image.isNull());
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name, _size))));
+    }
+}
+
+// Opens a dialog of the Controls module over the window's content.
+QObject* tst_ViewSupportViews::_openDialog(const QByteArray& qml, QObject* property)
+{
+    QQmlComponent component(_view->engine());
+    component.setData("import QtQuick\nimport Korvane.Controls\n" + qml, QUrl());
+    QObject* dialog = component.beginCreate(_view->engine()->rootContext());
+    if (!dialog) {
+        qWarning() << component.errorString();
+        return nullptr;
+    }
+    // Closing destroys it, as when a view creates it.
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
+    dialog->setProperty("parent", QVariant::fromValue(_view->rootObject()));
+    if (property) {
+        dialog->setProperty("instrumentValueData", QVariant::fromValue(property));
+    }
+    component.completeCreate();
+    QMetaObject::invokeMethod(dialog, "open");
+    return dialog;
+}
+
+void tst_ViewSupportViews::views_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+void tst_ViewSupportViews::views()
+{
+    QFETCH(QSize, size);
+    _size = QTest::currentDataTag();
+    _view = std::make_unique<QQuickView>();
+    _view->engine()->addImportPath(QStringLiteral("qrc:/qml"));
+    _view->setResizeMode(QQuickView::SizeRootObjectToView);
+    _view->setSource(QUrl(QStringLiteral("qrc:/test/ViewSupportHarness.qml")));
+    QVERIFY2(_view->status() == QQuickView::Ready,
+        qPrintable(_view->errors().isEmpty() ? QString() : _view->errors().first().toString()));
+    _view->resize(size);
+    _view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_view.get()));
+    QQuickItem* root = _view->rootObject();
+
+    // The default layout of a multirotor: three columns of two cells, showing the values.
+    auto* bar = root->property("telemetryBar").value<QQuickItem*>();
+    QVERIFY(bar);
+    const auto isCell = [](QQuickItem* item) { return item->property("instrumentValueData").isValid(); };
+    QTRY_COMPARE(_findAll(bar, isCell).count(), 6);
+    QVERIFY(_find(bar, [](QQuickItem* item) { return item->property("text").toString().startsWith("42.5"); }));
+    QVERIFY(bar->width() < size.width());
+    QVERIFY(bar->y() + bar->height() <= size.height());
+
+    // The channel monitor follows the vehicle's RC report: eight rows.
+    Vehicle* offline = MultiVehicleManager::instance()->offlineEditingVehicle();
+    QList<int> values(18, -1);
+    for (int i = 0; i < 8; i++) {
+        values[i] = 1000 + i * 150;
+    }
+    emit offline->rcChannelsChanged(8, values);
+    auto* monitor = root->property("channelMonitor").value<QQuickItem*>();
+    QTRY_VERIFY(_find(monitor, [](QQuickItem* item) { return item->property("text").toString() == "2050"; }));
+
+    auto* strip = root->property("toolStrip").value<QQuickItem*>();
+    QVERIFY(strip->height() <= size.height());
+    _shoot(QStringLiteral("fly"));
+
+    // Unlocked for editing, with the cell editor of the first cell open.
+    bar->setProperty("settingsUnlocked", true);
+    QObject* cellData = _findAll(bar, isCell).first()->property("instrumentValueData").value<QObject*>();
+    QVERIFY(cellData);
+    cellData->setProperty("rangeType", 1);
+    QObject* editor = _openDialog("InstrumentValueEditDialog { }", cellData);
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->property("opened").toBool());
+    _shoot(QStringLiteral("cell-editor"));
+    QMetaObject::invokeMethod(editor, "close");
+    cellData->setProperty("rangeType", 0);
+
+    // The drop panel of the "Actions" tool.
+    QQuickItem* actionsButton = _find(strip, [](QQuickItem* item) {
+        return item->property("text").toString() == QLatin1String("Actions") && item->isVisible();
+    });
+    QVERIFY(actionsButton);
+    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier,
+        actionsButton->mapToScene(QPointF(actionsButton->width() / 2, actionsButton->height() / 2)).toPoint());
+    QTRY_VERIFY(_find(_view->contentItem(), [](QQuickItem* item) {
+        return item->property("text").toString() == QLatin1String("No vehicle connected") && item->isVisible();
+    }));
+    _shoot(QStringLiteral("drop-panel"));
+
+    QObject* position = _openDialog(
+        "import QtPositioning\nEditPositionDialog { coordinate: QtPositioning.coordinate(47.3977, 8.5456, 10) }");
+    QVERIFY(position);
+    QTRY_VERIFY(position->property("opened").toBool());
+    _shoot(QStringLiteral("edit-position"));
+    QMetaObject::invokeMethod(position, "close");
+}
+
+QTEST_APPLESS_MAIN(tst_ViewSupportViews)
+#include "tst_ViewSupportViews.moc"
