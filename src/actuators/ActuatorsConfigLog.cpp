@@ -1,0 +1,3 @@
+#include "ActuatorsConfigLog.h"
+
+KVX_LOGGING_CATEGORY(ActuatorsConfigLog, "ActuatorsConfigLog")
