@@ -8,6 +8,7 @@
 #include "FactMetaData.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "ParameterTestSupport.h"
 #include "TestVehicle.h"
 #include "TestVehicleParameters.h"
 #include "Vehicle.h"
@@ -25,37 +26,18 @@
 
 namespace ParameterEditorTest {
 
+// The bring-up and the name reader are the parameter manager tests' own.
+using ParameterTest::connectVehicle;
+using ParameterTest::nameOf;
+using ParameterTest::useTestTiming;
+
 constexpr int msgIdParamRequestRead = 20;
 constexpr int msgIdParamRequestList = 21;
 constexpr int msgIdParamSet = 23;
 constexpr int msgIdCommandLong = 76;
 constexpr int msgIdParamMapRc = 50;
 
-inline void useTestTiming()
-{
-    ParameterManager::Timing timing;
-    timing.initialRequestMsecs = 400;
-    timing.waitMsecs = 200;
-    ParameterManager::setDefaultTiming(timing);
-}
-
-// Starts the test vehicle, links it and waits for the ground station's Vehicle; null on failure.
-inline Vehicle* connectVehicle(TestVehicle& testVehicle, VehicleTest::Links& links)
-{
-    if (!testVehicle.start()) {
-        return nullptr;
-    }
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
-    testVehicle.startHeartbeats(1000);
-    if (!added.wait(3000)) {
-        return nullptr;
-    }
-    testVehicle.clearReceived();
-    return added.first().first().value<Vehicle*>();
-}
-
-// The same with the test vehicle's whole parameter set downloaded.
+// A vehicle brought up with the test vehicle's whole parameter set downloaded.
 inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links)
 {
     Vehicle* const vehicle = connectVehicle(testVehicle, links);
@@ -104,11 +86,6 @@ inline Fact* makeFact(int componentId, const FactSpec& spec)
     fact->setMetaData(metaData, false);
     fact->setRawValue(spec.value);
     return fact;
-}
-
-inline QString nameOf(const char* field)
-{
-    return QString::fromUtf8(field, int(qstrnlen(field, 16)));
 }
 
 struct ParamSet {
