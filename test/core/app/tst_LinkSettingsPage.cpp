@@ -306,7 +306,8 @@ void tst_LinkSettingsPage::udpLinkAddedConnectedAndDeleted()
     QTRY_VERIFY(config->link());
     vehicle.startHeartbeats(100);
     QTRY_COMPARE_WITH_TIMEOUT(vehicleCount(), 1, 10000);
-    QCOMPARE(connectButton->property("text").toString(), QStringLiteral("Disconnect"));
+    // The row's text follows the link's state through queued notifications.
+    QTRY_COMPARE(connectButton->property("text").toString(), QStringLiteral("Disconnect"));
     // A connected link is not edited.
     QVERIFY(!rowButton(config->name(), "editButton")->property("enabled").toBool());
 
@@ -314,7 +315,7 @@ void tst_LinkSettingsPage::udpLinkAddedConnectedAndDeleted()
     QTRY_COMPARE(config->link(), nullptr);
     vehicle.stopHeartbeats();
     QTRY_COMPARE_WITH_TIMEOUT(vehicleCount(), 0, 10000);
-    QCOMPARE(connectButton->property("text").toString(), QStringLiteral("Connect"));
+    QTRY_COMPARE(connectButton->property("text").toString(), QStringLiteral("Connect"));
 
     QVERIFY(QMetaObject::invokeMethod(rowButton(config->name(), "deleteButton"), "clicked"));
     QObject* confirm = find("deleteConfirmButton");
@@ -376,7 +377,7 @@ void tst_LinkSettingsPage::serialEditorListsInjectedPorts()
     pty.closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(saved->link(), nullptr, 10000);
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(rowButton(saved->name(), "connectButton")->property("text").toString(), QStringLiteral("Connect"));
+    QTRY_COMPARE(rowButton(saved->name(), "connectButton")->property("text").toString(), QStringLiteral("Connect"));
 }
 
 void tst_LinkSettingsPage::fieldsSurviveSaveAndRestart_data()
