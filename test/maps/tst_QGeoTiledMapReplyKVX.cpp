@@ -62,7 +62,7 @@ private:
             request.setTransferTimeout(timeoutMs);
         }
         auto reply = std::make_unique<QGeoTiledMapReplyKVX>(
-            &_network, request, KVXLocation::QGeoTileSpec(QStringLiteral("Korvane"), mapId, zoom, x, y, 1));
+            &_network, request, KVXLocation::QGeoTileAddress(QStringLiteral("Korvane"), mapId, zoom, x, y, 1));
         if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000)) {
             qDebug() << "tile reply did not finish";
         }
@@ -228,7 +228,7 @@ void tst_QGeoTiledMapReplyKVX::abortEndsQuietly()
     silent.silent = true;
     _server->setResponse(path(google, 6, 6, 14), silent);
     QGeoTiledMapReplyKVX reply(&_network, QGeoTileFetcherKVX::tileNetworkRequest(google, 6, 6, 14),
-        KVXLocation::QGeoTileSpec(QStringLiteral("Korvane"), google, 14, 6, 6, 1));
+        KVXLocation::QGeoTileAddress(QStringLiteral("Korvane"), google, 14, 6, 6, 1));
     QTRY_COMPARE(_server->count(path(google, 6, 6, 14)), 1);
     QSignalSpy errors(&reply, &Reply::errorOccurred);
     reply.abort();

@@ -209,7 +209,7 @@ void tst_QGeoTiledMappingManagerEngineKVX::noTileNoReply()
     QGeoTiledMappingManagerEngineKVX engine({}, nullptr, nullptr);
     QSignalSpy finished(&engine, &KVXLocation::QGeoTiledMappingManagerEngine::tileReady);
     QSignalSpy failed(&engine, &KVXLocation::QGeoTiledMappingManagerEngine::tileFailed);
-    const KVXLocation::QGeoTileSpec mapbox(QStringLiteral("Korvane"), 16, 3, 1, 2, 1);
+    const KVXLocation::QGeoTileAddress mapbox(QStringLiteral("Korvane"), 16, 3, 1, 2, 1);
     engine.updateTileRequests({ mapbox }, {});
     QTRY_COMPARE(engine.tileFetcher()->queuedCount(), 0);
     QCOMPARE(engine.tileFetcher()->inFlightCount(), 0);

@@ -10,7 +10,7 @@ QGeoFileTileCache::QGeoFileTileCache(const QString& directory, QObject* parent)
 
 QGeoFileTileCache::~QGeoFileTileCache() = default;
 
-void QGeoFileTileCache::insert(const QGeoTileSpec& spec, const QByteArray& bytes, const QString& format)
+void QGeoFileTileCache::insert(const QGeoTileAddress& spec, const QByteArray& bytes, const QString& format)
 {
     const auto existing = _index.find(spec);
     if (existing != _index.end()) {
@@ -24,7 +24,7 @@ void QGeoFileTileCache::insert(const QGeoTileSpec& spec, const QByteArray& bytes
     _evict();
 }
 
-std::optional<QGeoFileTileCache::Tile> QGeoFileTileCache::get(const QGeoTileSpec& spec)
+std::optional<QGeoFileTileCache::Tile> QGeoFileTileCache::get(const QGeoTileAddress& spec)
 {
     const auto it = _index.find(spec);
     if (it == _index.end()) {

@@ -5,7 +5,7 @@
 //
 // Threading: GUI thread.
 
-#include "QGeoTileSpec.h"
+#include "QGeoTileAddress.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
@@ -35,10 +35,10 @@ public:
     explicit QGeoFileTileCache(const QString& directory = QString(), QObject* parent = nullptr);
     ~QGeoFileTileCache() override;
 
-    void insert(const QGeoTileSpec& spec, const QByteArray& bytes, const QString& format);
+    void insert(const QGeoTileAddress& spec, const QByteArray& bytes, const QString& format);
     // Marks the tile as recently used.
-    std::optional<Tile> get(const QGeoTileSpec& spec);
-    bool contains(const QGeoTileSpec& spec) const { return _index.contains(spec); }
+    std::optional<Tile> get(const QGeoTileAddress& spec);
+    bool contains(const QGeoTileAddress& spec) const { return _index.contains(spec); }
     void clear();
 
     int maxMemoryUsage() const { return _maxMemoryUsage; }
@@ -63,13 +63,13 @@ protected:
 
 private:
     struct Entry {
-        QGeoTileSpec spec;
+        QGeoTileAddress spec;
         Tile tile;
     };
     void _evict();
 
     std::list<Entry> _entries; // most recently used first
-    QHash<QGeoTileSpec, std::list<Entry>::iterator> _index;
+    QHash<QGeoTileAddress, std::list<Entry>::iterator> _index;
     qint64 _memoryUsage = 0;
     int _maxMemoryUsage = 3 * 1024 * 1024;
     int _maxDiskUsage = 0;

@@ -13,9 +13,9 @@ QGeoTileFetcher::QGeoTileFetcher(QObject* parent)
 
 QGeoTileFetcher::~QGeoTileFetcher() = default;
 
-void QGeoTileFetcher::updateTileRequests(const QSet<QGeoTileSpec>& added, const QSet<QGeoTileSpec>& removed)
+void QGeoTileFetcher::updateTileRequests(const QSet<QGeoTileAddress>& added, const QSet<QGeoTileAddress>& removed)
 {
-    for (const QGeoTileSpec& spec : removed) {
+    for (const QGeoTileAddress& spec : removed) {
         if (_queued.remove(spec)) {
             _queue.removeOne(spec);
         }
@@ -29,7 +29,7 @@ void QGeoTileFetcher::updateTileRequests(const QSet<QGeoTileSpec>& added, const 
             }
         }
     }
-    for (const QGeoTileSpec& spec : added) {
+    for (const QGeoTileAddress& spec : added) {
         if (_queued.contains(spec) || std::find(_inFlight.cbegin(), _inFlight.cend(), spec) != _inFlight.cend()) {
             continue;
         }
@@ -57,7 +57,7 @@ void QGeoTileFetcher::_dispatch()
         return;
     }
     while (!_queue.isEmpty() && _inFlight.size() < _maxInFlight) {
-        const QGeoTileSpec spec = _queue.takeFirst();
+        const QGeoTileAddress spec = _queue.takeFirst();
         _queued.remove(spec);
         QGeoTiledMapReply* const reply = getTileImage(spec);
         if (!reply) {
@@ -81,7 +81,7 @@ void QGeoTileFetcher::_replyFinished(QGeoTiledMapReply* reply)
     if (it == _inFlight.end()) {
         return; // cancelled
     }
-    const QGeoTileSpec spec = it.value();
+    const QGeoTileAddress spec = it.value();
     _inFlight.erase(it);
     handleReply(reply, spec);
     if (!_queue.isEmpty() && !_timer.isActive()) {
@@ -89,7 +89,7 @@ void QGeoTileFetcher::_replyFinished(QGeoTiledMapReply* reply)
     }
 }
 
-void QGeoTileFetcher::handleReply(QGeoTiledMapReply* reply, const QGeoTileSpec& spec)
+void QGeoTileFetcher::handleReply(QGeoTiledMapReply* reply, const QGeoTileAddress& spec)
 {
     if (!reply) {
         return;

@@ -7,7 +7,7 @@
 //
 // Threading: GUI thread.
 
-#include "QGeoTileSpec.h"
+#include "QGeoTileAddress.h"
 
 #include <QtCore/QBasicTimer>
 #include <QtCore/QHash>
@@ -30,7 +30,7 @@ public:
     ~QGeoTileFetcher() override;
 
     // Queues the added tiles (once each) and cancels the removed ones.
-    void updateTileRequests(const QSet<QGeoTileSpec>& added, const QSet<QGeoTileSpec>& removed);
+    void updateTileRequests(const QSet<QGeoTileAddress>& added, const QSet<QGeoTileAddress>& removed);
 
     int maxInFlight() const { return _maxInFlight; }
     void setMaxInFlight(int count) { _maxInFlight = qMax(1, count); }
@@ -38,25 +38,25 @@ public:
     qsizetype inFlightCount() const { return _inFlight.size(); }
 
 signals:
-    void tileFinished(const KVXLocation::QGeoTileSpec& spec, const QByteArray& bytes, const QString& format);
-    void tileError(const KVXLocation::QGeoTileSpec& spec, const QString& errorString);
+    void tileFinished(const KVXLocation::QGeoTileAddress& spec, const QByteArray& bytes, const QString& format);
+    void tileError(const KVXLocation::QGeoTileAddress& spec, const QString& errorString);
 
 protected:
     virtual bool initialized() const { return true; }
     virtual bool fetchingEnabled() const { return true; }
     // A new reply for the tile, or null when there is nothing to fetch.
-    virtual QGeoTiledMapReply* getTileImage(const QGeoTileSpec& spec) = 0;
+    virtual QGeoTiledMapReply* getTileImage(const QGeoTileAddress& spec) = 0;
     // Called once per finished reply; the default deletes it later and reports the outcome.
-    virtual void handleReply(QGeoTiledMapReply* reply, const QGeoTileSpec& spec);
+    virtual void handleReply(QGeoTiledMapReply* reply, const QGeoTileAddress& spec);
     void timerEvent(QTimerEvent* event) override;
 
 private:
     void _replyFinished(QGeoTiledMapReply* reply);
     void _dispatch();
 
-    QList<QGeoTileSpec> _queue;
-    QSet<QGeoTileSpec> _queued;
-    QHash<QGeoTiledMapReply*, QGeoTileSpec> _inFlight;
+    QList<QGeoTileAddress> _queue;
+    QSet<QGeoTileAddress> _queued;
+    QHash<QGeoTiledMapReply*, QGeoTileAddress> _inFlight;
     QBasicTimer _timer;
     int _maxInFlight = defaultMaxInFlight;
 };

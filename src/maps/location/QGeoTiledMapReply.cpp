@@ -2,7 +2,7 @@
 
 namespace KVXLocation {
 
-QGeoTiledMapReply::QGeoTiledMapReply(const QGeoTileSpec& spec, QObject* parent)
+QGeoTiledMapReply::QGeoTiledMapReply(const QGeoTileAddress& spec, QObject* parent)
     : QObject(parent)
     , _spec(spec)
 {

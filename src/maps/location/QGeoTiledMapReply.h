@@ -5,7 +5,7 @@
 //
 // Threading: GUI thread.
 
-#include "QGeoTileSpec.h"
+#include "QGeoTileAddress.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
@@ -25,7 +25,7 @@ public:
     };
     Q_ENUM(Error)
 
-    explicit QGeoTiledMapReply(const QGeoTileSpec& spec, QObject* parent = nullptr);
+    explicit QGeoTiledMapReply(const QGeoTileAddress& spec, QObject* parent = nullptr);
     ~QGeoTiledMapReply() override;
 
     bool isFinished() const { return _finished; }
@@ -34,7 +34,7 @@ public:
     bool isCached() const { return _cached; }
     const QByteArray& mapImageData() const { return _mapImageData; }
     const QString& mapImageFormat() const { return _mapImageFormat; }
-    const QGeoTileSpec& tileSpec() const { return _spec; }
+    const QGeoTileAddress& tileSpec() const { return _spec; }
     bool isAborted() const { return _aborted; }
 
     // Marks the reply finished without error and emits aborted.
@@ -53,7 +53,7 @@ protected:
     void setMapImageFormat(const QString& format) { _mapImageFormat = format; }
 
 private:
-    const QGeoTileSpec _spec;
+    const QGeoTileAddress _spec;
     Error _error = NoError;
     QString _errorString;
     QByteArray _mapImageData;

@@ -34,10 +34,10 @@ void QGeoTiledMappingManagerEngine::setTileCache(QGeoFileTileCache* cache)
 }
 
 void QGeoTiledMappingManagerEngine::updateTileRequests(
-    const QSet<QGeoTileSpec>& wanted, const QSet<QGeoTileSpec>& unwanted)
+    const QSet<QGeoTileAddress>& wanted, const QSet<QGeoTileAddress>& unwanted)
 {
-    QSet<QGeoTileSpec> toFetch;
-    for (const QGeoTileSpec& spec : wanted) {
+    QSet<QGeoTileAddress> toFetch;
+    for (const QGeoTileAddress& spec : wanted) {
         if (_cache && _cache->contains(spec)) {
             continue;
         }
@@ -49,7 +49,7 @@ void QGeoTiledMappingManagerEngine::updateTileRequests(
 }
 
 void QGeoTiledMappingManagerEngine::_tileFinished(
-    const QGeoTileSpec& spec, const QByteArray& bytes, const QString& format)
+    const QGeoTileAddress& spec, const QByteArray& bytes, const QString& format)
 {
     if (_cache) {
         _cache->insert(spec, bytes, format);

@@ -8,7 +8,7 @@
 
 #include "QGeoCameraCapabilities.h"
 #include "QGeoMapType.h"
-#include "QGeoTileSpec.h"
+#include "QGeoTileAddress.h"
 
 #include <QtCore/QList>
 #include <QtCore/QLocale>
@@ -48,11 +48,11 @@ public:
     const QLocale& locale() const { return _locale; }
 
     // The map asks for the tiles it now shows and no longer shows.
-    void updateTileRequests(const QSet<QGeoTileSpec>& wanted, const QSet<QGeoTileSpec>& unwanted);
+    void updateTileRequests(const QSet<QGeoTileAddress>& wanted, const QSet<QGeoTileAddress>& unwanted);
 
 signals:
-    void tileReady(const KVXLocation::QGeoTileSpec& spec, const QByteArray& bytes, const QString& format);
-    void tileFailed(const KVXLocation::QGeoTileSpec& spec, const QString& errorString);
+    void tileReady(const KVXLocation::QGeoTileAddress& spec, const QByteArray& bytes, const QString& format);
+    void tileFailed(const KVXLocation::QGeoTileAddress& spec, const QString& errorString);
 
 protected:
     void setSupportedMapTypes(const QList<QGeoMapType>& mapTypes) { _mapTypes = mapTypes; }
@@ -66,7 +66,7 @@ protected:
     void setLocale(const QLocale& locale) { _locale = locale; }
 
 private:
-    void _tileFinished(const QGeoTileSpec& spec, const QByteArray& bytes, const QString& format);
+    void _tileFinished(const QGeoTileAddress& spec, const QByteArray& bytes, const QString& format);
 
     QList<QGeoMapType> _mapTypes;
     QGeoCameraCapabilities _cameraCapabilities;

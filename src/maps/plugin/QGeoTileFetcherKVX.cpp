@@ -59,7 +59,7 @@ QNetworkRequest QGeoTileFetcherKVX::tileNetworkRequest(int mapId, int x, int y, 
     return request;
 }
 
-KVXLocation::QGeoTiledMapReply* QGeoTileFetcherKVX::getTileImage(const KVXLocation::QGeoTileSpec& spec)
+KVXLocation::QGeoTiledMapReply* QGeoTileFetcherKVX::getTileImage(const KVXLocation::QGeoTileAddress& spec)
 {
     if (!UrlFactory::getMapProviderFromQtMapId(spec.mapId())) {
         return nullptr;
@@ -71,7 +71,7 @@ KVXLocation::QGeoTiledMapReply* QGeoTileFetcherKVX::getTileImage(const KVXLocati
     return new QGeoTiledMapReplyKVX(_networkManager, request, spec);
 }
 
-void QGeoTileFetcherKVX::handleReply(KVXLocation::QGeoTiledMapReply* reply, const KVXLocation::QGeoTileSpec& spec)
+void QGeoTileFetcherKVX::handleReply(KVXLocation::QGeoTiledMapReply* reply, const KVXLocation::QGeoTileAddress& spec)
 {
     QGeoTileFetcher::handleReply(reply, spec);
 }

@@ -31,8 +31,8 @@ public:
 protected:
     bool initialized() const override;
     bool fetchingEnabled() const override;
-    KVXLocation::QGeoTiledMapReply* getTileImage(const KVXLocation::QGeoTileSpec& spec) override;
-    void handleReply(KVXLocation::QGeoTiledMapReply* reply, const KVXLocation::QGeoTileSpec& spec) override;
+    KVXLocation::QGeoTiledMapReply* getTileImage(const KVXLocation::QGeoTileAddress& spec) override;
+    void handleReply(KVXLocation::QGeoTiledMapReply* reply, const KVXLocation::QGeoTileAddress& spec) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:

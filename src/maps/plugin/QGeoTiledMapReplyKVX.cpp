@@ -55,7 +55,7 @@ QString QGeoTiledMapReplyKVX::redactCredentials(const QString& text)
 }
 
 QGeoTiledMapReplyKVX::QGeoTiledMapReplyKVX(QNetworkAccessManager* networkManager, const QNetworkRequest& request,
-    const KVXLocation::QGeoTileSpec& spec, QObject* parent)
+    const KVXLocation::QGeoTileAddress& spec, QObject* parent)
     : QGeoTiledMapReply(spec, parent)
     , _networkManager(networkManager)
     , _request(request)

@@ -25,7 +25,7 @@ class QGeoTiledMapReplyKVX : public KVXLocation::QGeoTiledMapReply
 
 public:
     QGeoTiledMapReplyKVX(QNetworkAccessManager* networkManager, const QNetworkRequest& request,
-        const KVXLocation::QGeoTileSpec& spec, QObject* parent = nullptr);
+        const KVXLocation::QGeoTileAddress& spec, QObject* parent = nullptr);
     ~QGeoTiledMapReplyKVX() override;
 
     void abort() override;

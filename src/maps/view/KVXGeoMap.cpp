@@ -77,7 +77,7 @@ void KVXGeoMap::_pluginAttached()
         return;
     }
     connect(engine, &KVXLocation::QGeoTiledMappingManagerEngine::tileReady, this,
-        [this](const KVXLocation::QGeoTileSpec& spec) { _tileReady(spec); });
+        [this](const KVXLocation::QGeoTileAddress& spec) { _tileReady(spec); });
     if (!_activeMapType && !_plugin->supportedMapTypes().isEmpty()) {
         setActiveMapType(static_cast<KVXGeoMapTypeObject*>(_plugin->supportedMapTypes().first()));
     }
@@ -194,9 +194,9 @@ QGeoShape KVXGeoMap::visibleRegion() const
     return QGeoRectangle(corners);
 }
 
-QList<KVXLocation::QGeoTileSpec> KVXGeoMap::_visibleTiles(int& tileZoom, double& tileScreenSize, QPointF& origin) const
+QList<KVXLocation::QGeoTileAddress> KVXGeoMap::_visibleTiles(int& tileZoom, double& tileScreenSize, QPointF& origin) const
 {
-    QList<KVXLocation::QGeoTileSpec> tiles;
+    QList<KVXLocation::QGeoTileAddress> tiles;
     if (!_activeMapType) {
         return tiles;
     }
@@ -215,7 +215,7 @@ QList<KVXLocation::QGeoTileSpec> KVXGeoMap::_visibleTiles(int& tileZoom, double&
         for (int x = first; x <= last; x++) {
             const int wrapped = ((x % count) + count) % count;
             tiles.append(
-                KVXLocation::QGeoTileSpec(QStringLiteral("Korvane"), _activeMapType->mapId(), tileZoom, wrapped, y, 1));
+                KVXLocation::QGeoTileAddress(QStringLiteral("Korvane"), _activeMapType->mapId(), tileZoom, wrapped, y, 1));
         }
     }
     return tiles;
@@ -230,17 +230,17 @@ void KVXGeoMap::paint(QPainter* painter)
     int tileZoom = 0;
     double tileScreenSize = tileSize;
     QPointF center;
-    const QList<KVXLocation::QGeoTileSpec> tiles = _visibleTiles(tileZoom, tileScreenSize, center);
+    const QList<KVXLocation::QGeoTileAddress> tiles = _visibleTiles(tileZoom, tileScreenSize, center);
 
     painter->save();
     painter->translate(width() / 2, height() / 2);
     painter->rotate(-_bearing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QSet<KVXLocation::QGeoTileSpec> wanted;
-    QHash<KVXLocation::QGeoTileSpec, QImage> shown;
+    QSet<KVXLocation::QGeoTileAddress> wanted;
+    QHash<KVXLocation::QGeoTileAddress, QImage> shown;
     const int count = 1 << tileZoom;
     const double first = std::floor((center.x() - std::hypot(width(), height()) / 2) / tileScreenSize);
-    for (const KVXLocation::QGeoTileSpec& spec : tiles) {
+    for (const KVXLocation::QGeoTileAddress& spec : tiles) {
         QImage image = _images.value(spec);
         if (image.isNull()) {
             if (const auto tile = engine->tileCache()->get(spec)) {
@@ -278,12 +278,12 @@ void KVXGeoMap::_requestTiles()
     if (!engine) {
         return;
     }
-    const QSet<KVXLocation::QGeoTileSpec> unwanted = _requested - _wanted;
+    const QSet<KVXLocation::QGeoTileAddress> unwanted = _requested - _wanted;
     engine->updateTileRequests(_wanted - _requested, unwanted);
     _requested = _wanted;
 }
 
-void KVXGeoMap::_tileReady(const KVXLocation::QGeoTileSpec& spec)
+void KVXGeoMap::_tileReady(const KVXLocation::QGeoTileAddress& spec)
 {
     if (_requested.remove(spec)) {
         update();

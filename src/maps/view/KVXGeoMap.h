@@ -11,7 +11,7 @@
 
 #include "KVXGeoMapTypeObject.h"
 #include "KVXGeoServicePlugin.h"
-#include "QGeoTileSpec.h"
+#include "QGeoTileAddress.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
@@ -81,22 +81,22 @@ protected:
 
 private:
     void _pluginAttached();
-    void _tileReady(const KVXLocation::QGeoTileSpec& spec);
+    void _tileReady(const KVXLocation::QGeoTileAddress& spec);
     void _requestTiles();
     void _cameraMoved();
     // World pixels at the current zoom of the centre.
     QPointF _worldCenter() const;
     double _worldSize() const;
-    QList<KVXLocation::QGeoTileSpec> _visibleTiles(int& tileZoom, double& tileScreenSize, QPointF& origin) const;
+    QList<KVXLocation::QGeoTileAddress> _visibleTiles(int& tileZoom, double& tileScreenSize, QPointF& origin) const;
 
     QPointer<KVXGeoServicePlugin> _plugin;
     QPointer<KVXGeoMapTypeObject> _activeMapType;
     QGeoCoordinate _center { 0, 0 };
     double _zoomLevel = 2;
     double _bearing = 0;
-    QSet<KVXLocation::QGeoTileSpec> _requested; // GUI thread
-    QSet<KVXLocation::QGeoTileSpec> _wanted; // written by paint(), read by _requestTiles()
-    QHash<KVXLocation::QGeoTileSpec, QImage> _images;
+    QSet<KVXLocation::QGeoTileAddress> _requested; // GUI thread
+    QSet<KVXLocation::QGeoTileAddress> _wanted; // written by paint(), read by _requestTiles()
+    QHash<KVXLocation::QGeoTileAddress, QImage> _images;
     QPointF _dragStart;
     QGeoCoordinate _dragCenter;
     bool _dragging = false;

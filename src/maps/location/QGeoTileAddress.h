@@ -11,11 +11,11 @@
 
 namespace KVXLocation {
 
-class QGeoTileSpec
+class QGeoTileAddress
 {
 public:
-    QGeoTileSpec() = default;
-    QGeoTileSpec(const QString& plugin, int mapId, int zoom, int x, int y, int version = -1)
+    QGeoTileAddress() = default;
+    QGeoTileAddress(const QString& plugin, int mapId, int zoom, int x, int y, int version = -1)
         : _plugin(plugin)
         , _mapId(mapId)
         , _zoom(zoom)
@@ -32,9 +32,9 @@ public:
     int y() const { return _y; }
     int version() const { return _version; }
 
-    bool operator==(const QGeoTileSpec& other) const { return _key() == other._key(); }
-    bool operator!=(const QGeoTileSpec& other) const { return !(*this == other); }
-    bool operator<(const QGeoTileSpec& other) const { return _key() < other._key(); }
+    bool operator==(const QGeoTileAddress& other) const { return _key() == other._key(); }
+    bool operator!=(const QGeoTileAddress& other) const { return !(*this == other); }
+    bool operator<(const QGeoTileAddress& other) const { return _key() < other._key(); }
 
 private:
     std::tuple<const QString&, int, int, int, int, int> _key() const
@@ -50,11 +50,11 @@ private:
     int _version = -1;
 };
 
-inline size_t qHash(const QGeoTileSpec& spec, size_t seed = 0)
+inline size_t qHash(const QGeoTileAddress& spec, size_t seed = 0)
 {
     return qHashMulti(seed, spec.plugin(), spec.mapId(), spec.zoom(), spec.x(), spec.y(), spec.version());
 }
 
 } // namespace KVXLocation
 
-Q_DECLARE_METATYPE(KVXLocation::QGeoTileSpec)
+Q_DECLARE_METATYPE(KVXLocation::QGeoTileAddress)
