@@ -6,14 +6,15 @@ import QtQuick.Window
 import Korvane
 import Korvane.AppSettings
 import Korvane.Controls
+import Korvane.FlightDisplay
 import Korvane.Palette
 import Korvane.ScreenTools
 import Korvane.Toolbar
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
-// _forceClose. The views (fly, plan, setup, analysis) join the view area and the tool bar's buttons
-// as they arrive; until then the Application Settings view is what the window shows.
+// _forceClose. It opens on the Fly view; the plan, analysis and vehicle setup views join the view
+// area and their tool bar buttons (hidden until then) as they arrive.
 ApplicationWindow {
     id: mainWindow
 
@@ -28,8 +29,9 @@ ApplicationWindow {
     // True once the close checks have passed; the application then lets the quit through.
     property bool _forceClose: false
 
+    readonly property string _flyView: "fly"
     readonly property string _settingsView: "settings"
-    property string _currentView: _settingsView
+    property string _currentView: _flyView
 
     KVXPalette {
         id: _palette
@@ -60,7 +62,8 @@ ApplicationWindow {
         _criticalVehicleMessagePopup.open()
     }
 
-    // The vehicle setup view joins with vehicle setup.
+    // The vehicle setup view joins with vehicle setup; until then its button stays hidden and this
+    // changes nothing.
     function showVehicleConfig(unused) {
     }
 
@@ -74,6 +77,13 @@ ApplicationWindow {
     function allowViewSwitch() {
         var item = mainWindow.activeFocusItem
         return !(item && item.validationError)
+    }
+
+    function showFlyView() {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _flyView
     }
 
     function showSettingsTool(settingsPage) {
@@ -159,7 +169,15 @@ ApplicationWindow {
     header: MainToolBar {
         statusText: Korvane.multiVehicleManager.activeVehicleAvailable ? "" : qsTr("Disconnected")
         offlineLinkManager: Korvane.multiVehicleManager.activeVehicleAvailable ? null : Korvane.linkManager
+        activeVehicle: Korvane.multiVehicleManager.activeVehicle
         toolButtons: [
+            { text: qsTr("Fly"), checked: mainWindow._currentView === mainWindow._flyView,
+              action: function() { mainWindow.showFlyView() } },
+            // The plan, analysis and setup views have not arrived yet.
+            { text: qsTr("Plan"), checked: false, visible: false, action: function() { } },
+            { text: qsTr("Analyze"), checked: false, visible: false, action: function() { } },
+            { text: qsTr("Vehicle Setup"), checked: false, visible: false,
+              action: function() { mainWindow.showVehicleConfig() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
               action: function() { mainWindow.showSettingsTool() } },
         ]
@@ -176,6 +194,12 @@ ApplicationWindow {
     Item {
         id: _viewArea
         anchors.fill: parent
+
+        FlyView {
+            id: _flyViewItem
+            anchors.fill: parent
+            visible: mainWindow._currentView === mainWindow._flyView
+        }
 
         AppSettings {
             id: _appSettingsView

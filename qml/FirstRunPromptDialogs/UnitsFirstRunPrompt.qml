@@ -32,6 +32,11 @@ Dialog {
         radius: ScreenTools.defaultFontPixelWidth / 2
     }
 
+    // The view behind is dimmed, so that its texts do not read as cut off by the dialog's frame.
+    Overlay.modal: Rectangle {
+        color: "#a0000000"
+    }
+
     header: KVXLabel {
         text: root.title
         padding: ScreenTools.defaultFontPixelWidth
@@ -40,7 +45,9 @@ Dialog {
     }
 
     ColumnLayout {
-        width: ScreenTools.defaultFontPixelWidth * 50
+        // At least its own width, and the dialog's when the title or buttons make that wider.
+        implicitWidth: ScreenTools.defaultFontPixelWidth * 50
+        width: Math.max(implicitWidth, root.availableWidth)
         spacing: ScreenTools.defaultDialogControlSpacing
 
         KVXLabel {
@@ -64,7 +71,8 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
-        background: Rectangle { color: _palette.window }
+        // Clear, so that the dialog's frame shows all round instead of being cut by the button row.
+        background: Item { }
 
         KVXButton {
             text: qsTr("Done")

@@ -54,10 +54,7 @@ void Vehicle::_setUpStateBookkeeping()
     _statusTextHandler = new StatusTextHandler(this);
     connect(_statusTextHandler, &StatusTextHandler::messageTypeChanged, this, &Vehicle::messageTypeChanged);
     connect(_statusTextHandler, &StatusTextHandler::messageCountChanged, this, &Vehicle::messageCountChanged);
-    connect(_statusTextHandler, &StatusTextHandler::newFormattedMessage, this, [this](const QString& message) {
-        emit newFormattedMessage(message);
-        emit formattedMessagesChanged();
-    });
+    connect(_statusTextHandler, &StatusTextHandler::newFormattedMessage, this, &Vehicle::newFormattedMessage);
     connect(_statusTextHandler, &StatusTextHandler::textMessageReceived, this,
         [this](MAV_COMPONENT componentId, MAV_SEVERITY severity, const QString& text, const QString& description) {
             _textMessageReceived(int(componentId), int(severity), text, description);
@@ -153,6 +150,9 @@ void Vehicle::_textMessageReceived(int componentid, int severity, QString text, 
     emit textMessageReceived(_id, componentid, severity, text, description);
     _statusTextHandler->handleHTMLEscapedTextMessage(static_cast<MAV_COMPONENT>(componentid),
         static_cast<MAV_SEVERITY>(severity), text.toHtmlEscaped(), description);
+    // Only now does the list hold the new line: the handler announces a line before it keeps it, so
+    // a view that read the list on that announcement would always miss the newest line.
+    emit formattedMessagesChanged();
 }
 
 void Vehicle::_errorMessageReceived(const QString& text)

@@ -14,6 +14,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <functional>
 #include <memory>
 
 class TestHttpServer : public QObject
@@ -59,6 +60,8 @@ public:
 
     void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
     void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
+    // Answers every path that has no response of its own (a tile server drawing tiles on demand).
+    void setFallback(std::function<Response(const QString& path)> fallback) { _fallback = std::move(fallback); }
     int count(const QString& path) const { return int(_requests.count(path)); }
     const QStringList& requests() const { return _requests; }
 
@@ -94,7 +97,9 @@ private:
         _requests.append(path);
         QList<Response>& responses = _responses[path];
         Response response;
-        if (responses.isEmpty()) {
+        if (responses.isEmpty() && _fallback) {
+            response = _fallback(path);
+        } else if (responses.isEmpty()) {
             response.status = 404;
             response.body = "not here";
         } else {
@@ -118,5 +123,6 @@ private:
     QString _scheme = QStringLiteral("http");
     QHash<QTcpSocket*, QByteArray> _buffers;
     QHash<QString, QList<Response>> _responses;
+    std::function<Response(const QString& path)> _fallback;
     QStringList _requests;
 };

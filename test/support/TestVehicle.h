@@ -52,7 +52,8 @@
 //   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type
 //   commands().setFollowsModeAndArming(true)    // accepted MAV_CMD_DO_SET_MODE changes the mode and
 //                                               // MAV_CMD_COMPONENT_ARM_DISARM the armed flag, each
-//                                               // reported with a HEARTBEAT before the COMMAND_ACK
+//                                               // reported with a HEARTBEAT before the COMMAND_ACK;
+//                                               // a SET_MODE message (PX4's way) likewise
 //   dataStreamRequests()                        // every REQUEST_DATA_STREAM received, in order
 //
 // Threading: GUI thread only (the socket lives on it); one instance per simulated system.

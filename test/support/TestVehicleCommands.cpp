@@ -4,6 +4,7 @@
 #include "msgs/command_ack.h"
 #include "msgs/command_int.h"
 #include "msgs/command_long.h"
+#include "msgs/set_mode.h"
 
 namespace {
 
@@ -14,6 +15,17 @@ constexpr uint16_t mavCmdRequestMessage = 512;
 
 bool TestVehicleCommands::handleMessage(const mavlink_message_t& message)
 {
+    if (message.msgid == MAVLINK_MSG_ID_SET_MODE) {
+        if (!_followsModeAndArming) {
+            return false;
+        }
+        // PX4's way: the mode message itself, answered by the next heartbeat.
+        mavlink_set_mode_t setMode;
+        mavlink_decode_set_mode(&message, &setMode);
+        _vehicle.setMode(setMode.base_mode, setMode.custom_mode);
+        _vehicle.sendHeartbeat();
+        return true;
+    }
     Command command;
     if (message.msgid == MAVLINK_MSG_ID_COMMAND_LONG) {
         mavlink_command_long_t commandLong;

@@ -46,7 +46,8 @@ public:
         _requestAnswers.insert(messageId, std::move(answer));
     }
     void removeRequestAnswer(uint32_t messageId) { _requestAnswers.remove(messageId); }
-    // ArduPilot's way: accepted DO_SET_MODE and ARM_DISARM change the vehicle's heartbeat.
+    // Accepted DO_SET_MODE and ARM_DISARM (ArduPilot's way) and SET_MODE messages (PX4's) change the
+    // vehicle's heartbeat.
     void setFollowsModeAndArming(bool follows) { _followsModeAndArming = follows; }
     void reset();
 

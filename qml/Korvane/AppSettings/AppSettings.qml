@@ -73,8 +73,11 @@ Rectangle {
             spacing: ScreenTools.defaultFontPixelHeight / 2
             width: ScreenTools.defaultFontPixelWidth * 18
 
+            // Wrapped inside the column: bold, the heading is wider than the buttons and would
+            // otherwise run into the column's edges.
             KVXLabel {
-                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
                 text: qsTr("Application Settings")
                 font.bold: true
                 wrapMode: Text.WordWrap

@@ -7,9 +7,10 @@ import Korvane.Controls
 import Korvane.Palette
 import Korvane.ScreenTools
 
-// The tool bar across the top of the main window: the product name, the link state and one button
-// per tool. The views of the main window (fly, plan, setup, analysis) add their buttons to
-// toolButtons as they arrive; each entry is { text, checked, action }.
+// The tool bar across the top of the main window: the product name, one button per view, the
+// vehicle's state and the indicators its firmware names (modeIndicators, toolIndicators) with the
+// core plugin's own. Without a vehicle the state reads statusText ("Disconnected"), and a click on
+// it offers the saved links. Each toolButtons entry is { text, checked, action, visible }.
 Rectangle {
     id: root
 
@@ -17,6 +18,12 @@ Rectangle {
     property string statusText: ""
     // While set, a click on the link state offers the saved links to connect.
     property var offlineLinkManager: null
+    property var activeVehicle: null
+
+    // The pages to load, with the firmware's own pages replaced by the common ones until they exist.
+    readonly property var toolIndicatorPages: activeVehicle ? IndicatorPages.resolveAll(activeVehicle.toolIndicators) : []
+    readonly property var modeIndicatorPages: activeVehicle ? IndicatorPages.resolveAll(activeVehicle.modeIndicators) : []
+    readonly property var corePluginIndicatorPages: IndicatorPages.resolveAll(Korvane.corePlugin.toolBarIndicators)
 
     implicitHeight: ScreenTools.toolbarHeight
     color: _palette.toolbarBackground
@@ -29,18 +36,46 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: ScreenTools.defaultFontPixelWidth
         anchors.rightMargin: ScreenTools.defaultFontPixelWidth
-        spacing: ScreenTools.defaultFontPixelWidth * 2
+        spacing: ScreenTools.defaultFontPixelWidth * 1.5
 
         KVXLabel {
+            objectName: "productName"
             text: "Talvenko"
             font.pointSize: ScreenTools.largeFontPointSize
             font.bold: true
-            color: _palette.brandingBlue
+            // The product name in the bar's text colour: the branding colours are too dark on the
+            // dark bar.
+            color: _palette.text
+        }
+
+        Row {
+            spacing: ScreenTools.defaultFontPixelWidth / 2
+
+            Repeater {
+                model: root.toolButtons
+
+                KVXButton {
+                    objectName: "viewButton_" + index
+                    visible: modelData.visible === undefined || modelData.visible
+                    text: modelData.text
+                    showHighlight: modelData.checked
+                    onClicked: modelData.action()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            Layout.topMargin: ScreenTools.defaultFontPixelHeight * 0.6
+            Layout.bottomMargin: Layout.topMargin
+            color: _palette.groupBorder
         }
 
         KVXLabel {
             id: _status
             objectName: "linkStatus"
+            visible: root.activeVehicle === null
             text: root.statusText
             font.pointSize: ScreenTools.mediumFontPointSize
 
@@ -52,18 +87,25 @@ Rectangle {
             }
         }
 
-        Item {
-            Layout.fillWidth: true
+        MainStatusIndicator {
+            visible: root.activeVehicle !== null
+            vehicle: root.activeVehicle
         }
 
         Repeater {
-            model: root.toolButtons
+            objectName: "toolIndicators"
+            model: root.toolIndicatorPages.concat(root.modeIndicatorPages).concat(root.corePluginIndicatorPages)
 
-            KVXButton {
-                text: modelData.text
-                showHighlight: modelData.checked
-                onClicked: modelData.action()
+            Loader {
+                objectName: "indicator_" + String(modelData).split("/").pop()
+                Layout.fillHeight: true
+                visible: item !== null && (item.showIndicator === undefined || item.showIndicator)
+                source: modelData
             }
+        }
+
+        Item {
+            Layout.fillWidth: true
         }
     }
 

@@ -3,6 +3,7 @@
 #include "EditPositionDialogController.h"
 #include "FactValueGrid.h"
 #include "HorizontalFactValueGrid.h"
+#include "IndicatorPageResolver.h"
 #include "InstrumentValueData.h"
 #include "KVXFileDialogController.h"
 #include "KVXGeoBoundingCube.h"
@@ -58,6 +59,8 @@ void registerQmlSupportTypes()
 
     qmlRegisterSingletonType<KorvaneQmlGlobal>(
         "Korvane", 1, 0, "Korvane", [](QQmlEngine*, QJSEngine*) -> QObject* { return new KorvaneQmlGlobal(); });
+    qmlRegisterSingletonType<IndicatorPageResolver>("Korvane", 1, 0, "IndicatorPages",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new IndicatorPageResolver(); });
     qmlRegisterSingletonType<ScreenToolsController>("Korvane.ScreenToolsController", 1, 0, "ScreenToolsController",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ScreenToolsController(); });
 }

@@ -31,7 +31,7 @@ private slots:
     void init();
 
     void firstRunPromptsInOrder();
-    void settingsViewShownFirst();
+    void flyViewShownFirst();
     void everyPageLoads_data();
     void everyPageLoads();
     void pageButtonsSwitchPages();
@@ -168,12 +168,19 @@ void tst_AppSettingsView::firstRunPromptsInOrder()
     QCOMPARE(_window->property("_heldMessageCount").toInt(), 0);
 }
 
-void tst_AppSettingsView::settingsViewShownFirst()
+void tst_AppSettingsView::flyViewShownFirst()
 {
+    // The window opens on the Fly view; the settings view waits on its first page.
     QObject* view = settingsView();
     QVERIFY(view);
-    QVERIFY(view->property("visible").toBool());
+    QVERIFY(!view->property("visible").toBool());
+    auto* flyView = _window->findChild<QQuickItem*>(QStringLiteral("flyView"));
+    QVERIFY(flyView);
+    QVERIFY(flyView->isVisible());
     QCOMPARE(view->property("currentPageName").toString(), QStringLiteral("General"));
+    QVERIFY(QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant())));
+    QVERIFY(view->property("visible").toBool());
+    QVERIFY(!flyView->isVisible());
 }
 
 void tst_AppSettingsView::everyPageLoads_data()

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// One value per battery group of the vehicle ("battery0", "battery1", ...), as percentage, voltage or
+// both (BatteryIndicator "valueDisplay"); a battery reported OK is green above "threshold1",
+// yellow-green above "threshold2" and yellow below. Without a battery the bar shows "--".
+IndicatorButton {
+    id: root
+
+    readonly property var _vehicle: Korvane.multiVehicleManager.activeVehicle
+    readonly property var _settings: Korvane.settingsManager.batteryIndicatorSettings
+    readonly property var batteries: {
+        var list = []
+        var names = _vehicle ? _vehicle.factGroupNames : []
+        for (var i = 0; i < names.length; i++) {
+            if (/^battery[0-9]+$/.test(names[i])) {
+                list.push(_vehicle.getFactGroup(names[i]))
+            }
+        }
+        return list
+    }
+
+    function batteryText(battery) {
+        var percent = FactValueText.number(battery, "percentRemaining")
+        var voltage = FactValueText.number(battery, "voltage")
+        var percentText = isNaN(percent) ? FactValueText.missing : Math.round(percent) + "%"
+        var voltageText = isNaN(voltage) ? FactValueText.missing : voltage.toFixed(1) + " V"
+        switch (root._settings.valueDisplay.rawValue) {
+        case 1: return voltageText
+        case 2: return percentText + " " + voltageText
+        default: return percentText
+        }
+    }
+
+    function batteryColor(battery) {
+        var state = FactValueText.number(battery, "chargeState")
+        var percent = FactValueText.number(battery, "percentRemaining")
+        switch (state) {
+        case 2: return _palette.colorOrange           // low
+        case 3: case 4: case 5: case 6: return _palette.colorRed   // critical, emergency, failed, unhealthy
+        }
+        if ((state === 1 || !(state > 0)) && !isNaN(percent)) {
+            if (percent > root._settings.threshold1.rawValue) {
+                return _palette.colorGreen
+            }
+            return percent > root._settings.threshold2.rawValue ? _palette.colorYellowGreen : _palette.colorYellow
+        }
+        return _palette.text
+    }
+
+    objectName: "batteryIndicator"
+    iconSource: "qrc:/InstrumentValueIcons/battery.svg"
+    text: {
+        if (batteries.length === 0) {
+            return FactValueText.missing
+        }
+        var texts = []
+        for (var i = 0; i < batteries.length; i++) {
+            texts.push(batteryText(batteries[i]))
+        }
+        return texts.join("  ")
+    }
+    textColor: batteries.length > 0 ? batteryColor(batteries[0]) : _palette.text
+    iconColor: textColor
+    onClicked: _popup.show()
+
+    KVXPalette {
+        id: _palette
+    }
+
+    ToolIndicatorPopup {
+        id: _popup
+        objectName: "batteryPopup"
+        indicator: root
+        title: qsTr("Battery Status")
+
+        KVXLabel {
+            visible: root.batteries.length === 0
+            text: qsTr("No battery reported")
+        }
+
+        Repeater {
+            model: root.batteries
+
+            IndicatorValueGrid {
+                rows: [
+                    { label: root.batteries.length > 1 ? qsTr("Battery %1").arg(FactValueText.text(modelData, "id", false)) : qsTr("Battery"),
+                      value: FactValueText.text(modelData, "chargeState", false) },
+                    { label: qsTr("Remaining"), value: FactValueText.text(modelData, "percentRemaining", true) },
+                    { label: qsTr("Voltage"), value: FactValueText.text(modelData, "voltage", true) },
+                    { label: qsTr("Consumed"), value: FactValueText.text(modelData, "mahConsumed", true) },
+                ]
+            }
+        }
+
+        GridLayout {
+            columns: 2
+            columnSpacing: ScreenTools.defaultFontPixelWidth
+            KVXLabel { text: qsTr("Value") }
+            KVXComboBox {
+                objectName: "batteryValueDisplay"
+                model: root._settings.valueDisplay.enumStrings
+                currentIndex: root._settings.valueDisplay.enumIndex
+                onActivated: (index) => root._settings.valueDisplay.enumIndex = index
+            }
+            KVXLabel { text: qsTr("Threshold 1 (%)") }
+            KVXTextField {
+                text: root._settings.threshold1.valueString
+                onEditingFinished: root._settings.setThreshold1(parseInt(text))
+            }
+            KVXLabel { text: qsTr("Threshold 2 (%)") }
+            KVXTextField {
+                text: root._settings.threshold2.valueString
+                onEditingFinished: root._settings.setThreshold2(parseInt(text))
+            }
+        }
+    }
+}

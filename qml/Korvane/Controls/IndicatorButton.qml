@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// The face of a tool bar indicator: an optional icon and a short text, the whole height of the bar;
+// a click opens the indicator's drop-down.
+Item {
+    id: root
+
+    property string iconSource: ""
+    property string text: ""
+    property alias font: _label.font
+    property color textColor: _palette.text
+    property color iconColor: textColor
+
+    signal clicked()
+
+    implicitWidth: _row.implicitWidth
+    implicitHeight: ScreenTools.toolbarHeight
+    Layout.fillHeight: true
+
+    KVXPalette {
+        id: _palette
+    }
+
+    RowLayout {
+        id: _row
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: ScreenTools.defaultFontPixelWidth / 2
+
+        Item {
+            visible: root.iconSource !== ""
+            Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 1.4
+            Layout.preferredWidth: Layout.preferredHeight
+
+            Image {
+                id: _icon
+                anchors.fill: parent
+                visible: false
+                source: root.iconSource
+                sourceSize.height: height
+                fillMode: Image.PreserveAspectFit
+            }
+            // The icons are drawn white; tinted here so they read on either theme's bar.
+            ColorOverlay {
+                anchors.fill: parent
+                source: _icon
+                color: root.iconColor
+            }
+        }
+
+        KVXLabel {
+            id: _label
+            objectName: "indicatorText"
+            visible: root.text !== ""
+            text: root.text
+            color: root.textColor
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.clicked()
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Shapes
+import QtPositioning
+
+import Korvane
+import Korvane.Controls
+import Korvane.Location
+import Korvane.ScreenTools
+
+// One vehicle on the map: an arrow pointing along its heading (a dot while it reports none), with
+// its id beside it when several vehicles are shown. Hidden while the vehicle has no position.
+MapQuickItem {
+    id: root
+
+    property var vehicle: null
+    property var map: null
+    property bool isActive: false
+    property bool showLabel: false
+
+    readonly property var _coordinate: vehicle && vehicle.coordinate !== undefined ? vehicle.coordinate : null
+    readonly property bool hasPosition: _coordinate !== null && _coordinate.isValid
+    readonly property real heading: vehicle ? FactValueText.number(vehicle, "heading") : NaN
+    readonly property real _size: ScreenTools.defaultFontPixelHeight * (isActive ? 2.6 : 2.0)
+
+    visible: hasPosition
+    coordinate: hasPosition ? _coordinate : QtPositioning.coordinate()
+    anchorPoint.x: sourceItem.width / 2
+    anchorPoint.y: sourceItem.height / 2
+    z: Korvane.zOrderVehicles
+
+    sourceItem: Item {
+        width: root._size
+        height: root._size
+
+        Shape {
+            id: _arrow
+            anchors.fill: parent
+            visible: !isNaN(root.heading)
+            rotation: root.heading - (root.map ? root.map.bearing : 0)
+            antialiasing: true
+            layer.enabled: true
+            layer.samples: 4
+
+            ShapePath {
+                strokeColor: "black"
+                strokeWidth: 1.5
+                fillColor: root.isActive ? "#f5a623" : "#c0c0c0"
+                startX: _arrow.width / 2; startY: 0
+                PathLine { x: _arrow.width * 0.92; y: _arrow.height }
+                PathLine { x: _arrow.width / 2; y: _arrow.height * 0.72 }
+                PathLine { x: _arrow.width * 0.08; y: _arrow.height }
+                PathLine { x: _arrow.width / 2; y: 0 }
+            }
+        }
+
+        Rectangle {
+            anchors.centerIn: parent
+            visible: isNaN(root.heading)
+            width: parent.width * 0.5
+            height: width
+            radius: width / 2
+            color: root.isActive ? "#f5a623" : "#c0c0c0"
+            border.color: "black"
+        }
+
+        Text {
+            visible: root.showLabel && root.vehicle !== null
+            anchors.left: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.vehicle ? root.vehicle.id : ""
+            color: "white"
+            style: Text.Outline
+            styleColor: "black"
+            font.family: ScreenTools.normalFontFamily
+            font.pointSize: ScreenTools.defaultFontPointSize
+            font.bold: true
+        }
+    }
+}

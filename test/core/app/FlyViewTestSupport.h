@@ -1,0 +1,256 @@
+#pragma once
+
+// Fixtures of the Fly view tests: the application after a normal boot (root window, tool bar, Fly
+// view) with the first-run prompts already answered and no automatic links, scripted test vehicles
+// connected over UDP links on 127.0.0.1, and a finder for the window's items and popups by name.
+
+#include "Fact.h"
+#include "FlightMapSettings.h"
+#include "InitialConnectStateMachine.h"
+#include "KVXDeviceInfo.h"
+#include "KVXApplication.h"
+#include "KVXTestApp.h"
+#include "LinkInterface.h"
+#include "LinkManager.h"
+#include "MapProviderServers.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "SettingsManager.h"
+#include "TestHttpServer.h"
+#include "TestVehicle.h"
+#include "TestVehicleCommands.h"
+#include "UDPConfiguration.h"
+#include "UrlFactory.h"
+#include "Vehicle.h"
+#include "msgs/attitude.h"
+#include "msgs/extended_sys_state.h"
+#include "msgs/global_position_int.h"
+#include "msgs/home_position.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QSet>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QUdpSocket>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace FlyViewTest {
+
+struct App {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TestArguments> args;
+    std::unique_ptr<KVXApplication> app;
+    QQuickWindow* window = nullptr;
+
+    // Boots with the root window; one per test process (Qt's animation timer outlives it).
+    bool boot()
+    {
+        useTestRuntimeDirectory();
+        useTestCredentialStore();
+        QStandardPaths::setTestModeEnabled(true);
+        dir = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir->path());
+        args = std::make_unique<TestArguments>();
+        app = std::make_unique<KVXApplication>(args->argc, args->argv(), false);
+        {
+            // In the application's own settings file, which its construction named.
+            QSettings settings;
+            settings.setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
+            settings.setValue(QStringLiteral("firstRunPromptIdsShown"), QStringLiteral("1,2"));
+        }
+        app->setUp();
+        // The tests see only the traffic they cause.
+        InitialConnectStateMachine::setAutoStart(false);
+        window = KVXApplication::rootQuickWindow();
+        return window != nullptr;
+    }
+
+    void shutDown()
+    {
+        app->tearDown();
+        app.reset();
+        args.reset();
+        dir.reset();
+    }
+};
+
+// Map tiles from a server on 127.0.0.1: every provider points at it, the network counts as up, and
+// the flight map shows the first provider, whose tiles the server draws on demand (a plain ground
+// with a grid, so that the map reads as a map in the pictures).
+class TileServer
+{
+public:
+    bool start()
+    {
+        _server.setFallback([](const QString&) {
+            QImage image(256, 256, QImage::Format_RGB32);
+            image.fill(QColor(0xe6, 0xe2, 0xd6));
+            QPainter painter(&image);
+            painter.setPen(QPen(QColor(0xff, 0xff, 0xff), 6));
+            painter.drawLine(0, 96, 256, 140);
+            painter.drawLine(170, 0, 120, 256);
+            painter.setPen(QPen(QColor(0xc8, 0xd8, 0xb0), 1));
+            for (int i = 0; i < 256; i += 64) {
+                painter.drawLine(i, 0, i, 256);
+                painter.drawLine(0, i, 256, i);
+            }
+            painter.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            TestHttpServer::Response response;
+            response.body = bytes;
+            return response;
+        });
+        if (!_server.listen()) {
+            return false;
+        }
+        for (int family = 0; family < MapProviderServers::ServerCount; family++) {
+            MapProviderServers::setBaseUrl(MapProviderServers::Server(family), _server.url(QString()));
+        }
+        KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+        const QString first = UrlFactory::providerTypes().first();
+        FlightMapSettings* map = SettingsManager::instance()->flightMapSettings();
+        map->mapProvider()->setRawValue(first.section(QLatin1Char(' '), 0, 0));
+        map->mapType()->setRawValue(first.section(QLatin1Char(' '), 1));
+        return true;
+    }
+
+private:
+    TestHttpServer _server;
+};
+
+// Every object below the window: items, popups (whose contents live in the overlay), loaded pages.
+inline QObject* find(QQuickWindow* window, const QString& objectName)
+{
+    QList<QObject*> pending { window->contentItem() };
+    pending += window->children();
+    QSet<QObject*> seen;
+    while (!pending.isEmpty()) {
+        QObject* object = pending.takeFirst();
+        if (!object || seen.contains(object)) {
+            continue;
+        }
+        seen.insert(object);
+        if (object->objectName() == objectName) {
+            return object;
+        }
+        pending += object->children();
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems()) {
+                pending.append(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
+inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
+{
+    return qobject_cast<QQuickItem*>(find(window, objectName));
+}
+
+// A ground station link to a test vehicle, and the vehicle it brought, made active.
+class VehicleConnection
+{
+public:
+    // PX4 quadrotor unless told otherwise.
+    explicit VehicleConnection(uint8_t systemId = 1)
+    {
+        vehicle.setSystemId(systemId);
+        vehicle.setAutopilot(12);
+        vehicle.setVehicleType(2);
+        vehicle.commands().setFollowsModeAndArming(true);
+    }
+
+    ~VehicleConnection() { disconnect(); }
+
+    Vehicle* connect(const QString& name)
+    {
+        if (!vehicle.start()) {
+            return nullptr;
+        }
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        const quint16 gcsPort = probe.localPort();
+        probe.close();
+        auto* config = new UDPConfiguration(name);
+        config->setLocalPort(gcsPort);
+        config->addHost(QStringLiteral("127.0.0.1"), vehicle.port());
+        LinkManager* const links = LinkManager::instance();
+        _config = links->addConfiguration(config);
+        links->createConnectedLink(_config);
+        vehicle.setTarget(QHostAddress::LocalHost, gcsPort);
+        if (!QTest::qWaitFor([this] { return _config->link() && _config->link()->isConnected(); }, 3000)) {
+            return nullptr;
+        }
+        MultiVehicleManager* const manager = MultiVehicleManager::instance();
+        vehicle.startHeartbeats(200);
+        const uint8_t id = vehicle.systemId();
+        // Up and, when it is the only one, active.
+        if (!QTest::qWaitFor([manager, id] {
+                Vehicle* vehicle = manager->getVehicleById(id);
+                return vehicle && (manager->vehicles()->count() > 1 || manager->activeVehicle() == vehicle);
+            }, 3000)) {
+            return nullptr;
+        }
+        return manager->getVehicleById(id);
+    }
+
+    // Armed, in the air at a position with an attitude and a home.
+    void fly(double latitude = 47.3977, double longitude = 8.5456)
+    {
+        vehicle.setMode(uint8_t(vehicle.baseMode() | 128 | 1), vehicle.customMode());
+        vehicle.sendHeartbeat();
+        vehicle.send(mavlink_pack_extended_sys_state, uint8_t(0), uint8_t(2)); // MAV_LANDED_STATE_IN_AIR
+        sendPosition(latitude, longitude, 30.0);
+        const float q[4] = { 1, 0, 0, 0 };
+        vehicle.send(mavlink_pack_home_position, int32_t((latitude - 0.001) * 1e7), int32_t(longitude * 1e7),
+            int32_t(400000), 0.0f, 0.0f, 0.0f, q, 0.0f, 0.0f, 0.0f, uint64_t(0));
+        vehicle.send(mavlink_pack_attitude, uint32_t(0), 0.2f, -0.1f, 1.0f, 0.0f, 0.0f, 0.0f);
+    }
+
+    void sendPosition(double latitude, double longitude, double relativeAltitude)
+    {
+        vehicle.send(mavlink_pack_global_position_int, uint32_t(0), int32_t(latitude * 1e7), int32_t(longitude * 1e7),
+            int32_t((400.0 + relativeAltitude) * 1000), int32_t(relativeAltitude * 1000), int16_t(0), int16_t(0),
+            int16_t(0), uint16_t(9000));
+    }
+
+    void disconnect()
+    {
+        vehicle.stopHeartbeats();
+        if (_config) {
+            LinkManager* const links = LinkManager::instance();
+            if (_config->link()) {
+                _config->link()->disconnect();
+            }
+            links->removeConfiguration(_config.get());
+            _config.reset();
+        }
+    }
+
+    TestVehicle vehicle;
+
+private:
+    SharedLinkConfigurationPtr _config;
+};
+
+// Waits until the last vehicle has gone (the links' removal runs in two phases).
+inline bool waitForNoVehicles()
+{
+    MultiVehicleManager* const manager = MultiVehicleManager::instance();
+    return QTest::qWaitFor([manager] { return manager->vehicles()->count() == 0 && !manager->activeVehicle(); }, 10000);
+}
+
+} // namespace FlyViewTest

@@ -1,0 +1,544 @@
+// The Fly view and the tool bar after a normal boot, against scripted PX4 and ArduPilot vehicles
+// over UDP: the flight-mode indicator, the confirmed guided actions (what reaches the vehicle), the
+// messages indicator, the main status through a loss of communication, a second vehicle, missing
+// telemetry and an instrument face that does not load.
+
+#include "FirmwarePlugin.h"
+#include "FlyViewTestSupport.h"
+#include "Fact.h"
+#include "FlightModeSettings.h"
+#include "FlyViewSettings.h"
+#include "SettingsManager.h"
+#include "msgs/command_long.h"
+#include "msgs/set_mode.h"
+#include "msgs/statustext.h"
+
+#include <QtCore/QRegularExpression>
+
+using FlyViewTest::VehicleConnection;
+
+namespace {
+
+enum GuidedAction {
+    Arm = 1,
+    Disarm = 2,
+    EmergencyStop = 3,
+    Takeoff = 4,
+    Land = 5,
+    RTL = 6,
+    Pause = 7,
+    StartMission = 8,
+    ChangeAltitude = 9,
+    GotoLocation = 10,
+    Orbit = 11,
+    ROI = 12,
+};
+
+enum VehicleState { OnGround, ArmedOnGround, Flying };
+
+} // namespace
+
+class tst_FlyView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void noVehicle();
+    void flightModeIndicator_data();
+    void flightModeIndicator();
+    void hiddenModesRewriteSetting();
+    void guidedActions_data();
+    void guidedActions();
+    void slideConfirmsAndCancelDrops();
+    void actionsTheFirmwareLacksAreNotOffered_data();
+    void actionsTheFirmwareLacksAreNotOffered();
+    void statusTextsReachMessageIndicator();
+    void communicationLostAndRegained();
+    void secondVehicleListedAndSelectable();
+    void missingTelemetryShowsBlanks();
+    void failingInstrumentFallsBack();
+
+private:
+    QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
+    QObject* indicator(const QString& name) const;
+    QObject* guided() const { return find(QStringLiteral("guidedActionsController")); }
+    bool requestAction(int action, const QGeoCoordinate& coordinate = QGeoCoordinate());
+    void bringTo(VehicleConnection& connection, VehicleState state);
+
+    // The commands an action sent, without the vehicle's own set-up requests (message intervals,
+    // message and capability requests).
+    QList<int> actionCommands() const;
+
+    FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
+    std::unique_ptr<VehicleConnection> _connection;
+};
+
+void tst_FlyView::initTestCase()
+{
+    QVERIFY(_app.boot());
+    QVERIFY(_tiles.start());
+    _app.window->resize(1920, 1080);
+    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+}
+
+void tst_FlyView::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_FlyView::init()
+{
+    failOnUnexpectedWarnings();
+}
+
+void tst_FlyView::cleanup()
+{
+    QMetaObject::invokeMethod(guided(), "cancel");
+    // Drop-downs and the critical message box a test left open.
+    for (QObject* popup : _app.window->findChildren<QObject*>()) {
+        if (popup->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(popup, "close");
+        }
+    }
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+QObject* tst_FlyView::indicator(const QString& name) const
+{
+    // The tool bar loads each indicator page into a Loader; the page's root carries the name.
+    return find(name);
+}
+
+QList<int> tst_FlyView::actionCommands() const
+{
+    QList<int> commands;
+    for (const TestVehicleCommands::Command& command : _connection->vehicle.commands().received()) {
+        if (command.command != 511 && command.command != 512 && command.command != 520) {
+            commands << int(command.command);
+        }
+    }
+    return commands;
+}
+
+bool tst_FlyView::requestAction(int action, const QGeoCoordinate& coordinate)
+{
+    QVariant accepted;
+    QMetaObject::invokeMethod(guided(), "request", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, action),
+        Q_ARG(QVariant, coordinate.isValid() ? QVariant::fromValue(coordinate) : QVariant()));
+    return accepted.toBool();
+}
+
+void tst_FlyView::bringTo(VehicleConnection& connection, VehicleState state)
+{
+    Vehicle* vehicle = MultiVehicleManager::instance()->activeVehicle();
+    QVERIFY(vehicle);
+    // Every state has a position, so that the actions that need one can run.
+    connection.sendPosition(47.3977, 8.5456, state == Flying ? 30.0 : 0.0);
+    if (state == Flying) {
+        connection.fly();
+        QTRY_VERIFY(vehicle->flying());
+    } else if (state == ArmedOnGround) {
+        connection.vehicle.setMode(uint8_t(connection.vehicle.baseMode() | 128), connection.vehicle.customMode());
+        connection.vehicle.sendHeartbeat();
+    }
+    QTRY_COMPARE(vehicle->armed(), state != OnGround);
+    QTRY_VERIFY(!std::isnan(vehicle->altitudeAMSL()->rawValue().toDouble()));
+    connection.vehicle.clearReceived();
+    connection.vehicle.commands().reset();
+}
+
+void tst_FlyView::noVehicle()
+{
+    auto* status = FlyViewTest::findItem(_app.window, QStringLiteral("linkStatus"));
+    QVERIFY(status);
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->property("text").toString(), QStringLiteral("Disconnected"));
+    QVERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("mainStatusIndicator"))->isVisible());
+    QVERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("flyViewToolStrip"))->isVisible());
+    QVERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"))->isVisible());
+    QVERIFY(!indicator(QStringLiteral("flightModeIndicator")));
+}
+
+void tst_FlyView::flightModeIndicator_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("hiddenMode");
+    QTest::addColumn<bool>("setModeMessage");
+
+    // PX4 sends SET_MODE; ArduPilot queues MAV_CMD_DO_SET_MODE. The defaults hide some modes.
+    QTest::newRow("PX4 quadrotor") << 12 << 2 << "Hold" << "Manual" << true;
+    QTest::newRow("ArduCopter") << 3 << 2 << "Loiter" << "Acro" << false;
+}
+
+void tst_FlyView::flightModeIndicator()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, vehicleType);
+    QFETCH(QString, mode);
+    QFETCH(QString, hiddenMode);
+    QFETCH(bool, setModeMessage);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(uint8_t(autopilot));
+    _connection->vehicle.setVehicleType(uint8_t(vehicleType));
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Flight mode link"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(indicator(QStringLiteral("flightModeIndicator")));
+    QObject* modes = indicator(QStringLiteral("flightModeIndicator"));
+
+    const QStringList firmwareModes = vehicle->flightModes();
+    QVERIFY(firmwareModes.contains(mode));
+    QCOMPARE(modes->property("allModes").toStringList(), firmwareModes);
+    const QStringList shown = modes->property("shownModes").toStringList();
+    QVERIFY(shown.contains(mode));
+    QVERIFY(firmwareModes.contains(hiddenMode));
+    QVERIFY(!shown.contains(hiddenMode));
+    QVERIFY(!find(QStringLiteral("flightMode_") + hiddenMode));
+    QVERIFY(find(QStringLiteral("someModesHidden"))->property("visible").isValid());
+
+    _connection->vehicle.clearReceived();
+    QObject* button = find(QStringLiteral("flightMode_") + mode);
+    QVERIFY(button);
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+
+    uint8_t baseMode = 0;
+    uint32_t customMode = 0;
+    QVERIFY(vehicle->firmwarePlugin()->setFlightMode(vehicle, mode, &baseMode, &customMode));
+    if (setModeMessage) {
+        QTRY_COMPARE(_connection->vehicle.receivedCount(MAVLINK_MSG_ID_SET_MODE), 1);
+        mavlink_set_mode_t setMode;
+        mavlink_decode_set_mode(&_connection->vehicle.receivedOf(MAVLINK_MSG_ID_SET_MODE).first().message, &setMode);
+        QCOMPARE(setMode.custom_mode, customMode);
+        QCOMPARE(setMode.target_system, _connection->vehicle.systemId());
+    } else {
+        QTRY_COMPARE(_connection->vehicle.commands().receivedCount(176), 1);
+        QCOMPARE(_connection->vehicle.commands().received().last().params[1], float(customMode));
+        QCOMPARE(_connection->vehicle.receivedCount(MAVLINK_MSG_ID_SET_MODE), 0);
+    }
+    QTRY_COMPARE(vehicle->flightMode(), mode);
+    QCOMPARE(modes->property("text").toString(), mode);
+}
+
+void tst_FlyView::hiddenModesRewriteSetting()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Hidden modes link"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(indicator(QStringLiteral("flightModeIndicator")));
+    QObject* modes = indicator(QStringLiteral("flightModeIndicator"));
+    Fact* hidden = SettingsManager::instance()->flightModeSettings()->px4HiddenFlightModesMultiRotor();
+    const QVariant original = hidden->rawValue();
+
+    // Written in the menu's order, whatever order the switches were used in; modes the firmware does
+    // not offer drop out.
+    hidden->setRawValue(QStringLiteral("Offboard,NoSuchMode"));
+    QVERIFY(QMetaObject::invokeMethod(modes, "setModeHidden", Q_ARG(QVariant, QStringLiteral("Hold")), Q_ARG(QVariant, true)));
+    const QStringList all = vehicle->flightModes();
+    QStringList expected;
+    for (const QString& mode : all) {
+        if (mode == QLatin1String("Hold") || mode == QLatin1String("Offboard")) {
+            expected << mode;
+        }
+    }
+    QCOMPARE(hidden->rawValue().toString(), expected.join(QLatin1Char(',')));
+    QVERIFY(!modes->property("shownModes").toStringList().contains(QStringLiteral("Hold")));
+    QVERIFY(QMetaObject::invokeMethod(modes, "setModeHidden", Q_ARG(QVariant, QStringLiteral("Hold")), Q_ARG(QVariant, false)));
+    QCOMPARE(hidden->rawValue().toString(), QStringLiteral("Offboard"));
+    hidden->setRawValue(QString());
+    QVERIFY(!find(QStringLiteral("someModesHidden"))->property("visible").toBool());
+    hidden->setRawValue(original);
+}
+
+void tst_FlyView::guidedActions_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QList<int>>("commands"); // COMMAND_LONG / COMMAND_INT ids the vehicle receives, in order
+    QTest::addColumn<QString>("mode"); // the flight mode the vehicle is put in, empty for none
+
+    const QGeoCoordinate none;
+    QTest::newRow("PX4 arm") << 12 << int(OnGround) << int(Arm) << QList<int> { 400 } << "";
+    QTest::newRow("PX4 disarm") << 12 << int(ArmedOnGround) << int(Disarm) << QList<int> { 400 } << "";
+    QTest::newRow("PX4 takeoff") << 12 << int(OnGround) << int(Takeoff) << QList<int> { 22, 400 } << "";
+    QTest::newRow("PX4 land") << 12 << int(Flying) << int(Land) << QList<int> {} << "Land";
+    QTest::newRow("PX4 return") << 12 << int(Flying) << int(RTL) << QList<int> {} << "Return";
+    QTest::newRow("PX4 pause") << 12 << int(Flying) << int(Pause) << QList<int> { 192 } << "";
+    QTest::newRow("PX4 start mission") << 12 << int(OnGround) << int(StartMission) << QList<int> { 400 } << "Mission";
+    QTest::newRow("PX4 change altitude") << 12 << int(Flying) << int(ChangeAltitude) << QList<int> { 192 } << "";
+    QTest::newRow("PX4 go to location") << 12 << int(Flying) << int(GotoLocation) << QList<int> { 192 } << "";
+    QTest::newRow("PX4 orbit") << 12 << int(Flying) << int(Orbit) << QList<int> { 34 } << "";
+    QTest::newRow("PX4 region of interest") << 12 << int(Flying) << int(ROI) << QList<int> { 195 } << "";
+    QTest::newRow("PX4 emergency stop") << 12 << int(Flying) << int(EmergencyStop) << QList<int> { 400 } << "";
+    QTest::newRow("ArduCopter arm") << 3 << int(OnGround) << int(Arm) << QList<int> { 400 } << "";
+    QTest::newRow("ArduCopter takeoff") << 3 << int(OnGround) << int(Takeoff) << QList<int> { 176, 400, 22 } << "Guided";
+    QTest::newRow("ArduCopter land") << 3 << int(Flying) << int(Land) << QList<int> { 176 } << "Land";
+    QTest::newRow("ArduCopter RTL") << 3 << int(Flying) << int(RTL) << QList<int> { 176 } << "RTL";
+    QTest::newRow("ArduCopter pause") << 3 << int(Flying) << int(Pause) << QList<int> { 176 } << "Brake";
+    QTest::newRow("ArduCopter region of interest") << 3 << int(Flying) << int(ROI) << QList<int> { 195 } << "";
+}
+
+void tst_FlyView::guidedActions()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, state);
+    QFETCH(int, action);
+    QFETCH(QList<int>, commands);
+    QFETCH(QString, mode);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(uint8_t(autopilot));
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Guided link"));
+    QVERIFY(vehicle);
+    bringTo(*_connection, VehicleState(state));
+
+    // A point 100 m north of the vehicle, within the go-to limit.
+    const QGeoCoordinate target = vehicle->coordinate().atDistanceAndAzimuth(100, 0);
+    QTRY_VERIFY(guided()->property("pendingAction").toInt() == 0);
+    QVERIFY2(requestAction(action, target), "action not offered");
+    auto* confirm = FlyViewTest::findItem(_app.window, QStringLiteral("guidedActionConfirm"));
+    QTRY_VERIFY(confirm->isVisible());
+    // Nothing before the confirmation.
+    QCoreApplication::processEvents();
+    QCOMPARE(actionCommands().count(), 0);
+    QVERIFY(QMetaObject::invokeMethod(confirm, "accept"));
+    QTRY_VERIFY(!confirm->isVisible());
+
+    QTRY_COMPARE_WITH_TIMEOUT(actionCommands(), commands, 8000);
+    if (action == EmergencyStop) {
+        QCOMPARE(_connection->vehicle.commands().received().last().params[1], 21196.0f);
+    }
+    if (action == Arm) {
+        QCOMPARE(_connection->vehicle.commands().received().last().params[0], 1.0f);
+    }
+    if (action == Disarm) {
+        QCOMPARE(_connection->vehicle.commands().received().last().params[0], 0.0f);
+    }
+    if (!mode.isEmpty()) {
+        QTRY_COMPARE(vehicle->flightMode(), mode);
+    }
+    // PX4 changes modes with SET_MODE, ArduPilot with the command.
+    if (autopilot == 3) {
+        QCOMPARE(_connection->vehicle.receivedCount(MAVLINK_MSG_ID_SET_MODE), 0);
+    } else {
+        QCOMPARE(_connection->vehicle.receivedCount(MAVLINK_MSG_ID_SET_MODE) > 0, !mode.isEmpty());
+    }
+}
+
+void tst_FlyView::slideConfirmsAndCancelDrops()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Slide link"));
+    QVERIFY(vehicle);
+    bringTo(*_connection, OnGround);
+
+    // Cancel: nothing is sent.
+    QVERIFY(requestAction(Arm));
+    QObject* cancel = find(QStringLiteral("guidedActionCancel"));
+    QTRY_VERIFY(cancel->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(cancel, "clicked"));
+    QCOMPARE(guided()->property("pendingAction").toInt(), 0);
+
+    // A drag that stops half way does not confirm; one to the end does.
+    QVERIFY(requestAction(Arm));
+    auto* handle = FlyViewTest::findItem(_app.window, QStringLiteral("slideHandle"));
+    auto* track = FlyViewTest::findItem(_app.window, QStringLiteral("guidedSlideToConfirm"));
+    QTRY_VERIFY(handle->isVisible());
+    QTRY_VERIFY(track->width() > handle->width() * 2);
+    auto drag = [this, handle, track](double fraction) {
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QPoint end = start + QPoint(int((track->width() - handle->width()) * fraction), 0);
+        // Sent as the platform delivers them: the moves carry the held button.
+        auto send = [this](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), _app.window->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(_app.window, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 10; step++) {
+            send(QEvent::MouseMove, start + (end - start) * step / 10, Qt::NoButton, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    };
+    drag(0.5);
+    QCoreApplication::processEvents();
+    QCOMPARE(guided()->property("pendingAction").toInt(), int(Arm));
+    QTRY_VERIFY(handle->x() < 5);
+    // Past the end, as a hand does: the handle stops there.
+    drag(1.2);
+    QTRY_COMPARE(_connection->vehicle.commands().receivedCount(400), 1);
+    QTRY_VERIFY(vehicle->armed());
+}
+
+void tst_FlyView::actionsTheFirmwareLacksAreNotOffered_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("action");
+
+    QTest::newRow("ArduCopter orbit") << 3 << 2 << int(Flying) << int(Orbit);
+    QTest::newRow("ArduPlane takeoff") << 3 << 1 << int(OnGround) << int(Takeoff);
+    QTest::newRow("PX4 plane region of interest") << 12 << 1 << int(Flying) << int(ROI);
+    QTest::newRow("PX4 plane orbit") << 12 << 1 << int(Flying) << int(Orbit);
+    QTest::newRow("generic takeoff") << 0 << 2 << int(OnGround) << int(Takeoff);
+    QTest::newRow("land on the ground") << 12 << 2 << int(OnGround) << int(Land);
+    QTest::newRow("disarm in the air") << 12 << 2 << int(Flying) << int(Disarm);
+}
+
+void tst_FlyView::actionsTheFirmwareLacksAreNotOffered()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, vehicleType);
+    QFETCH(int, state);
+    QFETCH(int, action);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(uint8_t(autopilot));
+    _connection->vehicle.setVehicleType(uint8_t(vehicleType));
+    QVERIFY(_connection->connect(QStringLiteral("Lacking link")));
+    bringTo(*_connection, VehicleState(state));
+
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(guided(), "isShown", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, action)));
+    QVERIFY(!shown.toBool());
+    QVERIFY(!requestAction(action, MultiVehicleManager::instance()->activeVehicle()->coordinate()));
+    QCoreApplication::processEvents();
+    QCOMPARE(actionCommands().count(), 0);
+}
+
+void tst_FlyView::statusTextsReachMessageIndicator()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Messages link"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(indicator(QStringLiteral("messageIndicator")));
+    QObject* messages = indicator(QStringLiteral("messageIndicator"));
+    const QColor normal = messages->property("textColor").value<QColor>();
+
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(6), "First info text", uint16_t(0), uint8_t(0));
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(4), "Second warning text", uint16_t(0), uint8_t(0));
+    QTRY_COMPARE(messages->property("unreadCount").toInt(), 2);
+    QVERIFY(messages->property("textColor").value<QColor>() != normal);
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(2), "Third critical text", uint16_t(0), uint8_t(0));
+    QTRY_COMPARE(messages->property("unreadCount").toInt(), 3);
+    QObject* palette = nullptr;
+    for (QObject* child : messages->children()) {
+        if (child->metaObject()->indexOfProperty("colorRed") >= 0) {
+            palette = child;
+        }
+    }
+    QVERIFY(palette);
+    QTRY_COMPARE(messages->property("textColor").value<QColor>(), palette->property("colorRed").value<QColor>());
+
+    // Newest first in the drop-down.
+    QObject* list = find(QStringLiteral("messageText"));
+    auto inOrder = [list] {
+        const QString text = list->property("text").toString();
+        const int third = text.indexOf(QLatin1String("Third critical text"));
+        const int second = text.indexOf(QLatin1String("Second warning text"));
+        const int first = text.indexOf(QLatin1String("First info text"));
+        return third >= 0 && second > third && first > second;
+    };
+    QTRY_VERIFY(inOrder());
+}
+
+void tst_FlyView::communicationLostAndRegained()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Lost link"));
+    QVERIFY(vehicle);
+    QObject* status = find(QStringLiteral("mainStatusIndicator"));
+    QTRY_VERIFY(status->property("visible").toBool());
+    const QString before = status->property("statusText").toString();
+    QVERIFY(before == QLatin1String("Ready To Fly") || before == QLatin1String("Not Ready"));
+
+    _connection->vehicle.stopHeartbeats();
+    QTRY_COMPARE_WITH_TIMEOUT(status->property("statusText").toString(), QStringLiteral("Communication Lost"), 8000);
+    QCOMPARE(status->property("statusLevel").toString(), QStringLiteral("red"));
+    // Guided actions are not offered to a vehicle that does not answer.
+    QVERIFY(!requestAction(Arm));
+    _connection->vehicle.startHeartbeats(200);
+    QTRY_COMPARE_WITH_TIMEOUT(status->property("statusText").toString(), before, 5000);
+}
+
+void tst_FlyView::secondVehicleListedAndSelectable()
+{
+    _connection = std::make_unique<VehicleConnection>(1);
+    QVERIFY(_connection->connect(QStringLiteral("First link")));
+    QObject* list = find(QStringLiteral("multiVehicleList"));
+    QVERIFY(list);
+    QVERIFY(!list->property("visible").toBool());
+
+    VehicleConnection second(2);
+    Vehicle* secondVehicle = second.connect(QStringLiteral("Second link"));
+    QVERIFY(secondVehicle);
+    QTRY_VERIFY(list->property("visible").toBool());
+    QTRY_VERIFY(indicator(QStringLiteral("multiVehicleSelector")));
+    QObject* selector = indicator(QStringLiteral("multiVehicleSelector"));
+    QTRY_VERIFY(selector->property("showIndicator").toBool());
+    QVERIFY(MultiVehicleManager::instance()->activeVehicle() != secondVehicle);
+
+    QObject* choice = find(QStringLiteral("vehicleChoice_2"));
+    QVERIFY(choice);
+    QVERIFY(QMetaObject::invokeMethod(choice, "clicked"));
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), secondVehicle);
+    QTRY_COMPARE(selector->property("text").toString(), QStringLiteral("Vehicle 2"));
+
+    second.disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), 10000);
+}
+
+void tst_FlyView::missingTelemetryShowsBlanks()
+{
+    auto* map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
+    const QGeoCoordinate center(12.5, 45.25);
+    map->setProperty("center", QVariant::fromValue(center));
+
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Silent link"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(indicator(QStringLiteral("batteryIndicator")));
+    QCOMPARE(indicator(QStringLiteral("batteryIndicator"))->property("text").toString(), QStringLiteral("--"));
+    QTRY_VERIFY(find(QStringLiteral("compassHeadingText")));
+    QCOMPARE(find(QStringLiteral("compassHeadingText"))->property("text").toString(), QStringLiteral("--"));
+    QVERIFY(find(QStringLiteral("attitudeMissing"))->property("visible").toBool());
+    QTest::qWait(0);
+    // No position: no jump of the map to (0, 0).
+    const QGeoCoordinate shown = map->property("center").value<QGeoCoordinate>();
+    QVERIFY(qAbs(shown.latitude() - center.latitude()) < 1e-6);
+    QVERIFY(qAbs(shown.longitude() - center.longitude()) < 1e-6);
+    const QString gps = indicator(QStringLiteral("gpsIndicator"))->property("text").toString();
+    QVERIFY2(!gps.contains(QLatin1String("NaN")), qPrintable(gps));
+}
+
+void tst_FlyView::failingInstrumentFallsBack()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    QVERIFY(_connection->connect(QStringLiteral("Instrument link")));
+    QObject* panel = find(QStringLiteral("instrumentPanel"));
+    QVERIFY(panel);
+    Fact* instrument = SettingsManager::instance()->flyViewSettings()->instrumentQmlFile();
+    const QVariant original = instrument->rawValue();
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Instrument panel qrc:/qml/NoSuchInstrument.qml could not be loaded")));
+    instrument->setRawValue(QStringLiteral("qrc:/qml/NoSuchInstrument.qml"));
+    QCOMPARE(panel->property("shownInstrument").toString(), QStringLiteral("qrc:/qml/VerticalCompassAttitude.qml"));
+    QVERIFY(panel->property("item").value<QObject*>());
+
+    instrument->setRawValue(QStringLiteral("qrc:/qml/IntegratedCompassAttitude.qml"));
+    QCOMPARE(panel->property("shownInstrument").toString(), QStringLiteral("qrc:/qml/IntegratedCompassAttitude.qml"));
+    instrument->setRawValue(original);
+}
+
+QTEST_APPLESS_MAIN(tst_FlyView)
+#include "tst_FlyView.moc"
