@@ -58,11 +58,15 @@ Rectangle {
         return page.toString() !== "" ? page : "qrc:/qml/Korvane/Controls/MainStatusIndicatorContentItem.qml"
     }
 
+    signal clicked()
+
     objectName: "mainStatusIndicator"
     implicitWidth: _label.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
     implicitHeight: _label.implicitHeight + ScreenTools.defaultFontPixelHeight * 0.5
     radius: ScreenTools.defaultFontPixelWidth / 2
     color: statusLevel === "green" ? _palette.colorGreen : (statusLevel === "yellow" ? _palette.colorYellow : _palette.colorRed)
+
+    onClicked: _popup.show()
 
     KVXPalette {
         id: _palette
@@ -82,7 +86,7 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: _popup.show()
+        onClicked: root.clicked()
     }
 
     ToolIndicatorPopup {

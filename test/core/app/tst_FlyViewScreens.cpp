@@ -1,0 +1,153 @@
+// The main window as the operator first sees it, at 1920x1080 and 1280x800: no vehicle, a PX4
+// vehicle flying over tiles from a server on 127.0.0.1, and an ArduPilot vehicle whose arming check
+// fails (its problem shown in the main status drop-down). Each state is checked for a tool bar that
+// fits the window; with KVX_SCREENSHOT_DIR set, each is saved there as a PNG.
+
+#include "FlyViewTestSupport.h"
+#include "msgs/statustext.h"
+
+#include <QtCore/QDir>
+
+using FlyViewTest::VehicleConnection;
+
+class tst_FlyViewScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void screens_data();
+    void screens();
+
+private:
+    void _shoot(const QString& name);
+    // Every indicator the tool bar shows ends inside the window.
+    void _checkToolBarFits();
+
+    FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
+    std::unique_ptr<VehicleConnection> _connection;
+};
+
+void tst_FlyViewScreens::initTestCase()
+{
+    QVERIFY(_app.boot());
+    QVERIFY(_tiles.start());
+}
+
+void tst_FlyViewScreens::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_FlyViewScreens::init()
+{
+    failOnUnexpectedWarnings();
+}
+
+void tst_FlyViewScreens::cleanup()
+{
+    for (QObject* popup : _app.window->findChildren<QObject*>()) {
+        if (popup->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(popup, "close");
+        }
+    }
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+void tst_FlyViewScreens::_shoot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    // Two frames, so that what the last change started is drawn.
+    for (int frame = 0; frame < 2; frame++) {
+        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
+        _app.window->update();
+        swapped.wait(500);
+    }
+    const QImage image = _app.window->grabWindow();
+    QVERIFY(!image.isNull());
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+}
+
+void tst_FlyViewScreens::_checkToolBarFits()
+{
+    auto* bar = FlyViewTest::findItem(_app.window, QStringLiteral("productName"));
+    QVERIFY(bar);
+    QQuickItem* row = bar->parentItem();
+    for (QQuickItem* item : row->childItems()) {
+        if (item->isVisible() && item->width() > 0) {
+            const QPointF right = item->mapToScene(QPointF(item->width(), 0));
+            QVERIFY2(right.x() <= _app.window->width() + 0.5, qPrintable(item->objectName()));
+        }
+    }
+}
+
+void tst_FlyViewScreens::screens_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QSize>("size");
+    for (const char* state : { "no-vehicle", "px4-flying", "apm-arming-check" }) {
+        for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+            const QString name = QStringLiteral("%1-%2x%3").arg(QLatin1String(state)).arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(name)) << QString::fromLatin1(state) << size;
+        }
+    }
+}
+
+void tst_FlyViewScreens::screens()
+{
+    QFETCH(QString, state);
+    QFETCH(QSize, size);
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+
+    if (state == QLatin1String("px4-flying")) {
+        _connection = std::make_unique<VehicleConnection>();
+        Vehicle* vehicle = _connection->connect(QStringLiteral("PX4 link"));
+        QVERIFY(vehicle);
+        _connection->fly();
+        QTRY_VERIFY(vehicle->flying());
+        // A short flight north-east, for the trail.
+        for (int step = 1; step <= 5; step++) {
+            _connection->sendPosition(47.3977 + step * 0.0002, 8.5456 + step * 0.0003, 30.0 + step);
+        }
+        auto* map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
+        map->setProperty("zoomLevel", 17.0);
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.3984, 8.5465)));
+        QTRY_VERIFY(vehicle->coordinate().isValid());
+    } else if (state == QLatin1String("apm-arming-check")) {
+        _connection = std::make_unique<VehicleConnection>();
+        _connection->vehicle.setArduPilot(2);
+        Vehicle* vehicle = _connection->connect(QStringLiteral("ArduPilot link"));
+        QVERIFY(vehicle);
+        _connection->vehicle.send(
+            mavlink_pack_statustext, uint8_t(2), "PreArm: Compass not calibrated", uint16_t(0), uint8_t(0));
+        QTRY_VERIFY(!vehicle->prearmError().isEmpty());
+        QObject* status = FlyViewTest::find(_app.window, QStringLiteral("mainStatusIndicator"));
+        QTRY_COMPARE(status->property("statusText").toString(), QStringLiteral("Not Ready"));
+        // The critical text's own box closes; the operator opens the problem list.
+        for (QObject* popup : _app.window->findChildren<QObject*>()) {
+            if (popup->inherits("QQuickPopup")) {
+                QMetaObject::invokeMethod(popup, "close");
+            }
+        }
+        QVERIFY(QMetaObject::invokeMethod(status, "clicked"));
+        QObject* popup = FlyViewTest::find(_app.window, QStringLiteral("mainStatusPopup"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("prearmErrorText")));
+    }
+    _checkToolBarFits();
+    _shoot(QString::fromLatin1(QTest::currentDataTag()));
+}
+
+QTEST_APPLESS_MAIN(tst_FlyViewScreens)
+#include "tst_FlyViewScreens.moc"
