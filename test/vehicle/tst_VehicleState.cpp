@@ -109,6 +109,10 @@ void tst_VehicleState::statusTextsReachTheList()
     QVERIFY(vehicle);
     QSignalSpy texts(vehicle, &Vehicle::textMessageReceived);
     QSignalSpy formatted(vehicle, &Vehicle::formattedMessagesChanged);
+    // What a view reads when it is told: the list must already hold the new line.
+    QStringList listWhenTold;
+    connect(vehicle, &Vehicle::formattedMessagesChanged, this,
+        [&listWhenTold, vehicle] { listWhenTold << vehicle->formattedMessages(); });
     _sendText(testVehicle, MAV_SEVERITY_WARNING, "Battery <low> & hot");
     QVERIFY(texts.wait(2000));
     QCOMPARE(texts.first().at(0).toInt(), int(testVehicle.systemId()));
@@ -119,6 +123,8 @@ void tst_VehicleState::statusTextsReachTheList()
     QVERIFY(vehicle->messageTypeWarning());
     QVERIFY(!vehicle->messageTypeNone());
     QCOMPARE(formatted.count(), 1);
+    QCOMPARE(listWhenTold.count(), 1);
+    QVERIFY(listWhenTold.first().contains(QStringLiteral("Battery &lt;low&gt;")));
     // The list holds the escaped text.
     QVERIFY(vehicle->formattedMessages().contains(QStringLiteral("Warning: Battery &lt;low&gt; &amp; hot")));
     // Warnings are spoken, lower-cased.

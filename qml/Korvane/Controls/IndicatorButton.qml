@@ -40,14 +40,17 @@ Item {
             Image {
                 id: _icon
                 anchors.fill: parent
-                visible: false
+                // Shown as drawn (white) where the scene graph has no shader effects to tint it.
+                visible: !_tint.visible
                 source: root.iconSource
                 sourceSize.height: height
                 fillMode: Image.PreserveAspectFit
             }
             // The icons are drawn white; tinted here so they read on either theme's bar.
             ColorOverlay {
+                id: _tint
                 anchors.fill: parent
+                visible: GraphicsInfo.api !== GraphicsInfo.Software
                 source: _icon
                 color: root.iconColor
             }

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Shapes
 
 import Korvane.ScreenTools
 
@@ -20,15 +20,57 @@ Item {
     width: size
     height: size
 
-    Item {
+    // The horizon: the round window filled with a gradient whose hard edge is the horizon line,
+    // turned by the roll and moved along its normal by the pitch. Drawn as a shape, so it needs no
+    // shader effects and also renders with the software scene graph.
+    readonly property real _rollRadians: hasAttitude ? roll * Math.PI / 180 : 0
+    readonly property real _radius: size / 2
+    // Screen direction from sky to ground.
+    readonly property real _downX: Math.sin(_rollRadians)
+    readonly property real _downY: Math.cos(_rollRadians)
+    readonly property real _horizonPosition: {
+        var offset = hasAttitude ? Math.max(-60, Math.min(60, pitch)) * _pixelsPerDegree : 0
+        return Math.max(0.001, Math.min(0.999, 0.5 + offset / size))
+    }
+    readonly property color _skyColor: hasAttitude ? "#2f7fd1" : "#5a6a7a"
+    readonly property color _groundColor: hasAttitude ? "#8a5a2b" : "#6a625a"
+
+    Shape {
         id: _horizon
         anchors.fill: parent
-        visible: false
+        antialiasing: true
+
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: root._radius - root._downX * root._radius
+                y1: root._radius - root._downY * root._radius
+                x2: root._radius + root._downX * root._radius
+                y2: root._radius + root._downY * root._radius
+                GradientStop { position: 0; color: root._skyColor }
+                GradientStop { position: root._horizonPosition - 0.001; color: root._skyColor }
+                GradientStop { position: root._horizonPosition; color: root._groundColor }
+                GradientStop { position: 1; color: root._groundColor }
+            }
+            startX: root.size; startY: root._radius
+            PathAngleArc {
+                centerX: root._radius; centerY: root._radius
+                radiusX: root._radius; radiusY: root._radius
+                startAngle: 0; sweepAngle: 360
+            }
+        }
+    }
+
+    // The horizon line and the pitch ladder, kept inside the window by a square clip.
+    Item {
+        anchors.centerIn: parent
+        width: root.size * 0.7
+        height: width
+        clip: true
 
         Item {
-            id: _ball
-            width: root.size * 3
-            height: root.size * 3
+            width: root.size * 2
+            height: root.size * 2
             anchors.centerIn: parent
             rotation: root.hasAttitude ? -root.roll : 0
 
@@ -36,20 +78,6 @@ Item {
                 anchors.fill: parent
                 transform: Translate { y: root.hasAttitude ? Math.max(-60, Math.min(60, root.pitch)) * root._pixelsPerDegree : 0 }
 
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    height: parent.height / 2
-                    color: root.hasAttitude ? "#2f7fd1" : "#5a6a7a"
-                }
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: parent.height / 2
-                    color: root.hasAttitude ? "#8a5a2b" : "#6a625a"
-                }
                 Rectangle {
                     anchors.centerIn: parent
                     width: parent.width
@@ -69,19 +97,6 @@ Item {
                 }
             }
         }
-    }
-
-    Rectangle {
-        id: _mask
-        anchors.fill: parent
-        radius: width / 2
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: _horizon
-        maskSource: _mask
     }
 
     // The aircraft: two wings and a centre dot, fixed to the window.

@@ -20,10 +20,12 @@ Rectangle {
     function _reportedAtStart(fact) {
         return vehicle !== null && fact !== null && (vehicle.telemetryAvailable || Number(fact.rawValue) !== 0)
     }
-    onVehicleChanged: {
+    function _checkReported() {
         _attitudeReported = _reportedAtStart(_rollFact)
         _headingReported = _reportedAtStart(_headingFact)
     }
+    onVehicleChanged: _checkReported()
+    Component.onCompleted: _checkReported()
     Connections {
         target: _rollFact
         function onRawValueChanged() { _attitudeReported = true }

@@ -63,6 +63,14 @@ Item {
     }
     Component.onCompleted: _update()
 
+    // A dark ground, so that the scale reads on light and dark tiles alike.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -ScreenTools.defaultFontPixelWidth / 2
+        radius: ScreenTools.defaultFontPixelWidth / 2
+        color: "#a0202020"
+    }
+
     Text {
         id: _label
         objectName: "mapScaleText"
@@ -70,8 +78,6 @@ Item {
         anchors.bottom: _bar.top
         text: root._text
         color: "white"
-        style: Text.Outline
-        styleColor: "black"
         font.family: ScreenTools.normalFontFamily
         font.pointSize: ScreenTools.defaultFontPointSize
     }

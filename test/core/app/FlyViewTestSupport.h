@@ -28,6 +28,7 @@
 #include "msgs/home_position.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -58,6 +59,8 @@ struct App {
         useTestCredentialStore();
         QStandardPaths::setTestModeEnabled(true);
         dir = std::make_unique<QTemporaryDir>();
+        // A home of the test's own: the tile cache and the telemetry folder live below it.
+        qputenv("HOME", QFile::encodeName(dir->path()));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir->path());
         args = std::make_unique<TestArguments>();
         app = std::make_unique<KVXApplication>(args->argc, args->argv(), false);
@@ -89,20 +92,23 @@ struct App {
 class TileServer
 {
 public:
+    int requestCount() const { return int(_server.requests().size()); }
+
     bool start()
     {
         _server.setFallback([](const QString&) {
             QImage image(256, 256, QImage::Format_RGB32);
             image.fill(QColor(0xe6, 0xe2, 0xd6));
             QPainter painter(&image);
-            painter.setPen(QPen(QColor(0xff, 0xff, 0xff), 6));
-            painter.drawLine(0, 96, 256, 140);
-            painter.drawLine(170, 0, 120, 256);
-            painter.setPen(QPen(QColor(0xc8, 0xd8, 0xb0), 1));
-            for (int i = 0; i < 256; i += 64) {
+            // Blocks and roads that run on into the neighbouring tiles.
+            painter.setPen(QPen(QColor(0xcf, 0xdc, 0xb8), 1));
+            for (int i = 32; i < 256; i += 64) {
                 painter.drawLine(i, 0, i, 256);
                 painter.drawLine(0, i, 256, i);
             }
+            painter.setPen(QPen(QColor(0xff, 0xff, 0xff), 8));
+            painter.drawLine(0, 128, 256, 128);
+            painter.drawLine(128, 0, 128, 256);
             painter.end();
             QByteArray bytes;
             QBuffer buffer(&bytes);
@@ -170,6 +176,7 @@ public:
         vehicle.setSystemId(systemId);
         vehicle.setAutopilot(12);
         vehicle.setVehicleType(2);
+        vehicle.setMode(1, 0); // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED, the firmware's first mode
         vehicle.commands().setFollowsModeAndArming(true);
     }
 

@@ -55,6 +55,7 @@ private slots:
     void guidedActions_data();
     void guidedActions();
     void slideConfirmsAndCancelDrops();
+    void goToBeyondTheLimitRefused();
     void actionsTheFirmwareLacksAreNotOffered_data();
     void actionsTheFirmwareLacksAreNotOffered();
     void statusTextsReachMessageIndicator();
@@ -377,6 +378,35 @@ void tst_FlyView::slideConfirmsAndCancelDrops()
     drag(1.2);
     QTRY_COMPARE(_connection->vehicle.commands().receivedCount(400), 1);
     QTRY_VERIFY(vehicle->armed());
+}
+
+void tst_FlyView::goToBeyondTheLimitRefused()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Go to link"));
+    QVERIFY(vehicle);
+    bringTo(*_connection, Flying);
+    const double limit = SettingsManager::instance()->flyViewSettings()->maxGoToLocationDistance()->rawValue().toDouble();
+
+    // One metre beyond the limit: refused with the operator told, nothing sent.
+    QVERIFY(requestAction(GotoLocation, vehicle->coordinate().atDistanceAndAzimuth(limit + 1, 90)));
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("guidedActionConfirm")), "accept"));
+    auto refusalShown = [this] {
+        for (QObject* object : _app.window->findChildren<QObject*>()) {
+            if (object->inherits("QQuickPopup") && object->property("opened").toBool()
+                && object->property("text").toString().startsWith(QLatin1String("New location is too far"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY(refusalShown());
+    QCOMPARE(actionCommands().count(), 0);
+
+    // Within it: the go-to is sent.
+    QVERIFY(requestAction(GotoLocation, vehicle->coordinate().atDistanceAndAzimuth(limit - 1, 90)));
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("guidedActionConfirm")), "accept"));
+    QTRY_COMPARE(actionCommands(), QList<int> { 192 });
 }
 
 void tst_FlyView::actionsTheFirmwareLacksAreNotOffered_data()

@@ -3,6 +3,7 @@
 // fails (its problem shown in the main status drop-down). Each state is checked for a tool bar that
 // fits the window; with KVX_SCREENSHOT_DIR set, each is saved there as a PNG.
 
+#include "FirmwarePlugin.h"
 #include "FlyViewTestSupport.h"
 #include "msgs/statustext.h"
 
@@ -120,10 +121,32 @@ void tst_FlyViewScreens::screens()
         for (int step = 1; step <= 5; step++) {
             _connection->sendPosition(47.3977 + step * 0.0002, 8.5456 + step * 0.0003, 30.0 + step);
         }
+        // In the mode an operator flies in.
+        uint8_t baseMode = 0;
+        uint32_t customMode = 0;
+        QVERIFY(vehicle->firmwarePlugin()->setFlightMode(vehicle, QStringLiteral("Position"), &baseMode, &customMode));
+        _connection->vehicle.setMode(uint8_t(_connection->vehicle.baseMode() | baseMode), customMode);
+        _connection->vehicle.sendHeartbeat();
+        QTRY_COMPARE(vehicle->flightMode(), QStringLiteral("Position"));
         auto* map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
         map->setProperty("zoomLevel", 17.0);
         map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.3984, 8.5465)));
         QTRY_VERIFY(vehicle->coordinate().isValid());
+        // The tiles of the new place are in: nowhere between the panels does the map's own fill
+        // colour (no tile yet) show.
+        auto tilesShown = [this] {
+            const QImage image = _app.window->grabWindow();
+            const QColor empty(0xe0, 0xe0, 0xe0);
+            for (int y = image.height() / 10; y < image.height() * 8 / 10; y += 23) {
+                for (int x = image.width() / 10; x < image.width() * 8 / 10; x += 29) {
+                    if (image.pixelColor(x, y) == empty) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tilesShown(), 10000);
     } else if (state == QLatin1String("apm-arming-check")) {
         _connection = std::make_unique<VehicleConnection>();
         _connection->vehicle.setArduPilot(2);
@@ -145,8 +168,8 @@ void tst_FlyViewScreens::screens()
         QTRY_VERIFY(popup->property("opened").toBool());
         QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("prearmErrorText")));
     }
-    _checkToolBarFits();
     _shoot(QString::fromLatin1(QTest::currentDataTag()));
+    _checkToolBarFits();
 }
 
 QTEST_APPLESS_MAIN(tst_FlyViewScreens)
