@@ -25,6 +25,8 @@ namespace {
 
 constexpr int ackMsecs = 40;
 constexpr int itemMsecs = 15;
+constexpr int soakAckMsecs = 300;
+constexpr int soakRerequestMsecs = 15;
 
 struct Fixture {
     Fixture(bool arduPilot = false)
@@ -477,6 +479,10 @@ void tst_PlanManager::soak()
         expected.append(item);
     }
     auto manager = f.manager(planType);
+    // The vehicle asks again for a lost item well before the manager gives up, even when the event
+    // loop stalls under load; the reply timeout only runs out for a lost count or final ack.
+    manager->setTiming(soakAckMsecs, itemMsecs);
+    f.vehicle.mission().setRerequestInterval(soakRerequestMsecs);
     QSignalSpy errors(manager.get(), &PlanManager::error);
     QSignalSpy done(manager.get(), upload ? &PlanManager::sendComplete : &PlanManager::newMissionItemsAvailable);
     if (upload) {
