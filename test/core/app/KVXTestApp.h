@@ -57,9 +57,10 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
 }
 
 // Every warning fails the test, except those of platform services a machine may lack: the sound
-// service (speech output starts with the boot) and a position source (the ground station position).
+// service (speech output starts with the boot), a position source (the ground station position) and
+// a network (the Fly view's map asks for tiles, which fail without one).
 inline void failOnUnexpectedWarnings()
 {
-    QTest::failOnWarning(
-        QRegularExpression(QStringLiteral("^(?!PulseAudioService: |No default source available)")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(
+        "^(?!PulseAudioService: |No default source available|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\")")));
 }
