@@ -23,8 +23,14 @@ Item {
     readonly property var _options: Korvane.corePlugin.options.flyView
     readonly property var _vehicles: Korvane.multiVehicleManager.vehicles
     readonly property real _margin: ScreenTools.defaultFontPixelWidth
-    readonly property var _activeCoordinate: activeVehicle && activeVehicle.coordinate !== undefined ? activeVehicle.coordinate : null
-    readonly property bool _activeHasPosition: _activeCoordinate !== null && _activeCoordinate.isValid
+    // Positions are held as copies: a reference into a vehicle's property outlives the vehicle
+    // and reads freed memory once it is gone.
+    function _copy(coordinate) {
+        return coordinate ? QtPositioning.coordinate(coordinate.latitude, coordinate.longitude, coordinate.altitude)
+                          : QtPositioning.coordinate()
+    }
+    readonly property var _activeCoordinate: _copy(activeVehicle ? activeVehicle.coordinate : null)
+    readonly property bool _activeHasPosition: _activeCoordinate.isValid
     property alias guidedController: _guided
     property alias map: _map
 
@@ -51,7 +57,8 @@ Item {
             _map.center = _activeCoordinate
         } else if (_centeredVehicle !== activeVehicle) {
             _centeredVehicle = activeVehicle
-            if (!_map.visibleRegion.contains(_activeCoordinate)) {
+            var point = _map.fromCoordinate(_activeCoordinate)
+            if (!(point.x >= 0 && point.y >= 0 && point.x <= _map.width && point.y <= _map.height)) {
                 _map.center = _activeCoordinate
                 if (_map.zoomLevel < 10) {
                     _map.zoomLevel = Korvane.flightMapInitialZoom
@@ -82,21 +89,21 @@ Item {
 
         PositionMapItem {
             objectName: "homeMapItem"
-            position: root.activeVehicle && root.activeVehicle.homePosition !== undefined ? root.activeVehicle.homePosition : null
+            position: root._copy(root.activeVehicle ? root.activeVehicle.homePosition : null)
             label: "H"
             color: "#4caf50"
         }
 
         PositionMapItem {
             objectName: "gcsMapItem"
-            position: Korvane.kvxPositionManger ? Korvane.kvxPositionManger.gcsPosition : null
+            position: root._copy(Korvane.kvxPositionManger ? Korvane.kvxPositionManger.gcsPosition : null)
             label: "G"
             color: "#536dff"
         }
 
         PositionMapItem {
             objectName: "guidedTargetMapItem"
-            position: _guided.pendingCoordinate
+            position: _guided.pendingCoordinate ? _guided.pendingCoordinate : QtPositioning.coordinate()
             label: "+"
             color: "#be781c"
         }

@@ -10,7 +10,8 @@ import Korvane.ScreenTools
 MapQuickItem {
     id: root
 
-    property var position: null
+    // A copy of the position (not a reference into its owner's property).
+    property var position: QtPositioning.coordinate()
     property string label: ""
     property color color: "#4caf50"
 

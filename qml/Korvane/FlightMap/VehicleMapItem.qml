@@ -17,8 +17,12 @@ MapQuickItem {
     property bool isActive: false
     property bool showLabel: false
 
-    readonly property var _coordinate: vehicle && vehicle.coordinate !== undefined ? vehicle.coordinate : null
-    readonly property bool hasPosition: _coordinate !== null && _coordinate.isValid
+    // A copy, not a reference into the vehicle, which may go before this item.
+    readonly property var _coordinate: vehicle ? QtPositioning.coordinate(vehicle.coordinate.latitude,
+                                                                          vehicle.coordinate.longitude,
+                                                                          vehicle.coordinate.altitude)
+                                               : QtPositioning.coordinate()
+    readonly property bool hasPosition: _coordinate.isValid
     readonly property real heading: vehicle ? FactValueText.number(vehicle, "heading") : NaN
     readonly property real _size: ScreenTools.defaultFontPixelHeight * (isActive ? 2.6 : 2.0)
 
