@@ -123,13 +123,10 @@ private:
         _answeredBefore.append(_answered);
         QList<Response>& responses = _responses[path];
         Response response;
-<<<<<<< HEAD
-        if (responses.isEmpty() && _fallback) {
-            response = _fallback(path);
-=======
         if (_handlers.contains(path)) {
             response = _handlers.value(path)(target);
->>>>>>> main
+        } else if (responses.isEmpty() && _fallback) {
+            response = _fallback(path);
         } else if (responses.isEmpty()) {
             response.status = 404;
             response.body = "not here";
@@ -169,11 +166,8 @@ private:
     };
 
     QHash<QString, QList<Response>> _responses;
-<<<<<<< HEAD
-    std::function<Response(const QString& path)> _fallback;
-=======
     QHash<QString, Handler> _handlers;
->>>>>>> main
+    std::function<Response(const QString& path)> _fallback;
     QStringList _requests;
     QStringList _targets;
     QList<int> _answeredBefore;
