@@ -7,6 +7,7 @@
 #include "FirmwarePlugin.h"
 #include "ParameterManager.h"
 #include "StatusTextHandler.h"
+#include "VehicleMessageDispatch.h"
 
 namespace {
 
@@ -298,4 +299,9 @@ void Vehicle::clearMessages()
 {
     _statusTextHandler->clearMessages();
     emit formattedMessagesChanged();
+}
+
+bool Vehicle::_isVehicleAttitudeSource(uint8_t systemId, uint8_t componentId) const
+{
+    return systemId == _id && _messageDispatch && componentId == _messageDispatch->firstHeartbeatComponentId();
 }
