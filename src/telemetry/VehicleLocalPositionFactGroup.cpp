@@ -1,7 +1,6 @@
 #include "VehicleLocalPositionFactGroup.h"
 
 #include "Fact.h"
-#include "TelemetryValues.h"
 #include "mavlink_wire.h"
 #include "msgs/local_position_ned.h"
 
@@ -14,7 +13,12 @@ constexpr int updateRateMsecs = 1000;
 } // namespace
 
 VehicleLocalPositionFactGroup::VehicleLocalPositionFactGroup(QObject* parent)
-    : FactGroup(updateRateMsecs, QStringLiteral(":/json/Vehicle/LocalPositionFact.json"), parent)
+    : VehicleLocalPositionFactGroup(QStringLiteral(":/json/Vehicle/LocalPositionFact.json"), parent)
+{
+}
+
+VehicleLocalPositionFactGroup::VehicleLocalPositionFactGroup(const QString& metaDataFile, QObject* parent)
+    : FactGroup(updateRateMsecs, metaDataFile, parent)
     , _xFact(_createFact(QStringLiteral("x"), FactMetaData::valueTypeDouble))
     , _yFact(_createFact(QStringLiteral("y"), FactMetaData::valueTypeDouble))
     , _zFact(_createFact(QStringLiteral("z"), FactMetaData::valueTypeDouble))
@@ -23,7 +27,7 @@ VehicleLocalPositionFactGroup::VehicleLocalPositionFactGroup(QObject* parent)
     , _vzFact(_createFact(QStringLiteral("vz"), FactMetaData::valueTypeDouble))
 {
     for (Fact* const fact : { _xFact, _yFact, _zFact, _vxFact, _vyFact, _vzFact }) {
-        TelemetryValues::setValueOrNaN(fact, QVariant(), true);
+        fact->setRawValue(std::nan(""));
     }
 }
 
@@ -34,11 +38,16 @@ void VehicleLocalPositionFactGroup::handleMessage(Vehicle*, const mavlink_messag
     }
     mavlink_local_position_ned_t position {};
     mavlink_decode_local_position_ned(&message, &position);
-    _xFact->setRawValue(position.x);
-    _yFact->setRawValue(position.y);
-    _zFact->setRawValue(position.z);
-    _vxFact->setRawValue(position.vx);
-    _vyFact->setRawValue(position.vy);
-    _vzFact->setRawValue(position.vz);
+    _setPositionAndVelocity(position.x, position.y, position.z, position.vx, position.vy, position.vz);
+}
+
+void VehicleLocalPositionFactGroup::_setPositionAndVelocity(float x, float y, float z, float vx, float vy, float vz)
+{
+    _xFact->setRawValue(x);
+    _yFact->setRawValue(y);
+    _zFact->setRawValue(z);
+    _vxFact->setRawValue(vx);
+    _vyFact->setRawValue(vy);
+    _vzFact->setRawValue(vz);
     _setTelemetryAvailable(true);
 }

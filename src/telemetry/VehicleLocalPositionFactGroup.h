@@ -1,7 +1,7 @@
 #pragma once
 
 // The vehicle's position and velocity in its local frame ("localPosition", metres and m/s, north,
-// east, down) from LOCAL_POSITION_NED.
+// east, down) from LOCAL_POSITION_NED. The setpoint group has the same six facts.
 //
 // Threading: GUI thread only.
 
@@ -33,6 +33,11 @@ public:
     Fact* vz() const { return _vzFact; }
 
     void handleMessage(Vehicle* vehicle, const mavlink_message_t& message) override;
+
+protected:
+    VehicleLocalPositionFactGroup(const QString& metaDataFile, QObject* parent);
+
+    void _setPositionAndVelocity(float x, float y, float z, float vx, float vy, float vz);
 
 private:
     Fact* _xFact = nullptr; // child, as every fact below

@@ -16,6 +16,7 @@
 #include "msgs/high_latency2.h"
 #include "msgs/hygrometer_sensor.h"
 #include "msgs/local_position_ned.h"
+#include "msgs/position_target_local_ned.h"
 #include "msgs/raw_rpm.h"
 #include "msgs/scaled_pressure2.h"
 #include "msgs/vibration.h"
@@ -115,6 +116,10 @@ mavlink_message_t rowMessage(const QString& kind, const TestVehicle& v)
     }
     if (kind == QLatin1String("localPosition")) {
         return pack(v, mavlink_pack_local_position_ned, uint32_t(0), 1.5f, -2.0f, -10.0f, 0.5f, 0.0f, 0.0f);
+    }
+    if (kind == QLatin1String("positionTarget")) {
+        return pack(v, mavlink_pack_position_target_local_ned, uint32_t(0), uint8_t(1), uint16_t(0), 3.0f, 4.0f,
+            -5.0f, 0.0f, 0.0f, -1.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     if (kind == QLatin1String("vibration")) {
         return pack(v, mavlink_pack_vibration, uint64_t(0), 0.5f, 0.25f, 8.0f, uint32_t(7), uint32_t(0), uint32_t(1));
@@ -225,6 +230,8 @@ void tst_TelemetryFactGroups::decode_data()
     row("EFI_STATUS ignition voltage", "efi", "efi.ignVoltage", 13.8);
     row("ATTITUDE_TARGET yaw -90: 270", "attitudeTarget", "setpoint.yaw", 270.0);
     row("LOCAL_POSITION_NED x", "localPosition", "localPosition.x", 1.5, "localPositionSetpoint.x");
+    row("POSITION_TARGET_LOCAL_NED vertical speed", "positionTarget", "localPositionSetpoint.vz", -1.25,
+        "localPosition.vz");
     row("VIBRATION clipping", "vibration", "vibration.clipCount1", 7);
     row("ESC_STATUS index 4", "esc", "escStatus.index", 4);
     row("ESC_STATUS fourth rpm", "esc", "escStatus.rpm4", -1500);

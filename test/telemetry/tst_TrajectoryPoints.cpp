@@ -43,6 +43,7 @@ private slots:
     void disarmKeepsTrailArmClearsIt();
 
 private:
+    Vehicle* _armedVehicle(TestVehicle& testVehicle, VehicleTest::Links& links);
     bool _setArmed(TestVehicle& testVehicle, Vehicle* vehicle, bool armed);
     bool _moveTo(TestVehicle& testVehicle, Vehicle* vehicle, const QGeoCoordinate& coordinate);
 
@@ -69,6 +70,12 @@ void tst_TrajectoryPoints::cleanup()
     _backend.reset();
 }
 
+Vehicle* tst_TrajectoryPoints::_armedVehicle(TestVehicle& testVehicle, VehicleTest::Links& links)
+{
+    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    return vehicle && _setArmed(testVehicle, vehicle, true) ? vehicle : nullptr;
+}
+
 bool tst_TrajectoryPoints::_setArmed(TestVehicle& testVehicle, Vehicle* vehicle, bool armed)
 {
     testVehicle.setMode(armed ? baseModeArmed : baseModeDisarmed, testVehicle.customMode());
@@ -85,10 +92,9 @@ void tst_TrajectoryPoints::shortStepsIgnored()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    Vehicle* const vehicle = _armedVehicle(testVehicle, links);
     QVERIFY(vehicle);
     TrajectoryPoints* const trail = vehicle->trajectoryPoints();
-    QVERIFY(_setArmed(testVehicle, vehicle, true));
     QSignalSpy added(trail, &TrajectoryPoints::pointAdded);
     QSignalSpy moved(trail, &TrajectoryPoints::updateLastPoint);
 
@@ -112,10 +118,9 @@ void tst_TrajectoryPoints::straightFlightMovesNewestPoint()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    Vehicle* const vehicle = _armedVehicle(testVehicle, links);
     QVERIFY(vehicle);
     TrajectoryPoints* const trail = vehicle->trajectoryPoints();
-    QVERIFY(_setArmed(testVehicle, vehicle, true));
     QSignalSpy added(trail, &TrajectoryPoints::pointAdded);
     QSignalSpy moved(trail, &TrajectoryPoints::updateLastPoint);
 
@@ -142,10 +147,9 @@ void tst_TrajectoryPoints::turnAcrossNorthStartsSegment()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = connectVehicle(testVehicle, links);
+    Vehicle* const vehicle = _armedVehicle(testVehicle, links);
     QVERIFY(vehicle);
     TrajectoryPoints* const trail = vehicle->trajectoryPoints();
-    QVERIFY(_setArmed(testVehicle, vehicle, true));
     QGeoCoordinate position = origin;
     QVERIFY(_moveTo(testVehicle, vehicle, position));
     position = position.atDistanceAndAzimuth(20, 359.7);
