@@ -5,9 +5,11 @@
 
 #include "Fact.h"
 #include "FirmwarePlugin.h"
+#include "InitialConnectStateMachine.h"
 #include "ParameterManager.h"
 #include "StatusTextHandler.h"
 #include "VehicleMessageDispatch.h"
+#include "mavlink_enums.h"
 
 namespace {
 
@@ -304,4 +306,14 @@ void Vehicle::clearMessages()
 bool Vehicle::_isVehicleAttitudeSource(uint8_t systemId, uint8_t componentId) const
 {
     return systemId == _id && _messageDispatch && componentId == _messageDispatch->firstHeartbeatComponentId();
+}
+
+bool Vehicle::requiresGpsFix() const
+{
+    return (_sensorsPresentBits & MAV_SYS_STATUS_SENSOR_GPS) != 0;
+}
+
+bool Vehicle::isInitialConnectComplete() const
+{
+    return !_initialConnectStateMachine || !_initialConnectStateMachine->active();
 }
