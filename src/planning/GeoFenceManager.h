@@ -37,6 +37,13 @@ public:
     void sendToVehicle(const QGeoCoordinate& breachReturn, QmlObjectListModel& polygons, QmlObjectListModel& circles);
     void removeAll();
 
+    // The vehicle's bring-up (VehiclePlanTransfer.h).
+    bool planSupported() const override { return supported(); }
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override
+    {
+        return connect(this, &GeoFenceManager::loadComplete, context, std::move(handler));
+    }
+
     // Children of the manager, valid until the next read, write or remove-all ends.
     const QList<KVXFencePolygon*>& polygons() const { return _polygons; }
     const QList<KVXFenceCircle*>& circles() const { return _circles; }

@@ -11,7 +11,7 @@
 
 class QGeoCoordinate;
 
-class MissionManager : public PlanManager
+class MissionManager : public PlanManager, public VehicleGuidedItemWriter
 {
     Q_OBJECT
 
@@ -25,6 +25,12 @@ public:
     void generateResumeMission(int resumeIndex);
     // MISSION_ITEM with current 2 (3: altitude change only) to the vehicle's default component.
     void writeArduPilotGuidedMissionItem(const QGeoCoordinate& coordinate, bool altChangeOnly);
+
+    // ArduPilot's go-to (VehiclePlanTransfer.h).
+    void writeGuidedItem(const QGeoCoordinate& coordinate, bool altChangeOnly) override
+    {
+        writeArduPilotGuidedMissionItem(coordinate, altChangeOnly);
+    }
 
     // Commands kept from before the resume point.
     static const QList<int>& resumeIncludedCommands();

@@ -87,6 +87,25 @@ void PlanManager::_refuseWhileInProgress(const QString& what)
     qCDebug(PlanManagerLog) << _planTypeString() << what << "refused: a transaction is in progress";
 }
 
+bool PlanManager::loadPlanFromVehicle()
+{
+    if (inProgress()) {
+        return false;
+    }
+    loadFromVehicle();
+    return inProgress();
+}
+
+QMetaObject::Connection PlanManager::connectPlanProgress(QObject* context, std::function<void(double)> handler)
+{
+    return connect(this, &PlanManager::progressPctChanged, context, std::move(handler));
+}
+
+QMetaObject::Connection PlanManager::connectPlanLoaded(QObject* context, std::function<void()> handler)
+{
+    return connect(this, &PlanManager::newMissionItemsAvailable, context, [handler](bool) { handler(); });
+}
+
 // --- Transaction plumbing ---
 
 void PlanManager::_connectToMavlink()

@@ -12,17 +12,19 @@
 // Threading: GUI thread only; messages arrive through the vehicle interface and leave through it.
 
 #include "PlanManagerVehicle.h"
+#include "VehiclePlanTransfer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <functional>
 #include <memory>
 
 class MissionItem;
 
-class PlanManager : public QObject
+class PlanManager : public QObject, public VehiclePlanReader
 {
     Q_OBJECT
 
@@ -74,6 +76,13 @@ public:
     int currentIndex() const { return _currentMissionIndex; }
     int lastCurrentIndex() const { return _lastCurrentIndex; }
     int planType() const { return _planType; }
+
+    // The vehicle's bring-up (VehiclePlanTransfer.h): a read unless a transfer runs, its progress and
+    // its end (newMissionItemsAvailable here; the geofence and rally managers' own loadComplete).
+    bool planSupported() const override { return true; }
+    bool loadPlanFromVehicle() override;
+    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override;
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override;
 
     // Reply timeouts (1500 and 250 ms by default); tests shorten them.
     void setTiming(int ackTimeoutMsecs, int itemTimeoutMsecs);

@@ -26,6 +26,13 @@ public:
     void sendToVehicle(const QList<QGeoCoordinate>& rgPoints);
     void removeAll();
 
+    // The vehicle's bring-up (VehiclePlanTransfer.h).
+    bool planSupported() const override { return supported(); }
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override
+    {
+        return connect(this, &RallyPointManager::loadComplete, context, std::move(handler));
+    }
+
     const QList<QGeoCoordinate>& points() const { return _rallyPoints; }
 
 signals:
