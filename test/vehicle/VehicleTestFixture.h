@@ -38,6 +38,7 @@
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
 #include "Vehicle.h"
+#include "msgs/system_time.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
@@ -47,6 +48,7 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -232,6 +234,26 @@ public:
 private:
     std::vector<std::unique_ptr<VehicleLink>> _links;
 };
+
+// Sends the message, then one SYSTEM_TIME of the vehicle's own, and waits until that arrives:
+// whatever the message did has been done by then.
+inline bool sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)
+{
+    constexpr uint32_t systemTimeId = 2;
+    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
+    testVehicle.sendMessage(message);
+    testVehicle.send(mavlink_pack_system_time, uint64_t(1), uint32_t(2));
+    return QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant>& arguments : received) {
+                if (arguments.first().value<mavlink_message_t>().msgid == systemTimeId) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        2000);
+}
 
 // The ground station's HEARTBEATs a test vehicle received.
 inline QList<TestVehicle::Frame> gcsHeartbeats(const TestVehicle& vehicle)
