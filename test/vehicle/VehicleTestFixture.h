@@ -235,6 +235,23 @@ private:
     std::vector<std::unique_ptr<VehicleLink>> _links;
 };
 
+// Starts the test vehicle as the autopilot given, links it and waits for the ground station's
+// vehicle that its first HEARTBEAT makes; null when none came.
+inline Vehicle* linkVehicle(TestVehicle& testVehicle, Links& links, uint8_t autopilot = 12)
+{
+    testVehicle.setAutopilot(autopilot);
+    if (!testVehicle.start()) {
+        return nullptr;
+    }
+    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
+    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
+    testVehicle.sendHeartbeat();
+    if (!added.wait(2000)) {
+        return nullptr;
+    }
+    return added.first().first().value<Vehicle*>();
+}
+
 // Sends the message, then one SYSTEM_TIME of the vehicle's own, and waits until that arrives:
 // whatever the message did has been done by then.
 inline bool sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)

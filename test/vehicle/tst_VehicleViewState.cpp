@@ -104,7 +104,6 @@ private slots:
     void signingFollowsPrimaryLink();
 
 private:
-    Vehicle* _connect(TestVehicle& testVehicle, VehicleTest::Links& links, int autopilot = 12);
     std::unique_ptr<QObject> _bind(Vehicle* vehicle);
 
     MultiVehicleManager* _manager = nullptr;
@@ -132,21 +131,6 @@ void tst_VehicleViewState::cleanup()
     _backend.reset();
 }
 
-Vehicle* tst_VehicleViewState::_connect(TestVehicle& testVehicle, VehicleTest::Links& links, int autopilot)
-{
-    testVehicle.setAutopilot(autopilot);
-    if (!testVehicle.start()) {
-        return nullptr;
-    }
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
-    testVehicle.sendHeartbeat();
-    if (!added.wait(2000)) {
-        return nullptr;
-    }
-    return added.first().first().value<Vehicle*>();
-}
-
 std::unique_ptr<QObject> tst_VehicleViewState::_bind(Vehicle* vehicle)
 {
     QQmlComponent component(_engine);
@@ -163,7 +147,7 @@ void tst_VehicleViewState::positionAndHomeBindings()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
@@ -229,7 +213,7 @@ void tst_VehicleViewState::sysStatusBindings()
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
@@ -251,7 +235,7 @@ void tst_VehicleViewState::sysStatusSignalsOnChangeOnly()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     QSignalSpy available(vehicle, &Vehicle::readyToFlyAvailableChanged);
     QSignalSpy ready(vehicle, &Vehicle::readyToFlyChanged);
@@ -300,7 +284,7 @@ void tst_VehicleViewState::highLatencyFailureFlags()
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
@@ -334,7 +318,7 @@ void tst_VehicleViewState::arduPilotArmingRule()
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links, 3);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links, 3);
     QVERIFY(vehicle);
     QVERIFY(vehicle->apmFirmware());
     if (armingRequire >= 0) {
@@ -361,7 +345,7 @@ void tst_VehicleViewState::flightModesChangedOnListChangesOnly()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     QSignalSpy modes(vehicle, &Vehicle::flightModesChanged);
     QSignalSpy mode(vehicle, &Vehicle::flightModeChanged);
@@ -399,7 +383,7 @@ void tst_VehicleViewState::signingFollowsPrimaryLink()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
