@@ -3,10 +3,12 @@
 // A small HTTP/1.1 responder on 127.0.0.1 for the download and map tile tests: one response per path, each
 // request recorded, every connection closed after its response. A path may hold a list of
 // responses, served in turn (the last one repeats). It speaks HTTPS when given a certificate.
+// Held, it answers only when the test releases a request, so the requests in flight can be counted.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
@@ -15,6 +17,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <memory>
+#include <optional>
 
 class TestHttpServer : public QObject
 {
@@ -59,8 +62,31 @@ public:
 
     void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
     void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
+    // Served for every path without responses of its own (else 404).
+    void setFallbackResponse(const Response& response) { _fallback = response; }
     int count(const QString& path) const { return int(_requests.count(path)); }
     const QStringList& requests() const { return _requests; }
+
+    // Requests wait unanswered until released.
+    void setHoldResponses(bool hold) { _hold = hold; }
+    // Held requests whose connection is still open, and the most there were at once.
+    int held()
+    {
+        _dropClosed();
+        return int(_held.size());
+    }
+    int maxHeld() const { return _maxHeld; }
+    // Answers the oldest held request; false when none waits.
+    bool releaseOne()
+    {
+        _dropClosed();
+        if (_held.isEmpty()) {
+            return false;
+        }
+        const auto [socket, response] = _held.takeFirst();
+        _respond(socket, response);
+        return true;
+    }
 
 private slots:
     void _newConnection()
@@ -94,7 +120,9 @@ private:
         _requests.append(path);
         QList<Response>& responses = _responses[path];
         Response response;
-        if (responses.isEmpty()) {
+        if (responses.isEmpty() && _fallback) {
+            response = *_fallback;
+        } else if (responses.isEmpty()) {
             response.status = 404;
             response.body = "not here";
         } else {
@@ -103,6 +131,24 @@ private:
         if (response.silent) {
             return;
         }
+        if (_hold) {
+            _held.append({ socket, response });
+            _dropClosed();
+            _maxHeld = qMax(_maxHeld, int(_held.size()));
+            return;
+        }
+        _respond(socket, response);
+    }
+
+    void _dropClosed()
+    {
+        _held.removeIf([](const QPair<QPointer<QTcpSocket>, Response>& entry) {
+            return !entry.first || entry.first->state() != QAbstractSocket::ConnectedState;
+        });
+    }
+
+    void _respond(QTcpSocket* socket, const Response& response)
+    {
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         reply += "Connection: close\r\n";
@@ -119,4 +165,8 @@ private:
     QHash<QTcpSocket*, QByteArray> _buffers;
     QHash<QString, QList<Response>> _responses;
     QStringList _requests;
+    std::optional<Response> _fallback;
+    bool _hold = false;
+    QList<QPair<QPointer<QTcpSocket>, Response>> _held;
+    int _maxHeld = 0;
 };
