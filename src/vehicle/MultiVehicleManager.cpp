@@ -123,6 +123,21 @@ void MultiVehicleManager::init()
     _initialized = true;
 }
 
+void MultiVehicleManager::registerVehicleService(const QByteArray& key, const VehicleServiceFactory& factory)
+{
+    for (const auto& registered : _vehicleServiceFactories) {
+        if (registered.first == key) {
+            qCWarning(MultiVehicleManagerLog) << "Vehicle service registered twice, the first one kept:" << key;
+            return;
+        }
+    }
+    _vehicleServiceFactories.emplace_back(key, factory);
+    _offlineEditingVehicle->addService(key, factory);
+    for (int i = 0; i < _vehicles->count(); ++i) {
+        _vehicles->objectAt<Vehicle*>(i)->addService(key, factory);
+    }
+}
+
 int MultiVehicleManager::vehicleCount() const
 {
     return _vehicles->count();

@@ -15,8 +15,12 @@
 
 #include "GroundStationServices.h"
 #include "VehicleCountSource.h"
+#include "VehicleServiceFactory.h"
 
 #include <QtCore/QTimer>
+
+#include <utility>
+#include <vector>
 
 class LinkInterface;
 class QmlObjectListModel;
@@ -66,6 +70,20 @@ public:
     // What the manager hands its vehicles.
     const GroundStationServices& services() const { return _services; }
 
+    // A per-vehicle service of an area above the vehicle, registered once at boot: every vehicle
+    // (the offline-editing one, those present and those to come) gets one from factory under key,
+    // in the order registered. A key registered twice keeps its first factory.
+    void registerVehicleService(const QByteArray& key, const VehicleServiceFactory& factory);
+    // The same, under the class name of T, which Vehicle::service<T>() looks up.
+    template <typename T, typename F> void registerVehicleService(F factory)
+    {
+        registerVehicleService(T::staticMetaObject.className(), VehicleServiceFactory(std::move(factory)));
+    }
+    const std::vector<std::pair<QByteArray, VehicleServiceFactory>>& vehicleServiceFactories() const
+    {
+        return _vehicleServiceFactories;
+    }
+
     Q_INVOKABLE Vehicle* getVehicleById(int vehicleId) const;
     Q_INVOKABLE void selectVehicle(int vehicleId);
     Q_INVOKABLE void deselectVehicle(int vehicleId);
@@ -108,6 +126,8 @@ private:
     QTimer _gcsHeartbeatTimer;
     // Gathered once and handed to every vehicle: nothing below the manager asks for instances.
     const GroundStationServices _services;
+    // Before the offline-editing vehicle, which reads it as it is made.
+    std::vector<std::pair<QByteArray, VehicleServiceFactory>> _vehicleServiceFactories;
     Vehicle* _offlineEditingVehicle = nullptr; // child
     QmlObjectListModel* _vehicles = nullptr; // child; does not own the vehicles, which are children
     QmlObjectListModel* _selectedVehicles = nullptr; // child; never owns

@@ -104,6 +104,7 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
         _cameraManager->setParent(this);
     }
     emit cameraManagerChanged();
+    _addRegisteredServices();
     _startCsvLogTimer();
     if (InitialConnectStateMachine::autoStart()) {
         _initialConnectStateMachine->start();
@@ -149,11 +150,17 @@ Vehicle::Vehicle(const GroundStationServices& services, int firmwareType, int ve
     }
     _offlineFirmwareTypeSettingChanged(_firmwareType);
     _firmwarePlugin->prepareVehicle(this);
+    _addRegisteredServices();
 }
 
 Vehicle::~Vehicle()
 {
     qCDebug(VehicleLog) << "~Vehicle" << this;
+    // The services of the areas above go first: they may use every part of the vehicle to the end.
+    while (!_vehicleServices.empty()) {
+        delete _vehicleServices.back().second.data();
+        _vehicleServices.pop_back();
+    }
     // Pending commands end (cancelled) while everything their handlers may touch is still here.
     if (_commandQueue) {
         _commandQueue->cancelAll();
@@ -385,6 +392,38 @@ void Vehicle::setRequestedProtocolVersion(unsigned version)
 MultiVehicleManager* Vehicle::_multiVehicleManager() const
 {
     return qobject_cast<MultiVehicleManager*>(parent());
+}
+
+void Vehicle::_addRegisteredServices()
+{
+    if (const MultiVehicleManager* const manager = _multiVehicleManager()) {
+        for (const auto& [key, factory] : manager->vehicleServiceFactories()) {
+            addService(key, factory);
+        }
+    }
+}
+
+QObject* Vehicle::service(const QByteArray& key) const
+{
+    for (const auto& [serviceKey, service] : _vehicleServices) {
+        if (serviceKey == key) {
+            return service.data();
+        }
+    }
+    return nullptr;
+}
+
+QObject* Vehicle::addService(const QByteArray& key, const VehicleServiceFactory& factory)
+{
+    if (QObject* const existing = service(key)) {
+        return existing;
+    }
+    QObject* const made = factory ? factory(*this) : nullptr;
+    if (made) {
+        made->setParent(this);
+        _vehicleServices.emplace_back(key, made);
+    }
+    return made;
 }
 
 QString Vehicle::speechPrefix() const

@@ -21,9 +21,11 @@
 #include "KVXMapCircle.h"
 #include "LinkConfiguration.h"
 #include "VehicleFactGroup.h"
+#include "VehicleServiceFactory.h"
 #include "mavlink_types.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -35,6 +37,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class AutoPilotPlugin;
 class EventHandler;
@@ -256,6 +260,14 @@ public:
 
     // The ground station's side, as the vehicle was given it; its parts reach it through here.
     const GroundStationServices& services() const { return _services; }
+
+    // Services of the areas above the vehicle (VehicleServiceFactory.h): the one made under key, or
+    // null; service<T>() finds the one registered for class T (its class name is the key).
+    QObject* service(const QByteArray& key) const;
+    template <typename T> T* service() const { return qobject_cast<T*>(service(T::staticMetaObject.className())); }
+    // Makes the service under key unless the vehicle has one already; the vehicle owns it and
+    // deletes it, newest first, before any of its own parts.
+    QObject* addService(const QByteArray& key, const VehicleServiceFactory& factory);
     int id() const { return _id; }
     int defaultComponentId() const { return _defaultComponentId; }
     bool isOfflineEditingVehicle() const { return _offlineEditingVehicle; }
@@ -701,6 +713,8 @@ private slots:
 
 private:
     void _commonSetUp();
+    // The services registered with the vehicle's manager, made at the end of construction.
+    void _addRegisteredServices();
     // The vehicle's owner, when a multi-vehicle manager made it.
     MultiVehicleManager* _multiVehicleManager() const;
     void _setUpInitialConnect();
@@ -735,6 +749,7 @@ private:
     friend class VehicleTelemetryHandlers;
 
     const GroundStationServices _services;
+    std::vector<std::pair<QByteArray, QPointer<QObject>>> _vehicleServices; // children, in the order made
     int _id = 0;
     int _defaultComponentId = 0;
     bool _offlineEditingVehicle = false;

@@ -174,6 +174,9 @@ void KVXApplication::bootNormally()
     connect(_qmlAppEngine, &QQmlApplicationEngine::objectCreationFailed, this, &QCoreApplication::quit,
         Qt::QueuedConnection);
 
+    // The per-vehicle services of the areas above the vehicle are registered here, before the views
+    // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
+
     _bootStep("root window");
     if (_rootWindowUrl.isEmpty()) {
         corePlugin->loadRootWindow(_qmlAppEngine);
