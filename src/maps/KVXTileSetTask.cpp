@@ -3,21 +3,43 @@
 #include "KVXCachedTileSet.h"
 
 #include <QtCore/QMetaMethod>
+#include <QtCore/QMutexLocker>
 
 KVXFetchTileSetTask::KVXFetchTileSetTask()
     : KVXMapTask(taskFetchTileSets)
 {
-    connect(this, &KVXFetchTileSetTask::_recordFetched, this, &KVXFetchTileSetTask::_makeSet, Qt::QueuedConnection);
+    connect(this, &KVXFetchTileSetTask::_recordsFetched, this, &KVXFetchTileSetTask::_makeSets, Qt::QueuedConnection);
 }
 
-void KVXFetchTileSetTask::_makeSet(const KVXTileSetRecord& record)
+KVXFetchTileSetTask::~KVXFetchTileSetTask()
 {
+    _makeSets();
+}
+
+void KVXFetchTileSetTask::addFetched(const KVXTileSetRecord& record)
+{
+    {
+        QMutexLocker locker(&_mutex);
+        _records.append(record);
+    }
+    emit _recordsFetched();
+}
+
+void KVXFetchTileSetTask::_makeSets()
+{
+    QList<KVXTileSetRecord> records;
+    {
+        QMutexLocker locker(&_mutex);
+        records.swap(_records);
+    }
     if (!isSignalConnected(QMetaMethod::fromSignal(&KVXFetchTileSetTask::tileSetFetched))) {
         return;
     }
-    auto* const set = new KVXCachedTileSet(record.name);
-    set->applyRecord(record);
-    emit tileSetFetched(set);
+    for (const KVXTileSetRecord& record : std::as_const(records)) {
+        auto* const set = new KVXCachedTileSet(record.name);
+        set->applyRecord(record);
+        emit tileSetFetched(set);
+    }
 }
 
 KVXCreateTileSetTask::KVXCreateTileSetTask(KVXCachedTileSet* tileSet)
@@ -30,14 +52,25 @@ KVXCreateTileSetTask::KVXCreateTileSetTask(KVXCachedTileSet* tileSet)
 
 KVXCreateTileSetTask::~KVXCreateTileSetTask()
 {
+    _applyResult();
     if (!_saved) {
         delete _tileSet;
     }
 }
 
-void KVXCreateTileSetTask::_applyResult(const KVXTileSetRecord& record)
+void KVXCreateTileSetTask::storeResult(const KVXTileSetRecord& record)
 {
-    _tileSet->applyRecord(record);
+    _result = record;
+    _stored = true;
+    emit _resultReady();
+}
+
+void KVXCreateTileSetTask::_applyResult()
+{
+    if (_saved || !_stored) {
+        return;
+    }
+    _tileSet->applyRecord(_result);
     _saved = true;
     emit tileSetSaved(_tileSet);
 }

@@ -6,14 +6,19 @@
 //
 // Threading: the worker reads only plain values copied when the task was made (KVXTileSetRecord)
 // and answers with plain values; the KVXCachedTileSet objects are created and changed on the GUI
-// thread alone, in the task's own queued slots, before the public signal goes out.
+// thread alone, in the task's own queued slot, before the public signal goes out. That slot may
+// never run: Qt Quick delivers deferred deletes out of turn, so the worker's deleteLater can come
+// first. The destructor then delivers what is still pending.
 
 #include "KVXMapTask.h"
 #include "KVXTile.h"
 #include "KVXTileSetRecord.h"
 
 #include <QtCore/QList>
+#include <QtCore/QMutex>
 #include <QtCore/QQueue>
+
+#include <atomic>
 
 class KVXCachedTileSet;
 
@@ -23,17 +28,22 @@ class KVXFetchTileSetTask : public KVXMapTask
 
 public:
     KVXFetchTileSetTask();
+    ~KVXFetchTileSetTask() override;
 
     // Worker thread: one call per stored set.
-    void addFetched(const KVXTileSetRecord& record) { emit _recordFetched(record); }
+    void addFetched(const KVXTileSetRecord& record);
 
 signals:
     // The set belongs to the receiver.
     void tileSetFetched(KVXCachedTileSet* tileSet);
-    void _recordFetched(const KVXTileSetRecord& record);
+    void _recordsFetched();
 
 private slots:
-    void _makeSet(const KVXTileSetRecord& record);
+    void _makeSets();
+
+private:
+    QMutex _mutex;
+    QList<KVXTileSetRecord> _records; // guarded by _mutex: fetched, not yet handed out
 };
 
 class KVXCreateTileSetTask : public KVXMapTask
@@ -48,19 +58,21 @@ public:
     const KVXTileSetRecord& record() const { return _record; }
     bool saved() const { return _saved; }
     // Worker thread: the stored set's id and counts.
-    void storeResult(const KVXTileSetRecord& record) { emit _resultReady(record); }
+    void storeResult(const KVXTileSetRecord& record);
 
 signals:
     // From here on the set belongs to the receiver.
     void tileSetSaved(KVXCachedTileSet* tileSet);
-    void _resultReady(const KVXTileSetRecord& record);
+    void _resultReady();
 
 private slots:
-    void _applyResult(const KVXTileSetRecord& record);
+    void _applyResult();
 
 private:
     KVXCachedTileSet* _tileSet = nullptr;
     const KVXTileSetRecord _record;
+    KVXTileSetRecord _result; // written by the worker before _stored is set
+    std::atomic<bool> _stored { false };
     bool _saved = false;
 };
 

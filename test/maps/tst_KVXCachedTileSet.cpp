@@ -4,6 +4,7 @@
 // and stop, and the status texts.
 
 #include "QGeoTileFetcherKVX.h"
+#include "TerrainTileCopernicus.h"
 #include "TileSetTestFixture.h"
 
 #include <QtCore/QLocale>
@@ -38,6 +39,8 @@ private slots:
     void estimatesIn64Bits();
     void cancelFinishesQueuedTiles();
     void stopPutsTilesBack();
+    void elevationSetStoresTerrainTiles();
+    void tokenNeverInWarnings();
     void downloadStatus_data();
     void downloadStatus();
 
@@ -280,6 +283,58 @@ void tst_KVXCachedTileSet::stopPutsTilesBack()
     QCOMPARE(set->repliesInFlight(), 0);
     QCOMPARE(_server->requests().size(), 6);
     QCOMPARE(set->savedTileCount(), 0u);
+}
+
+void tst_KVXCachedTileSet::elevationSetStoresTerrainTiles()
+{
+    const QString copernicus = QStringLiteral("Copernicus");
+    const QByteArray carpet(R"({"status":"success","data":{"bounds":{"sw":[46.0,7.0],"ne":[46.01,7.01]},)"
+                            R"("stats":{"min":1,"max":9,"avg":5},"carpet":[[1,2],[3,4]]}})");
+    const QByteArray terrain = TerrainTileCopernicus::serializeFromData(carpet);
+    QVERIFY(!terrain.isEmpty());
+    // Every tile of the terrain service has the same path; the area's tiles differ in the query.
+    _server->setResponse(
+        QGeoTileFetcherKVX::tileNetworkRequest(UrlFactory::getQtMapIdFromProviderType(copernicus), 0, 0, 1)
+            .url()
+            .path(),
+        { 200, carpet });
+    KVXTileSetRecord record;
+    record.name = QStringLiteral("Terrain");
+    record.type = record.mapTypeStr = copernicus;
+    record.topleftLon = 7.001;
+    record.topleftLat = 46.015;
+    record.bottomRightLon = 7.015;
+    record.bottomRightLat = 46.001;
+    record.minZoom = record.maxZoom = 1;
+    record.totalTileCount = quint32(UrlFactory::tileSetForArea(1, 7.001, 46.015, 7.015, 46.001, copernicus).tileCount);
+    QVERIFY(record.totalTileCount > 1);
+    _owned.reset(createSet(record));
+    KVXCachedTileSet* const set = _owned.get();
+    QVERIFY(set);
+    set->createDownloadTask();
+    QTRY_VERIFY(!set->downloading());
+    QVERIFY(set->complete());
+    QCOMPARE(set->savedTileSize(), quint64(terrain.size()) * record.totalTileCount);
+    sync(*KVXMapEngine::instance());
+    QCOMPARE(_db->value(QStringLiteral("SELECT tile FROM Tiles LIMIT 1")).toByteArray(), terrain);
+}
+
+void tst_KVXCachedTileSet::tokenNeverInWarnings()
+{
+    const QString mapbox = QStringLiteral("Mapbox Streets");
+    appSettings()->mapboxToken()->setRawValue(QStringLiteral("pk.secret-mapbox-token"));
+    const QString path
+        = QGeoTileFetcherKVX::tileNetworkRequest(UrlFactory::getQtMapIdFromProviderType(mapbox), 0, 0, 16).url().path();
+    _server->setResponse(path, { 500, "broken" });
+    KVXTileSetRecord record = areaRecord(QStringLiteral("Streets"), mapbox, 16, 0, 0, 0, 0);
+    _owned.reset(createSet(record));
+    QVERIFY(_owned);
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^_networkReplyError Error: .*access_token=<redacted>")));
+    _owned->createDownloadTask();
+    QTRY_VERIFY(!_owned->downloading());
+    QCOMPARE(_owned->errorCount(), 1u);
+    appSettings()->mapboxToken()->setRawValue(QString());
 }
 
 void tst_KVXCachedTileSet::downloadStatus_data()

@@ -6,6 +6,8 @@
 #include "KVXTileSetDatabase.h"
 #include "TileSetTestFixture.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtTest/QtTest>
 
 using namespace MapsTest;
@@ -46,6 +48,7 @@ private slots:
     void takenNames();
     void listOrder();
     void totalsFollowSets();
+    void answersSurviveEarlyDelete();
 
 private:
     KVXCachedTileSet* _create(const KVXTileSetRecord& record)
@@ -136,7 +139,7 @@ void tst_KVXTileSetOperations::deleteHandsPendingTilesOver()
     auto* const task = new KVXDeleteTileSetTask(first->id());
     QSignalSpy deleted(task, &KVXDeleteTileSetTask::tileSetDeleted);
     KVXMapEngine::instance()->addTask(task);
-    QVERIFY(deleted.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!deleted.isEmpty(), 10000);
     // The second set now lists the four shared tiles it could not list before, as pending.
     QCOMPARE(
         _count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1 AND state = 0").arg(second->id())),
@@ -151,7 +154,7 @@ void tst_KVXTileSetOperations::downloadListAndStates()
     auto* const list = new KVXGetTileDownloadListTask(set->id(), 4);
     QSignalSpy fetched(list, &KVXGetTileDownloadListTask::tileListFetched);
     KVXMapEngine::instance()->addTask(list);
-    QVERIFY(fetched.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!fetched.isEmpty(), 10000);
     QQueue<KVXTile*> tiles = fetched.first().first().value<QQueue<KVXTile*>>();
     QCOMPARE(tiles.size(), 4);
     QCOMPARE(tiles.first()->type, google);
@@ -220,7 +223,7 @@ void tst_KVXTileSetOperations::deleteKeepsSharedTiles()
     auto* const task = new KVXDeleteTileSetTask(second->id());
     QSignalSpy deleted(task, &KVXDeleteTileSetTask::tileSetDeleted);
     KVXMapEngine::instance()->addTask(task);
-    QVERIFY(deleted.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!deleted.isEmpty(), 10000);
     QCOMPARE(deleted.first().first().toULongLong(), second->id());
     QCOMPARE(_count(QStringLiteral("SELECT COUNT(*) FROM Tiles")), 4);
     QCOMPARE(_count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload")), 0);
@@ -239,7 +242,7 @@ void tst_KVXTileSetOperations::failedDeleteChangesNothing()
     QSignalSpy deleted(task, &KVXDeleteTileSetTask::tileSetDeleted);
     QSignalSpy error(task, &KVXMapTask::error);
     KVXMapEngine::instance()->addTask(task);
-    QVERIFY(error.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 10000);
     QCOMPARE(error.first().at(1).toString(), QStringLiteral("Error deleting tile set"));
     QCOMPARE(deleted.count(), 0);
     // The statements before the failing one were rolled back.
@@ -261,7 +264,7 @@ void tst_KVXTileSetOperations::takenNames()
     auto* const rename = new KVXRenameTileSetTask(other->id(), QStringLiteral("Alps"));
     QSignalSpy renameError(rename, &KVXMapTask::error);
     KVXMapEngine::instance()->addTask(rename);
-    QVERIFY(renameError.wait());
+    QTRY_VERIFY_WITH_TIMEOUT(!renameError.isEmpty(), 10000);
     QCOMPARE(renameError.first().at(0).value<KVXMapTask::TaskType>(), KVXMapTask::taskRenameTileSet);
     QCOMPARE(renameError.first().at(1).toString(), QStringLiteral("Error renaming tile set"));
 
@@ -302,6 +305,34 @@ void tst_KVXTileSetOperations::totalsFollowSets()
     _sets << fetchedDefault;
     QCOMPARE(fetchedDefault->savedTileCount(), 4u);
     QCOMPARE(fetchedDefault->totalTileCount(), 2u);
+}
+
+void tst_KVXTileSetOperations::answersSurviveEarlyDelete()
+{
+    // Qt Quick delivers deferred deletes ahead of other posted events; a task deleted before its
+    // queued answer still hands the set over.
+    auto* const set = new KVXCachedTileSet(QStringLiteral("A"));
+    set->applyRecord(areaRecord(QStringLiteral("A"), google, 15, 0, 0, 0, 0));
+    QPointer<KVXMapTask> create = new KVXCreateTileSetTask(set);
+    QPointer<KVXMapTask> fetch = new KVXFetchTileSetTask;
+    QList<KVXCachedTileSet*> received;
+    connect(static_cast<KVXCreateTileSetTask*>(create.data()), &KVXCreateTileSetTask::tileSetSaved, this,
+        [&received](KVXCachedTileSet* s) { received << s; });
+    connect(static_cast<KVXFetchTileSetTask*>(fetch.data()), &KVXFetchTileSetTask::tileSetFetched, this,
+        [&received](KVXCachedTileSet* s) { received << s; });
+    KVXMapEngine::instance()->addTask(create);
+    KVXMapEngine::instance()->addTask(fetch);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while ((create || fetch) && elapsed.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::yieldCurrentThread();
+    }
+    QVERIFY(!create && !fetch);
+    _sets << received;
+    QCOMPARE(received.size(), 3); // the new set, then the default set and the new one listed
+    QCOMPARE(received.first(), set);
+    QVERIFY(set->id() > 1);
 }
 
 QTEST_GUILESS_MAIN(tst_KVXTileSetOperations)

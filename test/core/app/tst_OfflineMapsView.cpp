@@ -49,6 +49,7 @@ private:
     QQuickItem* _loadPage();
     void _shoot(const QString& name);
     KVXCachedTileSet* _set(const QString& name);
+    QString _names() const;
 
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<TestArguments> _args;
@@ -93,14 +94,15 @@ void tst_OfflineMapsView::cleanupTestCase()
 
 QQuickItem* tst_OfflineMapsView::_loadPage()
 {
-    // The first-run prompts go first, then the settings view shows the map page as the operator
-    // reaches it.
-    // Each prompt follows the one before once that closes.
+    // The first-run prompts go first (each follows the one before once that closes), then the
+    // settings view shows the map page as the operator reaches it.
     const auto prompt = [this] { return _window->property("_currentPrompt").value<QObject*>(); };
     for (int i = 0; i < 10 && QTest::qWaitFor([&prompt] { return prompt() != nullptr; }, i == 0 ? 5000 : 1000); i++) {
         QObject* const shown = prompt();
         QMetaObject::invokeMethod(shown, "close");
-        QTest::qWaitFor([&prompt, shown] { return prompt() != shown; }, 5000);
+        if (!QTest::qWaitFor([&prompt, shown] { return prompt() != shown; }, 5000)) {
+            qWarning() << "a first-run prompt does not close";
+        }
     }
     const bool shown
         = QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant(QStringLiteral("Maps"))));
@@ -108,14 +110,14 @@ QQuickItem* tst_OfflineMapsView::_loadPage()
         qWarning() << "the settings view cannot be shown";
     }
     QQuickItem* page = nullptr;
-    QTest::qWaitFor(
+    const bool found = QTest::qWaitFor(
         [this, &page] {
             QObject* const editor = _window->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
             page = editor ? qobject_cast<QQuickItem*>(editor->parent()) : nullptr;
             return page != nullptr;
         },
         10000);
-    return page;
+    return found ? page : nullptr;
 }
 
 void tst_OfflineMapsView::_shoot(const QString& name)
@@ -132,6 +134,15 @@ void tst_OfflineMapsView::_shoot(const QString& name)
                     .filePath(QStringLiteral("offline-%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
         }
     }
+}
+
+QString tst_OfflineMapsView::_names() const
+{
+    QStringList names;
+    for (QObject* object : KVXMapEngineManager::instance()->tileSets()->objectList()) {
+        names << object->property("name").toString();
+    }
+    return names.join(QLatin1String(", "));
 }
 
 KVXCachedTileSet* tst_OfflineMapsView::_set(const QString& name)
