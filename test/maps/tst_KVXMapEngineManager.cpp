@@ -34,6 +34,7 @@ private slots:
     void startDownloadMakesSets();
     void startDownloadRefusesTooManyTiles();
     void deleteSetAndDefaultSet();
+    void resetStopsDownloads();
     void taskErrorTexts_data();
     void taskErrorTexts();
     void providerLists();
@@ -236,6 +237,32 @@ void tst_KVXMapEngineManager::deleteSetAndDefaultSet()
     QVERIFY(_manager->tileSets()->objectAt<KVXCachedTileSet*>(0)->deleting());
     QTRY_COMPARE(_names(), QStringList { QStringLiteral("Default Tile Set") });
     QVERIFY(!_manager->tileSets()->objectAt<KVXCachedTileSet*>(0)->deleting());
+}
+
+void tst_KVXMapEngineManager::resetStopsDownloads()
+{
+    QVERIFY(_load());
+    _manager->setFetchElevation(false);
+    _server->setHoldResponses(true);
+    _server->setFallbackResponse({ 200, QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(100, 'x') });
+    _manager->updateForCurrentView(7.0, 46.0, 7.05, 45.95, 14, 14, google);
+    _manager->startDownload(QStringLiteral("Alps"), google);
+    QTRY_COMPARE(_server->held(), KVXCachedTileSet::maxInFlight);
+    QPointer<KVXCachedTileSet> set = _set(QStringLiteral("Alps"));
+    QVERIFY(set && set->downloading());
+
+    // The reset must not meet tiles saved for an id that a new set may take.
+    _manager->deleteTileSet(_manager->tileSets()->objectAt<KVXCachedTileSet*>(0));
+    QVERIFY(!set->downloading());
+    QCOMPARE(set->repliesInFlight(), 0);
+    QTRY_COMPARE(_names(), QStringList { QStringLiteral("Default Tile Set") });
+    while (_server->releaseOne()) { }
+    sync(*KVXMapEngine::instance());
+    QCoreApplication::processEvents();
+    QVERIFY(fetch(*KVXMapEngine::instance(), UrlFactory::tileHash(google, 0, 0, 0)).error.size() > 0);
+    TestDatabase db(cachePath());
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 0);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM TilesDownload")).toInt(), 0);
 }
 
 void tst_KVXMapEngineManager::taskErrorTexts_data()

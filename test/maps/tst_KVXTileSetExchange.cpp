@@ -40,6 +40,7 @@ private slots:
     void init();
     void cleanup();
     void exportStoresSharedTilesOnce();
+    void exportReadsItsOwnCopies();
     void mergeRenamesTakenNames();
     void mergeOfCachedTilesAddsNothing();
     void mergeDefaultSetIntoDefaultSet();
@@ -147,6 +148,23 @@ void tst_KVXTileSetExchange::exportStoresSharedTilesOnce()
     QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = %1").arg(sets.at(1).at(0).toInt()))
                  .toInt(),
         1);
+}
+
+void tst_KVXTileSetExchange::exportReadsItsOwnCopies()
+{
+    // The sets may go (a reload of the list) while the export waits for the worker.
+    _twoSharingSets();
+    const QList<KVXCachedTileSet*> sets = _fetchedNamed({ QStringLiteral("A"), QStringLiteral("B") });
+    const QString path = _dir.filePath(QStringLiteral("copies.db"));
+    auto* const task = new KVXExportTileTask(sets, path);
+    for (KVXCachedTileSet* set : sets) {
+        _sets.removeOne(set);
+        delete set;
+    }
+    QCOMPARE(_run(task).error, QString());
+    TestDatabase file(path);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM TileSets")).toInt(), 2);
+    QCOMPARE(file.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 3);
 }
 
 void tst_KVXTileSetExchange::mergeRenamesTakenNames()
