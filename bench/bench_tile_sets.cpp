@@ -14,13 +14,6 @@ namespace {
 
 const QString google = QStringLiteral("Google Street Map");
 
-QByteArray png(int size, int fill)
-{
-    QByteArray bytes(size, char(fill));
-    bytes.replace(0, 8, QByteArray::fromHex("89504E470D0A1A0A"));
-    return bytes;
-}
-
 void BM_CreateSet100k(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -51,7 +44,7 @@ void BM_Download2000(benchmark::State& state)
                 = QGeoTileFetcherKVX::tileNetworkRequest(UrlFactory::getQtMapIdFromProviderType(google), x, y, 16)
                       .url()
                       .path();
-            server.setResponse(path, { 200, png(4096, x + y) });
+            server.setResponse(path, { 200, MapsTest::pngBytes(4096, x + y) });
         }
     }
     for (auto _ : state) {
@@ -89,7 +82,7 @@ void BM_ExportAndMerge10k(benchmark::State& state)
         state.PauseTiming();
         MapsTest::resetCache();
         for (int i = 0; i < 10000; i++) {
-            MapsTest::storeTile(google, i % 100, i / 100, 17, png(4096, i));
+            MapsTest::storeTile(google, i % 100, i / 100, 17, MapsTest::pngBytes(4096, i));
         }
         std::unique_ptr<KVXCachedTileSet> set(
             MapsTest::createSet(MapsTest::areaRecord(QStringLiteral("Export"), google, 17, 0, 99, 0, 99)));

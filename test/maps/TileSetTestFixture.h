@@ -15,6 +15,14 @@
 
 namespace MapsTest {
 
+// Bytes that pass for a PNG tile: the signature, then filler.
+inline QByteArray pngBytes(int size, int fill = 'x')
+{
+    QByteArray bytes(size, char(fill));
+    bytes.replace(0, 8, QByteArray::fromHex("89504E470D0A1A0A"));
+    return bytes;
+}
+
 inline QString cachePath()
 {
     return mapViewProcess().cacheDir.filePath(QStringLiteral("kvxMapCache.db"));

@@ -51,19 +51,13 @@ private:
     {
         for (int x = 0; x < columns; x++) {
             for (int y = 0; y < rows; y++) {
-                _server->setResponse(tilePath(x, y, 16), { 200, _png(tileSize, x + y) });
+                _server->setResponse(tilePath(x, y, 16), { 200, pngBytes(tileSize, x + y) });
             }
         }
         KVXCachedTileSet* const set
             = createSet(areaRecord(QStringLiteral("Set"), google, 16, 0, columns - 1, 0, rows - 1));
         _owned.reset(set);
         return set;
-    }
-    static QByteArray _png(int size, int fill)
-    {
-        QByteArray bytes(size, char(fill));
-        bytes.replace(0, 8, QByteArray::fromHex("89504E470D0A1A0A"));
-        return bytes;
     }
     qint64 _rows(const QString& where)
     {
@@ -177,7 +171,7 @@ void tst_KVXCachedTileSet::failedTilesCounted()
 
     // A resume fetches the failed tiles again, and only those.
     for (int x = 0; x < 3; x++) {
-        _server->setResponse(tilePath(x, 0, 16), { 200, _png(200, 1) });
+        _server->setResponse(tilePath(x, 0, 16), { 200, pngBytes(200, 1) });
     }
     set->resumeDownloadTask();
     QTRY_VERIFY_WITH_TIMEOUT(set->complete() && !set->downloading(), 20000);
@@ -220,7 +214,7 @@ void tst_KVXCachedTileSet::badBodiesCountAndGoOn()
 void tst_KVXCachedTileSet::allCachedEndsAtOnce()
 {
     for (int x = 0; x < 3; x++) {
-        storeTile(google, x, 0, 16, _png(100, x));
+        storeTile(google, x, 0, 16, pngBytes(100, x));
     }
     KVXCachedTileSet* const set = _set(3, 1);
     QVERIFY(set);

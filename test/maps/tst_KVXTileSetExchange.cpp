@@ -16,13 +16,6 @@ namespace {
 
 const QString google = QStringLiteral("Google Street Map");
 
-QByteArray png(int size, int fill)
-{
-    QByteArray bytes(size, char(fill));
-    bytes.replace(0, 8, QByteArray::fromHex("89504E470D0A1A0A"));
-    return bytes;
-}
-
 struct Outcome {
     QList<int> progress;
     QString error;
@@ -55,7 +48,7 @@ private:
     void _twoSharingSets()
     {
         for (int x = 0; x <= 2; x++) {
-            storeTile(google, x, 0, 17, png(100, x));
+            storeTile(google, x, 0, 17, pngBytes(100, x));
         }
         _sets << createSet(areaRecord(QStringLiteral("A"), google, 17, 0, 1, 0, 0));
         _sets << createSet(areaRecord(QStringLiteral("B"), google, 17, 1, 2, 0, 0));
@@ -201,7 +194,7 @@ void tst_KVXTileSetExchange::mergeOfCachedTilesAddsNothing()
 
 void tst_KVXTileSetExchange::mergeDefaultSetIntoDefaultSet()
 {
-    storeTile(google, 5, 5, 12, png(100, 1));
+    storeTile(google, 5, 5, 12, pngBytes(100, 1));
     sync(*KVXMapEngine::instance());
     const QList<KVXCachedTileSet*> defaults = _fetchedNamed({ QStringLiteral("Default Tile Set") });
     QCOMPARE(defaults.size(), 1);
@@ -235,7 +228,7 @@ void tst_KVXTileSetExchange::replaceReportsProgress()
     QCOMPARE(names, (QStringList { QStringLiteral("Default Tile Set"), QStringLiteral("A"), QStringLiteral("B") }));
     QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM Tiles")), 3);
     // The worker writes into the new file.
-    storeTile(google, 9, 9, 9, png(50, 2));
+    storeTile(google, 9, 9, 9, pngBytes(50, 2));
     QVERIFY(fetch(*KVXMapEngine::instance(), UrlFactory::tileHash(google, 9, 9, 9)).tile);
 }
 

@@ -16,13 +16,6 @@ namespace {
 
 const QString google = QStringLiteral("Google Street Map");
 
-QByteArray tileBytes(int size, char fill = 'x')
-{
-    QByteArray bytes(size, fill);
-    bytes.replace(0, 8, QByteArray::fromHex("89504E470D0A1A0A"));
-    return bytes;
-}
-
 } // namespace
 
 class tst_KVXTileSetOperations : public QObject
@@ -94,7 +87,7 @@ void tst_KVXTileSetOperations::allCachedSetGetsOnlyLinks()
 {
     for (int x = 10; x <= 12; x++) {
         for (int y = 20; y <= 21; y++) {
-            storeTile(google, x, y, 15, tileBytes(100));
+            storeTile(google, x, y, 15, pngBytes(100));
         }
     }
     KVXCachedTileSet* const set = _create(areaRecord(QStringLiteral("Alps"), google, 15, 10, 12, 20, 21));
@@ -118,8 +111,8 @@ void tst_KVXTileSetOperations::secondSetOverPendingTiles()
     QCOMPARE(_count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1").arg(second->id())), 2);
 
     // A shared tile arrives for the first set: the second set, which waits for it too, gets it.
-    storeTile(google, 11, 20, 15, tileBytes(300), first->id());
-    storeTile(google, 10, 20, 15, tileBytes(300), first->id());
+    storeTile(google, 11, 20, 15, pngBytes(300), first->id());
+    storeTile(google, 10, 20, 15, pngBytes(300), first->id());
     sync(*KVXMapEngine::instance());
     const QString tileId = QStringLiteral("(SELECT tileID FROM Tiles WHERE hash = '%1')");
     const QString shared = tileId.arg(UrlFactory::tileHash(google, 11, 20, 15));
@@ -197,7 +190,7 @@ void tst_KVXTileSetOperations::estimates()
     QVERIFY(set);
     QCOMPARE(set->totalTileCount(), 40u);
     for (int i = 0; i < saved; i++) {
-        storeTile(google, i % 8, i / 8, 16, tileBytes(1000, char(i)), set->id());
+        storeTile(google, i % 8, i / 8, 16, pngBytes(1000, char(i)), set->id());
     }
     KVXCachedTileSet* const fetched = _fetched(QStringLiteral("A"));
     QVERIFY(fetched);
@@ -210,12 +203,12 @@ void tst_KVXTileSetOperations::estimates()
 void tst_KVXTileSetOperations::deleteKeepsSharedTiles()
 {
     for (int x = 0; x <= 3; x++) {
-        storeTile(google, x, 0, 17, tileBytes(100));
+        storeTile(google, x, 0, 17, pngBytes(100));
     }
     KVXCachedTileSet* const first = _create(areaRecord(QStringLiteral("A"), google, 17, 0, 2, 0, 0));
     KVXCachedTileSet* const second = _create(areaRecord(QStringLiteral("B"), google, 17, 2, 5, 0, 0));
     QVERIFY(first && second);
-    storeTile(google, 0, 1, 17, tileBytes(100), second->id());
+    storeTile(google, 0, 1, 17, pngBytes(100), second->id());
     sync(*KVXMapEngine::instance());
     QVERIFY(_count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE setID = %1").arg(second->id())) > 0);
 
@@ -293,7 +286,7 @@ void tst_KVXTileSetOperations::totalsFollowSets()
 {
     QSignalSpy totals(KVXMapEngine::instance(), &KVXMapEngine::updateTotals);
     for (int x = 0; x < 4; x++) {
-        storeTile(google, x, 0, 18, tileBytes(50));
+        storeTile(google, x, 0, 18, pngBytes(50));
     }
     sync(*KVXMapEngine::instance());
     QTRY_VERIFY(!totals.isEmpty() && totals.last() == (QVariantList { 4u, 200ull, 4u, 200ull }));
