@@ -109,7 +109,7 @@ void tst_KVXCachedTileSet::downloadLoop()
     KVXCachedTileSet* const set = _set(20, 15);
     QVERIFY(set);
     QCOMPARE(set->totalTileCount(), 300u);
-    _server->setHoldResponses(true);
+    _server->setHolding(true);
     set->createDownloadTask();
     QVERIFY(set->downloading());
     QTRY_COMPARE(_server->held(), KVXCachedTileSet::maxInFlight);
@@ -244,7 +244,7 @@ void tst_KVXCachedTileSet::cancelFinishesQueuedTiles()
 {
     KVXCachedTileSet* const set = _set(20, 15);
     QVERIFY(set);
-    _server->setHoldResponses(true);
+    _server->setHolding(true);
     set->createDownloadTask();
     QTRY_COMPARE(_server->held(), KVXCachedTileSet::maxInFlight);
     set->cancelDownloadTask();
@@ -260,7 +260,7 @@ void tst_KVXCachedTileSet::stopPutsTilesBack()
 {
     KVXCachedTileSet* const set = _set(5, 4);
     QVERIFY(set);
-    _server->setHoldResponses(true);
+    _server->setHolding(true);
     set->createDownloadTask();
     QTRY_COMPARE(_server->held(), KVXCachedTileSet::maxInFlight);
     set->stopDownload();

@@ -243,7 +243,7 @@ void tst_KVXMapEngineManager::resetStopsDownloads()
 {
     QVERIFY(_load());
     _manager->setFetchElevation(false);
-    _server->setHoldResponses(true);
+    _server->setHolding(true);
     _server->setFallbackResponse({ 200, QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(100, 'x') });
     _manager->updateForCurrentView(7.0, 46.0, 7.05, 45.95, 14, 14, google);
     _manager->startDownload(QStringLiteral("Alps"), google);

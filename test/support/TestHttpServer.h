@@ -2,8 +2,10 @@
 
 // A small HTTP/1.1 responder on 127.0.0.1 for the download and map tile tests: one response per path, each
 // request recorded, every connection closed after its response. A path may hold a list of
-// responses, served in turn (the last one repeats). It speaks HTTPS when given a certificate.
-// Held, it answers only when the test releases a request, so the requests in flight can be counted.
+// responses, served in turn (the last one repeats), or a handler that forms each response from the
+// request's target (path and query). While holding, responses wait until the test releases them, so a
+// test sees which requests a client sends before it has any answer. It speaks HTTPS when given a
+// certificate.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -16,6 +18,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,33 +63,49 @@ public:
         return QStringLiteral("%1://127.0.0.1:%2%3").arg(_scheme).arg(port()).arg(path);
     }
 
-    void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
-    void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
-    // Served for every path without responses of its own (else 404).
-    void setFallbackResponse(const Response& response) { _fallback = response; }
-    int count(const QString& path) const { return int(_requests.count(path)); }
-    const QStringList& requests() const { return _requests; }
+    using Handler = std::function<Response(const QString& target)>;
 
-    // Requests wait unanswered until released.
-    void setHoldResponses(bool hold) { _hold = hold; }
+    void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
+    void setHandler(const QString& path, const Handler& handler) { _handlers[path] = handler; }
+    // Responses formed while holding are kept until released, oldest first.
+    void setHolding(bool holding) { _holding = holding; }
+    int heldCount() const { return int(_held.count()); }
+    void releaseHeld()
+    {
+        if (_held.isEmpty()) {
+            return;
+        }
+        const Held held = _held.takeFirst();
+        if (held.socket) {
+            _write(held.socket, held.response);
+        }
+    }
     // Held requests whose connection is still open, and the most there were at once.
     int held()
     {
         _dropClosed();
-        return int(_held.size());
+        return int(_held.count());
     }
     int maxHeld() const { return _maxHeld; }
-    // Answers the oldest held request; false when none waits.
+    // Answers the oldest held request whose connection is open; false when none waits.
     bool releaseOne()
     {
         _dropClosed();
         if (_held.isEmpty()) {
             return false;
         }
-        const auto [socket, response] = _held.takeFirst();
-        _respond(socket, response);
+        releaseHeld();
         return true;
     }
+    // Served for every path without a handler or responses of its own (else 404).
+    void setFallbackResponse(const Response& response) { _fallback = response; }
+    // The number of responses written before each request arrived, in request order.
+    const QList<int>& answeredBeforeRequest() const { return _answeredBefore; }
+    void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
+    int count(const QString& path) const { return int(_requests.count(path)); }
+    const QStringList& requests() const { return _requests; }
+    // Path and query of every request, as sent.
+    const QStringList& targets() const { return _targets; }
 
 private slots:
     void _newConnection()
@@ -118,9 +137,13 @@ private:
         const QString target = QString::fromLatin1(requestLine.value(1));
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         _requests.append(path);
+        _targets.append(target);
+        _answeredBefore.append(_answered);
         QList<Response>& responses = _responses[path];
         Response response;
-        if (responses.isEmpty() && _fallback) {
+        if (_handlers.contains(path)) {
+            response = _handlers.value(path)(target);
+        } else if (responses.isEmpty() && _fallback) {
             response = *_fallback;
         } else if (responses.isEmpty()) {
             response.status = 404;
@@ -131,24 +154,24 @@ private:
         if (response.silent) {
             return;
         }
-        if (_hold) {
+        if (_holding) {
             _held.append({ socket, response });
             _dropClosed();
-            _maxHeld = qMax(_maxHeld, int(_held.size()));
+            _maxHeld = qMax(_maxHeld, int(_held.count()));
             return;
         }
-        _respond(socket, response);
+        _write(socket, response);
     }
 
     void _dropClosed()
     {
-        _held.removeIf([](const QPair<QPointer<QTcpSocket>, Response>& entry) {
-            return !entry.first || entry.first->state() != QAbstractSocket::ConnectedState;
-        });
+        _held.removeIf(
+            [](const Held& held) { return !held.socket || held.socket->state() != QAbstractSocket::ConnectedState; });
     }
 
-    void _respond(QTcpSocket* socket, const Response& response)
+    void _write(QTcpSocket* socket, const Response& response)
     {
+        _answered++;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         reply += "Connection: close\r\n";
@@ -163,10 +186,19 @@ private:
     std::unique_ptr<QTcpServer> _server;
     QString _scheme = QStringLiteral("http");
     QHash<QTcpSocket*, QByteArray> _buffers;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        Response response;
+    };
+
     QHash<QString, QList<Response>> _responses;
+    QHash<QString, Handler> _handlers;
     QStringList _requests;
-    std::optional<Response> _fallback;
-    bool _hold = false;
-    QList<QPair<QPointer<QTcpSocket>, Response>> _held;
+    QStringList _targets;
+    QList<int> _answeredBefore;
+    int _answered = 0;
+    bool _holding = false;
+    QList<Held> _held;
     int _maxHeld = 0;
+    std::optional<Response> _fallback;
 };

@@ -171,7 +171,7 @@ void tst_OfflineMapsView::listShowsSetStates()
     QTRY_VERIFY_WITH_TIMEOUT(_set(QStringLiteral("Interlaken")) && _set(QStringLiteral("Interlaken"))->errorCount() > 0
             && !_set(QStringLiteral("Interlaken"))->downloading(),
         20000);
-    _server->setHoldResponses(true);
+    _server->setHolding(true);
     manager->setFetchElevation(true);
     manager->updateForCurrentView(7.90, 46.60, 8.00, 46.50, 12, 14, QStringLiteral("Bing Satellite"));
     manager->startDownload(QStringLiteral("Jungfrau Region"), QStringLiteral("Bing Satellite"));
@@ -188,7 +188,7 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     auto* const editor = _pageItem->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
     QVERIFY(editor);
     // The map shows tiles of the responder's.
-    _server->setHoldResponses(false);
+    _server->setHolding(false);
     QImage tile(256, 256, QImage::Format_RGB32);
     tile.fill(QColor(0x9c, 0xb8, 0x8a));
     QPainter painter(&tile);
