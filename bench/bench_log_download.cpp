@@ -8,6 +8,7 @@
 #include "../test/vehicle/VehicleTestFixture.h"
 #include "KVXLogEntry.h"
 #include "LogDownloadController.h"
+#include "LogDownloadVehicleAdapter.h"
 #include "TestVehicleLogs.h"
 #include "mavlink_wire.h"
 #include "msgs/log_data.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
     VehicleTest::initProcess(QStringLiteral("TalvenkoLogDownloadBench"));
+    LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
     MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

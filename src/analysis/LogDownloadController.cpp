@@ -5,7 +5,6 @@
 #include "KVXLogEntry.h"
 #include "KVXLoggingCategory.h"
 #include "KVXProcessWide.h"
-#include "LogDownloadVehicleAdapter.h"
 #include "LogTransfer.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
@@ -263,19 +262,22 @@ KVXLogEntry* LogDownloadController::firstSelectedEntry() const
 
 void LogDownloadController::_setActiveVehicle(Vehicle* vehicle)
 {
-    if (_vehicle ? (vehicle && vehicle == _activeVehicle) : !vehicle) {
+    if (vehicle ? vehicle == _activeVehicle : !_vehicleSet) {
         return;
     }
-    if (_vehicle) {
+    if (_vehicleSet) {
         _stopForVehicleChange();
         _model->clearAndDeleteContents();
-        _vehicle.reset();
+        if (_vehicle) {
+            disconnect(_vehicle, nullptr, this, nullptr);
+        }
     }
     _activeVehicle = vehicle;
-    if (vehicle) {
-        _vehicle = std::make_unique<LogDownloadVehicleAdapter>(*vehicle);
-        connect(_vehicle.get(), &LogDownloadVehicle::logEntry, this, &LogDownloadController::_logEntry);
-        connect(_vehicle.get(), &LogDownloadVehicle::logData, this, &LogDownloadController::_logData);
+    _vehicleSet = vehicle != nullptr;
+    _vehicle = vehicle ? vehicle->service<LogDownloadVehicle>() : nullptr;
+    if (_vehicle) {
+        connect(_vehicle, &LogDownloadVehicle::logEntry, this, &LogDownloadController::_logEntry);
+        connect(_vehicle, &LogDownloadVehicle::logData, this, &LogDownloadController::_logData);
     }
 }
 

@@ -115,7 +115,7 @@ private:
 
 void tst_LogDownloadTransfer::initTestCase()
 {
-    VehicleTest::initProcess(QStringLiteral("tst_LogDownloadTransfer"));
+    LogDownloadTest::initProcess(QStringLiteral("tst_LogDownloadTransfer"));
 #ifdef Q_OS_UNIX
     // A write past the file size limit fails instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
