@@ -100,6 +100,8 @@ private:
     void _setDownloadingLogs(bool downloading);
     void _endListRequest();
     void _endDownload();
+    std::optional<uint32_t> _acceptedBin(uint32_t ofs, uint16_t id, uint8_t count);
+    bool _writePacket(uint32_t ofs, const uint8_t* data, uint32_t bytes);
     void _advanceChunk();
     void _completeLog();
     void _failLog();
