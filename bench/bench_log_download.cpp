@@ -74,7 +74,8 @@ void BM_LogDownload(benchmark::State& state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         QFile file(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg")));
         if (!file.open(QIODevice::ReadOnly) || file.readAll() != log) {
-            state.SkipWithError("log incomplete");
+            const QString status = controller.model()->objectAt<KVXLogEntry*>(0)->status();
+            state.SkipWithError(qPrintable(QStringLiteral("log incomplete: ") + status));
             return;
         }
         const int chunks = (logBytes + 46079) / 46080;
