@@ -12,6 +12,8 @@
 //
 // The vehicles' bring-up (InitialConnectStateMachine) is off in these processes, so a test sees only
 // the traffic it causes; tests of the bring-up switch it on (InitialConnectStateMachine::setAutoStart).
+// Nor do they ask terrain heights (there is no terrain service here): tests of the altitude above
+// terrain give their vehicle a query factory of their own.
 
 #include "AudioOutput.h"
 #include "AudioOutputEngine.h"
@@ -38,6 +40,8 @@
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
 #include "Vehicle.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/system_time.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
@@ -47,6 +51,7 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -116,6 +121,7 @@ inline RecordingSpeechEngine* initProcess(const QString& name)
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
     InitialConnectStateMachine::setAutoStart(false);
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
 
@@ -232,6 +238,43 @@ public:
 private:
     std::vector<std::unique_ptr<VehicleLink>> _links;
 };
+
+// Starts the test vehicle as the autopilot given, links it and waits for the ground station's
+// vehicle that its first HEARTBEAT makes; null when none came.
+inline Vehicle* linkVehicle(TestVehicle& testVehicle, Links& links, uint8_t autopilot = 12)
+{
+    testVehicle.setAutopilot(autopilot);
+    if (!testVehicle.start()) {
+        return nullptr;
+    }
+    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
+    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
+    testVehicle.sendHeartbeat();
+    if (!added.wait(2000)) {
+        return nullptr;
+    }
+    return added.first().first().value<Vehicle*>();
+}
+
+// Sends the message, then one SYSTEM_TIME of the vehicle's own, and waits until that arrives:
+// whatever the message did has been done by then.
+inline bool sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)
+{
+    constexpr uint32_t systemTimeId = 2;
+    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
+    testVehicle.sendMessage(message);
+    testVehicle.send(mavlink_pack_system_time, uint64_t(1), uint32_t(2));
+    return QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant>& arguments : received) {
+                if (arguments.first().value<mavlink_message_t>().msgid == systemTimeId) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        2000);
+}
 
 // The ground station's HEARTBEATs a test vehicle received.
 inline QList<TestVehicle::Frame> gcsHeartbeats(const TestVehicle& vehicle)
