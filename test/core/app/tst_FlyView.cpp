@@ -5,6 +5,7 @@
 
 #include "FirmwarePlugin.h"
 #include "FlyViewTestSupport.h"
+#include "VehicleTerrainAltitude.h"
 #include "Fact.h"
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
@@ -82,6 +83,9 @@ private:
 
 void tst_FlyView::initTestCase()
 {
+    // The local tile server answers every path with a map picture, which an elevation tile is
+    // not: the vehicles here ask no terrain.
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     QVERIFY(_app.boot());
     QVERIFY(_tiles.start());
     _app.window->resize(1920, 1080);

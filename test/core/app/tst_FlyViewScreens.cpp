@@ -5,6 +5,7 @@
 
 #include "FirmwarePlugin.h"
 #include "FlyViewTestSupport.h"
+#include "VehicleTerrainAltitude.h"
 #include "msgs/statustext.h"
 
 #include <QtCore/QDir>
@@ -36,6 +37,9 @@ private:
 
 void tst_FlyViewScreens::initTestCase()
 {
+    // The local tile server answers every path with a map picture, which an elevation tile is
+    // not: the vehicles here ask no terrain.
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     QVERIFY(_app.boot());
     QVERIFY(_tiles.start());
 }
