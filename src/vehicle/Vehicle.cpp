@@ -28,9 +28,9 @@
 #include "VehicleMessageRequests.h"
 #include "VehicleMetadataServices.h"
 #include "VehicleObjectAvoidance.h"
+#include "VehicleParameterInterface.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
-#include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
 #include "mavlink_wire.h"
@@ -180,8 +180,7 @@ void Vehicle::_commonSetUp()
     _messageDispatch = new VehicleMessageDispatch(*this);
     // Before the parameter manager: an offline-editing set takes its metadata at construction.
     _metadataServices = new VehicleMetadataServices(*this);
-    VehicleParameterManagerHooks::ensureInstalled();
-    _parameterManager = new ParameterManager(this, _defaultComponentId, this);
+    _parameterManager = new ParameterManager(std::make_unique<VehicleParameterInterface>(*this), this);
     _setUpInitialConnect();
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
