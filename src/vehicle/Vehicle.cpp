@@ -22,7 +22,7 @@
 #include "TrajectoryPoints.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleCommandRequest.h"
-#include "VehicleFirmwarePluginHooks.h"
+#include "VehicleFirmwarePluginInterface.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageDispatch.h"
 #include "VehicleMessageRequests.h"
@@ -75,7 +75,6 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
     , _vehicleType(vehicleType)
     , _trajectoryPoints(new TrajectoryPoints(this, this))
 {
-    VehicleFirmwarePluginHooks::ensureInstalled();
     if (AppSettings* const settings = appSettings(_services)) {
         _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
         _defaultHoverSpeed = settings->offlineEditingHoverSpeed()->rawValue().toDouble();
@@ -123,7 +122,6 @@ Vehicle::Vehicle(const GroundStationServices& services, int firmwareType, int ve
     , _trajectoryPoints(new TrajectoryPoints(this, this))
     , _maxProtocolVersionKnown(true)
 {
-    VehicleFirmwarePluginHooks::ensureInstalled();
     AppSettings* const settings = appSettings(_services);
     if (settings) {
         _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
@@ -167,6 +165,8 @@ Vehicle::~Vehicle()
     }
     delete _autopilotPlugin;
     _autopilotPlugin = nullptr;
+    // What is deleted after this (the children) finds the plugin's base behaviour without a vehicle.
+    _firmwarePluginSide.reset();
 }
 
 void Vehicle::_commonSetUp()
@@ -213,7 +213,11 @@ void Vehicle::_lookUpFirmwarePlugin()
     }
     disconnect(_toolIndicatorsConnection);
     disconnect(_modeIndicatorsConnection);
+    if (!_firmwarePluginSide) {
+        _firmwarePluginSide = std::make_unique<VehicleFirmwarePluginInterface>(*this);
+    }
     _firmwarePlugin = plugin;
+    _firmwarePluginSide->attachTo(plugin);
     _toolIndicatorsConnection
         = connect(_firmwarePlugin, &FirmwarePlugin::toolIndicatorsChanged, this, &Vehicle::toolIndicatorsChanged);
     _modeIndicatorsConnection
