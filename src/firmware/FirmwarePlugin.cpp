@@ -501,8 +501,8 @@ void FirmwarePlugin::sendGCSMotionReport(
     followTarget.position_cov[2] = float(motionReport.positionStdDev[2]);
 
     mavlink_message_t message {};
-    mavlink_encode_follow_target(uint8_t(side->gcsSystemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, &followTarget);
+    mavlink_encode_follow_target(
+        uint8_t(side->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(), &message, &followTarget);
     side->transmitOnLink(link.get(), message);
 }
 
@@ -674,8 +674,7 @@ int FirmwarePlugin::versionCompare(Vehicle* vehicle, int major, int minor, int p
     if (!side) {
         return -1;
     }
-    const int own[3] = { side->firmwareMajorVersion(), side->firmwareMinorVersion(),
-        side->firmwarePatchVersion() };
+    const int own[3] = { side->firmwareMajorVersion(), side->firmwareMinorVersion(), side->firmwarePatchVersion() };
     const int other[3] = { major, minor, patch };
     for (int i = 0; i < 3; i++) {
         if (own[i] > other[i]) {

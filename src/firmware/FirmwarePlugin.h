@@ -22,6 +22,7 @@
 #include "FactMetaData.h"
 #include "FlightModeEntry.h"
 #include "FollowMe.h"
+#include "GroundStationServices.h"
 #include "KVXMAVLink.h"
 #include "mavlink_types.h"
 
@@ -75,6 +76,11 @@ public:
     // prepareVehicle) and detached when the vehicle changes plugin or goes; side outlives it.
     void attachVehicle(Vehicle* vehicle, FirmwarePluginVehicle& side);
     void detachVehicle(Vehicle* vehicle);
+
+    // What the plugin reads of the ground station where no vehicle is asked about (the plan-view
+    // settings of supportedMissionCommands): given by the factory that makes it, empty until then.
+    const GroundStationServices& services() const { return _services; }
+    void setServices(const GroundStationServices& services) { _services = services; }
 
     // Objects made for a vehicle; the caller owns them.
     virtual AutoPilotPlugin* createAutoPilotPlugin(Vehicle* vehicle);
@@ -231,6 +237,7 @@ private:
     FirmwarePluginVehicle* _vehicleSide(Vehicle* vehicle) const;
 
     QHash<const Vehicle*, FirmwarePluginVehicle*> _vehicleSides; // not owned
+    GroundStationServices _services;
 
     QVariantList _toolIndicatorList;
     QVariantList _modeIndicatorList;

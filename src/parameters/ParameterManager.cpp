@@ -998,9 +998,8 @@ void ParameterManager::_sendParamSet(
     char id[maxNameLength + 1];
     fillName(id, name);
     mavlink_message_t message {};
-    mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId), id, paramValue,
-        uint8_t(factTypeToMavType(type)));
+    mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
+        &message, uint8_t(_vehicleId()), uint8_t(componentId), id, paramValue, uint8_t(factTypeToMavType(type)));
     _vehicle->transmitOnLink(link.get(), message);
 }
 
@@ -1104,9 +1103,8 @@ void ParameterManager::_tryLoadFromCache(int vehicleId, int componentId, const Q
         float paramValue = 0;
         std::memcpy(&paramValue, &crc, 4);
         mavlink_message_t message {};
-        mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(),
-            link->mavlinkChannel(), &message, uint8_t(vehicleId), uint8_t(componentId), id, paramValue,
-            uint8_t(MAV_PARAM_TYPE_UINT32));
+        mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
+            &message, uint8_t(vehicleId), uint8_t(componentId), id, paramValue, uint8_t(MAV_PARAM_TYPE_UINT32));
         _vehicle->transmitOnLink(link.get(), message);
     }
     _animateCacheLoad();

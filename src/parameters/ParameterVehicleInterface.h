@@ -63,6 +63,6 @@ public:
     // The component an offline-editing set's lines belong to becomes the vehicle's default one.
     virtual void setOfflineEditingDefaultComponentId(int componentId);
     // Through the vehicle's command queue (retries, acknowledgement, error display).
-    virtual void sendCommandLong(int componentId, int command, bool showError, float param1, float param2,
-        float param3, float param4, float param5, float param6, float param7);
+    virtual void sendCommandLong(int componentId, int command, bool showError, float param1, float param2, float param3,
+        float param4, float param5, float param6, float param7);
 };

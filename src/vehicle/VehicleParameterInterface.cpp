@@ -91,8 +91,8 @@ void VehicleParameterInterface::setOfflineEditingDefaultComponentId(int componen
     _vehicle.setOfflineEditingDefaultComponentId(componentId);
 }
 
-void VehicleParameterInterface::sendCommandLong(int componentId, int command, bool showError,
-    float param1, float param2, float param3, float param4, float param5, float param6, float param7)
+void VehicleParameterInterface::sendCommandLong(int componentId, int command, bool showError, float param1,
+    float param2, float param3, float param4, float param5, float param6, float param7)
 {
     _vehicle.sendCommandLong(componentId, command, showError, param1, param2, param3, param4, param5, param6, param7);
 }

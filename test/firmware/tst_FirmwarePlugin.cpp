@@ -1,5 +1,6 @@
-// The base firmware plugin on its own, with vehicles stood in for by the sides they attach: flight-mode texts and tables, per-vehicle modes, version comparison, the latest-firmware
-// message, indicators, mission command overrides, the base answers and the blocking waits.
+// The base firmware plugin on its own, with vehicles stood in for by the sides they attach: flight-mode texts and
+// tables, per-vehicle modes, version comparison, the latest-firmware message, indicators, mission command overrides,
+// the base answers and the blocking waits.
 
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginInstanceData.h"
