@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int parameterCount = 5000;
-constexpr int firstComponent = 1;
 
 QString parameterName(int i)
 {
@@ -33,13 +32,16 @@ ParameterManager* parameters()
         VehicleTest::initProcess(QStringLiteral("TalvenkoParameterEditorBench"));
         Vehicle* const vehicle = MultiVehicleManager::instance()->offlineEditingVehicle();
         ParameterManager* const result = vehicle->parameterManager();
+        // The editor lists the vehicle's default component, whatever id the vehicle gives it.
+        const int firstComponent = vehicle->defaultComponentId();
         for (int i = 0; i < parameterCount; i++) {
             auto* const fact = new Fact(firstComponent, parameterName(i), FactMetaData::valueTypeFloat);
             auto* const metaData = new FactMetaData(FactMetaData::valueTypeFloat, parameterName(i), fact);
             metaData->setCategory(i % 3 ? QStringLiteral("Standard") : QStringLiteral("Battery"));
             metaData->setShortDescription(QStringLiteral("Capacity value number %1").arg(i));
-            metaData->setLongDescription(
-                QStringLiteral("A long description of the battery voltage and current limits, entry %1.").arg(i));
+            metaData->setLongDescription(i % 7
+                    ? QStringLiteral("A long description of the controller gains, entry %1.").arg(i)
+                    : QStringLiteral("A long description of the battery voltage and current limits, entry %1.").arg(i));
             fact->setMetaData(metaData, false);
             fact->setRawValue(float(i) * 0.25f);
             result->addParameter(firstComponent, fact);
@@ -55,7 +57,7 @@ void searchPass(benchmark::State& state)
     ParameterEditorController controller;
     int found = 0;
     for (auto _ : state) {
-        controller.setSearchText(QStringLiteral("bat volt entry"));
+        controller.setSearchText(QStringLiteral("bat volt 12"));
         QMetaObject::invokeMethod(&controller, "_search", Qt::DirectConnection);
         found = controller.parameters() ? controller.parameters()->count() : 0;
         controller.setSearchText(QString());

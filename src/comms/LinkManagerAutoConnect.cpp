@@ -85,8 +85,10 @@ void LinkManager::_updateNmeaUdpSource()
     const quint16 port = CommsSettings::nmeaUdpPort();
     if (_nmeaSocket->localPort() != port || _nmeaSocket->state() != QAbstractSocket::BoundState) {
         _nmeaSocket->close();
-        // Loopback only: another host on the network must not be able to move the ground station.
-        if (_nmeaSocket->bind(QHostAddress::LocalHost, port)) {
+        // Every IPv4 address: the receiver that sends the sentences is often another machine on the
+        // network. Its position is data the operator chose to take in from that port, so no sender
+        // is checked.
+        if (_nmeaSocket->bind(QHostAddress::AnyIPv4, port)) {
             _nmeaBindFailedPort = 0;
             _nmeaSocket->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
             if (KVXPositionManager* const positionManager = KVXPositionManager::instance()) {

@@ -1,6 +1,10 @@
 #include "UdpIODevice.h"
 
+#include "KVXLoggingCategory.h"
+
 #include <algorithm>
+
+KVX_LOGGING_CATEGORY(UdpIODeviceLog, "kvx.comms.udpiodevice")
 
 UdpIODevice::UdpIODevice(QObject* parent)
     : QUdpSocket(parent)
@@ -23,6 +27,7 @@ void UdpIODevice::_readAvailableData()
         _lineBuffer.resize(oldSize + size);
         const qint64 read = readDatagram(_lineBuffer.data() + oldSize, size);
         _lineBuffer.resize(oldSize + std::max<qint64>(read, 0));
+        qCDebug(UdpIODeviceLog) << "Datagram of" << read << "bytes," << _lineBuffer.size() << "buffered";
     }
 }
 

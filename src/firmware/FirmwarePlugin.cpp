@@ -27,6 +27,16 @@ KVX_LOGGING_CATEGORY(FirmwarePluginLog, "FirmwarePluginLog")
 
 namespace {
 
+// What the operator is offered of a mode list: names, modes and whether each can be chosen.
+bool sameFlightModes(const FlightModeList& a, const FlightModeList& b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const FlightModeEntry& x, const FlightModeEntry& y) {
+        return x.modeName == y.modeName && x.customMode == y.customMode && x.standardMode == y.standardMode
+            && x.canBeSet == y.canBeSet && x.advanced == y.advanced && x.fixedWing == y.fixedWing
+            && x.multiRotor == y.multiRotor;
+    });
+}
+
 // Built during static initialisation, like the other start-up texts: a translator installed later
 // does not change it.
 const QString guidedModeNotSupported
@@ -550,11 +560,12 @@ void FirmwarePlugin::mergeAvailableFlightModes(Vehicle* vehicle, FlightModeList&
         }
         // The vehicle starts from the plugin's names, so names the plugin installed still win.
         data->customModeNames = _customModeNames;
-        data->hasOwnFlightModes = true;
         available = &data->availableFlightModes;
         names = &data->customModeNames;
     }
 
+    const FlightModeList previous = *available;
+    const bool hadOwnModes = !data || data->hasOwnFlightModes;
     available->clear();
     for (FlightModeEntry& entry : modeList) {
         const auto known = names->constFind(entry.customMode);
@@ -567,6 +578,12 @@ void FirmwarePlugin::mergeAvailableFlightModes(Vehicle* vehicle, FlightModeList&
             [&entry](const FlightModeEntry& other) { return other.customMode == entry.customMode; });
         if (!present) {
             available->append(entry);
+        }
+    }
+    if (data) {
+        data->hasOwnFlightModes = true;
+        if (!hadOwnModes || !sameFlightModes(previous, *available)) {
+            emit data->availableFlightModesChanged();
         }
     }
 }

@@ -39,4 +39,8 @@ public:
     bool hasOwnFlightModes = false;
     FlightModeList availableFlightModes;
     FlightModeCustomModeMap customModeNames;
+
+signals:
+    // The vehicle's own modes changed what it offers (emitted by the plugin's merge).
+    void availableFlightModesChanged();
 };

@@ -1,5 +1,9 @@
 #include "StateMachine.h"
 
+#include "KVXLoggingCategory.h"
+
+KVX_LOGGING_CATEGORY(StateMachineLog, "kvx.utilities.statemachine")
+
 StateMachine::StateMachine(QObject* parent)
     : QObject(parent)
 {
@@ -18,6 +22,7 @@ void StateMachine::nextState()
         return;
     }
     _stateIndex++;
+    qCDebug(StateMachineLog) << metaObject()->className() << "state" << _stateIndex << "of" << stateCount();
     if (_stateIndex < stateCount()) {
         stateTable()[_stateIndex](this);
         return;

@@ -22,8 +22,12 @@
 #include "VideoSettings.h"
 #include "Viewer3DSettings.h"
 
+#include "KVXLoggingCategory.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtQml/QQmlEngine>
+
+KVX_LOGGING_CATEGORY(SettingsManagerLog, "kvx.settings.settingsmanager")
 
 SettingsManager::SettingsManager(QObject* parent)
     : QObject(parent)
@@ -52,6 +56,7 @@ void SettingsManager::init()
     if (_unitsSettings) {
         return;
     }
+    qCDebug(SettingsManagerLog) << "Creating the settings groups";
     _unitsSettings = new UnitsSettings(this);
     _adsbVehicleManagerSettings = new ADSBVehicleManagerSettings(this);
     _apmMavlinkStreamRateSettings = new APMMavlinkStreamRateSettings(this);

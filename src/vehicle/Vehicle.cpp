@@ -12,6 +12,7 @@
 #include "InitialConnectStateMachine.h"
 #include "KVXAppServices.h"
 #include "KVXCameraManager.h"
+#include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
@@ -188,6 +189,10 @@ void Vehicle::_commonSetUp()
         _autotune->setParent(this);
     }
     _remoteIDManager = new RemoteIDManager(this, this);
+    // Which modes are offered can depend on the advanced user interface.
+    if (KVXCorePlugin* const corePlugin = KVXCorePlugin::instance()) {
+        connect(corePlugin, &KVXCorePlugin::showAdvancedUIChanged, this, &Vehicle::flightModesChanged);
+    }
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
     _setUpImageTransfer();
     _telemetryHandlers = new VehicleTelemetryHandlers(*this);
@@ -216,12 +221,16 @@ void Vehicle::_lookUpFirmwarePlugin()
     if (!_firmwarePluginSide) {
         _firmwarePluginSide = std::make_unique<VehicleFirmwarePluginInterface>(*this);
     }
+    const bool replaced = _firmwarePlugin != nullptr;
     _firmwarePlugin = plugin;
     _firmwarePluginSide->attachTo(plugin);
     _toolIndicatorsConnection
         = connect(_firmwarePlugin, &FirmwarePlugin::toolIndicatorsChanged, this, &Vehicle::toolIndicatorsChanged);
     _modeIndicatorsConnection
         = connect(_firmwarePlugin, &FirmwarePlugin::modeIndicatorsChanged, this, &Vehicle::modeIndicatorsChanged);
+    if (replaced) {
+        emit flightModesChanged();
+    }
 }
 
 void Vehicle::_applySubmarineVideoDefault()
@@ -275,6 +284,9 @@ void Vehicle::adoptFirmwarePluginData(FirmwarePluginInstanceData* data)
     _firmwarePluginInstanceData = data;
     if (_firmwarePluginInstanceData) {
         _firmwarePluginInstanceData->setParent(this);
+        // The modes the vehicle itself reports (its standard modes) replace the plugin's offer.
+        connect(_firmwarePluginInstanceData, &FirmwarePluginInstanceData::availableFlightModesChanged, this,
+            &Vehicle::flightModesChanged);
     }
 }
 
@@ -358,8 +370,13 @@ QVariantList Vehicle::modeIndicators() const
 void Vehicle::setCoordinate(const QGeoCoordinate& coordinate)
 {
     if (coordinate != _coordinate) {
+        const double previousLongitude = _coordinate.longitude();
         _coordinate = coordinate;
         emit coordinateChanged(_coordinate);
+        const double longitude = _coordinate.longitude();
+        if (longitude != previousLongitude && !(std::isnan(longitude) && std::isnan(previousLongitude))) {
+            emit longitudeChanged(longitude);
+        }
     }
 }
 

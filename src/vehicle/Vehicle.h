@@ -218,6 +218,21 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(int telemetryRNoise READ telemetryRNoise NOTIFY telemetryRNoiseChanged)
     Q_PROPERTY(bool landing READ landing NOTIFY landingChanged)
     Q_PROPERTY(QGeoCoordinate armedPosition READ armedPosition NOTIFY armedPositionChanged)
+    // Position, home and the vehicle's state for the views (VehicleTelemetryHandlers, VehicleState.cpp).
+    Q_PROPERTY(QGeoCoordinate coordinate READ coordinate NOTIFY coordinateChanged)
+    Q_PROPERTY(QGeoCoordinate homePosition READ homePosition NOTIFY homePositionChanged)
+    Q_PROPERTY(double latitude READ latitude NOTIFY coordinateChanged)
+    Q_PROPERTY(double longitude READ longitude NOTIFY coordinateChanged)
+    Q_PROPERTY(int sensorsPresentBits READ sensorsPresentBits NOTIFY sensorsPresentBitsChanged)
+    Q_PROPERTY(int sensorsEnabledBits READ sensorsEnabledBits NOTIFY sensorsEnabledBitsChanged)
+    Q_PROPERTY(int sensorsHealthBits READ sensorsHealthBits NOTIFY sensorsHealthBitsChanged)
+    Q_PROPERTY(int sensorsUnhealthyBits READ sensorsUnhealthyBits NOTIFY sensorsUnhealthyBitsChanged)
+    Q_PROPERTY(bool requiresGpsFix READ requiresGpsFix NOTIFY requiresGpsFixChanged)
+    Q_PROPERTY(bool allSensorsHealthy READ allSensorsHealthy NOTIFY allSensorsHealthyChanged)
+    Q_PROPERTY(bool readyToFlyAvailable READ readyToFlyAvailable NOTIFY readyToFlyAvailableChanged)
+    Q_PROPERTY(bool readyToFly READ readyToFly NOTIFY readyToFlyChanged)
+    Q_PROPERTY(bool initialConnectComplete READ isInitialConnectComplete NOTIFY initialConnectComplete)
+    Q_PROPERTY(bool mavlinkSigning READ mavlinkSigning NOTIFY mavlinkSigningChanged)
 
 public:
     // How a command ended, beside the acknowledgement's result.
@@ -350,6 +365,8 @@ public:
     // Position and home as the vehicle reported them (invalid until known). The message handlers
     // keep them; the setters are how they (and the plan manager, for home) do so.
     QGeoCoordinate coordinate() const { return _coordinate; }
+    double latitude() const { return _coordinate.latitude(); }
+    double longitude() const { return _coordinate.longitude(); }
     void setCoordinate(const QGeoCoordinate& coordinate);
     QGeoCoordinate homePosition() const { return _homePosition; }
     void setHomePosition(const QGeoCoordinate& homePosition);
@@ -425,6 +442,22 @@ public:
     int telemetryRNoise() const { return _telemetryRNoise; }
     bool landing() const { return _landing; }
     QGeoCoordinate armedPosition() const { return _armedPosition; }
+    // SYS_STATUS sensor bits (MAV_SYS_STATUS_SENSOR); a HIGH_LATENCY2 link fills present and enabled
+    // from its failure flags. Unhealthy: enabled and not healthy.
+    uint32_t sensorsPresentBits() const { return _sensorsPresentBits; }
+    uint32_t sensorsEnabledBits() const { return _sensorsEnabledBits; }
+    uint32_t sensorsHealthBits() const { return _sensorsHealthBits; }
+    uint32_t sensorsUnhealthyBits() const { return _sensorsUnhealthyBits; }
+    // The vehicle has a GPS (present bit MAV_SYS_STATUS_SENSOR_GPS).
+    bool requiresGpsFix() const;
+    bool allSensorsHealthy() const { return _allSensorsHealthy; }
+    // The autopilot reports its pre-arm check (MAV_SYS_STATUS_PREARM_CHECK enabled), and whether it passes.
+    bool readyToFlyAvailable() const { return _readyToFlyAvailable; }
+    bool readyToFly() const { return _readyToFly; }
+    // The bring-up is not running (it has finished, or this vehicle has none).
+    bool isInitialConnectComplete() const;
+    // The primary link's channel signs what it sends.
+    bool mavlinkSigning() const { return _mavlinkSigning; }
     // The bring-up (InitialConnectStateMachine, VehicleInitialConnect.cpp) and what it learns.
     InitialConnectStateMachine* initialConnectStateMachine() const { return _initialConnectStateMachine; }
     double loadProgress() const { return _loadProgress; }
@@ -670,6 +703,16 @@ signals:
     void telemetryRNoiseChanged(int value);
     void landingChanged(bool landing);
     void armedPositionChanged();
+    void longitudeChanged(double longitude);
+    void sensorsPresentBitsChanged(int sensorsPresentBits);
+    void sensorsEnabledBitsChanged(int sensorsEnabledBits);
+    void sensorsHealthBitsChanged(int sensorsHealthBits);
+    void sensorsUnhealthyBitsChanged(int sensorsUnhealthyBits);
+    void requiresGpsFixChanged();
+    void allSensorsHealthyChanged(bool allSensorsHealthy);
+    void readyToFlyAvailableChanged(bool readyToFlyAvailable);
+    void readyToFlyChanged(bool readyToFly);
+    void mavlinkSigningChanged();
     // RC_CHANNELS: the channel values (18, -1 where unused).
     void rcChannelsChanged(int channelCount, const QList<int>& pwmValues);
     void mavlinkMsgIntervalsChanged(uint8_t compId, uint16_t msgId, int32_t rateHz);
@@ -721,6 +764,7 @@ private:
     void _setUpInitialConnect();
     void _lookUpFirmwarePlugin();
     void _applySubmarineVideoDefault();
+    void _updateMavlinkSigning();
     SharedLinkInterfacePtr _primaryLink() const;
     // Events (VehicleEvents.cpp): the handler of a component, made on first use.
     EventHandler& _eventHandler(uint8_t componentId);
@@ -861,4 +905,12 @@ private:
     int _telemetryRNoise = 0;
     bool _landing = false;
     QGeoCoordinate _armedPosition;
+    uint32_t _sensorsPresentBits = 0;
+    uint32_t _sensorsEnabledBits = 0;
+    uint32_t _sensorsHealthBits = 0;
+    uint32_t _sensorsUnhealthyBits = 0;
+    bool _allSensorsHealthy = false;
+    bool _readyToFlyAvailable = false;
+    bool _readyToFly = false;
+    bool _mavlinkSigning = false;
 };

@@ -5,8 +5,10 @@
 
 #include "Fact.h"
 #include "FirmwarePlugin.h"
+#include "InitialConnectStateMachine.h"
 #include "ParameterManager.h"
 #include "StatusTextHandler.h"
+#include "mavlink_enums.h"
 
 namespace {
 
@@ -298,4 +300,14 @@ void Vehicle::clearMessages()
 {
     _statusTextHandler->clearMessages();
     emit formattedMessagesChanged();
+}
+
+bool Vehicle::requiresGpsFix() const
+{
+    return (_sensorsPresentBits & MAV_SYS_STATUS_SENSOR_GPS) != 0;
+}
+
+bool Vehicle::isInitialConnectComplete() const
+{
+    return !_initialConnectStateMachine || !_initialConnectStateMachine->active();
 }

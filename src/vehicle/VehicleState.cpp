@@ -20,12 +20,14 @@
 #include "SettingsManager.h"
 #include "StatusTextHandler.h"
 #include "SysStatusSensorInfo.h"
+#include "VehicleLinkManager.h"
 #include "VideoSettings.h"
+#include "LinkInterface.h"
+#include "mavlink_wire.h"
 #include "msgs/current_mode.h"
 #include "msgs/heartbeat.h"
 #include "msgs/rc_channels.h"
 #include "msgs/statustext.h"
-#include "msgs/sys_status.h"
 
 #include <QtCore/QTimer>
 
@@ -81,6 +83,12 @@ void Vehicle::_setUpStateBookkeeping()
         connect(position, &KVXPositionManager::gcsPositionChanged, this, &Vehicle::_updateDistanceToGCS);
     }
     connect(_parameterManager, &ParameterManager::parametersReadyChanged, this, &Vehicle::_parametersReady);
+    connect(_vehicleLinkManager, &VehicleLinkManager::primaryLinkChanged, this, &Vehicle::_updateMavlinkSigning);
+    if (AppSettings* const settings = _services.settings() ? _services.settings()->appSettings() : nullptr) {
+        // Queued: the links set their channels up from the new key first.
+        connect(settings->mavlink2SigningKey(), &Fact::rawValueChanged, this, &Vehicle::_updateMavlinkSigning,
+            Qt::QueuedConnection);
+    }
     _updateDistanceHeadingToHome();
     _updateDistanceToGCS();
 
@@ -95,18 +103,25 @@ void Vehicle::_setUpStateBookkeeping()
     if (MAVLinkProtocol* const protocol = _services.protocol()) {
         connect(protocol, &MAVLinkProtocol::mavlinkMessageStatus, this, &Vehicle::_mavlinkMessageStatus);
     }
-    // The messages this bookkeeping follows, until the message dispatch routes them itself.
-    // HEARTBEAT (arming, modes) and RC_CHANNELS (the receiver's rssi) reach the bookkeeping
-    // through the telemetry handlers' signals; these three are its own.
-    _messageDispatch->addHandler(MAVLINK_MSG_ID_SYS_STATUS, this, [this](const mavlink_message_t& message) {
-        mavlink_sys_status_t sysStatus {};
-        mavlink_decode_sys_status(&message, &sysStatus);
-        _sysStatusSensorInfo->updateFromSysStatus(sysStatus);
-    });
+    // HEARTBEAT (arming, modes), SYS_STATUS (sensors) and RC_CHANNELS (the receiver's rssi) reach
+    // the bookkeeping through the telemetry handlers; these two are its own.
     _messageDispatch->addHandler(MAVLINK_MSG_ID_STATUSTEXT, this,
         [this](const mavlink_message_t& message) { _statusTextHandler->handleMessage(message); });
     _messageDispatch->addHandler(
         MAVLINK_MSG_ID_CURRENT_MODE, this, [this](const mavlink_message_t& message) { _onCurrentMode(message); });
+}
+
+void Vehicle::_updateMavlinkSigning()
+{
+    const SharedLinkInterfacePtr link = _vehicleLinkManager->primaryLink();
+    const mavlink_status_t* const status = link && link->mavlinkChannelIsSet()
+        ? mavlink_get_channel_status(static_cast<mavlink_channel_t>(link->mavlinkChannel()))
+        : nullptr;
+    const bool signing = status && status->signing;
+    if (signing != _mavlinkSigning) {
+        _mavlinkSigning = signing;
+        emit mavlinkSigningChanged();
+    }
 }
 
 // --- Status texts ---

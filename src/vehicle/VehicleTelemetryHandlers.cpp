@@ -3,7 +3,10 @@
 #include "Fact.h"
 #include "FirmwarePlugin.h"
 #include "KVXLoggingCategory.h"
+#include "KVXMAVLink.h"
 #include "KVXNumericHelpers.h"
+#include "ParameterManager.h"
+#include "SysStatusSensorInfo.h"
 #include "Vehicle.h"
 #include "VehicleMessageDispatch.h"
 #include "mavlink_wire.h"
@@ -20,6 +23,7 @@
 #include "msgs/orbit_execution_status.h"
 #include "msgs/radio_status.h"
 #include "msgs/rc_channels.h"
+#include "msgs/sys_status.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -46,6 +50,8 @@ constexpr uint8_t landedStateLanding = 4;
 constexpr uint8_t vtolStateForwardFlight = 4; // MAV_VTOL_STATE_FW
 constexpr uint8_t batteryChargeStateOk = 1; // MAV_BATTERY_CHARGE_STATE_OK
 constexpr uint8_t batteryChargeStateUnhealthy = 6; // MAV_BATTERY_CHARGE_STATE_UNHEALTHY
+constexpr uint32_t sensorMotorOutputs = 32768; // MAV_SYS_STATUS_SENSOR_MOTOR_OUTPUTS
+constexpr uint32_t sensorPrearmCheck = 268435456; // MAV_SYS_STATUS_PREARM_CHECK
 
 QString translate(const char* text)
 {
@@ -57,6 +63,15 @@ template <typename T, typename Signal> void setAndSignal(Vehicle& vehicle, T& me
     if (member != value) {
         member = value;
         emit(vehicle.*signal)(value);
+    }
+}
+
+// The sensor bits reach QML as int (the top bit is MAV_SYS_STATUS_EXTENSION_USED).
+void setBits(Vehicle& vehicle, uint32_t& member, uint32_t value, void (Vehicle::*signal)(int))
+{
+    if (member != value) {
+        member = value;
+        emit(vehicle.*signal)(int(value));
     }
 }
 
@@ -75,6 +90,7 @@ VehicleTelemetryHandlers::VehicleTelemetryHandlers(Vehicle& vehicle)
     using Member = void (VehicleTelemetryHandlers::*)(const mavlink_message_t&);
     const std::pair<uint32_t, Member> handlers[] = {
         { MAVLINK_MSG_ID_HEARTBEAT, &VehicleTelemetryHandlers::_handleHeartbeat },
+        { MAVLINK_MSG_ID_SYS_STATUS, &VehicleTelemetryHandlers::_handleSysStatus },
         { MAVLINK_MSG_ID_GPS_RAW_INT, &VehicleTelemetryHandlers::_handleGpsRawInt },
         { MAVLINK_MSG_ID_GLOBAL_POSITION_INT, &VehicleTelemetryHandlers::_handleGlobalPositionInt },
         { MAVLINK_MSG_ID_RC_CHANNELS, &VehicleTelemetryHandlers::_handleRCChannels },
@@ -132,10 +148,54 @@ void VehicleTelemetryHandlers::_handleHeartbeat(const mavlink_message_t& message
     }
     mavlink_heartbeat_t heartbeat {};
     mavlink_decode_heartbeat(&message, &heartbeat);
-    // An ArduPilot vehicle without arming requirement and with motor outputs is armed by its
-    // SYS_STATUS instead; that exception joins with the sensor status handler, which knows the bits.
-    _vehicle.setArmedState((heartbeat.base_mode & baseModeSafetyArmed) != 0);
+    // Without an arming requirement ArduPilot's safety-armed flag says nothing about its motors:
+    // SYS_STATUS's motor-output bit arms it instead, once the vehicle reports that bit.
+    if (!(_armsBySensorBits() && (_vehicle._sensorsPresentBits & sensorMotorOutputs))) {
+        _vehicle._applyArmedState((heartbeat.base_mode & baseModeSafetyArmed) != 0);
+    }
     _setModes(heartbeat.base_mode, heartbeat.custom_mode);
+}
+
+bool VehicleTelemetryHandlers::_armsBySensorBits() const
+{
+    static const QString armingRequire = QStringLiteral("ARMING_REQUIRE");
+    ParameterManager* const parameters = _vehicle.parameterManager();
+    return _vehicle.apmFirmware() && parameters && parameters->parameterExists(-1, armingRequire)
+        && parameters->getParameter(-1, armingRequire)->rawValue().toInt() == 0;
+}
+
+void VehicleTelemetryHandlers::_handleSysStatus(const mavlink_message_t& message)
+{
+    mavlink_sys_status_t sysStatus {};
+    mavlink_decode_sys_status(&message, &sysStatus);
+    _vehicle.sysStatusSensorInfo()->updateFromSysStatus(sysStatus);
+
+    const uint32_t present = sysStatus.onboard_control_sensors_present;
+    const uint32_t enabled = sysStatus.onboard_control_sensors_enabled;
+    const uint32_t health = sysStatus.onboard_control_sensors_health;
+    if (enabled & sensorPrearmCheck) {
+        setAndSignal(_vehicle, _vehicle._readyToFlyAvailable, true, &Vehicle::readyToFlyAvailableChanged);
+        setAndSignal(_vehicle, _vehicle._readyToFly, (health & sensorPrearmCheck) != 0, &Vehicle::readyToFlyChanged);
+    }
+    setAndSignal(
+        _vehicle, _vehicle._allSensorsHealthy, (enabled & health) == enabled, &Vehicle::allSensorsHealthyChanged);
+    _setSensorBits(present, enabled, health, enabled & ~health);
+    if (_armsBySensorBits()) {
+        _vehicle._applyArmedState((enabled & sensorMotorOutputs) != 0);
+    }
+}
+
+void VehicleTelemetryHandlers::_setSensorBits(uint32_t present, uint32_t enabled, uint32_t health, uint32_t unhealthy)
+{
+    Vehicle& v = _vehicle;
+    if (present != v._sensorsPresentBits) {
+        v._sensorsPresentBits = present;
+        emit v.sensorsPresentBitsChanged(int(present));
+        emit v.requiresGpsFixChanged();
+    }
+    setBits(v, v._sensorsEnabledBits, enabled, &Vehicle::sensorsEnabledBitsChanged);
+    setBits(v, v._sensorsHealthBits, health, &Vehicle::sensorsHealthBitsChanged);
+    setBits(v, v._sensorsUnhealthyBits, unhealthy, &Vehicle::sensorsUnhealthyBitsChanged);
 }
 
 void VehicleTelemetryHandlers::_setPositionFromMessage(int32_t lat, int32_t lon, int32_t altMm)
@@ -269,8 +329,12 @@ void VehicleTelemetryHandlers::_applyHighLatency(uint32_t customMode, int32_t la
     _setModes(baseModeCustomModeEnabled, customMode);
     _vehicle.setArmedState(true);
     // Every report moves the vehicle on the map, even to the same place: it is all there is.
-    _vehicle._coordinate = QGeoCoordinate(lat / 1e7, lon / 1e7, altitude);
-    emit _vehicle.coordinateChanged(_vehicle._coordinate);
+    const QGeoCoordinate coordinate(lat / 1e7, lon / 1e7, altitude);
+    if (coordinate != _vehicle.coordinate()) {
+        _vehicle.setCoordinate(coordinate);
+    } else {
+        emit _vehicle.coordinateChanged(coordinate);
+    }
     _vehicle.altitudeRelative()->containerSetRawValue(std::numeric_limits<double>::quiet_NaN());
     _vehicle.altitudeAMSL()->containerSetRawValue(altitude);
 }
@@ -298,6 +362,13 @@ void VehicleTelemetryHandlers::_handleHighLatency2(const mavlink_message_t& mess
     _vehicle.groundSpeed()->containerSetRawValue(highLatency.groundspeed / 5.0);
     _vehicle.climbRate()->containerSetRawValue(highLatency.climb_rate / 10.0);
     _vehicle.heading()->containerSetRawValue(highLatency.heading * 2.0);
+
+    // The failure flags are all a high-latency link says of the sensors. The change signals go out
+    // here as on the SYS_STATUS path, so that a bound view does not keep showing the old bits.
+    const uint32_t sensors = KVXMAVLink::highLatencyFailuresToSensorBits(message);
+    if (sensors != _vehicle._sensorsEnabledBits) {
+        _setSensorBits(sensors, sensors, _vehicle._sensorsHealthBits, 0);
+    }
 }
 
 void VehicleTelemetryHandlers::_handleHomePosition(const mavlink_message_t& message)

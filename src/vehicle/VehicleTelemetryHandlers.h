@@ -1,7 +1,7 @@
 #pragma once
 
 // The vehicle's own telemetry handlers, hooked into its message dispatch: arming and flight mode
-// from HEARTBEAT, position from GPS_RAW_INT and GLOBAL_POSITION_INT, RC channels, the telemetry
+// from HEARTBEAT, the sensor bits and readiness from SYS_STATUS, position from GPS_RAW_INT and GLOBAL_POSITION_INT, RC channels, the telemetry
 // radio's RADIO_STATUS, battery and fence warnings, the high-latency messages, home position,
 // message intervals, landed state and orbit status; and the spoken announcements tied to them.
 //
@@ -56,6 +56,7 @@ private slots:
 
 private:
     void _handleHeartbeat(const mavlink_message_t& message);
+    void _handleSysStatus(const mavlink_message_t& message);
     void _handleGpsRawInt(const mavlink_message_t& message);
     void _handleGlobalPositionInt(const mavlink_message_t& message);
     void _handleRCChannels(const mavlink_message_t& message);
@@ -70,6 +71,10 @@ private:
     void _handleOrbitExecutionStatus(const mavlink_message_t& message);
 
     void _setModes(uint8_t baseMode, uint32_t customMode);
+    // ArduPilot with ARMING_REQUIRE 0: SYS_STATUS's motor-output bit, not HEARTBEAT, says armed.
+    bool _armsBySensorBits() const;
+    // Stores the sensor bits, each with its change signal (the present bits also requiresGpsFixChanged).
+    void _setSensorBits(uint32_t present, uint32_t enabled, uint32_t health, uint32_t unhealthy);
     void _setPositionFromMessage(int32_t lat, int32_t lon, int32_t altMm);
     // The common part of both high-latency messages.
     void _applyHighLatency(uint32_t customMode, int32_t lat, int32_t lon, double altitude);

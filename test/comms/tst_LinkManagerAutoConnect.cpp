@@ -449,17 +449,23 @@ void tst_LinkManagerAutoConnect::nmeaOverUdp()
     QVERIFY(socket);
     QCOMPARE(socket->state(), QAbstractSocket::BoundState);
     QCOMPARE(socket->localPort(), port);
-    // Only this host can set the ground station's position.
-    QCOMPARE(socket->localAddress(), QHostAddress(QHostAddress::LocalHost));
+    // Any address of this host: the receiver may be another machine.
+    QCOMPARE(socket->localAddress(), QHostAddress(QHostAddress::AnyIPv4));
     auto* source = qobject_cast<QNmeaPositionInfoSource*>(positionManager->currentSource());
     QVERIFY(source);
     QCOMPARE(source->device(), socket);
 
     // A fix of RMC (the date) and GGA (the dilution of precision), the GGA split across two
     // datagrams, then the next second's fix.
+    // From and to a second loopback address, as a receiver elsewhere reaches an address of this
+    // host other than 127.0.0.1.
+    const QHostAddress other(QStringLiteral("127.0.0.2"));
     QUdpSocket sender;
-    const auto send = [&sender, port](const QByteArray& datagram) {
-        sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
+    if (!sender.bind(other, 0)) {
+        QSKIP("No second loopback address on this system");
+    }
+    const auto send = [&sender, &other, port](const QByteArray& datagram) {
+        sender.writeDatagram(datagram, other, port);
     };
     send("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
     send("$GPGGA,123519,4807.038,N,01131.0");

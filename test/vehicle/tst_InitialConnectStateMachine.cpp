@@ -17,6 +17,8 @@
 #include "msgs/param_request_list.h"
 #include "msgs/param_value.h"
 
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -128,6 +130,7 @@ private slots:
 
     void progressWeights();
     void requestsInOrderWithProgress();
+    void initialConnectCompleteProperty();
     void skipRules_data();
     void skipRules();
     void planRequestsByCapability_data();
@@ -212,6 +215,40 @@ void tst_InitialConnectStateMachine::progressWeights()
     QCOMPARE(QList<int>(std::begin(InitialConnectStateMachine::stepWeights),
                  std::end(InitialConnectStateMachine::stepWeights)),
         QList<int>({ 1, 1, 1, 5, 5, 2, 1, 1, 1 }));
+}
+
+void tst_InitialConnectStateMachine::initialConnectCompleteProperty()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    TestVehicleVersion version(testVehicle);
+    version.refuseComponentMetadata();
+    testVehicle.parameters().fill(4);
+    Run run;
+    QVERIFY(_connect(testVehicle, links, run));
+
+    // A page bound to the vehicle while it is still being brought up, as QML sees it.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\n"
+                      "QtObject {\n"
+                      "    property QtObject vehicle\n"
+                      "    readonly property bool complete: vehicle.initialConnectComplete\n"
+                      "}\n",
+        QUrl());
+    const std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        { { QStringLiteral("vehicle"), QVariant::fromValue(static_cast<QObject*>(run.vehicle)) } }));
+    QVERIFY2(page, qPrintable(component.errorString()));
+    QVERIFY(!page->property("complete").toBool());
+    QVERIFY(!run.vehicle->isInitialConnectComplete());
+
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions, 1, 5000);
+    QVERIFY(page->property("complete").toBool());
+    // A page made after the bring-up reads it at once.
+    const std::unique_ptr<QObject> later(component.createWithInitialProperties(
+        { { QStringLiteral("vehicle"), QVariant::fromValue(static_cast<QObject*>(run.vehicle)) } }));
+    QVERIFY(later);
+    QVERIFY(later->property("complete").toBool());
 }
 
 void tst_InitialConnectStateMachine::requestsInOrderWithProgress()

@@ -8,6 +8,7 @@
 #include "MessageFormat.h"
 #include "Messages.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -34,7 +35,7 @@ public:
 
     const AddLoggedMessage& announcement() const { return _announcement; }
     const std::shared_ptr<MessageFormat>& format() const { return _format; }
-    const std::vector<DataSample>& samples() const { return _samples; }
+    const std::deque<DataSample>& samples() const { return _samples; }
 
     // Keeps a copy of the sample's bytes.
     void addSample(const DataSample& sample);
@@ -42,7 +43,9 @@ public:
 private:
     AddLoggedMessage _announcement;
     std::shared_ptr<MessageFormat> _format;
-    std::vector<DataSample> _samples;
+    // A deque: growing never copies the millions of entries a long log has, and references to
+    // samples already kept stay valid.
+    std::deque<DataSample> _samples;
     std::vector<std::unique_ptr<uint8_t[]>> _blocks;
     size_t _blockFree = 0;
     uint8_t* _blockNext = nullptr;

@@ -6,6 +6,7 @@
 #include "HorizontalFactValueGrid.h"
 #include "InstrumentValueData.h"
 #include "KVXCorePluginHooks.h"
+#include "KVXLoggingCategory.h"
 #include "KVXFlyViewOptions.h"
 #include "KVXMAVLink.h"
 #include "KVXOptions.h"
@@ -21,6 +22,8 @@
 
 #include <memory>
 #include <vector>
+
+KVX_LOGGING_CATEGORY(KVXCorePluginLog, "kvx.api.kvxcoreplugin")
 
 namespace {
 
@@ -92,6 +95,7 @@ void KVXCorePlugin::registerQmlTypes()
 void KVXCorePlugin::setShowAdvancedUI(bool show)
 {
     if (show != _showAdvancedUI) {
+        qCDebug(KVXCorePluginLog) << "Advanced user interface" << show;
         _showAdvancedUI = show;
         emit showAdvancedUIChanged(_showAdvancedUI);
     }

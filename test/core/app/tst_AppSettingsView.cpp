@@ -3,7 +3,13 @@
 #include "KVXApplication.h"
 #include "KVXCredentialStore.h"
 #include "KVXTestApp.h"
+#include "LinkInterface.h"
+#include "LinkManager.h"
+#include "MAVLinkProtocol.h"
+#include "MultiVehicleManager.h"
 #include "SettingsManager.h"
+#include "TestVehicle.h"
+#include "UDPConfiguration.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
@@ -13,6 +19,7 @@
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
+#include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
@@ -37,6 +44,7 @@ private slots:
     void pageButtonsSwitchPages();
     void switchEditsItsFact();
     void credentialFieldsMasked();
+    void emitHeartbeatSwitch();
 
 private:
     QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
@@ -248,6 +256,63 @@ void tst_AppSettingsView::credentialFieldsMasked()
     });
     QVERIFY(plain);
     QCOMPARE(plain->property("echoMode").toInt(), 0); // TextInput.Normal
+}
+
+void tst_AppSettingsView::emitHeartbeatSwitch()
+{
+    MultiVehicleManager* const vehicles = MultiVehicleManager::instance();
+    QVERIFY(vehicles->gcsHeartBeatEnabled());
+    TestVehicle vehicle;
+    QVERIFY(vehicle.start());
+    quint16 gcsPort = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        gcsPort = probe.localPort();
+    }
+    LinkManager* const links = LinkManager::instance();
+    auto* const config = new UDPConfiguration(QStringLiteral("Heartbeat check"));
+    config->setLocalPort(gcsPort);
+    config->addHost(QStringLiteral("127.0.0.1"), vehicle.port());
+    const SharedLinkConfigurationPtr shared = links->addConfiguration(config);
+    QVERIFY(links->createConnectedLink(shared));
+    const auto heartbeats = [&vehicle] {
+        int count = 0;
+        for (const TestVehicle::Frame& frame : vehicle.receivedOf(0)) {
+            count += frame.message.compid == MAVLinkProtocol::componentId() ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeats() > 0, 5000);
+
+    QQuickItem* page = loadPage(QStringLiteral("qrc:/qml/TelemetrySettings.qml"));
+    QVERIFY(page);
+    QQuickItem* toggle = findByText(page, QStringLiteral("Emit heartbeat"));
+    QVERIFY(toggle);
+    QVERIFY(toggle->property("checked").toBool());
+    toggle->setProperty("checked", false);
+    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    QVERIFY(!vehicles->gcsHeartBeatEnabled());
+    QCOMPARE(QSettings().value(QLatin1String(MultiVehicleManager::gcsHeartbeatEnabledKey)).toBool(), false);
+    // A HEARTBEAT written just before the switch may still be on its way; after that, silence for
+    // more than two periods.
+    QTest::qWait(200);
+    const int before = heartbeats();
+    QTest::qWait(2 * MultiVehicleManager::gcsHeartbeatRateMsecs + 300);
+    QCOMPARE(heartbeats(), before);
+
+    toggle->setProperty("checked", true);
+    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    QVERIFY(vehicles->gcsHeartBeatEnabled());
+    QCOMPARE(QSettings().value(QLatin1String(MultiVehicleManager::gcsHeartbeatEnabledKey)).toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(heartbeats() > before, 3000);
+
+    for (const SharedLinkInterfacePtr& link : links->links()) {
+        if (link->linkConfiguration() == shared) {
+            link->disconnect();
+        }
+    }
+    links->removeConfiguration(shared.get());
 }
 
 QTEST_APPLESS_MAIN(tst_AppSettingsView)

@@ -39,6 +39,8 @@ private slots:
     void bootTestBesideRunningInstance();
     void recordingSurvivesTheEnd_data();
     void recordingSurvivesTheEnd();
+    void heartbeatSwitchSurvivesRestart_data();
+    void heartbeatSwitchSurvivesRestart();
 
 private:
     std::unique_ptr<QProcess> startTalvenko(const QStringList& arguments);
@@ -439,6 +441,58 @@ void tst_TalvenkoProcess::recordingSurvivesTheEnd()
     QVERIFY(parseRecording(log.readAll(), records));
     const double span = vehicleSpan(records);
     QVERIFY2(span >= wanted - 0.5, qPrintable(QString::number(span)));
+}
+
+void tst_TalvenkoProcess::heartbeatSwitchSurvivesRestart_data()
+{
+    QTest::addColumn<bool>("emitHeartbeat");
+    QTest::newRow("switched off") << false;
+    QTest::newRow("switched on") << true;
+}
+
+// The "Emit heartbeat" switch as an earlier run left it in the settings file.
+void tst_TalvenkoProcess::heartbeatSwitchSurvivesRestart()
+{
+    QFETCH(bool, emitHeartbeat);
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        port = probe.localPort();
+    }
+    writeVehicleLinkSettings(port);
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("gcsHeartbeatEnabled"), emitHeartbeat);
+    }
+    TestVehicle vehicle;
+    QVERIFY(vehicle.start());
+    vehicle.setTarget(QHostAddress::LocalHost, port);
+    vehicle.startHeartbeats(100);
+    const auto fromGcs = [&vehicle](bool heartbeatsOnly) {
+        int count = 0;
+        for (const TestVehicle::Frame& frame : vehicle.received()) {
+            count += frame.message.compid == 190 && (!heartbeatsOnly || frame.message.msgid == 0) ? 1 : 0;
+        }
+        return count;
+    };
+
+    std::unique_ptr<QProcess> process = startTalvenko({});
+    QVERIFY(process->waitForStarted());
+    // A new vehicle gets one HEARTBEAT at once whatever the switch says; the periodic ones follow
+    // the switch.
+    if (emitHeartbeat) {
+        QTRY_VERIFY_WITH_TIMEOUT(fromGcs(true) > 1, 30000);
+    } else {
+        // The program talks to the vehicle (its bring-up), and for more than two heartbeat periods
+        // after that sends no further HEARTBEAT.
+        QTRY_VERIFY_WITH_TIMEOUT(fromGcs(false) > 0, 30000);
+        QTest::qWait(2500);
+        QCOMPARE(fromGcs(true), 1);
+    }
+    process->terminate();
+    QVERIFY(process->waitForFinished(30000));
+    QCOMPARE(process->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TalvenkoProcess)

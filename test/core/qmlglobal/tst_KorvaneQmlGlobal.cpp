@@ -40,6 +40,8 @@ private slots:
     void linesIntersect();
     void systemIdAlwaysSignals();
     void globalSettings();
+    void loggingCategoriesListed_data();
+    void loggingCategoriesListed();
 
 private:
     KorvaneQmlGlobal* singleton();
@@ -312,6 +314,28 @@ void tst_KorvaneQmlGlobal::globalSettings()
     QVERIFY(QSettings().contains(QStringLiteral("DeleteAllSettingsNextBoot")));
     global->clearDeleteAllSettingsNextBoot();
     QVERIFY(!QSettings().contains(QStringLiteral("DeleteAllSettingsNextBoot")));
+}
+
+void tst_KorvaneQmlGlobal::loggingCategoriesListed_data()
+{
+    QTest::addColumn<QString>("category");
+    // The categories of the core plugin, the settings, the UDP line reader and the state machine base.
+    for (const char* category : { "kvx.api.kvxcoreplugin", "kvx.api.kvxflyviewoptions", "kvx.api.kvxoptions",
+             "kvx.api.qmlcomponentinfo", "kvx.settings.settingsmanager", "kvx.comms.udpiodevice",
+             "kvx.utilities.statemachine" }) {
+        QTest::newRow(category) << QString::fromLatin1(category);
+    }
+}
+
+// The list the logging popup shows: every registered category, sorted.
+void tst_KorvaneQmlGlobal::loggingCategoriesListed()
+{
+    QFETCH(QString, category);
+    const QStringList categories = evaluate("Korvane.loggingCategories()").toStringList();
+    QVERIFY2(categories.contains(category), qPrintable(category));
+    QStringList sorted = categories;
+    sorted.sort(Qt::CaseSensitive);
+    QCOMPARE(categories, sorted);
 }
 
 int main(int argc, char* argv[])

@@ -42,6 +42,13 @@ SettingsPage {
             checked: Korvane.isVersionCheckEnabled
             onClicked: Korvane.isVersionCheckEnabled = checked
         }
+
+        KVXCheckBoxSlider {
+            Layout.fillWidth: true
+            text: qsTr("Emit heartbeat")
+            checked: Korvane.multiVehicleManager.gcsHeartBeatEnabled
+            onClicked: Korvane.multiVehicleManager.gcsHeartBeatEnabled = checked
+        }
     }
 
     SettingsGroupLayout {
