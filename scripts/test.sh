@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVX_BUILD_TESTS=ON -DKVX_BUILD_BENCH=ON
+# Line tables only: failures still show file and line, and the tree, its links and the ccache stay a
+# quarter the size full debug information makes them (about 200 test programs each link the areas).
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKVX_BUILD_TESTS=ON -DKVX_BUILD_BENCH=ON
 cmake --build build/test -j "$jobs"
 cd build/test
 ctest --output-on-failure -j "$jobs" --timeout 300

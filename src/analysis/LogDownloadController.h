@@ -1,19 +1,122 @@
 #pragma once
 
-// The vehicle log download controller, as the QML engine's context sees it. Placeholder until the
-// analysis tools exist: the process-wide object, with no logs.
+// Onboard log download: lists the logs stored on the active vehicle (LOG_REQUEST_LIST, LOG_ENTRY),
+// copies the selected ones into files "log_<id>_<date>.<ext>" of a folder (LOG_REQUEST_DATA,
+// LOG_DATA, one chunk of 46080 bytes at a time, the gaps a lossy link leaves re-requested), cancels
+// a transfer (LOG_REQUEST_END) and erases every log (LOG_ERASE). While a list or a download is
+// running the vehicle's communication-lost check is off; every way out switches it on again.
 //
-// Threading: GUI thread only; instance() may be called from any thread.
+// It always works on the multi-vehicle manager's active vehicle, reached through the narrow
+// LogDownloadVehicle; a change of active vehicle ends what is running (as cancel does, without a
+// word to the old vehicle) and empties the list. One process-wide object serves the log download
+// page; the class is also creatable from QML.
+//
+// Threading: GUI thread only (vehicle signals, the timer, QML calls); instance() from any thread.
+
+#include "QmlObjectListModel.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class KVXLogEntry;
+class LogDownloadVehicle;
+class LogTransfer;
+class QTimer;
+class Vehicle;
+
+Q_MOC_INCLUDE("Vehicle.h")
 
 class LogDownloadController : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QmlObjectListModel* model READ model CONSTANT)
+    Q_PROPERTY(bool requestingList READ requestingList NOTIFY requestingListChanged)
+    Q_PROPERTY(bool downloadingLogs READ downloadingLogs NOTIFY downloadingLogsChanged)
 
 public:
-    // Through instance(); public for the process-wide accessor.
-    LogDownloadController();
+    // The protocol's waits; tests shorten them.
+    struct Timing {
+        int listWaitMsecs = 5000; // after a list request
+        int dataWaitMsecs = 500; // for the next entry or packet
+        // A log that receives no data for this long ends with "Error".
+        int stallMsecs = 10000;
+    };
+    static constexpr int maxListRetries = 3;
+
+    explicit LogDownloadController(QObject* parent = nullptr);
+    ~LogDownloadController() override;
 
     static LogDownloadController* instance();
+
+    QmlObjectListModel* model() const { return _model; }
+    bool requestingList() const { return _requestingList; }
+    bool downloadingLogs() const { return _downloadingLogs; }
+
+    Timing timing() const { return _timing; }
+    void setTiming(const Timing& timing) { _timing = timing; }
+
+    Q_INVOKABLE void refresh();
+    // An empty path means the application's log save path.
+    Q_INVOKABLE void download(const QString& path = QString());
+    Q_INVOKABLE void eraseAll();
+    Q_INVOKABLE void cancel();
+
+    // For the benchmark: writes that reached log files since the controller was made.
+    int fileWrites() const;
+
+signals:
+    void requestingListChanged();
+    void downloadingLogsChanged();
+    void selectionChanged();
+
+private slots:
+    void _setActiveVehicle(Vehicle* vehicle);
+    void _logEntry(uint32_t time_utc, uint32_t size, uint16_t id, uint16_t num_logs, uint16_t last_log_num);
+    void _logData(uint32_t ofs, uint16_t id, uint8_t count, const uint8_t* data);
+    void _processDownload();
+
+private:
+    void sendListRequest(uint16_t first, uint16_t last);
+    void sendDataRequest(uint16_t entryId, uint32_t offset, uint32_t count);
+    void sendRequestEnd();
+    void checkListGaps();
+    void checkDataGaps();
+    void beginNextLog();
+    bool openNextLogFile();
+    void refreshRateText();
+    void clearLogSelection(bool canceled);
+    KVXLogEntry* firstSelectedEntry() const;
+
+    template <typename Pack> bool _send(Pack pack);
+    QString _fileNameFor(const KVXLogEntry& entry) const;
+    QString _uniqueFileName(const QString& fileName) const;
+    void _setRequestingList(bool requesting);
+    void _setDownloadingLogs(bool downloading);
+    void _endListRequest();
+    void _endDownload();
+    void _advanceChunk();
+    void _completeLog();
+    void _failLog();
+    void _discardTransfer(const QString& status);
+    void _stopForVehicleChange();
+
+    QTimer* _timer = nullptr; // child
+    QmlObjectListModel* _model = nullptr; // child
+    bool _downloadingLogs = false;
+    bool _requestingList = false;
+    uint16_t _logNumberOffset = 0;
+    int _retries = 0;
+    std::unique_ptr<LogTransfer> _transfer;
+    QString _downloadPath;
+    std::unique_ptr<LogDownloadVehicle> _vehicle; // for the active vehicle
+    QPointer<Vehicle> _activeVehicle;
+    Timing _timing;
+    int _finishedFileWrites = 0;
+    // The log whose transfer ended last: its packets still in flight are no fault.
+    std::optional<uint32_t> _previousLogId;
 };

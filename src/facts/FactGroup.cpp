@@ -140,6 +140,13 @@ void FactGroup::_addFact(Fact* fact, const QString& name)
     emit factNamesChanged();
 }
 
+Fact* FactGroup::_createFact(const QString& name, FactMetaData::ValueType type)
+{
+    auto* const fact = new Fact(0, name, type, this);
+    _addFact(fact, name);
+    return fact;
+}
+
 void FactGroup::_addFactGroup(FactGroup* factGroup, const QString& name)
 {
     if (_nameToFactGroupMap.contains(name)) {

@@ -58,6 +58,8 @@ protected slots:
 
 protected:
     void _addFact(Fact* fact, const QString& name);
+    // A new fact of this group (component 0, a child of the group), added under its own name.
+    Fact* _createFact(const QString& name, FactMetaData::ValueType type);
     void _addFactGroup(FactGroup* factGroup, const QString& name);
     void _setTelemetryAvailable(bool telemetryAvailable);
     QString _camelCase(const QString& text) const;

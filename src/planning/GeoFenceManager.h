@@ -7,6 +7,7 @@
 // Threading: GUI thread only.
 
 #include "PlanManager.h"
+#include "VehiclePlanTransfer.h"
 
 #include <QtCore/QList>
 #include <QtPositioning/QGeoCoordinate>
@@ -15,7 +16,7 @@ class KVXFenceCircle;
 class KVXFencePolygon;
 class QmlObjectListModel;
 
-class GeoFenceManager : public PlanManager
+class GeoFenceManager : public PlanManager, public VehiclePlanReader
 {
     Q_OBJECT
 
@@ -36,6 +37,18 @@ public:
     // polygons: KVXFencePolygon objects, circles: KVXFenceCircle objects (copied).
     void sendToVehicle(const QGeoCoordinate& breachReturn, QmlObjectListModel& polygons, QmlObjectListModel& circles);
     void removeAll();
+
+    // The vehicle's bring-up (VehiclePlanTransfer.h).
+    bool planSupported() const override { return supported(); }
+    bool loadPlanFromVehicle() override { return _loadForBringUp(); }
+    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override
+    {
+        return _connectProgress(context, std::move(handler));
+    }
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override
+    {
+        return connect(this, &GeoFenceManager::loadComplete, context, std::move(handler));
+    }
 
     // Children of the manager, valid until the next read, write or remove-all ends.
     const QList<KVXFencePolygon*>& polygons() const { return _polygons; }

@@ -8,10 +8,11 @@
 // Threading: GUI thread only.
 
 #include "PlanManager.h"
+#include "VehiclePlanTransfer.h"
 
 class QGeoCoordinate;
 
-class MissionManager : public PlanManager
+class MissionManager : public PlanManager, public VehiclePlanReader, public VehicleGuidedItemWriter
 {
     Q_OBJECT
 
@@ -25,6 +26,19 @@ public:
     void generateResumeMission(int resumeIndex);
     // MISSION_ITEM with current 2 (3: altitude change only) to the vehicle's default component.
     void writeArduPilotGuidedMissionItem(const QGeoCoordinate& coordinate, bool altChangeOnly);
+
+    // The vehicle's bring-up and go-to (VehiclePlanTransfer.h).
+    bool planSupported() const override { return true; }
+    bool loadPlanFromVehicle() override { return _loadForBringUp(); }
+    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override
+    {
+        return _connectProgress(context, std::move(handler));
+    }
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override;
+    void writeGuidedItem(const QGeoCoordinate& coordinate, bool altChangeOnly) override
+    {
+        writeArduPilotGuidedMissionItem(coordinate, altChangeOnly);
+    }
 
     // Commands kept from before the resume point.
     static const QList<int>& resumeIncludedCommands();

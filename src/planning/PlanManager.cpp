@@ -87,6 +87,20 @@ void PlanManager::_refuseWhileInProgress(const QString& what)
     qCDebug(PlanManagerLog) << _planTypeString() << what << "refused: a transaction is in progress";
 }
 
+bool PlanManager::_loadForBringUp()
+{
+    if (inProgress()) {
+        return false;
+    }
+    loadFromVehicle();
+    return inProgress();
+}
+
+QMetaObject::Connection PlanManager::_connectProgress(QObject* context, std::function<void(double)> handler)
+{
+    return connect(this, &PlanManager::progressPctChanged, context, std::move(handler));
+}
+
 // --- Transaction plumbing ---
 
 void PlanManager::_connectToMavlink()

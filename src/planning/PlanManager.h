@@ -18,6 +18,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <functional>
 #include <memory>
 
 class MissionItem;
@@ -108,6 +109,9 @@ protected:
     QString _planTypeString() const;
     // Tells the operator (and the log) that a request was dropped because a transfer is running.
     void _refuseWhileInProgress(const QString& what);
+    // For the vehicle's bring-up: starts a read unless one cannot start; true when it runs.
+    bool _loadForBringUp();
+    QMetaObject::Connection _connectProgress(QObject* context, std::function<void(double)> handler);
 
     std::unique_ptr<PlanManagerVehicle> _ownedVehicle; // when the manager keeps its interface
     PlanManagerVehicle& _vehicle;

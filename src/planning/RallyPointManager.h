@@ -6,11 +6,12 @@
 // Threading: GUI thread only.
 
 #include "PlanManager.h"
+#include "VehiclePlanTransfer.h"
 
 #include <QtCore/QList>
 #include <QtPositioning/QGeoCoordinate>
 
-class RallyPointManager : public PlanManager
+class RallyPointManager : public PlanManager, public VehiclePlanReader
 {
     Q_OBJECT
 
@@ -25,6 +26,18 @@ public:
     bool supported() const;
     void sendToVehicle(const QList<QGeoCoordinate>& rgPoints);
     void removeAll();
+
+    // The vehicle's bring-up (VehiclePlanTransfer.h).
+    bool planSupported() const override { return supported(); }
+    bool loadPlanFromVehicle() override { return _loadForBringUp(); }
+    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override
+    {
+        return _connectProgress(context, std::move(handler));
+    }
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override
+    {
+        return connect(this, &RallyPointManager::loadComplete, context, std::move(handler));
+    }
 
     const QList<QGeoCoordinate>& points() const { return _rallyPoints; }
 

@@ -7,12 +7,11 @@
 #include "KVXOptions.h"
 #include "LinkConfiguration.h"
 #include "LinkInterface.h"
-#include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
 #include "VehicleLinkManager.h"
+#include "VehiclePlanTransfer.h"
 #include "mavlink_wire.h"
 #include "msgs/autopilot_version.h"
-#include "msgs/mission_request_list.h"
 #include "msgs/protocol_version.h"
 
 #include <QtCore/QString>
@@ -31,9 +30,9 @@ constexpr uint64_t capabilityCommandInt = 0x8; // MAV_PROTOCOL_CAPABILITY_COMMAN
 constexpr uint64_t capabilityMavlink2 = 0x2000; // MAV_PROTOCOL_CAPABILITY_MAVLINK2
 constexpr uint64_t capabilityMissionFence = 0x4000; // MAV_PROTOCOL_CAPABILITY_MISSION_FENCE
 constexpr uint64_t capabilityMissionRally = 0x8000; // MAV_PROTOCOL_CAPABILITY_MISSION_RALLY
-constexpr uint8_t missionTypeMission = 0; // MAV_MISSION_TYPE_MISSION
-constexpr uint8_t missionTypeFence = 1; // MAV_MISSION_TYPE_FENCE
-constexpr uint8_t missionTypeRally = 2; // MAV_MISSION_TYPE_RALLY
+constexpr int missionTypeMission = 0; // MAV_MISSION_TYPE_MISSION
+constexpr int missionTypeFence = 1; // MAV_MISSION_TYPE_FENCE
+constexpr int missionTypeRally = 2; // MAV_MISSION_TYPE_RALLY
 
 // The git hash in flight_custom_version: PX4 puts the commit's first bytes last to first; other
 // firmware writes the text of the hash.
@@ -48,17 +47,6 @@ QString gitHashOf(const uint8_t (&custom)[8], bool px4)
     }
     const char* const text = reinterpret_cast<const char*>(custom);
     return QString::fromUtf8(text, int(qstrnlen(text, 8)));
-}
-
-// Whether the vehicle can carry a plan of that kind, as the plan managers will judge it: the
-// capability and MAVLink 2.
-bool planTypeSupported(const Vehicle* vehicle, uint64_t capability)
-{
-    unsigned version = vehicle->maxProtocolVersion();
-    if (version == 0) {
-        version = (vehicle->capabilityBits() & capabilityMavlink2) ? 200 : 100;
-    }
-    return (vehicle->capabilityBits() & capability) && version >= 200;
 }
 
 bool autoStartEnabled = true;
@@ -294,46 +282,53 @@ void InitialConnectStateMachine::stepParameters(StateMachine* stateMachine)
 
 // --- States 5 to 7: the plans ---
 
-void InitialConnectStateMachine::_requestPlan(uint8_t missionType)
+void InitialConnectStateMachine::_loadPlan(int planType)
 {
-    const SharedLinkInterfacePtr link = _vehicle->vehicleLinkManager()->primaryLink();
-    mavlink_message_t message {};
-    mavlink_pack_mission_request_list(uint8_t(_vehicle->services().systemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_vehicle->id()), uint8_t(_vehicle->defaultComponentId()),
-        missionType);
-    _vehicle->transmitOnLink(link.get(), message);
+    disconnect(_progressConnection);
+    const LinkState linkState = _linkState();
+    if (linkState == NoLink) {
+        // The plan's end is never waited for, so initialPlanRequestComplete stays unset.
+        nextState();
+        return;
+    }
+    VehiclePlanReader* const reader = VehiclePlanTransfer::planReader(*_vehicle, planType);
+    if (linkState == LimitedLink || !reader || !reader->planSupported()) {
+        qCDebug(InitialConnectStateMachineLog) << "Skipping plan type" << planType;
+        _firstPlanLoadComplete(planType);
+        return;
+    }
+    // The first end of the read moves on, whether it succeeded or not.
+    _planLoadedConnection = reader->connectPlanLoaded(this, [this, planType] { _firstPlanLoadComplete(planType); });
+    _progressConnection
+        = reader->connectPlanProgress(this, [this](double progress) { gotProgressUpdate(float(progress)); });
+    if (!reader->loadPlanFromVehicle()) {
+        // A transfer of that plan is already running (an operator's); its end is not a read's.
+        _firstPlanLoadComplete(planType);
+    }
+}
+
+void InitialConnectStateMachine::_firstPlanLoadComplete(int planType)
+{
+    disconnect(_planLoadedConnection);
+    if (planType == missionTypeRally) {
+        _vehicle->setInitialPlanRequestComplete();
+    }
+    nextState();
 }
 
 void InitialConnectStateMachine::stepMission(StateMachine* stateMachine)
 {
-    auto* const self = static_cast<InitialConnectStateMachine*>(stateMachine);
-    disconnect(self->_progressConnection);
-    if (self->_linkState() == LinkUsable) {
-        self->_requestPlan(missionTypeMission);
-    }
-    self->nextState();
+    static_cast<InitialConnectStateMachine*>(stateMachine)->_loadPlan(missionTypeMission);
 }
 
 void InitialConnectStateMachine::stepGeoFence(StateMachine* stateMachine)
 {
-    auto* const self = static_cast<InitialConnectStateMachine*>(stateMachine);
-    if (self->_linkState() == LinkUsable && planTypeSupported(self->_vehicle, capabilityMissionFence)) {
-        self->_requestPlan(missionTypeFence);
-    }
-    self->nextState();
+    static_cast<InitialConnectStateMachine*>(stateMachine)->_loadPlan(missionTypeFence);
 }
 
 void InitialConnectStateMachine::stepRallyPoints(StateMachine* stateMachine)
 {
-    auto* const self = static_cast<InitialConnectStateMachine*>(stateMachine);
-    const LinkState linkState = self->_linkState();
-    if (linkState == LinkUsable && planTypeSupported(self->_vehicle, capabilityMissionRally)) {
-        self->_requestPlan(missionTypeRally);
-    }
-    if (linkState != NoLink) {
-        self->_vehicle->setInitialPlanRequestComplete();
-    }
-    self->nextState();
+    static_cast<InitialConnectStateMachine*>(stateMachine)->_loadPlan(missionTypeRally);
 }
 
 // --- State 8 ---
@@ -341,6 +336,7 @@ void InitialConnectStateMachine::stepRallyPoints(StateMachine* stateMachine)
 void InitialConnectStateMachine::stepSignalComplete(StateMachine* stateMachine)
 {
     auto* const self = static_cast<InitialConnectStateMachine*>(stateMachine);
+    disconnect(self->_progressConnection);
     self->nextState();
     emit self->_vehicle->initialConnectComplete();
 }

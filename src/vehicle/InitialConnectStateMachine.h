@@ -8,8 +8,9 @@
 // While it runs it reports a progress between 0 and 1, weighted per step, which the vehicle shows as
 // its load progress.
 //
-// The plan steps only ask for the plans (MISSION_REQUEST_LIST) until the plan managers exist; the
-// standard modes step asks for the first AVAILABLE_MODES until the standard modes service exists.
+// The plan steps read the plans through the vehicle's plan managers (VehiclePlanTransfer) and move
+// on at the first end of each read, failed or not; the standard modes step asks for the first
+// AVAILABLE_MODES until the standard modes service exists.
 //
 // Threading: GUI thread only.
 
@@ -72,8 +73,11 @@ private:
     static void onComponentInformationDone(void* requestAllCompleteFnData);
 
     LinkState _linkState() const;
-    void _requestPlan(uint8_t missionType);
+    void _loadPlan(int planType);
+    // The vehicle's first read of the plan type ended (or was skipped): on to the next step.
+    void _firstPlanLoadComplete(int planType);
 
     Vehicle* _vehicle = nullptr; // the owner
     QMetaObject::Connection _progressConnection;
+    QMetaObject::Connection _planLoadedConnection;
 };

@@ -692,11 +692,11 @@ void Vehicle::setPIDTuningTelemetryMode(PIDTuningTelemetryMode mode)
 {
     const bool liveUpdates = mode != ModeDisabled;
     setLiveUpdates(liveUpdates);
-    const QStringList groupNames = factGroupNames();
-    for (const char* name : { "setpoint", "localPosition", "localPositionSetpoint" }) {
-        if (groupNames.contains(QLatin1String(name))) {
-            getFactGroup(QString::fromLatin1(name))->setLiveUpdates(liveUpdates);
-        }
+    for (FactGroup* const group : { setpointFactGroup(), localPositionFactGroup(), localPositionSetpointFactGroup() }) {
+        group->setLiveUpdates(liveUpdates);
+    }
+    if (mode == ModeAltitudeAndAirspeed) {
+        rezeroAltitudeTuning();
     }
     StreamRateConfig& rates = _messageRequests->streamRateConfig();
     switch (mode) {

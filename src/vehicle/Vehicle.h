@@ -559,7 +559,6 @@ public:
     void setInitialPlanRequestComplete();
     void followOfflineVehicleSettings();
     void stopFollowingOfflineVehicleSettings();
-    void addDistanceTravelled(double metres);
     // The mission's current item and the coordinates of its items (invalid for items without a
     // position); the mission plan manager calls these on every change of its current index.
     void updateHeadingToNextWP(int currentIndex, const QList<QGeoCoordinate>& missionItemCoordinates);
@@ -727,6 +726,9 @@ signals:
 public slots:
     // Sends MAV_CMD_DO_VTOL_TRANSITION unless the vehicle is already in that state.
     void setVtolInFwdFlight(bool vtolInFwdFlight);
+
+protected:
+    bool _isVehicleAttitudeSource(uint8_t systemId, uint8_t componentId) const override;
 
 private slots:
     void _mavlinkMessageReceived(LinkInterface* link, mavlink_message_t message);

@@ -8,6 +8,7 @@
 #include "InitialConnectStateMachine.h"
 #include "ParameterManager.h"
 #include "StatusTextHandler.h"
+#include "VehicleMessageDispatch.h"
 #include "mavlink_enums.h"
 
 namespace {
@@ -300,6 +301,11 @@ void Vehicle::clearMessages()
 {
     _statusTextHandler->clearMessages();
     emit formattedMessagesChanged();
+}
+
+bool Vehicle::_isVehicleAttitudeSource(uint8_t systemId, uint8_t componentId) const
+{
+    return systemId == _id && _messageDispatch && componentId == _messageDispatch->firstHeartbeatComponentId();
 }
 
 bool Vehicle::requiresGpsFix() const

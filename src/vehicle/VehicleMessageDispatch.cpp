@@ -5,6 +5,7 @@
 #include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
+#include "VehicleBatteryFactGroup.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageRequests.h"
 #include "mavlink_wire.h"
@@ -95,7 +96,9 @@ void VehicleMessageDispatch::dispatch(LinkInterface* link, mavlink_message_t mes
     _vehicle._parameterManager->_handleParamValue(message);
     _vehicle._messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
 
-    // The name map is sorted, so the groups see the message in the order of their names.
+    // A battery's group exists before the groups see its message; the name map is sorted, so the
+    // groups see the message in the order of their names.
+    VehicleBatteryFactGroup::ensureBatteryGroupForMessage(_vehicle, message);
     for (FactGroup* const group : std::as_const(_vehicle._nameToFactGroupMap)) {
         group->handleMessage(&_vehicle, message);
     }

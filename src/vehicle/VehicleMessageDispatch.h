@@ -41,6 +41,9 @@ public:
     // Every parsed message of every link.
     void dispatch(LinkInterface* link, mavlink_message_t message);
 
+    // The component of the first HEARTBEAT of the vehicle's system; 0 before one.
+    int firstHeartbeatComponentId() const { return _heardFrom ? _trackedComponentId : 0; }
+
 private:
     struct Entry {
         QPointer<QObject> context;

@@ -20,6 +20,7 @@
 #include "SettingsManager.h"
 #include "StatusTextHandler.h"
 #include "SysStatusSensorInfo.h"
+#include "TrajectoryPoints.h"
 #include "VehicleLinkManager.h"
 #include "VideoSettings.h"
 #include "LinkInterface.h"
@@ -77,6 +78,7 @@ void Vehicle::_setUpStateBookkeeping()
 
     connect(this, &Vehicle::coordinateChanged, this, &Vehicle::_updateDistanceHeadingToHome);
     connect(this, &Vehicle::coordinateChanged, this, &Vehicle::_updateDistanceToGCS);
+    connect(this, &Vehicle::coordinateChanged, _trajectoryPoints, &TrajectoryPoints::_vehicleCoordinateChanged);
     connect(this, &Vehicle::homePositionChanged, this, &Vehicle::_updateDistanceHeadingToHome);
     connect(this, &Vehicle::hobbsMeterChanged, this, &Vehicle::_updateHobbsMeter);
     if (KVXPositionManager* const position = KVXPositionManager::instance()) {
@@ -289,7 +291,8 @@ void Vehicle::_applyArmedState(bool armed)
     _armed = armed;
     emit armedChanged(_armed);
     if (!_armed) {
-        // The breadcrumb trail and the video manager follow with their areas.
+        // The trail stays on the map until the next arming; the video manager follows with its area.
+        _trajectoryPoints->stop();
         _flightTimeTimer->stop();
         SettingsManager* const settings = _services.settings();
         VideoSettings* const video = settings ? settings->videoSettings() : nullptr;
@@ -302,16 +305,12 @@ void Vehicle::_applyArmedState(bool armed)
     _flightTimeTimer->start();
     flightDistance()->setRawValue(0);
     flightTime()->setRawValue(0);
+    _trajectoryPoints->start();
 }
 
 void Vehicle::_updateFlightTime()
 {
     flightTime()->setRawValue(double(_flightElapsedTimer.elapsed() / 1000));
-}
-
-void Vehicle::addDistanceTravelled(double metres)
-{
-    flightDistance()->setRawValue(flightDistance()->rawValue().toDouble() + metres);
 }
 
 void Vehicle::_updateHobbsMeter()

@@ -6,6 +6,7 @@
 #include "KVXMAVLink.h"
 #include "KVXNumericHelpers.h"
 #include "ParameterManager.h"
+#include "QmlObjectListModel.h"
 #include "SysStatusSensorInfo.h"
 #include "Vehicle.h"
 #include "VehicleMessageDispatch.h"
@@ -207,19 +208,25 @@ void VehicleTelemetryHandlers::_handleGpsRawInt(const mavlink_message_t& message
 {
     mavlink_gps_raw_int_t gps {};
     mavlink_decode_gps_raw_int(&message, &gps);
-    // Once the vehicle's own position estimate arrives, the raw GPS no longer moves it.
-    if (gps.fix_type >= gpsFix3d && !_globalPositionIntSeen) {
-        _setPositionFromMessage(gps.lat, gps.lon, gps.alt);
+    // Once the vehicle's own position estimate arrives, the raw GPS no longer moves it; its altitude
+    // counts only with a 3D fix and until a better source (GLOBAL_POSITION_INT, ALTITUDE) reports.
+    if (gps.fix_type < gpsFix3d || _globalPositionIntSeen) {
+        return;
     }
-    _vehicle.altitudeAMSL()->containerSetRawValue(gps.alt / 1000.0);
+    _setPositionFromMessage(gps.lat, gps.lon, gps.alt);
+    if (!_vehicle.altitudeMessageSeen()) {
+        _vehicle.altitudeAMSL()->setRawValue(gps.alt / 1000.0);
+    }
 }
 
 void VehicleTelemetryHandlers::_handleGlobalPositionInt(const mavlink_message_t& message)
 {
     mavlink_global_position_int_t position {};
     mavlink_decode_global_position_int(&message, &position);
-    _vehicle.altitudeRelative()->containerSetRawValue(position.relative_alt / 1000.0);
-    _vehicle.altitudeAMSL()->containerSetRawValue(position.alt / 1000.0);
+    if (!_vehicle.altitudeMessageSeen()) {
+        _vehicle.altitudeRelative()->setRawValue(position.relative_alt / 1000.0);
+        _vehicle.altitudeAMSL()->setRawValue(position.alt / 1000.0);
+    }
     if (position.lat == 0 && position.lon == 0) {
         return; // no position yet
     }
@@ -284,8 +291,8 @@ void VehicleTelemetryHandlers::_handleBatteryStatus(const mavlink_message_t& mes
     entry->second = state;
     static const char* const texts[] = { "battery %1 level low", "battery %1 level is critical",
         "battery %1 level emergency", "battery %1 failed", "battery %1 unhealthy" };
-    // Battery groups per battery come with the battery telemetry; until then the id is not named.
-    const int batteryGroups = 0;
+    // With one battery there is nothing to tell apart.
+    const int batteryGroups = _vehicle.batteries()->count();
     const QString id = batteryGroups < 2 ? QString() : QString::number(battery.id);
     const QString text = translate(texts[state - 2]).arg(id);
     Vehicle::say(translate("warning"));

@@ -14,6 +14,7 @@
 #include "ArduSubFirmwarePlugin.h"
 #include "Fact.h"
 #include "LinkInterface.h"
+#include "PlanVehicleServices.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageRequests.h"
@@ -129,6 +130,8 @@ void tst_APMFirmwarePluginVehicle::initTestCase()
 {
     VehicleTest::initProcess(QStringLiteral("TalvenkoAPMPluginVehicleTest"));
     _manager = MultiVehicleManager::instance();
+    // The go-to's guided item goes through the vehicle's mission manager.
+    registerPlanVehicleServices(*_manager);
     _manager->setGcsHeartBeatEnabled(false);
 }
 

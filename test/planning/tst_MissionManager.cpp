@@ -219,13 +219,7 @@ void tst_MissionManager::guidedItem()
     QFETCH(int, current);
     Fixture f(true);
     f.vehicle.setComponentId(1);
-    QObject context;
-    connect(&f.vehicle, &TestVehicle::messageReceived, &context, [&f, result](const mavlink_message_t& m) {
-        if (m.msgid == MAVLINK_MSG_ID_MISSION_ITEM) {
-            f.vehicle.send(mavlink_pack_mission_ack, PlanTestPeer::gcsSystemId, PlanTestPeer::gcsComponentId,
-                uint8_t(result), uint8_t(0), uint32_t(0));
-        }
-    });
+    f.vehicle.mission().setGuidedItemResult(uint8_t(result));
     QSignalSpy progress(f.manager.get(), &PlanManager::inProgressChanged);
     QSignalSpy errors(f.manager.get(), &PlanManager::error);
     QSignalSpy complete(f.manager.get(), &PlanManager::sendComplete);
@@ -253,6 +247,7 @@ void tst_MissionManager::guidedItem()
 void tst_MissionManager::guidedItemSilence()
 {
     Fixture f(true);
+    f.vehicle.mission().setEnabled(false);
     QSignalSpy errors(f.manager.get(), &PlanManager::error);
     QSignalSpy complete(f.manager.get(), &PlanManager::sendComplete);
     f.manager->writeArduPilotGuidedMissionItem(QGeoCoordinate(47.5, 8.25, 30), false);

@@ -2,11 +2,15 @@
 
 // A small HTTP/1.1 responder on 127.0.0.1 for the download and map tile tests: one response per path, each
 // request recorded, every connection closed after its response. A path may hold a list of
-// responses, served in turn (the last one repeats). It speaks HTTPS when given a certificate.
+// responses, served in turn (the last one repeats), or a handler that forms each response from the
+// request's target (path and query). While holding, responses wait until the test releases them, so a
+// test sees which requests a client sends before it has any answer. It speaks HTTPS when given a
+// certificate.
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
@@ -14,6 +18,7 @@
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <functional>
 #include <memory>
 
 class TestHttpServer : public QObject
@@ -57,10 +62,30 @@ public:
         return QStringLiteral("%1://127.0.0.1:%2%3").arg(_scheme).arg(port()).arg(path);
     }
 
+    using Handler = std::function<Response(const QString& target)>;
+
     void setResponses(const QString& path, const QList<Response>& responses) { _responses[path] = responses; }
+    void setHandler(const QString& path, const Handler& handler) { _handlers[path] = handler; }
+    // Responses formed while holding are kept until released, oldest first.
+    void setHolding(bool holding) { _holding = holding; }
+    int heldCount() const { return int(_held.count()); }
+    void releaseHeld()
+    {
+        if (_held.isEmpty()) {
+            return;
+        }
+        const Held held = _held.takeFirst();
+        if (held.socket) {
+            _write(held.socket, held.response);
+        }
+    }
+    // The number of responses written before each request arrived, in request order.
+    const QList<int>& answeredBeforeRequest() const { return _answeredBefore; }
     void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
     int count(const QString& path) const { return int(_requests.count(path)); }
     const QStringList& requests() const { return _requests; }
+    // Path and query of every request, as sent.
+    const QStringList& targets() const { return _targets; }
 
 private slots:
     void _newConnection()
@@ -92,9 +117,13 @@ private:
         const QString target = QString::fromLatin1(requestLine.value(1));
         const QString path = target.section(QLatin1Char('?'), 0, 0);
         _requests.append(path);
+        _targets.append(target);
+        _answeredBefore.append(_answered);
         QList<Response>& responses = _responses[path];
         Response response;
-        if (responses.isEmpty()) {
+        if (_handlers.contains(path)) {
+            response = _handlers.value(path)(target);
+        } else if (responses.isEmpty()) {
             response.status = 404;
             response.body = "not here";
         } else {
@@ -103,6 +132,16 @@ private:
         if (response.silent) {
             return;
         }
+        if (_holding) {
+            _held.append({ socket, response });
+            return;
+        }
+        _write(socket, response);
+    }
+
+    void _write(QTcpSocket* socket, const Response& response)
+    {
+        _answered++;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " " + response.reason + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         reply += "Connection: close\r\n";
@@ -117,6 +156,17 @@ private:
     std::unique_ptr<QTcpServer> _server;
     QString _scheme = QStringLiteral("http");
     QHash<QTcpSocket*, QByteArray> _buffers;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        Response response;
+    };
+
     QHash<QString, QList<Response>> _responses;
+    QHash<QString, Handler> _handlers;
     QStringList _requests;
+    QStringList _targets;
+    QList<int> _answeredBefore;
+    int _answered = 0;
+    bool _holding = false;
+    QList<Held> _held;
 };

@@ -3,6 +3,7 @@
 #include "TestVehicleCommands.h"
 #include "TestVehicleEvents.h"
 #include "TestVehicleFtp.h"
+#include "TestVehicleLogs.h"
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
 #include "mavlink_wire.h"
@@ -22,6 +23,7 @@ TestVehicle::TestVehicle(QObject* parent)
     , _mission(std::make_unique<TestVehicleMission>(*this))
     , _ftp(std::make_unique<TestVehicleFtp>(*this))
     , _events(std::make_unique<TestVehicleEvents>(*this))
+    , _logs(std::make_unique<TestVehicleLogs>(*this))
 {
     connect(_socket, &QUdpSocket::readyRead, this, &TestVehicle::_readDatagrams);
     connect(&_heartbeatTimer, &QTimer::timeout, this, &TestVehicle::sendHeartbeat);
@@ -154,7 +156,7 @@ void TestVehicle::_handleMessage(const mavlink_message_t& message)
         return;
     }
     TestVehicleResponder* const responders[]
-        = { _commands.get(), _parameters.get(), _mission.get(), _ftp.get(), _events.get() };
+        = { _commands.get(), _parameters.get(), _mission.get(), _ftp.get(), _events.get(), _logs.get() };
     for (TestVehicleResponder* const responder : responders) {
         if (responder->enabled() && responder->handleMessage(message)) {
             return;
@@ -257,6 +259,7 @@ void TestVehicle::setRespondersEnabled(bool enabled)
     _mission->setEnabled(enabled);
     _ftp->setEnabled(enabled);
     _events->setEnabled(enabled);
+    _logs->setEnabled(enabled);
 }
 
 QList<TestVehicle::DataStreamRequest> TestVehicle::dataStreamRequests() const

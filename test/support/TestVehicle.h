@@ -44,6 +44,7 @@
 //   mission()     mission, fence and rally download and upload (MISSION_* protocol)
 //   ftp()         MAVLink FTP reads of in-memory files
 //   events()      REQUEST_EVENT -> EVENT or RESPONSE_EVENT_ERROR; sendEvent / current sequence
+//   logs()        onboard logs: LOG_REQUEST_LIST, LOG_REQUEST_DATA, LOG_ERASE, LOG_REQUEST_END
 //   setRespondersEnabled(false) silences them all; each also has setEnabled.
 //   TestVehicleImageTransfer(vehicle).sendImage(type, width, height, bytes, payload) sends an image
 //   with the image transmission protocol (handshake, then ENCAPSULATED_DATA packets).
@@ -73,6 +74,7 @@ class QUdpSocket;
 class TestVehicleCommands;
 class TestVehicleEvents;
 class TestVehicleFtp;
+class TestVehicleLogs;
 class TestVehicleMission;
 class TestVehicleParameters;
 
@@ -163,6 +165,7 @@ public:
     TestVehicleMission& mission() { return *_mission; }
     TestVehicleFtp& ftp() { return *_ftp; }
     TestVehicleEvents& events() { return *_events; }
+    TestVehicleLogs& logs() { return *_logs; }
     void setRespondersEnabled(bool enabled);
 
     // True when the message is addressed to this vehicle (or broadcast) by its target fields.
@@ -211,4 +214,5 @@ private:
     std::unique_ptr<TestVehicleMission> _mission;
     std::unique_ptr<TestVehicleFtp> _ftp;
     std::unique_ptr<TestVehicleEvents> _events;
+    std::unique_ptr<TestVehicleLogs> _logs;
 };

@@ -4,6 +4,7 @@
 #include "msgs/mission_ack.h"
 #include "msgs/mission_clear_all.h"
 #include "msgs/mission_count.h"
+#include "msgs/mission_item.h"
 #include "msgs/mission_item_int.h"
 #include "msgs/mission_request.h"
 #include "msgs/mission_request_int.h"
@@ -38,6 +39,7 @@ bool TestVehicleMission::_isPlanMessage(uint32_t msgid) const
     case MAVLINK_MSG_ID_MISSION_REQUEST:
     case MAVLINK_MSG_ID_MISSION_COUNT:
     case MAVLINK_MSG_ID_MISSION_ITEM_INT:
+    case MAVLINK_MSG_ID_MISSION_ITEM:
     case MAVLINK_MSG_ID_MISSION_CLEAR_ALL:
     case MAVLINK_MSG_ID_MISSION_ACK:
         return true;
@@ -97,6 +99,16 @@ void TestVehicleMission::_handle(const mavlink_message_t& message)
     case MAVLINK_MSG_ID_MISSION_CLEAR_ALL:
         _handleClearAll(message);
         break;
+    case MAVLINK_MSG_ID_MISSION_ITEM: {
+        // The guided-mode item (current 2, or 3 for an altitude change), acknowledged as ArduPilot does.
+        mavlink_mission_item_t item;
+        mavlink_decode_mission_item(&message, &item);
+        if (item.current == 2 || item.current == 3) {
+            _guidedItems++;
+            _sendAck(message.sysid, message.compid, item.mission_type, _guidedItemResult);
+        }
+        break;
+    }
     default:
         break;
     }

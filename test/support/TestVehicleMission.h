@@ -8,6 +8,7 @@
 //             is given up and the old list kept); a repeat of the last item after the ack is
 //             answered with the ack again
 //   clear     MISSION_CLEAR_ALL -> MISSION_ACK
+//   guided    MISSION_ITEM with current 2 or 3 (ArduPilot's go-to) -> MISSION_ACK (setGuidedItemResult)
 // Personalities: PX4 (default) asks again for the item it expects when one arrives out of turn;
 // ArduPilot (setArduPilot) keeps a home item at mission index 0 and answers an item out of turn
 // with MISSION_ACK 13 (MAV_MISSION_INVALID_SEQUENCE) before asking again.
@@ -55,6 +56,8 @@ public:
     void setRerequestInterval(int msecs) { _rerequestMsecs = msecs; }
     void setMaxRerequests(int count) { _maxRerequests = count; }
     void refuse(uint8_t missionType, uint16_t seq, uint8_t result) { _plans[missionType % 3].refusals[seq] = result; }
+    void setGuidedItemResult(uint8_t result) { _guidedItemResult = result; }
+    int guidedItems() const { return _guidedItems; }
     void setLink(int oneWayDelayMsecs, double lossIncoming, double lossOutgoing, quint32 seed);
     // Plan messages lost on purpose so far, each way.
     int droppedIncoming() const { return _droppedIncoming; }
@@ -99,4 +102,6 @@ private:
     int _droppedIncoming = 0;
     int _droppedOutgoing = 0;
     int _rerequestsSent = 0;
+    uint8_t _guidedItemResult = 0;
+    int _guidedItems = 0;
 };

@@ -4,10 +4,16 @@
 // capability, and that it ends even when the autopilot sends no parameters. Test mode gives the
 // 50 ms message wait; the parameter manager's timers are shortened.
 
+#include "GeoFenceManager.h"
 #include "InitialConnectStateMachine.h"
+#include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "PackedParameterFileWriter.h"
 #include "ParameterManager.h"
+#include "PlanManager.h"
+#include "PlanVehicleServices.h"
+#include "RallyPointManager.h"
+#include "TestVehicleMission.h"
 #include "TestVehicleVersion.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
@@ -36,6 +42,8 @@ constexpr uint64_t capsAll = 0xE00C; // MISSION_INT, COMMAND_INT, MAVLINK2, MISS
 constexpr uint64_t capsAssumed = 0xC00C; // MISSION_INT, COMMAND_INT, MISSION_FENCE, MISSION_RALLY
 constexpr int initialRequestMsecs = 200;
 constexpr int waitMsecs = 150;
+constexpr int planAckMsecs = 100;
+constexpr int planItemMsecs = 50;
 
 float weighted(float before, float weight, float sub)
 {
@@ -135,6 +143,8 @@ private slots:
     void skipRules();
     void planRequestsByCapability_data();
     void planRequestsByCapability();
+    void plansHeldByTheManagers();
+    void failedPlanReadsAdvance();
     void versionsFromAutopilotVersion();
     void silentDefaultComponentStillCompletes();
     void silentVehicleStillCompletes_data();
@@ -163,6 +173,9 @@ void tst_InitialConnectStateMachine::initTestCase()
     ParameterManager::setDefaultTiming({ initialRequestMsecs, waitMsecs });
     _manager = MultiVehicleManager::instance();
     _manager->setGcsHeartBeatEnabled(false);
+    // The plan steps read through the vehicles' plan managers, as in the program.
+    registerPlanVehicleServices(*_manager);
+    PlanManager::setDefaultTiming(planAckMsecs, planItemMsecs);
 }
 
 void tst_InitialConnectStateMachine::init()
@@ -265,7 +278,8 @@ void tst_InitialConnectStateMachine::requestsInOrderWithProgress()
     QVERIFY(!machine->active());
     QCOMPARE(machine->stateIndex(), InitialConnectStateMachine::stateCountValue);
 
-    // On the wire: the three requests, the component information, the parameters, the three plans.
+    // On the wire: the three requests, the component information, the parameters, the three plans
+    // (each read by its manager, mission first).
     QTRY_COMPARE_WITH_TIMEOUT(planRequests(testVehicle).count(), 3, 2000);
     QStringList requests = bringUpRequests(testVehicle);
     const int firstCompInfo = int(requests.indexOf(QStringLiteral("compinfo")));
@@ -283,7 +297,9 @@ void tst_InitialConnectStateMachine::requestsInOrderWithProgress()
 
     // Progress: 1/18, 2/18, 3/18 entering states 1 to 3; the component information within state 3;
     // 8/18 entering the parameters, whose own progress moves within its weight of 5; then the plan
-    // steps, which go on at once here, so every later value is the final 1 (inner steps first).
+    // steps: 13/18 entering the mission, whose read of an empty list ends at once at its full weight
+    // of 2 (15/18), as the geofence and the rally points do within theirs; state 8 advances from
+    // inside its own step, so the final 1 comes twice (inner step first).
     const QList<float>& progress = run.progress;
     QVERIFY2(progress.count() >= 12, qPrintable(describe(progress)));
     QVERIFY2(near(progress[0], weighted(1, 1, 0)), qPrintable(describe(progress)));
@@ -296,7 +312,8 @@ void tst_InitialConnectStateMachine::requestsInOrderWithProgress()
     }
     const QList<float> rest = progress.mid(i);
     const QList<float> expected = { weighted(8, 5, 0), weighted(8, 5, 0.25f), weighted(8, 5, 0.5f),
-        weighted(8, 5, 0.75f), weighted(8, 5, 0), 1, 1, 1, 1, 1 };
+        weighted(8, 5, 0.75f), weighted(8, 5, 0), weighted(13, 2, 0), weighted(13, 2, 1), weighted(15, 1, 0),
+        weighted(15, 1, 1), weighted(16, 1, 0), weighted(16, 1, 1), 1, 1 };
     QVERIFY2(rest.count() == expected.count(), qPrintable(describe(rest)));
     for (int k = 0; k < expected.count(); k++) {
         QVERIFY2(near(rest[k], expected[k]), qPrintable(describe(rest)));
@@ -444,6 +461,66 @@ void tst_InitialConnectStateMachine::planRequestsByCapability()
     // The plans are asked for after the parameters are in.
     const QStringList all = bringUpRequests(testVehicle);
     QVERIFY(all.indexOf(QStringLiteral("params")) < all.indexOf(QStringLiteral("plan 0")));
+}
+
+void tst_InitialConnectStateMachine::plansHeldByTheManagers()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    TestVehicleVersion version(testVehicle);
+    version.refuseComponentMetadata();
+    testVehicle.parameters().fill(2);
+    for (int i = 0; i < 4; i++) {
+        TestVehicleMission::Item item;
+        item.x = 470000000 + i;
+        testVehicle.mission().items(0).append(item);
+    }
+    TestVehicleMission::Item circle;
+    circle.command = 5003;
+    circle.params[0] = 80;
+    testVehicle.mission().items(1).append(circle);
+    TestVehicleMission::Item rally;
+    rally.command = 5100;
+    testVehicle.mission().items(2) = { rally, rally };
+    Run run;
+    QVERIFY(_connect(testVehicle, links, run));
+    QSignalSpy planComplete(run.vehicle, &Vehicle::initialPlanRequestCompleteChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions, 1, 5000);
+    QCOMPARE(planComplete.count(), 1);
+
+    QCOMPARE(run.vehicle->service<MissionManager>()->missionItems().count(), 4); // PX4: no home item
+    QCOMPARE(run.vehicle->service<GeoFenceManager>()->circles().count(), 1);
+    QCOMPARE(run.vehicle->service<RallyPointManager>()->points().count(), 2);
+    // The mission read's own progress moves within the mission step's weight of 2 (item 0 of 4 is 0).
+    const QList<float> expected = { weighted(13, 2, 0), weighted(13, 2, 0), weighted(13, 2, 0.25f),
+        weighted(13, 2, 0.5f), weighted(13, 2, 0.75f), weighted(13, 2, 1), weighted(15, 1, 0) };
+    const QList<float>& progress = run.progress;
+    const int start = int(progress.indexOf(weighted(13, 2, 0)));
+    QVERIFY2(start >= 0 && progress.count() >= start + expected.count(), qPrintable(describe(progress)));
+    for (int k = 0; k < expected.count(); k++) {
+        QVERIFY2(near(progress[start + k], expected[k]), qPrintable(describe(progress)));
+    }
+}
+
+void tst_InitialConnectStateMachine::failedPlanReadsAdvance()
+{
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    TestVehicleVersion version(testVehicle);
+    version.refuseComponentMetadata();
+    testVehicle.parameters().fill(2);
+    // Silent for every plan: each read gives up after its resends, and the bring-up goes on.
+    testVehicle.mission().setEnabled(false);
+    Run run;
+    QVERIFY(_connect(testVehicle, links, run));
+    QSignalSpy planComplete(run.vehicle, &Vehicle::initialPlanRequestCompleteChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions, 1, 10000);
+    QCOMPARE(planComplete.count(), 1);
+    QVERIFY(run.vehicle->initialPlanRequestComplete());
+    // Seven requests of each list, in plan order.
+    QCOMPARE(planRequests(testVehicle),
+        QStringList({ QStringLiteral("plan 0"), QStringLiteral("plan 1"), QStringLiteral("plan 2") }));
+    QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_MISSION_REQUEST_LIST), 21);
 }
 
 void tst_InitialConnectStateMachine::versionsFromAutopilotVersion()

@@ -555,8 +555,10 @@ void tst_VehicleMessageDispatch::positionFromGpsUntilGlobalPosition()
     };
     QVERIFY(_sendAndSettle(testVehicle, vehicle, gps(2, 470000000)));
     QVERIFY(!vehicle->coordinate().isValid());
-    QCOMPARE(vehicle->altitudeAMSL()->rawValue().toDouble(), 500.0);
+    // Without a 3D fix the altitude is not taken either.
+    QCOMPARE(vehicle->altitudeAMSL()->rawValue().toDouble(), 0.0);
     QVERIFY(_sendAndSettle(testVehicle, vehicle, gps(3, 470000000)));
+    QCOMPARE(vehicle->altitudeAMSL()->rawValue().toDouble(), 500.0);
     QCOMPARE(vehicle->coordinate(), QGeoCoordinate(47.0, 8.0, 500.0));
     // A position estimate without a position leaves the coordinate alone and GPS still moves it.
     QVERIFY(_sendAndSettle(testVehicle, vehicle, globalPosition(0, 0)));

@@ -16,11 +16,11 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
+#include "VehiclePlanTransfer.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
 #include "msgs/global_position_int.h"
 #include "msgs/home_position.h"
-#include "msgs/mission_item.h"
 #include "msgs/set_position_target_local_ned.h"
 
 #include <QtCore/QFile>
@@ -450,32 +450,12 @@ void APMFirmwarePlugin::guidedModeGotoLocation(Vehicle* vehicle, const QGeoCoord
     setGuidedMode(vehicle, true);
     QGeoCoordinate target = gotoCoord;
     target.setAltitude(vehicle->altitudeRelative()->rawValue().toDouble());
-    _writeGuidedMissionItem(vehicle, target, false);
-}
-
-void APMFirmwarePlugin::_writeGuidedMissionItem(Vehicle* vehicle, const QGeoCoordinate& coordinate, bool altChangeOnly)
-{
-    // The single guided-mode item ArduPilot flies to at once (current 2; 3 changes the altitude only).
-    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
-    if (!link) {
-        return;
+    // The mission manager waits for the vehicle's MISSION_ACK and reports a refusal or silence.
+    if (VehicleGuidedItemWriter* const writer = VehiclePlanTransfer::guidedItemWriter(*vehicle)) {
+        writer->writeGuidedItem(target, false);
+    } else {
+        qCWarning(APMFirmwarePluginLog) << "No mission manager for the guided item of vehicle" << vehicle->id();
     }
-    mavlink_mission_item_t item {};
-    item.target_system = uint8_t(vehicle->id());
-    item.target_component = uint8_t(vehicle->defaultComponentId());
-    item.seq = 0;
-    item.frame = MAV_FRAME_GLOBAL_RELATIVE_ALT;
-    item.command = MAV_CMD_NAV_WAYPOINT;
-    item.current = altChangeOnly ? 3 : 2;
-    item.autocontinue = 1;
-    item.x = float(coordinate.latitude());
-    item.y = float(coordinate.longitude());
-    item.z = float(coordinate.altitude());
-    item.mission_type = MAV_MISSION_TYPE_MISSION;
-    mavlink_message_t message {};
-    mavlink_encode_mission_item(uint8_t(vehicle->services().systemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, &item);
-    vehicle->transmitOnLink(link.get(), message);
 }
 
 void APMFirmwarePlugin::guidedModeChangeAltitude(Vehicle* vehicle, double altitudeChange, bool pauseVehicle)

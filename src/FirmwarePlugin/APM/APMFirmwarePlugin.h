@@ -140,7 +140,6 @@ private slots:
 
 private:
     void _startSoloHandshake(Vehicle* vehicle);
-    void _writeGuidedMissionItem(Vehicle* vehicle, const QGeoCoordinate& coordinate, bool altChangeOnly);
     void _sendCommand(Vehicle* vehicle, int command, bool showError, float p1 = 0, float p2 = 0, float p3 = 0,
         float p4 = 0, float p5 = 0, float p6 = 0, float p7 = 0);
 

@@ -32,6 +32,7 @@
 #include "QmlVehicleSource.h"
 #include "VehicleQmlSource.h"
 #include "PlanQmlTypes.h"
+#include "PlanVehicleServices.h"
 #include "QmlSupportTypes.h"
 #include "SettingsHooks.h"
 #include "SettingsManager.h"
@@ -176,6 +177,7 @@ void KVXApplication::bootNormally()
 
     // The per-vehicle services of the areas above the vehicle are registered here, before the views
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
+    registerPlanVehicleServices(*MultiVehicleManager::instance());
 
     _bootStep("root window");
     if (_rootWindowUrl.isEmpty()) {

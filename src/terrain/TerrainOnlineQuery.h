@@ -1,0 +1,34 @@
+#pragma once
+
+// The base of the back ends that ask a terrain web service over HTTP(S). It owns the network
+// manager and handles the replies' errors and TLS errors: certificates are verified as usual, so a
+// certificate problem ends the reply with an error and the failure answer.
+//
+// Threading: GUI thread; the replies deliver their signals on the back end's thread.
+
+#include "TerrainQueryInterface.h"
+
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QSslError>
+
+class QNetworkAccessManager;
+
+class TerrainOnlineQuery : public TerrainQueryInterface
+{
+    Q_OBJECT
+
+public:
+    explicit TerrainOnlineQuery(QObject* parent = nullptr);
+    ~TerrainOnlineQuery() override;
+
+protected slots:
+    virtual void _requestFinished();
+    virtual void _requestError(QNetworkReply::NetworkError code);
+    virtual void _sslErrors(const QList<QSslError>& errors);
+
+protected:
+    // Connects the reply's finished, error and TLS-error signals to the three slots.
+    void _connectReply(QNetworkReply* reply);
+
+    QNetworkAccessManager* const _networkManager; // child of the back end
+};

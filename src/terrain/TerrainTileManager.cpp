@@ -1,0 +1,258 @@
+#include "TerrainTileManager.h"
+
+#include "FlightMapSettings.h"
+#include "KVXLoggingCategory.h"
+#include "KVXProcessWide.h"
+#include "MapProvider.h"
+#include "QGeoTileFetcherKVX.h"
+#include "QGeoTiledMapReplyKVX.h"
+#include "SettingsManager.h"
+#include "TerrainTile.h"
+#include "UrlFactory.h"
+
+#include <QtNetwork/QNetworkAccessManager>
+
+#include <cmath>
+
+KVX_LOGGING_CATEGORY(TerrainTileManagerLog, "kvx.terrain.terraintilemanager")
+
+namespace {
+
+// Elevation tiles are addressed at zoom 1; the provider's cells do not depend on the zoom.
+constexpr int elevationZoom = 1;
+constexpr double maxSampleSpacingMetres = 30.0;
+const QString defaultElevationProvider = QStringLiteral("Copernicus");
+
+UrlFactory::SharedMapProvider elevationProvider()
+{
+    UrlFactory::SharedMapProvider provider
+        = UrlFactory::getMapProviderFromProviderType(TerrainTileManager::elevationProviderType());
+    return provider ? provider : UrlFactory::getMapProviderFromProviderType(defaultElevationProvider);
+}
+
+} // namespace
+
+TerrainTileManager::TerrainTileManager()
+    : _networkManager(new QNetworkAccessManager(this))
+{
+}
+
+TerrainTileManager::~TerrainTileManager()
+{
+    qDeleteAll(_tiles);
+}
+
+TerrainTileManager* TerrainTileManager::instance()
+{
+    return KVXProcessWide<TerrainTileManager>::instance();
+}
+
+QString TerrainTileManager::elevationProviderType()
+{
+    SettingsManager* const settings = SettingsManager::instance();
+    FlightMapSettings* const flightMap = settings ? settings->flightMapSettings() : nullptr;
+    if (!flightMap) {
+        return defaultElevationProvider;
+    }
+    const QString type = flightMap->elevationMapProvider()->rawValue().toString();
+    if (UrlFactory::elevationProviderTypes().contains(type)) {
+        return type;
+    }
+    // Warned once per unknown name: every lookup passes here.
+    static QString warnedType;
+    if (warnedType != type) {
+        warnedType = type;
+        qCWarning(TerrainTileManagerLog) << "Unknown elevation provider" << type << "- using"
+                                         << defaultElevationProvider;
+    }
+    return defaultElevationProvider;
+}
+
+bool TerrainTileManager::getAltitudesForCoordinates(
+    const QList<QGeoCoordinate>& coordinates, QList<double>& altitudes, bool& error)
+{
+    error = false;
+    const UrlFactory::SharedMapProvider provider = elevationProvider();
+    if (!provider) {
+        error = true;
+        return true;
+    }
+    for (const QGeoCoordinate& coordinate : coordinates) {
+        const int x = provider->lonToTileX(coordinate.longitude(), elevationZoom);
+        const int y = provider->latToTileY(coordinate.latitude(), elevationZoom);
+        const QString key = UrlFactory::tileHash(provider->providerType(), x, y, elevationZoom);
+        const TerrainTile* tile = nullptr;
+        {
+            const QMutexLocker locker(&_tilesMutex);
+            tile = _tiles.value(key, nullptr);
+        }
+        if (!tile || !tile->isValid()) {
+            if (_state != Downloading) {
+                _requestTile(*provider, x, y);
+            }
+            return false;
+        }
+        const double elevation = tile->elevation(coordinate);
+        if (std::isnan(elevation)) {
+            error = true;
+            qCWarning(TerrainTileManagerLog) << Q_FUNC_INFO << "Internal Error: missing elevation in tile cache";
+        }
+        altitudes.append(elevation);
+    }
+    return true;
+}
+
+void TerrainTileManager::_requestTile(const MapProvider& provider, int x, int y)
+{
+    const KVXLocation::QGeoTileAddress spec(QStringLiteral("Korvane"), provider.mapId(), elevationZoom, x, y, 1);
+    const QNetworkRequest request = QGeoTileFetcherKVX::tileNetworkRequest(provider.mapId(), x, y, elevationZoom);
+    auto* const reply = new QGeoTiledMapReplyKVX(_networkManager, request, spec, this);
+    connect(reply, &KVXLocation::QGeoTiledMapReply::finished, this, &TerrainTileManager::_terrainDone);
+    _state = Downloading;
+}
+
+void TerrainTileManager::addCoordinateQuery(
+    TerrainQueryInterface* terrainQueryInterface, const QList<QGeoCoordinate>& coordinates)
+{
+    if (coordinates.isEmpty()) {
+        return;
+    }
+    QueuedRequestInfo_t request;
+    request.terrainQueryInterface = terrainQueryInterface;
+    request.queryMode = TerrainQueryInterface::QueryModeCoordinates;
+    request.coordinates = coordinates;
+    if (!_answerFromTiles(request)) {
+        qCDebug(TerrainTileManagerLog) << Q_FUNC_INFO << "queued" << coordinates.count() << "coordinates";
+        _requestQueue.append(request);
+    }
+}
+
+void TerrainTileManager::addPathQuery(
+    TerrainQueryInterface* terrainQueryInterface, const QGeoCoordinate& startPoint, const QGeoCoordinate& endPoint)
+{
+    QueuedRequestInfo_t request;
+    request.terrainQueryInterface = terrainQueryInterface;
+    request.queryMode = TerrainQueryInterface::QueryModePath;
+    _pathQueryToCoords(
+        startPoint, endPoint, request.coordinates, request.distanceBetween, request.finalDistanceBetween);
+    if (!_answerFromTiles(request)) {
+        qCDebug(TerrainTileManagerLog) << Q_FUNC_INFO << "queued" << request.coordinates.count() << "samples";
+        _requestQueue.append(request);
+    }
+}
+
+void TerrainTileManager::_pathQueryToCoords(const QGeoCoordinate& fromCoord, const QGeoCoordinate& toCoord,
+    QList<QGeoCoordinate>& coordinates, double& distanceBetween, double& finalDistanceBetween)
+{
+    const double distance = fromCoord.distanceTo(toCoord);
+    const int steps = int(std::ceil(distance / maxSampleSpacingMetres));
+    coordinates.clear();
+    if (steps == 0) {
+        coordinates = { fromCoord, toCoord };
+        distanceBetween = finalDistanceBetween = distance;
+        return;
+    }
+    // Straight in degrees: the samples of a short segment, not a great circle.
+    const double latDelta = toCoord.latitude() - fromCoord.latitude();
+    const double lonDelta = toCoord.longitude() - fromCoord.longitude();
+    coordinates.reserve(steps + 1);
+    for (int i = 0; i <= steps; i++) {
+        coordinates.append(QGeoCoordinate(
+            fromCoord.latitude() + (i * latDelta) / steps, fromCoord.longitude() + (i * lonDelta) / steps));
+    }
+    coordinates.last() = toCoord;
+    distanceBetween = coordinates.at(0).distanceTo(coordinates.at(1));
+    finalDistanceBetween = coordinates.at(steps - 1).distanceTo(coordinates.at(steps));
+}
+
+bool TerrainTileManager::_answerFromTiles(const QueuedRequestInfo_t& request)
+{
+    QList<double> altitudes;
+    bool error = false;
+    if (!getAltitudesForCoordinates(request.coordinates, altitudes, error)) {
+        return false;
+    }
+    if (error) {
+        qCWarning(TerrainTileManagerLog) << Q_FUNC_INFO << "signalling failure due to internal error";
+        _answer(request, false, {});
+    } else {
+        _answer(request, altitudes.count() == request.coordinates.count(), altitudes);
+    }
+    return true;
+}
+
+void TerrainTileManager::_answer(const QueuedRequestInfo_t& request, bool success, const QList<double>& heights)
+{
+    TerrainQueryInterface* const backEnd = request.terrainQueryInterface;
+    if (!backEnd) {
+        return;
+    }
+    const QList<double> answer = success ? heights : QList<double>();
+    if (request.queryMode == TerrainQueryInterface::QueryModePath) {
+        emit backEnd->pathHeightsReceived(success, request.distanceBetween, request.finalDistanceBetween, answer);
+    } else {
+        emit backEnd->coordinateHeightsReceived(success, answer);
+    }
+}
+
+void TerrainTileManager::_tileFailed()
+{
+    // Taken first: a receiver may queue a new request from its slot.
+    const QList<QueuedRequestInfo_t> failed = std::exchange(_requestQueue, {});
+    for (const QueuedRequestInfo_t& request : failed) {
+        _answer(request, false, {});
+    }
+}
+
+void TerrainTileManager::_terrainDone()
+{
+    _state = Idle;
+    auto* const reply = qobject_cast<QGeoTiledMapReplyKVX*>(sender());
+    if (!reply) {
+        qCWarning(TerrainTileManagerLog) << "Elevation tile fetched but invalid reply data type.";
+        return;
+    }
+    reply->deleteLater();
+    const QByteArray data = reply->mapImageData();
+    const KVXLocation::QGeoTileAddress spec = reply->tileSpec();
+    if (reply->error() != KVXLocation::QGeoTiledMapReply::NoError) {
+        qCWarning(TerrainTileManagerLog) << "Elevation tile fetching returned error:" << reply->errorString();
+        _tileFailed();
+        return;
+    }
+    if (data.isEmpty()) {
+        qCWarning(TerrainTileManagerLog) << "Error in fetching elevation tile. Empty response.";
+        _tileFailed();
+        return;
+    }
+    const QString key
+        = UrlFactory::tileHash(UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
+    auto* const tile = new TerrainTile(data);
+    if (!tile->isValid()) {
+        delete tile;
+        qCWarning(TerrainTileManagerLog) << "Received invalid tile";
+        _tileFailed();
+        return;
+    }
+    {
+        const QMutexLocker locker(&_tilesMutex);
+        if (_tiles.contains(key)) {
+            delete tile;
+        } else {
+            _tiles.insert(key, tile);
+        }
+    }
+    // Newest first. The queue is taken before answering: a receiver may queue a new request from its
+    // slot, which then joins behind the requests still waiting.
+    const QList<QueuedRequestInfo_t> waiting = std::exchange(_requestQueue, {});
+    QList<QueuedRequestInfo_t> stillWaiting;
+    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it) {
+        if (!it->terrainQueryInterface) {
+            continue;
+        }
+        if (!_answerFromTiles(*it)) {
+            stillWaiting.prepend(*it);
+        }
+    }
+    _requestQueue = stillWaiting + _requestQueue;
+}
