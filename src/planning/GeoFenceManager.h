@@ -7,7 +7,6 @@
 // Threading: GUI thread only.
 
 #include "PlanManager.h"
-#include "VehiclePlanTransfer.h"
 
 #include <QtCore/QList>
 #include <QtPositioning/QGeoCoordinate>
@@ -16,7 +15,7 @@ class KVXFenceCircle;
 class KVXFencePolygon;
 class QmlObjectListModel;
 
-class GeoFenceManager : public PlanManager, public VehiclePlanReader
+class GeoFenceManager : public PlanManager
 {
     Q_OBJECT
 
@@ -40,11 +39,6 @@ public:
 
     // The vehicle's bring-up (VehiclePlanTransfer.h).
     bool planSupported() const override { return supported(); }
-    bool loadPlanFromVehicle() override { return _loadForBringUp(); }
-    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override
-    {
-        return _connectProgress(context, std::move(handler));
-    }
     QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override
     {
         return connect(this, &GeoFenceManager::loadComplete, context, std::move(handler));

@@ -48,11 +48,6 @@ void MissionManager::_setUp()
     _vehicle.connectMessages(this, [this](const mavlink_message_t& message) { _mavlinkMessageReceived(message); });
 }
 
-QMetaObject::Connection MissionManager::connectPlanLoaded(QObject* context, std::function<void()> handler)
-{
-    return connect(this, &PlanManager::newMissionItemsAvailable, context, [handler](bool) { handler(); });
-}
-
 const QList<int>& MissionManager::resumeIncludedCommands()
 {
     static const QList<int> commands = { 200, 201, 202, 203, 204, 205, 206, 207, 2000, 2001, 2500, 2501, 178, 530 };

@@ -8,11 +8,10 @@
 // Threading: GUI thread only.
 
 #include "PlanManager.h"
-#include "VehiclePlanTransfer.h"
 
 class QGeoCoordinate;
 
-class MissionManager : public PlanManager, public VehiclePlanReader, public VehicleGuidedItemWriter
+class MissionManager : public PlanManager, public VehicleGuidedItemWriter
 {
     Q_OBJECT
 
@@ -27,14 +26,7 @@ public:
     // MISSION_ITEM with current 2 (3: altitude change only) to the vehicle's default component.
     void writeArduPilotGuidedMissionItem(const QGeoCoordinate& coordinate, bool altChangeOnly);
 
-    // The vehicle's bring-up and go-to (VehiclePlanTransfer.h).
-    bool planSupported() const override { return true; }
-    bool loadPlanFromVehicle() override { return _loadForBringUp(); }
-    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override
-    {
-        return _connectProgress(context, std::move(handler));
-    }
-    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override;
+    // ArduPilot's go-to (VehiclePlanTransfer.h).
     void writeGuidedItem(const QGeoCoordinate& coordinate, bool altChangeOnly) override
     {
         writeArduPilotGuidedMissionItem(coordinate, altChangeOnly);

@@ -87,7 +87,7 @@ void PlanManager::_refuseWhileInProgress(const QString& what)
     qCDebug(PlanManagerLog) << _planTypeString() << what << "refused: a transaction is in progress";
 }
 
-bool PlanManager::_loadForBringUp()
+bool PlanManager::loadPlanFromVehicle()
 {
     if (inProgress()) {
         return false;
@@ -96,9 +96,14 @@ bool PlanManager::_loadForBringUp()
     return inProgress();
 }
 
-QMetaObject::Connection PlanManager::_connectProgress(QObject* context, std::function<void(double)> handler)
+QMetaObject::Connection PlanManager::connectPlanProgress(QObject* context, std::function<void(double)> handler)
 {
     return connect(this, &PlanManager::progressPctChanged, context, std::move(handler));
+}
+
+QMetaObject::Connection PlanManager::connectPlanLoaded(QObject* context, std::function<void()> handler)
+{
+    return connect(this, &PlanManager::newMissionItemsAvailable, context, [handler](bool) { handler(); });
 }
 
 // --- Transaction plumbing ---

@@ -12,6 +12,7 @@
 // Threading: GUI thread only; messages arrive through the vehicle interface and leave through it.
 
 #include "PlanManagerVehicle.h"
+#include "VehiclePlanTransfer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -23,7 +24,7 @@
 
 class MissionItem;
 
-class PlanManager : public QObject
+class PlanManager : public QObject, public VehiclePlanReader
 {
     Q_OBJECT
 
@@ -76,6 +77,13 @@ public:
     int lastCurrentIndex() const { return _lastCurrentIndex; }
     int planType() const { return _planType; }
 
+    // The vehicle's bring-up (VehiclePlanTransfer.h): a read unless a transfer runs, its progress and
+    // its end (newMissionItemsAvailable here; the geofence and rally managers' own loadComplete).
+    bool planSupported() const override { return true; }
+    bool loadPlanFromVehicle() override;
+    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override;
+    QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override;
+
     // Reply timeouts (1500 and 250 ms by default); tests shorten them.
     void setTiming(int ackTimeoutMsecs, int itemTimeoutMsecs);
     // The timing managers made from now on start with (vehicles' managers in tests).
@@ -109,9 +117,6 @@ protected:
     QString _planTypeString() const;
     // Tells the operator (and the log) that a request was dropped because a transfer is running.
     void _refuseWhileInProgress(const QString& what);
-    // For the vehicle's bring-up: starts a read unless one cannot start; true when it runs.
-    bool _loadForBringUp();
-    QMetaObject::Connection _connectProgress(QObject* context, std::function<void(double)> handler);
 
     std::unique_ptr<PlanManagerVehicle> _ownedVehicle; // when the manager keeps its interface
     PlanManagerVehicle& _vehicle;

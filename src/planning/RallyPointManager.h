@@ -6,12 +6,11 @@
 // Threading: GUI thread only.
 
 #include "PlanManager.h"
-#include "VehiclePlanTransfer.h"
 
 #include <QtCore/QList>
 #include <QtPositioning/QGeoCoordinate>
 
-class RallyPointManager : public PlanManager, public VehiclePlanReader
+class RallyPointManager : public PlanManager
 {
     Q_OBJECT
 
@@ -29,11 +28,6 @@ public:
 
     // The vehicle's bring-up (VehiclePlanTransfer.h).
     bool planSupported() const override { return supported(); }
-    bool loadPlanFromVehicle() override { return _loadForBringUp(); }
-    QMetaObject::Connection connectPlanProgress(QObject* context, std::function<void(double)> handler) override
-    {
-        return _connectProgress(context, std::move(handler));
-    }
     QMetaObject::Connection connectPlanLoaded(QObject* context, std::function<void()> handler) override
     {
         return connect(this, &RallyPointManager::loadComplete, context, std::move(handler));

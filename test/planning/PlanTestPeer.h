@@ -15,6 +15,8 @@
 #include <QtNetwork/QUdpSocket>
 #include <QtPositioning/QGeoCoordinate>
 
+#include <memory>
+
 class PlanTestPeer : public QObject, public PlanManagerVehicle
 {
     Q_OBJECT
@@ -104,4 +106,22 @@ private:
     QUdpSocket _socket;
     mavlink_status_t _rxStatus {};
     mavlink_message_t _rxBuffer {};
+};
+
+// A test vehicle, its peer and one manager of the given class with shortened timers.
+template <class Manager> struct PlanTestFixture {
+    explicit PlanTestFixture(bool arduPilot = false)
+    {
+        vehicle.start();
+        peer = std::make_unique<PlanTestPeer>(vehicle);
+        peer->arduPilot = arduPilot;
+        vehicle.mission().setArduPilot(arduPilot);
+        vehicle.mission().setRerequestInterval(10);
+        manager = std::make_unique<Manager>(*peer);
+        manager->setTiming(40, 15);
+    }
+
+    TestVehicle vehicle;
+    std::unique_ptr<PlanTestPeer> peer;
+    std::unique_ptr<Manager> manager;
 };

@@ -17,20 +17,7 @@
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        vehicle.start();
-        peer = std::make_unique<PlanTestPeer>(vehicle);
-        vehicle.mission().setRerequestInterval(10);
-        manager = std::make_unique<GeoFenceManager>(*peer);
-        manager->setTiming(40, 15);
-    }
-
-    TestVehicle vehicle;
-    std::unique_ptr<PlanTestPeer> peer;
-    std::unique_ptr<GeoFenceManager> manager;
-};
+using Fixture = PlanTestFixture<GeoFenceManager>;
 
 KVXFencePolygon* polygon(bool inclusion, const QList<QGeoCoordinate>& path, QObject* parent)
 {

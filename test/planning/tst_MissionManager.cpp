@@ -10,6 +10,7 @@
 #include "msgs/heartbeat.h"
 #include "msgs/high_latency2.h"
 #include "msgs/mission_ack.h"
+#include "msgs/mission_count.h"
 #include "msgs/mission_current.h"
 #include "msgs/mission_item.h"
 
@@ -36,16 +37,10 @@ public:
     QStringList messages;
 };
 
-struct Fixture {
+struct Fixture : PlanTestFixture<MissionManager> {
     explicit Fixture(bool arduPilot = false)
+        : PlanTestFixture<MissionManager>(arduPilot)
     {
-        vehicle.start();
-        peer = std::make_unique<PlanTestPeer>(vehicle);
-        peer->arduPilot = arduPilot;
-        vehicle.mission().setArduPilot(arduPilot);
-        vehicle.mission().setRerequestInterval(10);
-        manager = std::make_unique<MissionManager>(*peer);
-        manager->setTiming(40, 15);
     }
 
     void download(const QList<uint16_t>& commands, QList<float> param3 = {})
@@ -67,9 +62,6 @@ struct Fixture {
         QCOMPARE(manager->missionItems().count(), commands.count());
     }
 
-    TestVehicle vehicle;
-    std::unique_ptr<PlanTestPeer> peer;
-    std::unique_ptr<MissionManager> manager;
     MessageRecorder recorder;
 };
 
@@ -91,6 +83,7 @@ private slots:
     void guidedItem();
     void guidedItemSilence();
     void guidedItemDuringTransferIsTold();
+    void resumeDuringTransferIsTold();
 };
 
 void tst_MissionManager::lastCurrentIndexWaitsForMissionMode()
@@ -266,6 +259,19 @@ void tst_MissionManager::guidedItemDuringTransferIsTold()
     f.manager->writeArduPilotGuidedMissionItem(QGeoCoordinate(47.5, 8.25, 30), false);
     QCOMPARE(f.recorder.messages.count(), 1);
     QVERIFY(!f.peer->attempted.contains(MAVLINK_MSG_ID_MISSION_ITEM));
+}
+
+void tst_MissionManager::resumeDuringTransferIsTold()
+{
+    Fixture f;
+    f.download({ 22, 16, 16 });
+    f.vehicle.mission().setEnabled(false);
+    f.manager->loadFromVehicle();
+    f.peer->attempted.clear();
+    f.manager->generateResumeMission(1);
+    QCOMPARE(f.recorder.messages,
+        QStringList { QStringLiteral("Unable to resume the mission while a plan transfer is in progress.") });
+    QVERIFY(!f.peer->attempted.contains(MAVLINK_MSG_ID_MISSION_COUNT));
 }
 
 QTEST_GUILESS_MAIN(tst_MissionManager)

@@ -12,20 +12,7 @@
 
 namespace {
 
-struct Fixture {
-    Fixture()
-    {
-        vehicle.start();
-        peer = std::make_unique<PlanTestPeer>(vehicle);
-        vehicle.mission().setRerequestInterval(10);
-        manager = std::make_unique<RallyPointManager>(*peer);
-        manager->setTiming(40, 15);
-    }
-
-    TestVehicle vehicle;
-    std::unique_ptr<PlanTestPeer> peer;
-    std::unique_ptr<RallyPointManager> manager;
-};
+using Fixture = PlanTestFixture<RallyPointManager>;
 
 TestVehicleMission::Item rallyItem(uint16_t command, int32_t x)
 {
