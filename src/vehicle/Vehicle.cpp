@@ -32,6 +32,7 @@
 #include "VehicleParameterInterface.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
+#include "VehicleTerrainAltitude.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
 #include "mavlink_wire.h"
@@ -196,6 +197,7 @@ void Vehicle::_commonSetUp()
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
     _setUpImageTransfer();
     _telemetryHandlers = new VehicleTelemetryHandlers(*this);
+    new VehicleTerrainAltitude(*this); // child, found by its class
     _serviceMessages = new VehicleServiceMessages(*this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {
