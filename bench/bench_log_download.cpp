@@ -8,6 +8,7 @@
 #include "../test/vehicle/VehicleTestFixture.h"
 #include "KVXLogEntry.h"
 #include "LogDownloadController.h"
+#include "LogDownloadVehicleAdapter.h"
 #include "TestVehicleLogs.h"
 #include "mavlink_wire.h"
 #include "msgs/log_data.h"
@@ -73,7 +74,8 @@ void BM_LogDownload(benchmark::State& state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         QFile file(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg")));
         if (!file.open(QIODevice::ReadOnly) || file.readAll() != log) {
-            state.SkipWithError("log incomplete");
+            const QString status = controller.model()->objectAt<KVXLogEntry*>(0)->status();
+            state.SkipWithError(qPrintable(QStringLiteral("log incomplete: ") + status));
             return;
         }
         const int chunks = (logBytes + 46079) / 46080;
@@ -100,6 +102,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
     VehicleTest::initProcess(QStringLiteral("TalvenkoLogDownloadBench"));
+    LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
     MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

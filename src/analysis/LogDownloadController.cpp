@@ -5,7 +5,6 @@
 #include "KVXLogEntry.h"
 #include "KVXLoggingCategory.h"
 #include "KVXProcessWide.h"
-#include "LogDownloadVehicleAdapter.h"
 #include "LogTransfer.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
@@ -263,19 +262,22 @@ KVXLogEntry* LogDownloadController::firstSelectedEntry() const
 
 void LogDownloadController::_setActiveVehicle(Vehicle* vehicle)
 {
-    if (_vehicle ? (vehicle && vehicle == _activeVehicle) : !vehicle) {
+    if (vehicle ? vehicle == _activeVehicle : !_vehicleSet) {
         return;
     }
-    if (_vehicle) {
+    if (_vehicleSet) {
         _stopForVehicleChange();
         _model->clearAndDeleteContents();
-        _vehicle.reset();
+        if (_vehicle) {
+            disconnect(_vehicle, nullptr, this, nullptr);
+        }
     }
     _activeVehicle = vehicle;
-    if (vehicle) {
-        _vehicle = std::make_unique<LogDownloadVehicleAdapter>(*vehicle);
-        connect(_vehicle.get(), &LogDownloadVehicle::logEntry, this, &LogDownloadController::_logEntry);
-        connect(_vehicle.get(), &LogDownloadVehicle::logData, this, &LogDownloadController::_logData);
+    _vehicleSet = vehicle != nullptr;
+    _vehicle = vehicle ? vehicle->service<LogDownloadVehicle>() : nullptr;
+    if (_vehicle) {
+        connect(_vehicle, &LogDownloadVehicle::logEntry, this, &LogDownloadController::_logEntry);
+        connect(_vehicle, &LogDownloadVehicle::logData, this, &LogDownloadController::_logData);
     }
 }
 
@@ -466,65 +468,18 @@ void LogDownloadController::_logData(uint32_t ofs, uint16_t id, uint8_t count, c
     if (!_downloadingLogs || !_transfer) {
         return;
     }
-    const uint16_t logId = uint16_t(id - _logNumberOffset);
-    if (logId != _transfer->logId()) {
-        // The rest of a burst of the log that ended before is expected; anything else is not.
-        if (!_previousLogId || logId != *_previousLogId) {
-            qCWarning(LogDownloadControllerLog) << "Received log data for wrong log";
-        }
+    const std::optional<uint32_t> bin = _acceptedBin(ofs, id, count);
+    if (!bin) {
         return;
     }
-    if (ofs % LogTransfer::binBytes != 0) {
-        qCWarning(LogDownloadControllerLog) << "Ignored misaligned incoming packet @" << ofs;
-        return;
-    }
-    if (count == 0) {
-        // Carries nothing to write, whatever its offset.
-        qCDebug(LogDownloadControllerLog) << "Ignored empty packet @" << ofs;
-        return;
-    }
-    // Either would write bytes the log does not have, or read past the message's data field.
-    if (ofs >= _transfer->logSize()) {
-        qCWarning(LogDownloadControllerLog) << "Received log offset greater than expected";
-        _failLog();
-        return;
-    }
-    if (count > maxDataCount) {
-        qCWarning(LogDownloadControllerLog) << "Received log data count greater than the packet holds:" << count;
-        _failLog();
-        return;
-    }
-    const uint32_t chunk = ofs / LogTransfer::chunkBytes;
-    if (chunk != _transfer->chunk()) {
-        // Repeats of the chunk just completed still arrive after it; a chunk ahead is a fault.
-        if (chunk + 1 != _transfer->chunk()) {
-            qCWarning(LogDownloadControllerLog)
-                << "Ignored packet for out of order chunk actual:expected" << chunk << _transfer->chunk();
-        }
-        return;
-    }
-    const uint32_t bin = (ofs - chunk * LogTransfer::chunkBytes) / LogTransfer::binBytes;
-    if (bin >= _transfer->binCount()) {
-        qCWarning(LogDownloadControllerLog) << "Out of range bin received";
-        return;
-    }
-    const bool repeat = _transfer->binReceived(bin);
+    const bool repeat = _transfer->binReceived(*bin);
     // The file never grows past the log.
     const uint32_t bytes = std::min<uint32_t>(count, _transfer->logSize() - ofs);
-    switch (_transfer->write(ofs, data, bytes)) {
-    case LogTransfer::WriteResult::Written:
-        break;
-    case LogTransfer::WriteResult::SeekFailed:
-        qCWarning(LogDownloadControllerLog) << "Error while seeking log file offset";
-        _failLog();
-        return;
-    case LogTransfer::WriteResult::WriteFailed:
-        qCWarning(LogDownloadControllerLog) << "Error while writing log file chunk";
-        _failLog();
+    if (!_writePacket(ofs, data, bytes)) {
         return;
     }
-    _transfer->setBinReceived(bin);
-    _transfer->noteBinArrived(bin);
+    _transfer->setBinReceived(*bin);
+    _transfer->noteBinArrived(*bin);
     _transfer->bytesWritten += bytes;
     _transfer->rateBytes += bytes;
     refreshRateText();
@@ -536,13 +491,78 @@ void LogDownloadController::_logData(uint32_t ofs, uint16_t id, uint8_t count, c
         } else {
             _advanceChunk();
         }
-    } else if (!repeat && !_transfer->awaitingGap() && _transfer->binReceived(bin + 1)) {
+    } else if (!repeat && !_transfer->awaitingGap() && _transfer->binReceived(*bin + 1)) {
         // Packets run into bins already here: what lies behind is lost, ask for it now. A repeat
         // tells nothing new, and while the gap asked for last has not begun to arrive its packets
         // are still on the way: asking again then would answer reordered packets with ever more
         // requests.
         checkDataGaps();
     }
+}
+
+// The bin of the current chunk the packet fills, or none when it is dropped (a packet that
+// could not be written faithfully also ends the log).
+std::optional<uint32_t> LogDownloadController::_acceptedBin(uint32_t ofs, uint16_t id, uint8_t count)
+{
+    const uint16_t logId = uint16_t(id - _logNumberOffset);
+    if (logId != _transfer->logId()) {
+        // The rest of a burst of the log that ended before is expected; anything else is not.
+        if (!_previousLogId || logId != *_previousLogId) {
+            qCWarning(LogDownloadControllerLog) << "Received log data for wrong log";
+        }
+        return std::nullopt;
+    }
+    if (ofs % LogTransfer::binBytes != 0) {
+        qCWarning(LogDownloadControllerLog) << "Ignored misaligned incoming packet @" << ofs;
+        return std::nullopt;
+    }
+    if (count == 0) {
+        // Carries nothing to write, whatever its offset.
+        qCDebug(LogDownloadControllerLog) << "Ignored empty packet @" << ofs;
+        return std::nullopt;
+    }
+    // Either would write bytes the log does not have, or read past the message's data field.
+    if (ofs >= _transfer->logSize()) {
+        qCWarning(LogDownloadControllerLog) << "Received log offset greater than expected";
+        _failLog();
+        return std::nullopt;
+    }
+    if (count > maxDataCount) {
+        qCWarning(LogDownloadControllerLog) << "Received log data count greater than the packet holds:" << count;
+        _failLog();
+        return std::nullopt;
+    }
+    const uint32_t chunk = ofs / LogTransfer::chunkBytes;
+    if (chunk != _transfer->chunk()) {
+        // Repeats of the chunk just completed still arrive after it; a chunk ahead is a fault.
+        if (chunk + 1 != _transfer->chunk()) {
+            qCWarning(LogDownloadControllerLog)
+                << "Ignored packet for out of order chunk actual:expected" << chunk << _transfer->chunk();
+        }
+        return std::nullopt;
+    }
+    const uint32_t bin = (ofs - chunk * LogTransfer::chunkBytes) / LogTransfer::binBytes;
+    if (bin >= _transfer->binCount()) {
+        qCWarning(LogDownloadControllerLog) << "Out of range bin received";
+        return std::nullopt;
+    }
+    return bin;
+}
+
+bool LogDownloadController::_writePacket(uint32_t ofs, const uint8_t* data, uint32_t bytes)
+{
+    switch (_transfer->write(ofs, data, bytes)) {
+    case LogTransfer::WriteResult::Written:
+        return true;
+    case LogTransfer::WriteResult::SeekFailed:
+        qCWarning(LogDownloadControllerLog) << "Error while seeking log file offset";
+        break;
+    case LogTransfer::WriteResult::WriteFailed:
+        qCWarning(LogDownloadControllerLog) << "Error while writing log file chunk";
+        break;
+    }
+    _failLog();
+    return false;
 }
 
 void LogDownloadController::checkDataGaps()

@@ -7,12 +7,13 @@
 // running the vehicle's communication-lost check is off; every way out switches it on again.
 //
 // It always works on the multi-vehicle manager's active vehicle, reached through the narrow
-// LogDownloadVehicle; a change of active vehicle ends what is running (as cancel does, without a
-// word to the old vehicle) and empties the list. One process-wide object serves the log download
-// page; the class is also creatable from QML.
+// LogDownloadVehicle, the vehicle service the vehicle owns (LogDownloadVehicleAdapter); a change of active vehicle ends
+// what is running (as cancel does, without a word to the old vehicle) and empties the list. One process-wide object
+// serves the log download page; the class is also creatable from QML.
 //
 // Threading: GUI thread only (vehicle signals, the timer, QML calls); instance() from any thread.
 
+#include "LogDownloadVehicle.h"
 #include "QmlObjectListModel.h"
 
 #include <QtCore/QObject>
@@ -99,6 +100,8 @@ private:
     void _setDownloadingLogs(bool downloading);
     void _endListRequest();
     void _endDownload();
+    std::optional<uint32_t> _acceptedBin(uint32_t ofs, uint16_t id, uint8_t count);
+    bool _writePacket(uint32_t ofs, const uint8_t* data, uint32_t bytes);
     void _advanceChunk();
     void _completeLog();
     void _failLog();
@@ -113,8 +116,10 @@ private:
     int _retries = 0;
     std::unique_ptr<LogTransfer> _transfer;
     QString _downloadPath;
-    std::unique_ptr<LogDownloadVehicle> _vehicle; // for the active vehicle
     QPointer<Vehicle> _activeVehicle;
+    bool _vehicleSet = false;
+    // The active vehicle's service (owned by the vehicle); null without one.
+    QPointer<LogDownloadVehicle> _vehicle;
     Timing _timing;
     int _finishedFileWrites = 0;
     // The log whose transfer ended last: its packets still in flight are no fault.

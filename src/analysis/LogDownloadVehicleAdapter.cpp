@@ -3,6 +3,7 @@
 #include "Fact.h"
 #include "GroundStationServices.h"
 #include "LinkInterface.h"
+#include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
@@ -13,6 +14,13 @@ LogDownloadVehicleAdapter::LogDownloadVehicleAdapter(Vehicle& vehicle, QObject* 
 {
     connect(&vehicle, &Vehicle::logEntry, this, &LogDownloadVehicle::logEntry);
     connect(&vehicle, &Vehicle::logData, this, &LogDownloadVehicle::logData);
+}
+
+void LogDownloadVehicleAdapter::registerVehicleService(MultiVehicleManager& manager)
+{
+    manager.registerVehicleService<LogDownloadVehicle>([](Vehicle& vehicle) -> QObject* {
+        return vehicle.isOfflineEditingVehicle() ? nullptr : new LogDownloadVehicleAdapter(vehicle);
+    });
 }
 
 int LogDownloadVehicleAdapter::vehicleId() const

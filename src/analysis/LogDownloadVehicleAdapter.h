@@ -1,7 +1,9 @@
 #pragma once
 
 // LogDownloadVehicle for one Vehicle: its primary link, its parameter manager, its link manager's
-// communication-lost check and its log signals. Holds the vehicle weakly: once the vehicle is gone
+// communication-lost check and its log signals. Each vehicle but the offline-editing one owns one
+// as a vehicle service (registerVehicleService, called by the boot); the controller finds it with
+// Vehicle::service<LogDownloadVehicle>(). Holds the vehicle weakly: once the vehicle is gone
 // nothing is sent and every query answers as for no vehicle.
 //
 // Threading: GUI thread only.
@@ -10,6 +12,7 @@
 
 #include <QtCore/QPointer>
 
+class MultiVehicleManager;
 class Vehicle;
 
 class LogDownloadVehicleAdapter : public LogDownloadVehicle
@@ -19,7 +22,8 @@ class LogDownloadVehicleAdapter : public LogDownloadVehicle
 public:
     explicit LogDownloadVehicleAdapter(Vehicle& vehicle, QObject* parent = nullptr);
 
-    Vehicle* vehicle() const { return _vehicle; }
+    // Makes every vehicle of the manager own an adapter from now on.
+    static void registerVehicleService(MultiVehicleManager& manager);
 
     int vehicleId() const override;
     int defaultComponentId() const override;

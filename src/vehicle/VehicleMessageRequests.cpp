@@ -24,7 +24,7 @@ VehicleMessageRequests::VehicleMessageRequests(Vehicle* vehicle)
     , _vehicle(vehicle)
     , _streamRateConfig([this](int messageId, int intervalUs) { _setIntervalForTuning(messageId, intervalUs); })
 {
-    _messageWaitTimer.setInterval(qMax(1, messageWaitTimeoutMs() / messageWaitCheckDivisor));
+    _messageWaitTimer.setInterval(qMax(1, _messageWaitTimeoutMs / messageWaitCheckDivisor));
     connect(&_messageWaitTimer, &QTimer::timeout, this, &VehicleMessageRequests::_checkMessageWaitTimeouts);
 
     _sendMultipleTimer.setInterval(repeatedSendIntervalMs);
@@ -38,6 +38,12 @@ VehicleMessageRequests::~VehicleMessageRequests() = default;
 int VehicleMessageRequests::messageWaitTimeoutMs()
 {
     return KVXAppServices::testMode() ? 50 : 1000;
+}
+
+void VehicleMessageRequests::setMessageWaitTimeoutMs(int timeoutMs)
+{
+    _messageWaitTimeoutMs = timeoutMs;
+    _messageWaitTimer.setInterval(qMax(1, timeoutMs / messageWaitCheckDivisor));
 }
 
 bool VehicleMessageRequests::isPending(int componentId, int messageId) const
@@ -160,7 +166,7 @@ void VehicleMessageRequests::_waitForMavlinkMessageMessageReceivedHandler(const 
 // when the vehicle says nothing else.
 void VehicleMessageRequests::_checkMessageWaitTimeouts()
 {
-    const int timeoutMs = messageWaitTimeoutMs();
+    const int timeoutMs = _messageWaitTimeoutMs;
     std::vector<std::unique_ptr<PendingMessageRequest>> expired;
     bool waiting = false;
     for (auto& component : _requests) {

@@ -58,6 +58,8 @@ public:
 
     // How long an accepted request waits for its message: 1000 ms, 50 ms in test mode.
     static int messageWaitTimeoutMs();
+    // Tests that wait for a message over a loaded machine's loopback set a longer wait.
+    void setMessageWaitTimeoutMs(int timeoutMs);
     static constexpr int repeatedSendCount = 5;
     static constexpr int repeatedSendIntervalMs = 500;
 
@@ -97,6 +99,7 @@ private:
     // component id -> (message id -> record)
     std::map<int, std::map<int, std::unique_ptr<PendingMessageRequest>>> _requests;
     QTimer _messageWaitTimer;
+    int _messageWaitTimeoutMs = messageWaitTimeoutMs();
 
     QList<RepeatedMessage> _sendMultipleList;
     int _sendMultipleIndex = 0;

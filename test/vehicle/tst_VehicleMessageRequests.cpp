@@ -21,6 +21,7 @@ namespace {
 
 constexpr int checkMs = 50;
 constexpr int ackTimeoutMs = 300;
+constexpr int messageWaitMs = 10000;
 constexpr uint16_t cmdRequestMessage = 512;
 constexpr uint16_t cmdSetMessageInterval = 511;
 constexpr int attitudeId = 30;
@@ -117,6 +118,9 @@ Vehicle* tst_VehicleMessageRequests::_connect(TestVehicle& testVehicle, VehicleT
     }
     auto* const vehicle = added.first().first().value<Vehicle*>();
     vehicle->commandQueue()->setTiming({ checkMs, ackTimeoutMs, 120000 });
+    // A message that is sent never misses its wait, however slow the loopback; the timeout case
+    // shortens it again.
+    vehicle->messageRequests()->setMessageWaitTimeoutMs(messageWaitMs);
     testVehicle.clearReceived();
     return vehicle;
 }
@@ -163,6 +167,9 @@ void tst_VehicleMessageRequests::requestOutcomes()
         }
         return uint8_t(ackResult);
     });
+    if (outcome == OutcomeMessageTimeout) {
+        vehicle->messageRequests()->setMessageWaitTimeoutMs(50);
+    }
     QSignalSpy results(vehicle, &Vehicle::mavCommandResult);
     RequestRecorder recorder;
     vehicle->requestMessage(&RequestRecorder::handler, &recorder, 1, attitudeId, 2.0f);
@@ -201,7 +208,7 @@ void tst_VehicleMessageRequests::secondRequestToComponentIsBusy()
     QVERIFY(!vehicle->messageRequests()->isPending(1, 31));
     // The first completes normally.
     sendAttitude(testVehicle);
-    QTRY_COMPARE_WITH_TIMEOUT(first.outcomes.count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(first.outcomes.count(), 1, 5000);
     QCOMPARE(first.outcomes.first().outcome, int(OutcomeReceived));
     QCOMPARE(testVehicle.commands().receivedCount(cmdRequestMessage), 1);
 }
@@ -228,7 +235,7 @@ void tst_VehicleMessageRequests::replacedRequestIsAnswered()
     RequestRecorder second;
     vehicle->requestMessage(&RequestRecorder::handler, &first, 1, attitudeId);
     if (acknowledged) {
-        QTRY_COMPARE_WITH_TIMEOUT(vehicle->commandQueue()->count(), 0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(vehicle->commandQueue()->count(), 0, 5000);
     }
     vehicle->requestMessage(&RequestRecorder::handler, &second, 1, attitudeId);
     QCOMPARE(first.outcomes.count(), 1);
@@ -236,10 +243,10 @@ void tst_VehicleMessageRequests::replacedRequestIsAnswered()
     QVERIFY(second.outcomes.isEmpty());
     // Only the new request's command waits: the old one's, if still queued, went with it.
     QCOMPARE(vehicle->commandQueue()->count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdRequestMessage), 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdRequestMessage), 2, 5000);
 
     sendAttitude(testVehicle);
-    QTRY_COMPARE_WITH_TIMEOUT(second.outcomes.count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.outcomes.count(), 1, 5000);
     QCOMPARE(second.outcomes.first().outcome, int(OutcomeReceived));
     QCOMPARE(first.outcomes.count(), 1);
     QCOMPARE(vehicle->commandQueue()->count(), 0);
@@ -269,7 +276,7 @@ void tst_VehicleMessageRequests::dataStreamSentSeveralTimes()
     QCOMPARE(vehicle->messageRequests()->repeatedMessageCount(), 3);
     // Three entries: one each tick in turn, five times each.
     QTRY_COMPARE_WITH_TIMEOUT(vehicle->messageRequests()->repeatedMessageCount(), 0, 15 * tickMs + 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(66), 15, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(66), 15, 5000);
     QMap<int, QList<qint64>> sendsByStream;
     for (const TestVehicle::Frame& frame : testVehicle.receivedOf(66)) {
         mavlink_request_data_stream_t request;
@@ -297,7 +304,7 @@ void tst_VehicleMessageRequests::dataStreamSentOnce()
     QVERIFY(vehicle);
     vehicle->messageRequests()->setRepeatedSendIntervalMs(50);
     vehicle->requestDataStream(10, 20, false);
-    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(66), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(66), 1, 5000);
     QCOMPARE(vehicle->messageRequests()->repeatedMessageCount(), 0);
     QVERIFY(!QTest::qWaitFor([&] { return testVehicle.receivedCount(66) > 1; }, 300));
 }
@@ -330,14 +337,14 @@ void tst_VehicleMessageRequests::messageRateAndReadBack()
         return uint8_t(0);
     });
     vehicle->setMessageRateHz(1, attitudeId, rateHz);
-    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdRequestMessage), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdRequestMessage), 1, 5000);
     const QList<TestVehicleCommands::Command> commands = testVehicle.commands().received();
     QCOMPARE(commands.first().command, cmdSetMessageInterval);
     QCOMPARE(commands.first().params[0], float(attitudeId));
     QCOMPARE(commands.first().params[1], interval);
     QCOMPARE(commands.at(1).params[0], 244.0f);
     QCOMPARE(commands.at(1).params[1], float(attitudeId));
-    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->messageRequests()->isPending(1, 244), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->messageRequests()->isPending(1, 244), 5000);
     QVERIFY(vehicle->messageRequests()->messageIntervalSkipSet().isEmpty());
 }
 

@@ -27,6 +27,7 @@
 #include "KVXProcessWide.h"
 #include "LinkManager.h"
 #include "LogDownloadController.h"
+#include "LogDownloadVehicleAdapter.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "QmlVehicleSource.h"
@@ -178,6 +179,7 @@ void KVXApplication::bootNormally()
     // The per-vehicle services of the areas above the vehicle are registered here, before the views
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
     registerPlanVehicleServices(*MultiVehicleManager::instance());
+    LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
 
     _bootStep("root window");
     if (_rootWindowUrl.isEmpty()) {

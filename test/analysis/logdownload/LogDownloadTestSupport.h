@@ -6,6 +6,7 @@
 
 #include "KVXLogEntry.h"
 #include "LogDownloadController.h"
+#include "LogDownloadVehicleAdapter.h"
 #include "MultiVehicleManager.h"
 #include "TestVehicle.h"
 #include "TestVehicleLogs.h"
@@ -21,6 +22,14 @@
 #include <memory>
 
 namespace LogDownloadTest {
+
+// Once per test process, in initTestCase: the vehicle tests' process, and every vehicle with its
+// log download service as the boot gives it one.
+inline void initProcess(const QString& name)
+{
+    VehicleTest::initProcess(name);
+    LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+}
 
 // Long enough that the test vehicle on 127.0.0.1 answers a request well inside one wait, even on a
 // loaded machine.

@@ -158,7 +158,7 @@ private slots:
 
 void tst_LogDownloadList::initTestCase()
 {
-    VehicleTest::initProcess(QStringLiteral("tst_LogDownloadList"));
+    LogDownloadTest::initProcess(QStringLiteral("tst_LogDownloadList"));
 }
 
 void tst_LogDownloadList::init()
@@ -175,6 +175,9 @@ void tst_LogDownloadList::refreshListsTheVehicleLogs()
     VehicleTest::Links links;
     Vehicle* const vehicle = connectActiveVehicle(testVehicle, links);
     QVERIFY(vehicle);
+    // Every live vehicle owns the controller's view of it.
+    QVERIFY(vehicle->service<LogDownloadVehicle>());
+    QVERIFY(!MultiVehicleManager::instance()->offlineEditingVehicle()->service<LogDownloadVehicle>());
     auto controller = makeController();
     QSignalSpy requesting(controller.get(), &LogDownloadController::requestingListChanged);
 

@@ -100,6 +100,7 @@ private slots:
     void fileThatCannotBePreparedEndsTheDownload();
     void writeFailureEndsThatLog();
     void noFolderStartsNothing();
+    void noPathMeansTheLogSavePath();
 
 private:
     // The test vehicle with its logs, linked and active; the controller has listed them.
@@ -115,7 +116,7 @@ private:
 
 void tst_LogDownloadTransfer::initTestCase()
 {
-    VehicleTest::initProcess(QStringLiteral("tst_LogDownloadTransfer"));
+    LogDownloadTest::initProcess(QStringLiteral("tst_LogDownloadTransfer"));
 #ifdef Q_OS_UNIX
     // A write past the file size limit fails instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -655,6 +656,24 @@ void tst_LogDownloadTransfer::noFolderStartsNothing()
     QVERIFY(!setup.controller->requestingList());
     QVERIFY(!setup.controller->downloadingLogs());
     QVERIFY(setup.vehicle->vehicleLinkManager()->communicationLostEnabled());
+}
+
+void tst_LogDownloadTransfer::noPathMeansTheLogSavePath()
+{
+    Setup setup;
+    const QByteArray log = TestVehicleLogs::patternBytes(300, 1);
+    setup.testVehicle.logs().addLog(log, 0);
+    QVERIFY(bringUp(setup));
+    QTemporaryDir dir;
+    Fact* const savePath = SettingsManager::instance()->appSettings()->savePath();
+    savePath->setRawValue(dir.path());
+    select(*setup.controller, { 0 });
+
+    setup.controller->download();
+    const bool ended = waitDownloadEnd(*setup.controller);
+    savePath->setRawValue(QString());
+    QVERIFY(ended);
+    QCOMPARE(readFile(QDir(dir.path()).filePath(QStringLiteral("Logs/log_0_UnknownDate.ulg"))), log);
 }
 
 QTEST_GUILESS_MAIN(tst_LogDownloadTransfer)
