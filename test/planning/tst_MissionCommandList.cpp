@@ -80,8 +80,8 @@ void tst_MissionCommandList::parameterDefaults()
 {
     const QJsonObject param { { "label", "Plain" }, { "enumStrings", "A,,B" }, { "enumValues", "1,,2" } };
     const QJsonObject nanParam { { "label", "Yaw" }, { "default", QJsonValue::Null }, { "nanUnchanged", true } };
-    const QString path = _writeFile(QJsonArray { QJsonObject {
-        { "id", 7 }, { "rawName", "RAW" }, { "friendlyName", "Seven" }, { "param1", param }, { "param4", nanParam } } });
+    const QString path = _writeFile(QJsonArray { QJsonObject { { "id", 7 }, { "rawName", "RAW" },
+        { "friendlyName", "Seven" }, { "param1", param }, { "param4", nanParam } } });
     const MissionCommandList list(path, true);
     QCOMPARE(list.commandIds(), QList<int>({ 7 }));
     bool shown = false;
@@ -106,21 +106,21 @@ void tst_MissionCommandList::badFiles_data()
     QTest::newRow("override names the command")
         << QJsonArray { QJsonObject { { "id", 16 } }, QJsonObject { { "id", 17 }, { "rawName", "X" } } } << false << 1
         << QStringLiteral(" Only the full object should specify rawName or friendlyName");
-    QTest::newRow("unknown key") << QJsonArray { good, QJsonObject { { "id", 17 }, { "comments", "x" } } } << true
-                                 << 1 << QStringLiteral("Unknown key: comments");
+    QTest::newRow("unknown key") << QJsonArray { good, QJsonObject { { "id", 17 }, { "comments", "x" } } } << true << 1
+                                 << QStringLiteral("Unknown key: comments");
     QTest::newRow("null default without nanUnchanged")
         << QJsonArray { good,
                QJsonObject { { "id", 17 }, { "rawName", "R" }, { "friendlyName", "F" },
                    { "param4", QJsonObject { { "label", "L" }, { "default", QJsonValue::Null } } } } }
         << true << 1 << QStringLiteral("Param 4 default value was null/NaN but NaN is not allowed");
-    QTest::newRow("count mismatch")
-        << QJsonArray { good,
-               QJsonObject { { "id", 17 }, { "rawName", "R" }, { "friendlyName", "F" },
-                   { "param1", QJsonObject { { "label", "L" }, { "enumStrings", "a,b" }, { "enumValues", "1" } } } } }
-        << true << 1 << QStringLiteral("R enum strings/values count mismatch, label:'L' enumStrings:'a,b'");
-    QTest::newRow("friendly edit without friendly name")
-        << QJsonArray { good, QJsonObject { { "id", 512 }, { "rawName", "MAV_CMD_REQUEST_MESSAGE" }, { "friendlyEdit", true } } }
-        << true << 1 << QStringLiteral("MAV_CMD_REQUEST_MESSAGE Missing friendlyName for friendly edit");
+    QTest::newRow("count mismatch") << QJsonArray {
+        good,
+        QJsonObject { { "id", 17 }, { "rawName", "R" }, { "friendlyName", "F" },
+            { "param1", QJsonObject { { "label", "L" }, { "enumStrings", "a,b" }, { "enumValues", "1" } } } }
+    } << true << 1 << QStringLiteral("R enum strings/values count mismatch, label:'L' enumStrings:'a,b'");
+    QTest::newRow("friendly edit without friendly name") << QJsonArray {
+        good, QJsonObject { { "id", 512 }, { "rawName", "MAV_CMD_REQUEST_MESSAGE" }, { "friendlyEdit", true } }
+    } << true << 1 << QStringLiteral("MAV_CMD_REQUEST_MESSAGE Missing friendlyName for friendly edit");
     QTest::newRow("version 2") << QJsonArray { good } << true << 2 << QStringLiteral("Internal Error: ");
 }
 
@@ -147,10 +147,10 @@ void tst_MissionCommandList::overrideMerge()
     const QJsonObject yaw { { "label", "Yaw" }, { "default", 5 } };
     const QString basePath = _writeFile(QJsonArray { QJsonObject { { "id", 16 }, { "rawName", "RAW" },
         { "friendlyName", "Waypoint" }, { "param1", QJsonObject { { "label", "Hold" } } }, { "param4", yaw } } });
-    const QString hidePath = _writeFile(QJsonArray { QJsonObject { { "id", 16 }, { "paramRemove", "1,4" },
-        { "category", "Loiter" } } });
-    const QString showPath = _writeFile(QJsonArray { QJsonObject { { "id", 16 }, { "paramRemove", "1" },
-        { "param1", QJsonObject { { "label", "Pitch" } } } } });
+    const QString hidePath
+        = _writeFile(QJsonArray { QJsonObject { { "id", 16 }, { "paramRemove", "1,4" }, { "category", "Loiter" } } });
+    const QString showPath = _writeFile(QJsonArray {
+        QJsonObject { { "id", 16 }, { "paramRemove", "1" }, { "param1", QJsonObject { { "label", "Pitch" } } } } });
     const MissionCommandList base(basePath, true);
     const MissionCommandList hide(hidePath, false);
     const MissionCommandList show(showPath, false);

@@ -118,10 +118,11 @@ void tst_MissionCommandTree::genericFirmwarePicker()
     }
     QVERIFY(withoutFlyThrough.contains(201));
     QVERIFY(withoutFlyThrough.contains(179));
-    const QList<int> all = commandIds(_tree->getCommandsForCategory(vehicle.get(), QStringLiteral("All commands"), true));
+    const QList<int> all
+        = commandIds(_tree->getCommandsForCategory(vehicle.get(), QStringLiteral("All commands"), true));
     QCOMPARE(all.count(), 90);
     QVERIFY(commandIds(_tree->getCommandsForCategory(vehicle.get(), QStringLiteral("Loiter"), true))
-            == QList<int>({ 17, 18, 19, 31 }));
+        == QList<int>({ 17, 18, 19, 31 }));
 }
 
 void tst_MissionCommandTree::supportedCommandsFilterCategories()
@@ -133,13 +134,16 @@ void tst_MissionCommandTree::supportedCommandsFilterCategories()
     QCOMPARE(categories.last(), QStringLiteral("All commands"));
     QCOMPARE(categories.first(), QStringLiteral("Basic"));
     QVERIFY(!categories.contains(QStringLiteral("VTOL")));
-    QVERIFY(!commandIds(_tree->getCommandsForCategory(copter.get(), QStringLiteral("Conditionals"), true)).contains(4501));
-    const QList<int> all = commandIds(_tree->getCommandsForCategory(copter.get(), QStringLiteral("All commands"), true));
+    QVERIFY(
+        !commandIds(_tree->getCommandsForCategory(copter.get(), QStringLiteral("Conditionals"), true)).contains(4501));
+    const QList<int> all
+        = commandIds(_tree->getCommandsForCategory(copter.get(), QStringLiteral("All commands"), true));
     QVERIFY(!all.contains(84));
     QVERIFY(!all.contains(512));
 
     gate->setRawValue(true);
-    QVERIFY(commandIds(_tree->getCommandsForCategory(copter.get(), QStringLiteral("Conditionals"), true)).contains(4501));
+    QVERIFY(
+        commandIds(_tree->getCommandsForCategory(copter.get(), QStringLiteral("Conditionals"), true)).contains(4501));
     gate->setRawValue(false);
 }
 
@@ -158,8 +162,11 @@ void tst_MissionCommandTree::vtolFlightClass()
     QCOMPARE(_tree->getUIInfo(vtol.get(), 0, 16), asVtol);
     QVERIFY(_tree->getUIInfo(copter.get(), 0, 16) != asPlane);
     // The picker always uses the VTOL set of a VTOL vehicle.
-    QCOMPARE(_tree->getCommandsForCategory(vtol.get(), QStringLiteral("All commands"), true).first()
-                 .value<MissionCommandUIInfo*>()->command(), 16);
+    QCOMPARE(_tree->getCommandsForCategory(vtol.get(), QStringLiteral("All commands"), true)
+                 .first()
+                 .value<MissionCommandUIInfo*>()
+                 ->command(),
+        16);
     QVERIFY(commandIds(_tree->getCommandsForCategory(vtol.get(), QStringLiteral("All commands"), true)).contains(84));
     QCOMPARE(_tree->getUIInfo(vtol.get(), 0, 99999), nullptr);
 

@@ -23,8 +23,8 @@ void MissionCommandList::_loadMavCmdInfoJson(const QString& jsonFilename, bool b
 
     int version = 0;
     QString errorString;
-    const QJsonObject jsonObject = JsonHelper::openTypedJsonFile(
-        jsonFilename, QStringLiteral("MavCmdInfo"), 1, 1, version, errorString);
+    const QJsonObject jsonObject
+        = JsonHelper::openTypedJsonFile(jsonFilename, QStringLiteral("MavCmdInfo"), 1, 1, version, errorString);
     if (jsonObject.isEmpty()) {
         qCWarning(MissionCommandsLog).noquote() << QStringLiteral("Internal Error: ") + errorString;
         return;

@@ -19,9 +19,9 @@ QString unknownCommandName(int command)
 }
 
 // Asked in this order; the airship class has no files.
-const int fileVehicleClasses[] = { KVXMAVLink::VehicleClassFixedWing, KVXMAVLink::VehicleClassRoverBoat,
-    KVXMAVLink::VehicleClassSub, KVXMAVLink::VehicleClassMultiRotor, KVXMAVLink::VehicleClassVTOL,
-    KVXMAVLink::VehicleClassGeneric };
+const int fileVehicleClasses[]
+    = { KVXMAVLink::VehicleClassFixedWing, KVXMAVLink::VehicleClassRoverBoat, KVXMAVLink::VehicleClassSub,
+          KVXMAVLink::VehicleClassMultiRotor, KVXMAVLink::VehicleClassVTOL, KVXMAVLink::VehicleClassGeneric };
 
 const int quadRotorMavType = 2;
 
@@ -31,7 +31,8 @@ MissionCommandTree::MissionCommandTree()
     : _allCategoryName(tr("All commands"))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    qmlRegisterUncreatableType<MissionCommandTree>("Korvane", 1, 0, "MissionCommandTree", QStringLiteral("Reference only"));
+    qmlRegisterUncreatableType<MissionCommandTree>(
+        "Korvane", 1, 0, "MissionCommandTree", QStringLiteral("Reference only"));
 
     FirmwarePluginManager* const pluginManager = FirmwarePluginManager::instance();
     for (int firmwareClass : pluginManager->knownFirmwareClasses()) {
@@ -41,8 +42,8 @@ MissionCommandTree::MissionCommandTree()
             if (path.isEmpty()) {
                 continue;
             }
-            const bool baseList = firmwareClass == KVXMAVLink::FirmwareClassGeneric
-                && vehicleClass == KVXMAVLink::VehicleClassGeneric;
+            const bool baseList
+                = firmwareClass == KVXMAVLink::FirmwareClassGeneric && vehicleClass == KVXMAVLink::VehicleClassGeneric;
             _fileLists[firmwareClass][vehicleClass] = new MissionCommandList(path, baseList, this);
         }
     }
@@ -109,7 +110,8 @@ void MissionCommandTree::_buildAvailableCommands(const Vehicle& vehicle, int vto
     }
 
     CommandMap& commands = _collapsedCommands[firmwareClass][vehicleClass];
-    QList<const MissionCommandList*> lists { _fileList(KVXMAVLink::FirmwareClassGeneric, KVXMAVLink::VehicleClassGeneric) };
+    QList<const MissionCommandList*> lists { _fileList(
+        KVXMAVLink::FirmwareClassGeneric, KVXMAVLink::VehicleClassGeneric) };
     if (vehicleClass != KVXMAVLink::VehicleClassGeneric) {
         lists.append(_fileList(KVXMAVLink::FirmwareClassGeneric, vehicleClass));
     }
@@ -130,8 +132,9 @@ void MissionCommandTree::_buildAvailableCommands(const Vehicle& vehicle, int vto
 void MissionCommandTree::_buildCategories(const Vehicle& vehicle, Classes classes, const CommandMap& commands)
 {
     QStringList& categories = _categoryLists[classes.firmwareClass][classes.vehicleClass];
-    const QList<int> supported
-        = vehicle.firmwarePlugin() ? vehicle.firmwarePlugin()->supportedMissionCommands(classes.vehicleClass) : QList<int>();
+    const QList<int> supported = vehicle.firmwarePlugin()
+        ? vehicle.firmwarePlugin()->supportedMissionCommands(classes.vehicleClass)
+        : QList<int>();
     for (auto it = commands.cbegin(); it != commands.cend() && !supported.isEmpty(); ++it) {
         if (supported.contains(it.key()) && !categories.contains(it.value()->category())) {
             categories.append(it.value()->category());
@@ -169,8 +172,7 @@ QVariantList MissionCommandTree::getCommandsForCategory(
             continue;
         }
         const bool inCategory = category == _allCategoryName || info->category() == category;
-        const bool shown
-            = showFlyThroughCommands || !info->specifiesCoordinate() || info->isStandaloneCoordinate();
+        const bool shown = showFlyThroughCommands || !info->specifiesCoordinate() || info->isStandaloneCoordinate();
         if (inCategory && shown) {
             result.append(QVariant::fromValue(info));
         }
@@ -190,15 +192,13 @@ const MissionCommandUIInfo* MissionCommandTree::getUIInfo(const Vehicle* vehicle
 
 const MissionCommandUIInfo* MissionCommandTree::_baseInfo(int command) const
 {
-    const MissionCommandList* const base
-        = _fileList(KVXMAVLink::FirmwareClassGeneric, KVXMAVLink::VehicleClassGeneric);
+    const MissionCommandList* const base = _fileList(KVXMAVLink::FirmwareClassGeneric, KVXMAVLink::VehicleClassGeneric);
     return base ? base->getUIInfo(command) : nullptr;
 }
 
 QList<int> MissionCommandTree::allCommandIds() const
 {
-    const MissionCommandList* const base
-        = _fileList(KVXMAVLink::FirmwareClassGeneric, KVXMAVLink::VehicleClassGeneric);
+    const MissionCommandList* const base = _fileList(KVXMAVLink::FirmwareClassGeneric, KVXMAVLink::VehicleClassGeneric);
     return base ? base->commandIds() : QList<int>();
 }
 

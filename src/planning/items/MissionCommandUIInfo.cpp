@@ -47,8 +47,8 @@ QStringList entryKeys()
     return keys;
 }
 
-const QStringList paramKeys { "label", "units", "default", "decimalPlaces", "min", "max", "nanUnchanged",
-    "enumStrings", "enumValues" };
+const QStringList paramKeys { "label", "units", "default", "decimalPlaces", "min", "max", "nanUnchanged", "enumStrings",
+    "enumValues" };
 
 } // namespace
 
@@ -83,16 +83,46 @@ QString MissionCommandUIInfo::category() const
     return _info.value(QLatin1String(categoryKey), QStringLiteral("Advanced")).toString();
 }
 
-QString MissionCommandUIInfo::description() const { return _infoString(descriptionKey); }
-bool MissionCommandUIInfo::friendlyEdit() const { return _infoBool(friendlyEditKey); }
-QString MissionCommandUIInfo::friendlyName() const { return _infoString(friendlyNameKey); }
-QString MissionCommandUIInfo::rawName() const { return _infoString(rawNameKey); }
-bool MissionCommandUIInfo::isStandaloneCoordinate() const { return _infoBool(standaloneCoordinateKey); }
-bool MissionCommandUIInfo::specifiesCoordinate() const { return _infoBool(specifiesCoordinateKey); }
-bool MissionCommandUIInfo::specifiesAltitudeOnly() const { return _infoBool(specifiesAltitudeOnlyKey); }
-bool MissionCommandUIInfo::isLandCommand() const { return _infoBool(isLandCommandKey); }
-bool MissionCommandUIInfo::isTakeoffCommand() const { return _infoBool(isTakeoffCommandKey); }
-bool MissionCommandUIInfo::isLoiterCommand() const { return _infoBool(isLoiterCommandKey); }
+QString MissionCommandUIInfo::description() const
+{
+    return _infoString(descriptionKey);
+}
+bool MissionCommandUIInfo::friendlyEdit() const
+{
+    return _infoBool(friendlyEditKey);
+}
+QString MissionCommandUIInfo::friendlyName() const
+{
+    return _infoString(friendlyNameKey);
+}
+QString MissionCommandUIInfo::rawName() const
+{
+    return _infoString(rawNameKey);
+}
+bool MissionCommandUIInfo::isStandaloneCoordinate() const
+{
+    return _infoBool(standaloneCoordinateKey);
+}
+bool MissionCommandUIInfo::specifiesCoordinate() const
+{
+    return _infoBool(specifiesCoordinateKey);
+}
+bool MissionCommandUIInfo::specifiesAltitudeOnly() const
+{
+    return _infoBool(specifiesAltitudeOnlyKey);
+}
+bool MissionCommandUIInfo::isLandCommand() const
+{
+    return _infoBool(isLandCommandKey);
+}
+bool MissionCommandUIInfo::isTakeoffCommand() const
+{
+    return _infoBool(isTakeoffCommandKey);
+}
+bool MissionCommandUIInfo::isLoiterCommand() const
+{
+    return _infoBool(isLoiterCommandKey);
+}
 
 QString MissionCommandUIInfo::_errorWithRawName(const QString& message) const
 {
@@ -170,8 +200,8 @@ void MissionCommandUIInfo::_readEntryKeys(const QJsonObject& jsonObject, bool re
         setDefault(categoryKey, QStringLiteral("Advanced"));
         setDefault(friendlyNameKey, rawName());
         setDefault(descriptionKey, QString());
-        for (const char* key : { standaloneCoordinateKey, specifiesCoordinateKey, isLandCommandKey,
-                 isTakeoffCommandKey, isLoiterCommandKey, friendlyEditKey }) {
+        for (const char* key : { standaloneCoordinateKey, specifiesCoordinateKey, isLandCommandKey, isTakeoffCommandKey,
+                 isLoiterCommandKey, friendlyEditKey }) {
             setDefault(key, false);
         }
     }
@@ -252,8 +282,9 @@ bool MissionCommandUIInfo::_loadParam(const QJsonObject& paramObject, int index,
         paramInfo->_enumValues.append(QVariant(value));
     }
     if (paramInfo->_enumStrings.count() != paramInfo->_enumValues.count()) {
-        errorString = _errorWithRawName(QStringLiteral("enum strings/values count mismatch, label:'%1' enumStrings:'%2'")
-                                            .arg(paramInfo->_label, paramInfo->_enumStrings.join(QLatin1Char(','))));
+        errorString
+            = _errorWithRawName(QStringLiteral("enum strings/values count mismatch, label:'%1' enumStrings:'%2'")
+                                    .arg(paramInfo->_label, paramInfo->_enumStrings.join(QLatin1Char(','))));
         delete paramInfo;
         return false;
     }
