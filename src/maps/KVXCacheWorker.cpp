@@ -4,6 +4,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXMapTask.h"
 #include "KVXTileCacheDatabase.h"
+#include "KVXTileSetDatabase.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -136,10 +137,14 @@ bool KVXCacheWorker::_initDatabase()
         _failed = true;
         return false;
     }
+    _totalsDirty = true;
     KVXTileCacheDatabase database;
     if (database.open(_databasePath)) {
         _valid = database.createSchema(true);
-        if (!_valid) {
+        if (_valid) {
+            // Nothing is in flight before the cache is opened.
+            KVXTileSetDatabase(database).resetRunningDownloads();
+        } else {
             database.close();
             _setAside();
             _failed = true;
@@ -203,7 +208,9 @@ void KVXCacheWorker::_runTask(KVXMapTask* task)
         _resetCacheDatabase(task);
         break;
     default:
-        qCWarning(KVXTileCacheWorkerLog) << Q_FUNC_INFO << "given unhandled task type" << task->type();
+        if (!_runTileSetTask(task)) {
+            qCWarning(KVXTileCacheWorkerLog) << Q_FUNC_INFO << "given unhandled task type" << task->type();
+        }
         break;
     }
 }
@@ -214,7 +221,21 @@ void KVXCacheWorker::_saveTile(KVXMapTask* task)
         qWarning() << "Map Cache SQL error (saveTile() open db):" << _database->lastError();
         return;
     }
-    _database->saveTile(static_cast<KVXSaveTileTask*>(task)->tile());
+    const KVXCacheTile& tile = static_cast<KVXSaveTileTask*>(task)->tile();
+    const bool inserted = _database->saveTile(tile);
+    const bool toDefault = tile.set == KVXCacheTile::defaultSet || tile.set == _database->defaultSetId();
+    // A tile fetched for one set also belongs to the other sets that cover it.
+    const int alsoLinked = toDefault ? 0 : KVXTileSetDatabase(*_database).linkWaitingSets(tile.hash, tile.set);
+    if (!inserted) {
+        _totalsDirty = true;
+        return;
+    }
+    _totalCount++;
+    _totalSize += quint64(tile.image.size());
+    if (toDefault && alsoLinked == 0) {
+        _defaultCount++;
+        _defaultSize += quint64(tile.image.size());
+    }
 }
 
 void KVXCacheWorker::_fetchTile(KVXMapTask* task)
@@ -237,7 +258,13 @@ void KVXCacheWorker::_pruneCache(KVXMapTask* task)
         return;
     }
     auto* const prune = static_cast<KVXPruneCacheTask*>(task);
-    if (_database->prune(prune->amount())) {
+    KVXTileCacheDatabase::Totals removed;
+    if (_database->prune(prune->amount(), &removed)) {
+        // The pruned tiles belonged to the default set alone.
+        _totalCount -= qMin(_totalCount, removed.totalCount);
+        _totalSize -= qMin(_totalSize, removed.totalSize);
+        _defaultCount -= qMin(_defaultCount, removed.totalCount);
+        _defaultSize -= qMin(_defaultSize, removed.totalSize);
         emit prune->pruned();
     }
 }
@@ -248,17 +275,26 @@ void KVXCacheWorker::_resetCacheDatabase(KVXMapTask* task)
         return;
     }
     _valid = _database->reset();
+    _totalsDirty = true;
     emit static_cast<KVXResetTask*>(task)->resetCompleted();
+}
+
+KVXTileCacheDatabase::Totals KVXCacheWorker::_currentTotals()
+{
+    KVXTileCacheDatabase::Totals totals { _totalCount, _totalSize, _defaultCount, _defaultSize };
+    if (_totalsDirty && _valid) {
+        _totalsDirty = !_database->computeTotals(totals);
+        _totalCount = totals.totalCount;
+        _totalSize = totals.totalSize;
+        _defaultCount = totals.defaultCount;
+        _defaultSize = totals.defaultSize;
+    }
+    return totals;
 }
 
 void KVXCacheWorker::_computeTotals()
 {
-    KVXTileCacheDatabase::Totals totals { _totalCount, _totalSize, _defaultCount, _defaultSize };
-    _database->computeTotals(totals);
-    _totalCount = totals.totalCount;
-    _totalSize = totals.totalSize;
-    _defaultCount = totals.defaultCount;
-    _defaultSize = totals.defaultSize;
+    _currentTotals();
     emit updateTotals(_totalCount, _totalSize, _defaultCount, _defaultSize);
     _updateTimer.start();
 }
@@ -276,4 +312,5 @@ void KVXCacheWorker::_deleteBingNoTileTiles()
         return;
     }
     _database->deleteTilesEqualTo(file.readAll());
+    _totalsDirty = true;
 }

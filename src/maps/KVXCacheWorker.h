@@ -15,12 +15,14 @@
 #include <QtCore/QThread>
 #include <QtCore/QWaitCondition>
 
+#include "KVXTileCacheDatabase.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 
+class KVXImportTileTask;
 class KVXMapTask;
-class KVXTileCacheDatabase;
 
 class KVXCacheWorker : public QThread
 {
@@ -36,6 +38,7 @@ public:
 
     // Set before the first task.
     void setDatabaseFile(const QString& path) { _databasePath = path; }
+    const QString& databaseFile() const { return _databasePath; }
     bool isValid() const { return _valid; }
     bool isFailed() const { return _failed; }
 
@@ -74,6 +77,20 @@ private:
     void _pruneCache(KVXMapTask* task);
     void _resetCacheDatabase(KVXMapTask* task);
     void _computeTotals();
+    // The totals as they stand, recomputed first when a task changed them in a way not counted.
+    KVXTileCacheDatabase::Totals _currentTotals();
+
+    // Tile sets, export and import (KVXCacheWorkerTileSets.cpp). False for a type not theirs.
+    bool _runTileSetTask(KVXMapTask* task);
+    void _fetchTileSets(KVXMapTask* task);
+    void _createTileSet(KVXMapTask* task);
+    void _getTileDownloadList(KVXMapTask* task);
+    void _updateTileDownloadState(KVXMapTask* task);
+    void _deleteTileSet(KVXMapTask* task);
+    void _renameTileSet(KVXMapTask* task);
+    void _exportSets(KVXMapTask* task);
+    void _importSets(KVXMapTask* task);
+    QString _replaceCache(KVXImportTileTask& task);
     void _deleteBingNoTileTiles();
     void _setAside();
     bool _checkValid(KVXMapTask* task);
@@ -89,6 +106,9 @@ private:
     quint64 _totalSize = 0;
     quint32 _defaultCount = 0;
     quint64 _defaultSize = 0;
+    // Saves and prunes keep the totals above up to date as they go; any other change of tiles or
+    // memberships marks them for a full recount at the next report.
+    bool _totalsDirty = true;
     QElapsedTimer _updateTimer;
     int _updateTimeout = 2;
     int _idleTimeoutMs = defaultIdleTimeoutMs;

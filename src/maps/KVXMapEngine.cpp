@@ -8,8 +8,11 @@
 #include "KVXProcessWide.h"
 #include "KVXTile.h"
 #include "KVXTileSet.h"
+#include "KVXTileSetRecord.h"
 #include "MapsSettings.h"
 #include "SettingsManager.h"
+
+#include <QtCore/QQueue>
 
 KVX_LOGGING_CATEGORY(KVXMapEngineLog, "kvx.qtlocationplugin.kvxmapengine")
 
@@ -22,6 +25,8 @@ KVXMapEngine::KVXMapEngine(QObject* parent)
     qRegisterMetaType<QList<KVXTile*>>("QList<KVXTile*>");
     qRegisterMetaType<KVXTileSet>("KVXTileSet");
     qRegisterMetaType<KVXCacheTile>("KVXCacheTile");
+    qRegisterMetaType<QQueue<KVXTile*>>("QQueue<KVXTile*>");
+    qRegisterMetaType<KVXTileSetRecord>("KVXTileSetRecord");
     connect(_worker, &KVXCacheWorker::updateTotals, this, &KVXMapEngine::_updateTotals);
 }
 

@@ -1,16 +1,39 @@
 #include "KVXMapEngineManager.h"
 
+#include "Fact.h"
+#include "FlightMapSettings.h"
+#include "KVXAppServices.h"
+#include "KVXCacheWorker.h"
+#include "KVXCachedTileSet.h"
+#include "KVXLoggingCategory.h"
+#include "KVXMapEngine.h"
 #include "KVXProcessWide.h"
+#include "KVXTileSetTask.h"
+#include "OfflineMapsSettings.h"
+#include "QGeoTiledMappingManagerEngineKVX.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "UrlFactory.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
+
+KVX_LOGGING_CATEGORY(KVXMapEngineManagerLog, "kvx.qtlocation.qmlcontrol.kvxmapenginemanagerlog")
 
 namespace {
 
 // A first word, a blank and the rest.
 const QRegularExpression providerAndType(QStringLiteral("^([^\\ ]*) (.*)$"));
+
+template <typename T, typename Signal> void assign(KVXMapEngineManager* manager, T& member, T value, Signal changed)
+{
+    if (member != value) {
+        member = value;
+        emit(manager->*changed)();
+    }
+}
 
 } // namespace
 
@@ -18,6 +41,14 @@ KVXMapEngineManager::KVXMapEngineManager()
     : _tileSets(new QmlObjectListModel(this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    qmlRegisterUncreatableType<KVXMapEngineManager>(
+        "Korvane.KVXMapEngineManager", 1, 0, "KVXMapEngineManager", QStringLiteral("Reference only"));
+    connect(KVXMapEngine::instance(), &KVXMapEngine::updateTotals, this, &KVXMapEngineManager::_updateTotals);
+}
+
+KVXMapEngineManager::~KVXMapEngineManager()
+{
+    _tileSets->clearAndDeleteContents();
 }
 
 KVXMapEngineManager* KVXMapEngineManager::instance()
@@ -25,17 +56,74 @@ KVXMapEngineManager* KVXMapEngineManager::instance()
     return KVXProcessWide<KVXMapEngineManager>::instance();
 }
 
+void KVXMapEngineManager::setFetchElevation(bool fetchElevation)
+{
+    assign(this, _fetchElevation, fetchElevation, &KVXMapEngineManager::fetchElevationChanged);
+}
+
+void KVXMapEngineManager::setImportReplace(bool importReplace)
+{
+    assign(this, _importReplace, importReplace, &KVXMapEngineManager::importReplaceChanged);
+}
+
+void KVXMapEngineManager::setImportAction(ImportAction action)
+{
+    assign(this, _importAction, action, &KVXMapEngineManager::importActionChanged);
+}
+
+int KVXMapEngineManager::selectedCount() const
+{
+    int count = 0;
+    for (int i = 0; i < _tileSets->count(); i++) {
+        count += _tileSets->objectAt<KVXCachedTileSet*>(i)->selected() ? 1 : 0;
+    }
+    return count;
+}
+
+quint64 KVXMapEngineManager::tileCount() const
+{
+    return quint64(_imageSet.tileCount + _elevationSet.tileCount);
+}
+
+quint64 KVXMapEngineManager::tileSize() const
+{
+    return quint64(_imageSet.tileSize + _elevationSet.tileSize);
+}
+
+QString KVXMapEngineManager::tileCountStr() const
+{
+    return KVXAppServices::localizedNumber(tileCount());
+}
+
+QString KVXMapEngineManager::tileSizeStr() const
+{
+    return KVXAppServices::localizedByteSize(tileSize());
+}
+
 QStringList KVXMapEngineManager::mapList() const
 {
     return UrlFactory::providerTypes();
 }
 
-QStringList KVXMapEngineManager::mapProviderList() const
+QStringList KVXMapEngineManager::providerFamilies(const QStringList& types)
 {
-    QStringList families = UrlFactory::providerTypes() + UrlFactory::elevationProviderTypes();
+    QStringList families = types;
     families.replaceInStrings(providerAndType, QStringLiteral("\\1"));
     families.removeDuplicates();
     return families;
+}
+
+QStringList KVXMapEngineManager::typesOfFamily(const QStringList& types, const QString& provider)
+{
+    QStringList family = types.filter(QRegularExpression(provider));
+    family.replaceInStrings(providerAndType, QStringLiteral("\\2"));
+    family.removeDuplicates();
+    return family;
+}
+
+QStringList KVXMapEngineManager::mapProviderList() const
+{
+    return providerFamilies(UrlFactory::providerTypes() + UrlFactory::elevationProviderTypes());
 }
 
 QStringList KVXMapEngineManager::elevationProviderList() const
@@ -45,14 +133,383 @@ QStringList KVXMapEngineManager::elevationProviderList() const
 
 QStringList KVXMapEngineManager::mapTypeList(const QString& provider) const
 {
-    const QRegularExpression providerPattern(provider);
-    QStringList types = UrlFactory::providerTypes().filter(providerPattern);
-    types.replaceInStrings(providerAndType, QStringLiteral("\\2"));
-    types.removeDuplicates();
-    return types;
+    return typesOfFamily(UrlFactory::providerTypes(), provider);
+}
+
+quint64 KVXMapEngineManager::maxTilesForDownload()
+{
+    SettingsManager* const settings = SettingsManager::instance();
+    OfflineMapsSettings* const offline = settings ? settings->offlineMapsSettings() : nullptr;
+    return offline ? offline->maxTilesForDownload()->rawValue().toULongLong() : 100000;
+}
+
+QString KVXMapEngineManager::_elevationProviderType()
+{
+    SettingsManager* const settings = SettingsManager::instance();
+    FlightMapSettings* const flightMap = settings ? settings->flightMapSettings() : nullptr;
+    return flightMap ? flightMap->elevationMapProvider()->rawValue().toString() : QStringLiteral("Copernicus");
+}
+
+void KVXMapEngineManager::updateForCurrentView(
+    double lon0, double lat0, double lon1, double lat1, int minZoom, int maxZoom, const QString& mapName)
+{
+    _topleftLat = lat0;
+    _topleftLon = lon0;
+    _bottomRightLat = lat1;
+    _bottomRightLon = lon1;
+    _minZoom = minZoom;
+    _maxZoom = maxZoom;
+    _imageSet = KVXTileSet();
+    _elevationSet = KVXTileSet();
+    for (int z = minZoom; z <= maxZoom; z++) {
+        const KVXTileSet set = UrlFactory::tileSetForArea(z, lon0, lat0, lon1, lat1, mapName);
+        _imageSet.tileX0 += set.tileX0;
+        _imageSet.tileX1 += set.tileX1;
+        _imageSet.tileY0 += set.tileY0;
+        _imageSet.tileY1 += set.tileY1;
+        _imageSet.tileCount += set.tileCount;
+        _imageSet.tileSize += set.tileSize;
+    }
+    if (_fetchElevation) {
+        _elevationSet = UrlFactory::tileSetForArea(1, lon0, lat0, lon1, lat1, _elevationProviderType());
+    }
+    emit tileCountChanged();
+    emit tileSizeChanged();
+}
+
+KVXCachedTileSet* KVXMapEngineManager::_newSet(
+    const QString& name, const QString& type, int minZoom, int maxZoom, const KVXTileSet& tiles)
+{
+    auto* const set = new KVXCachedTileSet(name);
+    set->setMapTypeStr(type);
+    set->setType(type);
+    set->setArea(_topleftLat, _topleftLon, _bottomRightLat, _bottomRightLon);
+    set->setZoomRange(minZoom, maxZoom);
+    set->setTotalTileCount(quint32(tiles.tileCount));
+    set->setTotalTilesSize(quint64(tiles.tileSize));
+    set->setManager(this);
+    return set;
+}
+
+bool KVXMapEngineManager::_sendCreate(KVXCachedTileSet* set)
+{
+    auto* const task = new KVXCreateTileSetTask(set);
+    connect(task, &KVXCreateTileSetTask::tileSetSaved, this, &KVXMapEngineManager::_tileSetSaved);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    return KVXMapEngine::instance()->addTask(task);
+}
+
+void KVXMapEngineManager::startDownload(const QString& name, const QString& mapType)
+{
+    // Counts are 32-bit in the sets and their table, so the limit holds here as in the view.
+    const quint64 limit = maxTilesForDownload();
+    if (quint64(_imageSet.tileCount) > limit || quint64(_elevationSet.tileCount) > limit) {
+        qCWarning(KVXMapEngineManagerLog) << "startDownload"
+                                          << "Too many tiles" << _imageSet.tileCount;
+        _setErrorMessage(tr("Too many tiles: %1 (at most %2)")
+                             .arg(KVXAppServices::localizedNumber(quint64(_imageSet.tileCount)),
+                                 KVXAppServices::localizedNumber(limit)));
+        return;
+    }
+    if (_imageSet.tileSize) {
+        _sendCreate(_newSet(name, mapType, _minZoom, _maxZoom, _imageSet));
+    } else {
+        qCWarning(KVXMapEngineManagerLog) << "startDownload"
+                                          << "No Tiles to save";
+    }
+    const int mapId = UrlFactory::getQtMapIdFromProviderType(mapType);
+    if (_fetchElevation && !UrlFactory::isElevation(mapId)) {
+        _sendCreate(_newSet(name + QStringLiteral(" Elevation"), _elevationProviderType(), 1, 1, _elevationSet));
+    } else {
+        qCWarning(KVXMapEngineManagerLog) << "startDownload"
+                                          << "No Tiles to save";
+    }
+}
+
+void KVXMapEngineManager::_tileSetSaved(KVXCachedTileSet* set)
+{
+    _tileSets->append(set);
+    emit tileSetsChanged();
+    set->createDownloadTask();
+}
+
+bool KVXMapEngineManager::findName(const QString& name) const
+{
+    for (int i = 0; i < _tileSets->count(); i++) {
+        if (_tileSets->objectAt<KVXCachedTileSet*>(i)->name() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString KVXMapEngineManager::getUniqueName() const
+{
+    for (int n = 1;; n++) {
+        const QString name = QStringLiteral("Tile Set ") + QString::asprintf("%03d", n);
+        if (!findName(name)) {
+            return name;
+        }
+    }
+}
+
+void KVXMapEngineManager::renameTileSet(KVXCachedTileSet* tileSet, const QString& newName)
+{
+    if (!tileSet) {
+        return;
+    }
+    QString candidate = newName;
+    for (int n = 1; findName(candidate); n++) {
+        candidate = QStringLiteral("%1 (%2)").arg(newName).arg(n);
+    }
+    tileSet->setName(candidate);
+    auto* const task = new KVXRenameTileSetTask(tileSet->id(), candidate);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    KVXMapEngine::instance()->addTask(task);
+}
+
+void KVXMapEngineManager::deleteTileSet(KVXCachedTileSet* tileSet)
+{
+    if (!tileSet) {
+        return;
+    }
+    KVXMapTask* task = nullptr;
+    if (tileSet->defaultSet()) {
+        _stopAllDownloads();
+        for (int i = 0; i < _tileSets->count(); i++) {
+            _tileSets->objectAt<KVXCachedTileSet*>(i)->setDeleting(true);
+        }
+        auto* const reset = new KVXResetTask;
+        connect(reset, &KVXResetTask::resetCompleted, this, &KVXMapEngineManager::_resetCompleted);
+        task = reset;
+    } else {
+        // Its tiles must not be saved for an id that no longer names it.
+        tileSet->stopDownload();
+        tileSet->setDeleting(true);
+        auto* const remove = new KVXDeleteTileSetTask(tileSet->id());
+        connect(remove, &KVXDeleteTileSetTask::tileSetDeleted, this, &KVXMapEngineManager::_tileSetDeleted);
+        task = remove;
+    }
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    KVXMapEngine::instance()->addTask(task);
+}
+
+void KVXMapEngineManager::_tileSetDeleted(qulonglong setID)
+{
+    for (int i = 0; i < _tileSets->count(); i++) {
+        auto* const set = _tileSets->objectAt<KVXCachedTileSet*>(i);
+        if (set->id() == setID) {
+            _tileSets->removeAt(i);
+            set->deleteLater();
+            emit tileSetsChanged();
+            emit selectedCountChanged();
+            return;
+        }
+    }
+}
+
+void KVXMapEngineManager::_resetCompleted()
+{
+    loadTileSets();
+}
+
+void KVXMapEngineManager::_stopAllDownloads()
+{
+    for (int i = 0; i < _tileSets->count(); i++) {
+        _tileSets->objectAt<KVXCachedTileSet*>(i)->stopDownload();
+    }
 }
 
 void KVXMapEngineManager::loadTileSets()
 {
-    // No tile cache yet, so there is nothing to list.
+    KVXCacheWorker* const worker = KVXMapEngine::instance()->worker();
+    if (!worker->isValid() && !worker->isFailed()) {
+        // No map has opened the cache yet. It opens on the worker thread, which refuses tasks
+        // until then, so the list follows once the cache is usable (or has failed).
+        if (worker->databaseFile().isEmpty()) {
+            QGeoTiledMappingManagerEngineKVX::initCacheDatabase();
+        }
+        QTimer::singleShot(100, this, &KVXMapEngineManager::loadTileSets);
+        return;
+    }
+    if (_tileSets->count()) {
+        // A dropped set downloads no further: its successor in the new list takes over.
+        const QList<QObject*> dropped = _tileSets->objectList();
+        _tileSets->clear();
+        for (QObject* object : dropped) {
+            auto* const set = static_cast<KVXCachedTileSet*>(object);
+            set->stopDownload();
+            set->deleteLater();
+        }
+        emit tileSetsChanged();
+        emit selectedCountChanged();
+    }
+    auto* const task = new KVXFetchTileSetTask;
+    connect(task, &KVXFetchTileSetTask::tileSetFetched, this, &KVXMapEngineManager::_tileSetFetched);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    KVXMapEngine::instance()->addTask(task);
+}
+
+void KVXMapEngineManager::_tileSetFetched(KVXCachedTileSet* tileSet)
+{
+    if (tileSet->type() == QLatin1String("Invalid")) {
+        tileSet->setMapTypeStr(QStringLiteral("Various"));
+    }
+    tileSet->setManager(this);
+    _tileSets->append(tileSet);
+    emit tileSetsChanged();
+}
+
+void KVXMapEngineManager::_updateTotals(
+    uint totaltiles, qulonglong totalsize, uint defaulttiles, qulonglong defaultsize)
+{
+    for (int i = 0; i < _tileSets->count(); i++) {
+        auto* const set = _tileSets->objectAt<KVXCachedTileSet*>(i);
+        if (set->defaultSet()) {
+            set->setSavedTileCount(totaltiles);
+            set->setSavedTileSize(totalsize);
+            set->setTotalTileCount(defaulttiles);
+            set->setTotalTilesSize(defaultsize);
+            return;
+        }
+    }
+}
+
+void KVXMapEngineManager::selectAll()
+{
+    for (int i = 0; i < _tileSets->count(); i++) {
+        _tileSets->objectAt<KVXCachedTileSet*>(i)->setSelected(true);
+    }
+}
+
+void KVXMapEngineManager::selectNone()
+{
+    for (int i = 0; i < _tileSets->count(); i++) {
+        _tileSets->objectAt<KVXCachedTileSet*>(i)->setSelected(false);
+    }
+}
+
+bool KVXMapEngineManager::exportSets(const QString& path)
+{
+    setImportAction(ActionNone);
+    if (path.isEmpty()) {
+        return false;
+    }
+    QList<KVXCachedTileSet*> sets;
+    for (int i = 0; i < _tileSets->count(); i++) {
+        auto* const set = _tileSets->objectAt<KVXCachedTileSet*>(i);
+        if (set->selected()) {
+            sets.append(set);
+        }
+    }
+    if (sets.isEmpty()) {
+        return false;
+    }
+    setImportAction(ActionExporting);
+    _runningAction = ActionExporting;
+    auto* const task = new KVXExportTileTask(sets, path);
+    connect(task, &KVXExportTileTask::actionCompleted, this, &KVXMapEngineManager::_actionCompleted);
+    connect(task, &KVXExportTileTask::actionProgress, this, &KVXMapEngineManager::_actionProgressHandler);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    if (!KVXMapEngine::instance()->addTask(task)) {
+        // Refused at once (no cache): the action ends here, or the view would wait for it.
+        _actionCompleted();
+    }
+    return true;
+}
+
+bool KVXMapEngineManager::importSets(const QString& path)
+{
+    setImportAction(ActionNone);
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (_importReplace) {
+        _stopAllDownloads();
+    }
+    setImportAction(ActionImporting);
+    _runningAction = ActionImporting;
+    auto* const task = new KVXImportTileTask(path, _importReplace);
+    connect(task, &KVXImportTileTask::actionCompleted, this, &KVXMapEngineManager::_actionCompleted);
+    connect(task, &KVXImportTileTask::actionProgress, this, &KVXMapEngineManager::_actionProgressHandler);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    if (!KVXMapEngine::instance()->addTask(task)) {
+        _actionCompleted();
+    }
+    return true;
+}
+
+void KVXMapEngineManager::resetAction()
+{
+    setImportAction(ActionNone);
+}
+
+void KVXMapEngineManager::_actionProgressHandler(int percentage)
+{
+    assign(this, _actionProgress, percentage, &KVXMapEngineManager::actionProgressChanged);
+}
+
+void KVXMapEngineManager::_actionCompleted()
+{
+    if (_importAction == ActionDone) {
+        return;
+    }
+    const ImportAction finished = std::exchange(_runningAction, ActionNone);
+    setImportAction(ActionDone);
+    if (finished == ActionImporting) {
+        loadTileSets();
+    }
+}
+
+void KVXMapEngineManager::taskError(KVXMapTask::TaskType type, const QString& error)
+{
+    QString task;
+    switch (type) {
+    case KVXMapTask::taskFetchTileSets:
+        task = QStringLiteral("Fetch Tile Set");
+        break;
+    case KVXMapTask::taskCreateTileSet:
+        task = QStringLiteral("Create Tile Set");
+        break;
+    case KVXMapTask::taskGetTileDownloadList:
+        task = QStringLiteral("Get Tile Download List");
+        break;
+    case KVXMapTask::taskUpdateTileDownloadState:
+        task = QStringLiteral("Update Tile Download Status");
+        break;
+    case KVXMapTask::taskDeleteTileSet:
+        task = QStringLiteral("Delete Tile Set");
+        break;
+    case KVXMapTask::taskReset:
+        task = QStringLiteral("Reset Tile Sets");
+        break;
+    case KVXMapTask::taskExport:
+        task = QStringLiteral("Export Tile Sets");
+        break;
+    default:
+        task = QStringLiteral("Database Error");
+        break;
+    }
+    const QString text = QStringLiteral("Error in task: ") + task + QStringLiteral("\nError description:\n") + error;
+    qCWarning(KVXMapEngineManagerLog).noquote() << "taskError" << text;
+    _setErrorMessage(text);
+}
+
+void KVXMapEngineManager::_setErrorMessage(const QString& text)
+{
+    assign(this, _errorMessage, text, &KVXMapEngineManager::errorMessageChanged);
+}
+
+QString KVXMapEngineManager::loadSetting(const QString& key, const QString& defaultValue)
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(settingsGroup));
+    return settings.value(key, defaultValue).toString();
+}
+
+void KVXMapEngineManager::saveSetting(const QString& key, const QString& value)
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(settingsGroup));
+    settings.setValue(key, value);
 }

@@ -7,8 +7,8 @@
 // thread, after those signals are delivered. A task reports failure only through error(), with its
 // own type.
 //
-// The task classes of single tiles and of the whole cache live here; the tile-set tasks come with
-// the offline tile sets.
+// The task classes of single tiles and of the whole cache live here; those of the offline tile sets
+// in KVXTileSetTask.h.
 
 #include "KVXCacheTile.h"
 

@@ -56,14 +56,20 @@ KVXTileCacheDatabase::~KVXTileCacheDatabase()
     close();
 }
 
-bool KVXTileCacheDatabase::open(const QString& path)
+bool KVXTileCacheDatabase::openFile(const QString& path, const char* connection, bool readOnly)
 {
     close();
-    _database = std::make_unique<QSqlDatabase>(
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(connectionName)));
+    _connectionName = QLatin1String(connection);
+    _database = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName));
     _database->setDatabaseName(path);
-    _database->setConnectOptions(QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
-    if (!_database->open()) {
+    _database->setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE")
+                                          : QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
+    return _database->open();
+}
+
+bool KVXTileCacheDatabase::open(const QString& path)
+{
+    if (!openFile(path, connectionName)) {
         return false;
     }
     // Write-ahead logging with normal syncing keeps the file whole across a crash while each
@@ -81,7 +87,7 @@ void KVXTileCacheDatabase::close()
     }
     _database->close();
     _database.reset();
-    QSqlDatabase::removeDatabase(QLatin1String(connectionName));
+    QSqlDatabase::removeDatabase(_connectionName);
 }
 
 QString KVXTileCacheDatabase::lastError() const
@@ -167,7 +173,7 @@ bool KVXTileCacheDatabase::_linkTile(qint64 tileId, quint64 setId)
     return true;
 }
 
-void KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
+bool KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
 {
     const quint64 setId = tile.set == KVXCacheTile::defaultSet ? defaultSetId() : tile.set;
     QSqlQuery query(*_database);
@@ -180,7 +186,7 @@ void KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
     query.addBindValue(nowSeconds());
     if (query.exec()) {
         _linkTile(query.lastInsertId().toLongLong(), setId);
-        return;
+        return true;
     }
 
     // Stored already (the key is unique): the tile still joins the requested set, or an offline set
@@ -189,15 +195,16 @@ void KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
     existing.prepare(QStringLiteral("SELECT tileID FROM Tiles WHERE hash = ?"));
     existing.addBindValue(tile.hash);
     if (!existing.exec() || !existing.next()) {
-        return;
+        return false;
     }
     const qint64 tileId = existing.value(0).toLongLong();
     QSqlQuery linked(*_database);
     if (!linked.exec(QStringLiteral("SELECT 1 FROM SetTiles WHERE setID = %1 AND tileID = %2").arg(setId).arg(tileId))
         || linked.next()) {
-        return;
+        return false;
     }
     _linkTile(tileId, setId);
+    return false;
 }
 
 std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& hash)
@@ -212,7 +219,7 @@ std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& has
         hash, query.value(0).toByteArray(), query.value(1).toString(), query.value(2).toString());
 }
 
-bool KVXTileCacheDatabase::prune(quint64 amount)
+bool KVXTileCacheDatabase::prune(quint64 amount, Totals* removed)
 {
     QSqlQuery query(*_database);
     const QString select = QStringLiteral("SELECT tileID, size, hash FROM Tiles WHERE tileID IN (%1) ORDER BY DATE ASC "
@@ -222,10 +229,10 @@ bool KVXTileCacheDatabase::prune(quint64 amount)
     if (!query.exec(select)) {
         return false;
     }
-    QList<qint64> tileIds;
+    QList<QPair<qint64, qint64>> tiles; // id, size
     qint64 remaining = qint64(amount);
     while (remaining >= 0 && query.next()) {
-        tileIds.append(query.value(0).toLongLong());
+        tiles.append({ query.value(0).toLongLong(), query.value(1).toLongLong() });
         remaining -= query.value(1).toLongLong();
     }
     query.finish();
@@ -233,13 +240,21 @@ bool KVXTileCacheDatabase::prune(quint64 amount)
     // The membership rows go with their tiles, in one transaction.
     _database->transaction();
     QSqlQuery remove(*_database);
-    for (const qint64 tileId : tileIds) {
+    Totals gone;
+    for (const auto& [tileId, size] : std::as_const(tiles)) {
         if (!remove.exec(QStringLiteral("DELETE FROM Tiles WHERE tileID = %1").arg(tileId))
             || !remove.exec(QStringLiteral("DELETE FROM SetTiles WHERE tileID = %1").arg(tileId))) {
             break;
         }
+        gone.totalCount++;
+        gone.totalSize += quint64(size);
     }
-    _database->commit();
+    if (!_database->commit()) {
+        gone = Totals();
+    }
+    if (removed) {
+        *removed = gone;
+    }
     return true;
 }
 

@@ -34,9 +34,13 @@ public:
 
     // Adds and opens the named connection on the file.
     bool open(const QString& path);
+    // Another file (export or import) on a connection of that name, in its own journal mode.
+    bool openFile(const QString& path, const char* connection, bool readOnly = false);
     // Drops the connection and removes its name from Qt's registry.
     void close();
     QString lastError() const;
+    // The open connection, for the tile-set statements that share it; null when closed.
+    QSqlDatabase* connection() const { return _database.get(); }
 
     // The five statements, then (with the default set) the "Default Tile Set" row, then the extra
     // indexes. False when a statement failed; the reason is logged.
@@ -46,11 +50,12 @@ public:
     quint64 defaultSetId();
     void forgetDefaultSetId() { _defaultSetId = 0; }
 
-    void saveTile(const KVXCacheTile& tile);
+    // True when the tile was new (a row was added).
+    bool saveTile(const KVXCacheTile& tile);
     // Null when the tile is not stored.
     std::unique_ptr<KVXCacheTile> fetchTile(const QString& hash);
-    // False when the selection failed (no pruned signal then).
-    bool prune(quint64 amount);
+    // False when the selection failed (no pruned signal then). removed: count and bytes deleted.
+    bool prune(quint64 amount, Totals* removed = nullptr);
     // Drops the tables and makes them again; the result of the new schema.
     bool reset();
     // False when either query failed; totals keeps what the other gave.
@@ -64,5 +69,6 @@ private:
     bool _linkTile(qint64 tileId, quint64 setId);
 
     std::unique_ptr<QSqlDatabase> _database;
+    QString _connectionName;
     quint64 _defaultSetId = 0; // 0: not looked up (SQLite row ids start at 1)
 };

@@ -90,7 +90,7 @@ QUrl MapProvider::tileUrl(int x, int y, int zoom) const
     return QUrl(tileUrlString(x, y, zoom), QUrl::TolerantMode);
 }
 
-QString MapProvider::detectImageFormat(QByteArrayView image) const
+QString MapProvider::imageFormatFromSignature(QByteArrayView image)
 {
     if (image.size() < 3) {
         return QString();
@@ -106,7 +106,16 @@ QString MapProvider::detectImageFormat(QByteArrayView image) const
     if (image.startsWith("GIF8")) {
         return QStringLiteral("gif");
     }
-    return _imageFormat;
+    return QString();
+}
+
+QString MapProvider::detectImageFormat(QByteArrayView image) const
+{
+    if (image.size() < 3) {
+        return QString();
+    }
+    const QString format = imageFormatFromSignature(image);
+    return format.isEmpty() ? _imageFormat : format;
 }
 
 QString MapProvider::appSettingText(Fact* (AppSettings::*setting)())

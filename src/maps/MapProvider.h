@@ -43,6 +43,8 @@ public:
     QUrl tileUrl(int x, int y, int zoom) const;
     // "png", "jpg" or "gif" by the bytes' signature, else the provider's own format.
     QString detectImageFormat(QByteArrayView image) const;
+    // "png", "jpg" or "gif" by the bytes' signature; empty for anything else.
+    static QString imageFormatFromSignature(QByteArrayView image);
 
     const QString& providerType() const { return _providerType; }
     const QString& referrer() const { return _referrer; }

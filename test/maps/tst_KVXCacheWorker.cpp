@@ -41,6 +41,7 @@ private slots:
     void updateTimeout_data();
     void updateTimeout();
     void totals();
+    void runningTilesPendingAfterOpen();
 
 private:
     std::unique_ptr<KVXMapEngine> _makeEngine(int idleMs = 5000, const KVXCacheWorker::TestHooks& hooks = {})
@@ -441,6 +442,20 @@ void tst_KVXCacheWorker::totals()
     // All three tiles; of them only "a" belongs to the default set alone.
     const QVariantList expected = { 3u, 70ull, 1u, 10ull };
     QTRY_VERIFY(!totals.isEmpty() && totals.last() == expected);
+}
+
+void tst_KVXCacheWorker::runningTilesPendingAfterOpen()
+{
+    // Rows still marked running belong to downloads of an earlier run; the open makes them pending.
+    {
+        auto engine = _startEngine();
+        TestDatabase db(_path());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TilesDownload(setID, hash, type, x, y, z, state) VALUES(5, 'h', 1, "
+                                       "0, 0, 1, 1)")));
+    }
+    auto engine = _startEngine();
+    TestDatabase db(_path());
+    QCOMPARE(db.value(QStringLiteral("SELECT state FROM TilesDownload")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_KVXCacheWorker)

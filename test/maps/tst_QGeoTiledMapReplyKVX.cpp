@@ -124,6 +124,9 @@ void tst_QGeoTiledMapReplyKVX::networkOutcomes_data()
     QTest::newRow("204 empty") << google << 204 << QByteArray() << int(Reply::ParseError) << "Image is Empty" << false;
     QTest::newRow("two bytes") << google << 200 << QByteArray("ab") << int(Reply::ParseError) << "Unknown Format"
                                << false;
+    // A captive portal answers every request with its page: no tile, and nothing stored.
+    QTest::newRow("portal page") << google << 200 << QByteArray("<!DOCTYPE html><html><body>Log in</body></html>")
+                                 << int(Reply::ParseError) << "Unknown Format" << false;
     QTest::newRow("bing placeholder from bing") << bing << 200 << placeholder << int(Reply::CommunicationError)
                                                 << "Bing Tile Above Zoom Level" << false;
     QTest::newRow("bing placeholder from google") << google << 200 << placeholder << int(Reply::NoError) << "png"

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TestHttpServer : public QObject
 {
@@ -79,6 +80,25 @@ public:
             _write(held.socket, held.response);
         }
     }
+    // Held requests whose connection is still open, and the most there were at once.
+    int held()
+    {
+        _dropClosed();
+        return int(_held.count());
+    }
+    int maxHeld() const { return _maxHeld; }
+    // Answers the oldest held request whose connection is open; false when none waits.
+    bool releaseOne()
+    {
+        _dropClosed();
+        if (_held.isEmpty()) {
+            return false;
+        }
+        releaseHeld();
+        return true;
+    }
+    // Served for every path without a handler or responses of its own (else 404).
+    void setFallbackResponse(const Response& response) { _fallback = response; }
     // The number of responses written before each request arrived, in request order.
     const QList<int>& answeredBeforeRequest() const { return _answeredBefore; }
     void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
@@ -123,6 +143,8 @@ private:
         Response response;
         if (_handlers.contains(path)) {
             response = _handlers.value(path)(target);
+        } else if (responses.isEmpty() && _fallback) {
+            response = *_fallback;
         } else if (responses.isEmpty()) {
             response.status = 404;
             response.body = "not here";
@@ -134,9 +156,17 @@ private:
         }
         if (_holding) {
             _held.append({ socket, response });
+            _dropClosed();
+            _maxHeld = qMax(_maxHeld, int(_held.count()));
             return;
         }
         _write(socket, response);
+    }
+
+    void _dropClosed()
+    {
+        _held.removeIf(
+            [](const Held& held) { return !held.socket || held.socket->state() != QAbstractSocket::ConnectedState; });
     }
 
     void _write(QTcpSocket* socket, const Response& response)
@@ -169,4 +199,6 @@ private:
     int _answered = 0;
     bool _holding = false;
     QList<Held> _held;
+    int _maxHeld = 0;
+    std::optional<Response> _fallback;
 };

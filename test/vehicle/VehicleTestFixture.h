@@ -38,6 +38,7 @@
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
 #include "Vehicle.h"
+#include "msgs/system_time.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
@@ -47,6 +48,7 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -232,6 +234,43 @@ public:
 private:
     std::vector<std::unique_ptr<VehicleLink>> _links;
 };
+
+// Starts the test vehicle as the autopilot given, links it and waits for the ground station's
+// vehicle that its first HEARTBEAT makes; null when none came.
+inline Vehicle* linkVehicle(TestVehicle& testVehicle, Links& links, uint8_t autopilot = 12)
+{
+    testVehicle.setAutopilot(autopilot);
+    if (!testVehicle.start()) {
+        return nullptr;
+    }
+    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
+    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
+    testVehicle.sendHeartbeat();
+    if (!added.wait(2000)) {
+        return nullptr;
+    }
+    return added.first().first().value<Vehicle*>();
+}
+
+// Sends the message, then one SYSTEM_TIME of the vehicle's own, and waits until that arrives:
+// whatever the message did has been done by then.
+inline bool sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)
+{
+    constexpr uint32_t systemTimeId = 2;
+    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
+    testVehicle.sendMessage(message);
+    testVehicle.send(mavlink_pack_system_time, uint64_t(1), uint32_t(2));
+    return QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant>& arguments : received) {
+                if (arguments.first().value<mavlink_message_t>().msgid == systemTimeId) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        2000);
+}
 
 // The ground station's HEARTBEATs a test vehicle received.
 inline QList<TestVehicle::Frame> gcsHeartbeats(const TestVehicle& vehicle)

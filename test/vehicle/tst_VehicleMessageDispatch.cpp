@@ -144,19 +144,7 @@ Vehicle* tst_VehicleMessageDispatch::_connect(TestVehicle& testVehicle, VehicleT
 bool tst_VehicleMessageDispatch::_sendAndSettle(
     TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)
 {
-    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
-    testVehicle.sendMessage(message);
-    testVehicle.send(mavlink_pack_system_time, uint64_t(1), uint32_t(2));
-    return QTest::qWaitFor(
-        [&] {
-            for (const QList<QVariant>& arguments : received) {
-                if (arguments.first().value<mavlink_message_t>().msgid == systemTimeId) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        2000);
+    return VehicleTest::sendAndSettle(testVehicle, vehicle, message);
 }
 
 void tst_VehicleMessageDispatch::systemFilter_data()

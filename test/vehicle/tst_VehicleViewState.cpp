@@ -19,7 +19,6 @@
 #include "msgs/high_latency2.h"
 #include "msgs/home_position.h"
 #include "msgs/sys_status.h"
-#include "msgs/system_time.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
@@ -35,7 +34,6 @@ constexpr uint32_t sensorMag = 4; // MAV_SYS_STATUS_SENSOR_3D_MAG
 constexpr uint32_t sensorGps = 32; // MAV_SYS_STATUS_SENSOR_GPS
 constexpr uint32_t sensorMotorOutputs = 32768; // MAV_SYS_STATUS_SENSOR_MOTOR_OUTPUTS
 constexpr uint32_t sensorPrearm = 268435456; // MAV_SYS_STATUS_PREARM_CHECK
-constexpr uint32_t systemTimeId = 2;
 constexpr uint8_t baseModeSafetyArmed = 128;
 
 const char* const bindingsQml = R"(
@@ -106,9 +104,6 @@ private slots:
     void signingFollowsPrimaryLink();
 
 private:
-    Vehicle* _connect(TestVehicle& testVehicle, VehicleTest::Links& links, int autopilot = 12);
-    // Sends the message, then a SYSTEM_TIME, and waits for that: the message has been handled then.
-    bool _sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message);
     std::unique_ptr<QObject> _bind(Vehicle* vehicle);
 
     MultiVehicleManager* _manager = nullptr;
@@ -136,38 +131,6 @@ void tst_VehicleViewState::cleanup()
     _backend.reset();
 }
 
-Vehicle* tst_VehicleViewState::_connect(TestVehicle& testVehicle, VehicleTest::Links& links, int autopilot)
-{
-    testVehicle.setAutopilot(autopilot);
-    if (!testVehicle.start()) {
-        return nullptr;
-    }
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
-    testVehicle.sendHeartbeat();
-    if (!added.wait(2000)) {
-        return nullptr;
-    }
-    return added.first().first().value<Vehicle*>();
-}
-
-bool tst_VehicleViewState::_sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)
-{
-    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
-    testVehicle.sendMessage(message);
-    testVehicle.send(mavlink_pack_system_time, uint64_t(1), uint32_t(2));
-    return QTest::qWaitFor(
-        [&] {
-            for (const QList<QVariant>& arguments : received) {
-                if (arguments.first().value<mavlink_message_t>().msgid == systemTimeId) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        2000);
-}
-
 std::unique_ptr<QObject> tst_VehicleViewState::_bind(Vehicle* vehicle)
 {
     QQmlComponent component(_engine);
@@ -184,7 +147,7 @@ void tst_VehicleViewState::positionAndHomeBindings()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
@@ -250,11 +213,11 @@ void tst_VehicleViewState::sysStatusBindings()
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(present, enabled, health)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(present, enabled, health)));
 
     QCOMPARE(uint(view->property("present").toInt()), present);
     QCOMPARE(uint(view->property("enabled").toInt()), enabled);
@@ -272,7 +235,7 @@ void tst_VehicleViewState::sysStatusSignalsOnChangeOnly()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     QSignalSpy available(vehicle, &Vehicle::readyToFlyAvailableChanged);
     QSignalSpy ready(vehicle, &Vehicle::readyToFlyChanged);
@@ -281,8 +244,8 @@ void tst_VehicleViewState::sysStatusSignalsOnChangeOnly()
     QSignalSpy unhealthy(vehicle, &Vehicle::sensorsUnhealthyBitsChanged);
 
     const uint32_t bits = sensorGps | sensorPrearm;
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(bits, bits, bits)));
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(bits, bits, bits)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(bits, bits, bits)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(bits, bits, bits)));
     QCOMPARE(available.count(), 1);
     QCOMPARE(ready.count(), 1);
     QCOMPARE(presentBits.count(), 1);
@@ -291,7 +254,7 @@ void tst_VehicleViewState::sysStatusSignalsOnChangeOnly()
 
     // Once the autopilot reported its pre-arm check, readiness stays available and keeps its value
     // while a report leaves the check out.
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(sensorGps, sensorGps, 0)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(sensorGps, sensorGps, 0)));
     QVERIFY(vehicle->readyToFlyAvailable());
     QVERIFY(vehicle->readyToFly());
     QCOMPARE(available.count(), 1);
@@ -321,13 +284,13 @@ void tst_VehicleViewState::highLatencyFailureFlags()
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);
     const uint32_t gpsGyro = sensorGps | sensorGyro;
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(gpsGyro, gpsGyro, sensorGyro)));
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, highLatency2(uint16_t(failureFlags))));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(gpsGyro, gpsGyro, sensorGyro)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, highLatency2(uint16_t(failureFlags))));
 
     QCOMPARE(uint(view->property("enabled").toInt()), enabled);
     QCOMPARE(uint(view->property("present").toInt()), enabled);
@@ -355,7 +318,7 @@ void tst_VehicleViewState::arduPilotArmingRule()
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links, 3);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links, 3);
     QVERIFY(vehicle);
     QVERIFY(vehicle->apmFirmware());
     if (armingRequire >= 0) {
@@ -366,15 +329,15 @@ void tst_VehicleViewState::arduPilotArmingRule()
 
     // Motor outputs present, enabled: armed by SYS_STATUS when the rule applies.
     const uint32_t motors = sensorMotorOutputs | sensorGyro;
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(motors, motors, motors)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(motors, motors, motors)));
     QCOMPARE(vehicle->armed(), armedBySysStatus);
     // A disarmed HEARTBEAT disarms only where HEARTBEAT decides.
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, heartbeat(3, 0)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, heartbeat(3, 0)));
     QCOMPARE(vehicle->armed(), armedBySysStatus);
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, heartbeat(3, baseModeSafetyArmed)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, heartbeat(3, baseModeSafetyArmed)));
     QCOMPARE(vehicle->armed(), armedByHeartbeat || armedBySysStatus);
     // Motor outputs disabled.
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, sysStatus(motors, sensorGyro, motors)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, sysStatus(motors, sensorGyro, motors)));
     QCOMPARE(vehicle->armed(), armedByHeartbeat);
 }
 
@@ -382,7 +345,7 @@ void tst_VehicleViewState::flightModesChangedOnListChangesOnly()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     QSignalSpy modes(vehicle, &Vehicle::flightModesChanged);
     QSignalSpy mode(vehicle, &Vehicle::flightModeChanged);
@@ -410,8 +373,8 @@ void tst_VehicleViewState::flightModesChangedOnListChangesOnly()
     QCOMPARE(modes.count(), 4);
 
     // A new current mode changes no offer.
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, heartbeat(12, 1, 0x4030000)));
-    QVERIFY(_sendAndSettle(testVehicle, vehicle, heartbeat(12, 1, 0x4040000)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, heartbeat(12, 1, 0x4030000)));
+    QVERIFY(VehicleTest::sendAndSettle(testVehicle, vehicle, heartbeat(12, 1, 0x4040000)));
     QVERIFY(mode.count() >= 1);
     QCOMPARE(modes.count(), 4);
 }
@@ -420,7 +383,7 @@ void tst_VehicleViewState::signingFollowsPrimaryLink()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
-    Vehicle* const vehicle = _connect(testVehicle, links);
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links);
     QVERIFY(vehicle);
     const std::unique_ptr<QObject> view = _bind(vehicle);
     QVERIFY(view);

@@ -54,6 +54,35 @@ QString QGeoTiledMapReplyKVX::redactCredentials(const QString& text)
     return redacted;
 }
 
+QGeoTiledMapReplyKVX::CheckedTile QGeoTiledMapReplyKVX::checkTile(const MapProvider& provider, QByteArray body)
+{
+    CheckedTile checked;
+    if (body.isEmpty()) {
+        checked.problem = TileEmpty;
+        return checked;
+    }
+    if (provider.isBing() && body == bingNoTileBytes()) {
+        checked.problem = TileBingPlaceholder;
+        return checked;
+    }
+    if (provider.isElevation()) {
+        checked.body = static_cast<const ElevationProvider&>(provider).toTerrainTile(body);
+        if (checked.body.isEmpty()) {
+            checked.problem = TileTerrainFailed;
+            return checked;
+        }
+        checked.format = provider.detectImageFormat(checked.body);
+        return checked;
+    }
+    checked.format = MapProvider::imageFormatFromSignature(body);
+    if (checked.format.isEmpty()) {
+        checked.problem = TileUnknownFormat;
+        return checked;
+    }
+    checked.body = body;
+    return checked;
+}
+
 QGeoTiledMapReplyKVX::QGeoTiledMapReplyKVX(QNetworkAccessManager* networkManager, const QNetworkRequest& request,
     const KVXLocation::QGeoTileAddress& spec, QObject* parent)
     : QGeoTiledMapReply(spec, parent)
@@ -177,32 +206,30 @@ void QGeoTiledMapReplyKVX::_networkReplyFinished()
         _fail(CommunicationError, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
         return;
     }
-    QByteArray body = reply->readAll();
-    if (body.isEmpty()) {
-        _fail(ParseError, tr("Image is Empty"));
-        return;
-    }
     const UrlFactory::SharedMapProvider provider = UrlFactory::getMapProviderFromQtMapId(tileSpec().mapId());
     if (!provider) {
         _fail(UnknownError, tr("Unexpected Error"));
         return;
     }
-    if (provider->isBing() && body == bingNoTileBytes()) {
+    const CheckedTile checked = checkTile(*provider, reply->readAll());
+    switch (checked.problem) {
+    case TileGood:
+        break;
+    case TileEmpty:
+        _fail(ParseError, tr("Image is Empty"));
+        return;
+    case TileBingPlaceholder:
         _fail(CommunicationError, tr("Bing Tile Above Zoom Level"));
         return;
-    }
-    if (provider->isElevation()) {
-        body = static_cast<const ElevationProvider&>(*provider).toTerrainTile(body);
-        if (body.isEmpty()) {
-            _fail(ParseError, tr("Failed to Serialize Terrain Tile"));
-            return;
-        }
-    }
-    const QString format = provider->detectImageFormat(body);
-    if (format.isEmpty()) {
+    case TileTerrainFailed:
+        _fail(ParseError, tr("Failed to Serialize Terrain Tile"));
+        return;
+    case TileUnknownFormat:
         _fail(ParseError, tr("Unknown Format"));
         return;
     }
+    const QByteArray& body = checked.body;
+    const QString& format = checked.format;
     setMapImageData(body);
     setMapImageFormat(format);
     QGeoFileTileCacheKVX::cacheTile(

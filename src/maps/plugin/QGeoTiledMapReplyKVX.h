@@ -17,6 +17,7 @@
 
 class KVXCacheTile;
 class KVXMapTask;
+class MapProvider;
 class QNetworkAccessManager;
 
 class QGeoTiledMapReplyKVX : public KVXLocation::QGeoTiledMapReply
@@ -36,6 +37,17 @@ public:
     // The text with the access tokens of tile URLs ("access_token=", "api=", VWorld's path key)
     // replaced by "<redacted>".
     static QString redactCredentials(const QString& text);
+
+    // The checks every downloaded tile passes before it is shown or stored (the map view's and the
+    // offline sets'): a body, not the Bing placeholder, a terrain tile for elevation providers, and
+    // image bytes whose signature is PNG, JPEG or GIF (a portal's HTML page is no tile).
+    enum TileProblem { TileGood, TileEmpty, TileBingPlaceholder, TileTerrainFailed, TileUnknownFormat };
+    struct CheckedTile {
+        TileProblem problem = TileGood;
+        QByteArray body; // the terrain tile for elevation providers
+        QString format;
+    };
+    static CheckedTile checkTile(const MapProvider& provider, QByteArray body);
 
 private slots:
     void _networkReplyFinished();

@@ -59,8 +59,7 @@ QGeoTiledMappingManagerEngineKVX::QGeoTiledMappingManagerEngineKVX(const QVarian
     setCacheHint(AllCaches);
     setTileCache(new QGeoFileTileCacheKVX(parameters));
 
-    static std::once_flag databaseOnce;
-    std::call_once(databaseOnce, [] { KVXMapEngine::instance()->initDatabase(QGeoFileTileCacheKVX::databaseFilePath()); });
+    initCacheDatabase();
 
     if (!_networkManager) {
         _networkManager = new QNetworkAccessManager(this);
@@ -93,4 +92,10 @@ KVXLocation::QGeoTiledMap* QGeoTiledMappingManagerEngineKVX::createMap()
     auto* const map = new QGeoTiledMapKVX(this, this);
     map->setPrefetchStyle(_prefetchStyle);
     return map;
+}
+
+void QGeoTiledMappingManagerEngineKVX::initCacheDatabase()
+{
+    static std::once_flag databaseOnce;
+    std::call_once(databaseOnce, [] { KVXMapEngine::instance()->initDatabase(QGeoFileTileCacheKVX::databaseFilePath()); });
 }

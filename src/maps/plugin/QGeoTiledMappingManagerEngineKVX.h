@@ -18,6 +18,9 @@ class QGeoTiledMappingManagerEngineKVX : public KVXLocation::QGeoTiledMappingMan
     Q_OBJECT
 
 public:
+    // Opens the tile cache file once per process (the first map engine, or the offline map manager).
+    static void initCacheDatabase();
+
     static constexpr const char* pluginName = "Korvane";
 
     // networkManager: the QML engine's, used as it is; null makes one of the engine's own.

@@ -11,6 +11,7 @@
 #include "TestVehicle.h"
 #include "UDPConfiguration.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -19,6 +20,7 @@
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
+#include <QtGui/QImage>
 #include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -306,6 +308,22 @@ void tst_AppSettingsView::emitHeartbeatSwitch()
     QVERIFY(vehicles->gcsHeartBeatEnabled());
     QCOMPARE(QSettings().value(QLatin1String(MultiVehicleManager::gcsHeartbeatEnabledKey)).toBool(), true);
     QTRY_VERIFY_WITH_TIMEOUT(heartbeats() > before, 3000);
+    _page.reset();
+
+    // With KVX_SCREENSHOT_DIR set, the page as the settings view shows it, at both window sizes.
+    const QString screenshots = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
+        QVariant shown;
+        QVERIFY(QMetaObject::invokeMethod(
+            settingsView(), "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, QStringLiteral("Telemetry"))));
+        for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+            _window->resize(size);
+            QTest::qWait(200);
+            const QImage image = _window->grabWindow();
+            QVERIFY(image.save(QDir(screenshots).filePath(
+                QStringLiteral("TelemetrySettings-%1x%2.png").arg(size.width()).arg(size.height()))));
+        }
+    }
 
     for (const SharedLinkInterfacePtr& link : links->links()) {
         if (link->linkConfiguration() == shared) {

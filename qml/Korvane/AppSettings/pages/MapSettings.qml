@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 
 import Korvane
 import Korvane.AppSettings
 import Korvane.Controls
 import Korvane.FactControls
+import Korvane.KVXMapEngineManager
 import Korvane.ScreenTools
 
 SettingsPage {
@@ -17,7 +19,47 @@ SettingsPage {
     readonly property var _providers: _mapEngine.mapProviderList
     readonly property var _mapTypes: _mapEngine.mapTypeList(_flightMapSettings.mapProvider.rawValue)
 
-    Component.onCompleted: _mapEngine.loadTileSets()
+    readonly property bool _actionRunning: _mapEngine.importAction === KVXMapEngineManager.ActionImporting
+                                           || _mapEngine.importAction === KVXMapEngineManager.ActionExporting
+
+    // Loaded once: a reload would restart the downloads that are running.
+    Component.onCompleted: {
+        if (_mapEngine.tileSets.count === 0) {
+            _mapEngine.loadTileSets()
+        }
+    }
+
+    function _actionText() {
+        switch (_mapEngine.importAction) {
+        case KVXMapEngineManager.ActionImporting:
+            return qsTr("Importing: %1%").arg(_mapEngine.actionProgress)
+        case KVXMapEngineManager.ActionExporting:
+            return qsTr("Exporting: %1%").arg(_mapEngine.actionProgress)
+        case KVXMapEngineManager.ActionDone:
+            return qsTr("Done")
+        }
+        return ""
+    }
+
+    Connections {
+        target: _mapEngine
+        function onErrorMessageChanged() {
+            _error.text = _mapEngine.errorMessage
+            _error.open()
+        }
+    }
+
+    KVXMessageDialog {
+        id: _error
+        title: qsTr("Offline Maps")
+        destroyOnClose: false
+        parent: Overlay.overlay
+    }
+
+    OfflineMapEditor {
+        id: _editor
+        objectName: "offlineMapEditor"
+    }
 
     SettingsGroupLayout {
         Layout.fillWidth: true
@@ -90,14 +132,82 @@ SettingsPage {
         Repeater {
             model: _mapEngine.tileSets
 
-            KVXLabel {
-                text: object.name
+            OfflineTileSetRow {
+                Layout.fillWidth: true
+                tileSet: object
             }
         }
 
         KVXLabel {
             visible: _mapEngine.tileSets.count === 0
-            text: qsTr("No offline tile sets")
+            text: qsTr("Loading the offline tile sets")
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
+
+            KVXButton {
+                text: qsTr("Add New Set")
+                onClicked: _editor.open()
+            }
+            Item { Layout.fillWidth: true }
+            KVXButton {
+                text: qsTr("Select All")
+                onClicked: _mapEngine.selectAll()
+            }
+            KVXButton {
+                text: qsTr("Select None")
+                enabled: _mapEngine.selectedCount > 0
+                onClicked: _mapEngine.selectNone()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
+            visible: Korvane.corePlugin.options.showOfflineMapExport
+
+            KVXLabel { text: qsTr("Export to") }
+            KVXTextField {
+                id: _exportPath
+                Layout.fillWidth: true
+                placeholderText: qsTr("File for the selected sets")
+            }
+            KVXButton {
+                text: qsTr("Export")
+                enabled: _mapEngine.selectedCount > 0 && _exportPath.text !== "" && !root._actionRunning
+                onClicked: _mapEngine.exportSets(_exportPath.text)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
+            visible: Korvane.corePlugin.options.showOfflineMapImport
+
+            KVXLabel { text: qsTr("Import from") }
+            KVXTextField {
+                id: _importPath
+                Layout.fillWidth: true
+                placeholderText: qsTr("Exported tile set file")
+            }
+            KVXCheckBox {
+                text: qsTr("Replace the cache")
+                checked: _mapEngine.importReplace
+                onClicked: _mapEngine.importReplace = checked
+            }
+            KVXButton {
+                text: qsTr("Import")
+                enabled: _importPath.text !== "" && !root._actionRunning
+                onClicked: _mapEngine.importSets(_importPath.text)
+            }
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
+            visible: _mapEngine.importAction !== KVXMapEngineManager.ActionNone
+            text: root._actionText()
         }
     }
 

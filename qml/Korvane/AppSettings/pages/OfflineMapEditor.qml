@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtPositioning
+
+import Korvane
+import Korvane.Controls
+import Korvane.Location
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// The editor of a new offline map set: the operator moves the map so that the framed area is the
+// one to keep, chooses the map type and zoom range, sees how many tiles and bytes that is, names the
+// set and starts its download (with the area's elevation tiles when chosen).
+Dialog {
+    id: root
+
+    readonly property var _mapEngine: Korvane.mapEngineManager
+    readonly property var _offline: Korvane.settingsManager.offlineMapsSettings
+    readonly property var _flightMap: Korvane.settingsManager.flightMapSettings
+    readonly property real _maxTiles: _offline.maxTilesForDownload.rawValue
+    readonly property bool _tooManyTiles: _mapEngine.tileCount > _maxTiles
+    readonly property bool _nameTaken: _mapEngine.findName(_name.text)
+    property string mapType: ""
+    property bool _ready: false
+
+    title: qsTr("New Offline Map Set")
+    modal: true
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent.width - ScreenTools.defaultFontPixelWidth * 4, ScreenTools.defaultFontPixelWidth * 150)
+    height: Math.min(parent.height - ScreenTools.defaultFontPixelHeight * 4, ScreenTools.defaultFontPixelHeight * 52)
+    closePolicy: Popup.CloseOnEscape
+    padding: ScreenTools.defaultFontPixelWidth
+
+    KVXPalette {
+        id: _palette
+    }
+
+    background: Rectangle {
+        color: _palette.window
+        border.color: _palette.groupBorder
+        radius: ScreenTools.defaultFontPixelWidth / 2
+    }
+
+    header: KVXLabel {
+        text: root.title
+        padding: ScreenTools.defaultFontPixelWidth
+        font.pointSize: ScreenTools.mediumFontPointSize
+        font.bold: true
+    }
+
+    onAboutToShow: {
+        _name.text = _mapEngine.getUniqueName()
+        var fallback = _flightMap.mapProvider.rawValue + " " + _flightMap.mapType.rawValue
+        var last = _mapEngine.loadSetting("lastMapType", fallback)
+        mapType = _mapEngine.mapList.indexOf(last) >= 0 ? last : _mapEngine.mapList[0]
+        _minZoom.value = _offline.minZoomLevelDownload.rawValue
+        _maxZoom.value = _offline.maxZoomLevelDownload.rawValue
+        _ready = true
+        _estimate.restart()
+    }
+    onClosed: _ready = false
+    onMapTypeChanged: {
+        _setMapType()
+        _estimate.restart()
+    }
+
+    function _setMapType() {
+        var map = _mapLoader.item
+        if (!map) {
+            return
+        }
+        var types = map.plugin.supportedMapTypes
+        for (var i = 0; i < types.length; i++) {
+            if (types[i].name === mapType) {
+                map.activeMapType = types[i]
+                return
+            }
+        }
+    }
+
+    function _updateEstimate() {
+        var map = _mapLoader.item
+        if (!_ready || !map) {
+            return
+        }
+        var topLeft = map.toCoordinate(Qt.point(_frame.x, _frame.y))
+        var bottomRight = map.toCoordinate(Qt.point(_frame.x + _frame.width, _frame.y + _frame.height))
+        _mapEngine.updateForCurrentView(topLeft.longitude, topLeft.latitude, bottomRight.longitude,
+                                        bottomRight.latitude, _minZoom.value, _maxZoom.value, mapType)
+    }
+
+    // The map moves in many small steps; one estimate after they settle.
+    Timer {
+        id: _estimate
+        interval: 100
+        onTriggered: root._updateEstimate()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: ScreenTools.defaultFontPixelWidth
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            // Made only while the editor is shown, so a closed editor requests no tiles.
+            Loader {
+                id: _mapLoader
+                anchors.fill: parent
+                active: root.visible
+                sourceComponent: Map {
+                    plugin: Plugin { name: "Korvane" }
+                    center: QtPositioning.coordinate(46.55, 7.98)
+                    zoomLevel: 12
+                    onCenterChanged: _estimate.restart()
+                    onZoomLevelChanged: _estimate.restart()
+                    onWidthChanged: _estimate.restart()
+                    onHeightChanged: _estimate.restart()
+                    Component.onCompleted: root._setMapType()
+                }
+            }
+
+            // The area the set covers: the map's view less a margin, so its edges stay visible.
+            Rectangle {
+                id: _frame
+                anchors.fill: parent
+                anchors.margins: Math.min(parent.width, parent.height) * 0.08
+                color: "transparent"
+                border.color: _palette.colorOrange
+                border.width: 3
+            }
+        }
+
+        ColumnLayout {
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 42
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 42
+            Layout.fillHeight: true
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+
+            KVXLabel { text: qsTr("Name") }
+            KVXTextField {
+                id: _name
+                Layout.fillWidth: true
+            }
+            KVXLabel {
+                visible: root._nameTaken
+                text: qsTr("A set of that name exists")
+                color: _palette.warningText
+            }
+
+            KVXLabel { text: qsTr("Map type") }
+            KVXComboBox {
+                id: _type
+                Layout.fillWidth: true
+                model: _mapEngine.mapList
+                currentIndex: Math.max(0, _mapEngine.mapList.indexOf(root.mapType))
+                onActivated: function(index) { root.mapType = _mapEngine.mapList[index] }
+            }
+
+            KVXCheckBox {
+                text: qsTr("Also fetch elevation data")
+                checked: _mapEngine.fetchElevation
+                onClicked: {
+                    _mapEngine.fetchElevation = checked
+                    _estimate.restart()
+                }
+            }
+
+            KVXLabel { text: qsTr("Minimum zoom: %1").arg(_minZoom.value) }
+            KVXSlider {
+                id: _minZoom
+                Layout.fillWidth: true
+                from: 1
+                to: 20
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                onMoved: {
+                    if (value > _maxZoom.value) {
+                        _maxZoom.value = value
+                    }
+                    _offline.minZoomLevelDownload.rawValue = value
+                    _offline.maxZoomLevelDownload.rawValue = _maxZoom.value
+                    _estimate.restart()
+                }
+            }
+
+            KVXLabel { text: qsTr("Maximum zoom: %1").arg(_maxZoom.value) }
+            KVXSlider {
+                id: _maxZoom
+                Layout.fillWidth: true
+                from: 1
+                to: 20
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                onMoved: {
+                    if (value < _minZoom.value) {
+                        _minZoom.value = value
+                    }
+                    _offline.maxZoomLevelDownload.rawValue = value
+                    _offline.minZoomLevelDownload.rawValue = _minZoom.value
+                    _estimate.restart()
+                }
+            }
+
+            GridLayout {
+                columns: 2
+                columnSpacing: ScreenTools.defaultFontPixelWidth
+                KVXLabel { text: qsTr("Tiles") }
+                KVXLabel { text: _mapEngine.tileCountStr; font.bold: true }
+                KVXLabel { text: qsTr("Size") }
+                KVXLabel { text: _mapEngine.tileSizeStr; font.bold: true }
+            }
+
+            KVXLabel {
+                Layout.fillWidth: true
+                visible: root._tooManyTiles
+                wrapMode: Text.WordWrap
+                text: qsTr("Too many tiles (at most %1): choose a smaller area or zoom range")
+                      .arg(Number(root._maxTiles).toLocaleString(Qt.locale(), 'f', 0))
+                color: _palette.warningText
+            }
+
+            Item { Layout.fillHeight: true }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: ScreenTools.defaultFontPixelWidth
+
+                KVXButton {
+                    text: qsTr("Cancel")
+                    onClicked: root.close()
+                }
+                KVXButton {
+                    primary: true
+                    text: qsTr("Download")
+                    enabled: !root._tooManyTiles && !root._nameTaken && _name.text !== "" && _mapEngine.tileCount > 0
+                    onClicked: {
+                        _mapEngine.saveSetting("lastMapType", root.mapType)
+                        _mapEngine.startDownload(_name.text, root.mapType)
+                        root.close()
+                    }
+                }
+            }
+        }
+    }
+}
