@@ -31,6 +31,7 @@
 #include "VehicleObjectAvoidance.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
+#include "VehicleTerrainAltitude.h"
 #include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
@@ -197,6 +198,7 @@ void Vehicle::_commonSetUp()
     _healthAndArmingCheckReport = new HealthAndArmingCheckReport(this);
     _setUpImageTransfer();
     _telemetryHandlers = new VehicleTelemetryHandlers(*this);
+    new VehicleTerrainAltitude(*this); // child, found by its class
     _serviceMessages = new VehicleServiceMessages(*this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {

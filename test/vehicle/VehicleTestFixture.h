@@ -12,6 +12,8 @@
 //
 // The vehicles' bring-up (InitialConnectStateMachine) is off in these processes, so a test sees only
 // the traffic it causes; tests of the bring-up switch it on (InitialConnectStateMachine::setAutoStart).
+// Nor do they ask terrain heights (there is no terrain service here): tests of the altitude above
+// terrain give their vehicle a query factory of their own.
 
 #include "AudioOutput.h"
 #include "AudioOutputEngine.h"
@@ -38,6 +40,7 @@
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
 #include "Vehicle.h"
+#include "VehicleTerrainAltitude.h"
 #include "msgs/system_time.h"
 
 #include <QtCore/QCoreApplication>
@@ -118,6 +121,7 @@ inline RecordingSpeechEngine* initProcess(const QString& name)
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
     InitialConnectStateMachine::setAutoStart(false);
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
 

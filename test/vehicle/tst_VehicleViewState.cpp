@@ -272,6 +272,7 @@ void tst_VehicleViewState::highLatencyFailureFlags_data()
     QTest::newRow("no failures") << 0u << 0u << 0u;
     QTest::newRow("gps") << 1u << uint(sensorGps) << 0u;
     QTest::newRow("magnetometer and gyroscope") << 48u << (sensorMag | sensorGyro) << 0u;
+    QTest::newRow("gps and magnetometer") << 33u << (sensorGps | sensorMag) << 0u;
     QTest::newRow("all six") << 63u << 63u << 0u;
     QTest::newRow("same as enabled: unchanged") << 17u << (sensorGps | sensorGyro) << uint(sensorGps);
 }
