@@ -70,7 +70,8 @@ void BM_LogDownload(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         controller.download(dir.path());
-        (void)QTest::qWaitFor([&controller] { return !controller.downloadingLogs(); }, 600000);
+        // With loss every gap costs a round trip and each chunk at least one 500 ms wait.
+        (void)QTest::qWaitFor([&controller] { return !controller.downloadingLogs(); }, 3600000);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         QFile file(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg")));
         if (!file.open(QIODevice::ReadOnly) || file.readAll() != log) {
