@@ -1,7 +1,7 @@
 #include "FirmwarePlugin.h"
 
 #include "FirmwarePluginInstanceData.h"
-#include "FirmwarePluginVehicleHooks.h"
+#include "FirmwarePluginVehicle.h"
 #include "KVXAppServices.h"
 #include "KVXFileDownload.h"
 #include "KVXLoggingCategory.h"
@@ -42,11 +42,6 @@ bool sameFlightModes(const FlightModeList& a, const FlightModeList& b)
 const QString guidedModeNotSupported
     = QCoreApplication::translate("FirmwarePlugin", "Guided mode not supported by Vehicle.");
 
-FirmwarePluginVehicleHooks* hooks()
-{
-    return FirmwarePluginVehicleHooks::installed();
-}
-
 void showGuidedModeNotSupported()
 {
     KVXAppServices::showAppMessage(guidedModeNotSupported);
@@ -69,17 +64,33 @@ FirmwarePlugin::FirmwarePlugin(QObject* parent)
 
 FirmwarePlugin::~FirmwarePlugin() = default;
 
+void FirmwarePlugin::attachVehicle(Vehicle* vehicle, FirmwarePluginVehicle& side)
+{
+    _vehicleSides.insert(vehicle, &side);
+}
+
+void FirmwarePlugin::detachVehicle(Vehicle* vehicle)
+{
+    _vehicleSides.remove(vehicle);
+}
+
+FirmwarePluginVehicle* FirmwarePlugin::_vehicleSide(Vehicle* vehicle) const
+{
+    return _vehicleSides.value(vehicle, nullptr);
+}
+
 AutoPilotPlugin* FirmwarePlugin::createAutoPilotPlugin(Vehicle* vehicle)
 {
-    return hooks() ? hooks()->createGenericAutoPilotPlugin(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    return side ? side->createGenericAutoPilotPlugin() : nullptr;
 }
 
 void FirmwarePlugin::prepareVehicle(Vehicle* vehicle)
 {
     // Every vehicle keeps its per-vehicle data, even one of the generic plugin: the flight modes it
     // reports and what its acknowledgements taught must not land in this shared object.
-    if (hooks()) {
-        hooks()->adoptFirmwarePluginData(vehicle, new FirmwarePluginInstanceData());
+    if (FirmwarePluginVehicle* const side = _vehicleSide(vehicle)) {
+        side->adoptFirmwarePluginData(new FirmwarePluginInstanceData());
     }
 }
 
@@ -377,13 +388,15 @@ const QVariantList& FirmwarePlugin::modeIndicators(Vehicle*)
 
 KVXCameraManager* FirmwarePlugin::createCameraManager(Vehicle* vehicle)
 {
-    return hooks() ? hooks()->createCameraManager(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    return side ? side->createCameraManager() : nullptr;
 }
 
 MavlinkCameraControl* FirmwarePlugin::createCameraControl(
     const mavlink_message_t& cameraInformation, Vehicle* vehicle, int componentId, QObject* parent)
 {
-    return hooks() ? hooks()->createCameraControl(cameraInformation, vehicle, componentId, parent) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    return side ? side->createCameraControl(cameraInformation, componentId, parent) : nullptr;
 }
 
 void FirmwarePlugin::batteryConsumptionData(Vehicle*, int& mAhBattery, double& hoverAmps, double& cruiseAmps) const
@@ -420,7 +433,8 @@ void FirmwarePlugin::checkLatestStableFirmware(Vehicle* vehicle)
     if (url.isEmpty()) {
         return;
     }
-    QObject* const vehicleObject = hooks() ? hooks()->vehicleObject(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    QObject* const vehicleObject = side ? side->vehicleObject() : nullptr;
     if (!vehicleObject) {
         return;
     }
@@ -454,14 +468,15 @@ void FirmwarePlugin::_versionFileDownloadFinished(const QString& remoteFile, con
         return;
     }
     const QString latestVersion = match.captured(1);
-    if (!hooks() || hooks()->firmwareVersionType(vehicle) != firmwareVersionTypeOfficial) {
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    if (!side || side->firmwareVersionType() != firmwareVersionTypeOfficial) {
         return;
     }
     if (versionCompare(vehicle, latestVersion) < 0) {
         const QString currentVersion = QStringLiteral("%1.%2.%3")
-                                           .arg(hooks()->firmwareMajorVersion(vehicle))
-                                           .arg(hooks()->firmwareMinorVersion(vehicle))
-                                           .arg(hooks()->firmwarePatchVersion(vehicle));
+                                           .arg(side->firmwareMajorVersion())
+                                           .arg(side->firmwareMinorVersion())
+                                           .arg(side->firmwarePatchVersion());
         KVXAppServices::showAppMessage(
             tr("Vehicle is not running latest stable firmware! Running %1, latest stable is %2.")
                 .arg(currentVersion, latestVersion));
@@ -473,10 +488,11 @@ void FirmwarePlugin::adjustVehicleFactMetaData(int, FactMetaData*) const { }
 void FirmwarePlugin::sendGCSMotionReport(
     Vehicle* vehicle, const FollowMe::GCSMotionReport& motionReport, uint8_t estimationCapabilities)
 {
-    if (!hooks()) {
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    if (!side) {
         return;
     }
-    const SharedLinkInterfacePtr link = hooks()->primaryLink(vehicle);
+    const SharedLinkInterfacePtr link = side->primaryLink();
     if (!link) {
         return;
     }
@@ -495,9 +511,9 @@ void FirmwarePlugin::sendGCSMotionReport(
     followTarget.position_cov[2] = float(motionReport.positionStdDev[2]);
 
     mavlink_message_t message {};
-    mavlink_encode_follow_target(uint8_t(hooks()->gcsSystemId(vehicle)), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, &followTarget);
-    hooks()->transmitOnLink(vehicle, link.get(), message);
+    mavlink_encode_follow_target(
+        uint8_t(side->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(), &message, &followTarget);
+    side->transmitOnLink(link.get(), message);
 }
 
 QString FirmwarePlugin::totalFlightTimeText(Vehicle*) const
@@ -507,7 +523,8 @@ QString FirmwarePlugin::totalFlightTimeText(Vehicle*) const
 
 Autotune* FirmwarePlugin::createAutotune(Vehicle* vehicle)
 {
-    return hooks() ? hooks()->createAutotune(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    return side ? side->createAutotune() : nullptr;
 }
 
 void FirmwarePlugin::refreshAvailableFlightModes(Vehicle* vehicle, FlightModeList modeList)
@@ -534,8 +551,8 @@ void FirmwarePlugin::mergeAvailableFlightModes(Vehicle* vehicle, FlightModeList&
 {
     FlightModeList* available = &_availableFlightModes;
     FlightModeCustomModeMap* names = &_customModeNames;
-    FirmwarePluginInstanceData* const data
-        = (vehicle && hooks()) ? hooks()->firmwarePluginInstanceData(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = vehicle ? _vehicleSide(vehicle) : nullptr;
+    FirmwarePluginInstanceData* const data = side ? side->firmwarePluginInstanceData() : nullptr;
     if (vehicle) {
         if (!data) {
             qCWarning(FirmwarePluginLog) << "Flight modes of a vehicle without firmware plugin data ignored";
@@ -573,8 +590,8 @@ void FirmwarePlugin::mergeAvailableFlightModes(Vehicle* vehicle, FlightModeList&
 
 const FlightModeList& FirmwarePlugin::availableFlightModes(Vehicle* vehicle) const
 {
-    if (vehicle && hooks()) {
-        if (const FirmwarePluginInstanceData* const data = hooks()->firmwarePluginInstanceData(vehicle);
+    if (FirmwarePluginVehicle* const side = vehicle ? _vehicleSide(vehicle) : nullptr) {
+        if (const FirmwarePluginInstanceData* const data = side->firmwarePluginInstanceData();
             data && data->hasOwnFlightModes) {
             return data->availableFlightModes;
         }
@@ -584,8 +601,8 @@ const FlightModeList& FirmwarePlugin::availableFlightModes(Vehicle* vehicle) con
 
 const FlightModeCustomModeMap& FirmwarePlugin::customModeNames(Vehicle* vehicle) const
 {
-    if (vehicle && hooks()) {
-        if (const FirmwarePluginInstanceData* const data = hooks()->firmwarePluginInstanceData(vehicle);
+    if (FirmwarePluginVehicle* const side = vehicle ? _vehicleSide(vehicle) : nullptr) {
+        if (const FirmwarePluginInstanceData* const data = side->firmwarePluginInstanceData();
             data && data->hasOwnFlightModes) {
             return data->customModeNames;
         }
@@ -610,18 +627,19 @@ bool FirmwarePlugin::_waitStep(QObject* vehicleGuard)
 
 bool FirmwarePlugin::setFlightModeAndWait(Vehicle* vehicle, const QString& flightMode)
 {
-    QObject* const vehicleObject = hooks() ? hooks()->vehicleObject(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    QObject* const vehicleObject = side ? side->vehicleObject() : nullptr;
     if (!vehicleObject) {
         return false;
     }
     const QPointer<QObject> guard(vehicleObject);
-    if (hooks()->flightMode(vehicle) == flightMode) {
+    if (side->flightMode() == flightMode) {
         return true;
     }
     for (int attempt = 0; attempt < setFlightModeAttempts; attempt++) {
-        hooks()->setFlightMode(vehicle, flightMode);
+        side->setFlightMode(flightMode);
         for (int check = 0; check < setFlightModeChecks; check++) {
-            if (hooks()->flightMode(vehicle) == flightMode) {
+            if (side->flightMode() == flightMode) {
                 return true;
             }
             if (!_waitStep(guard)) {
@@ -635,17 +653,18 @@ bool FirmwarePlugin::setFlightModeAndWait(Vehicle* vehicle, const QString& fligh
 
 bool FirmwarePlugin::armVehicleAndWait(Vehicle* vehicle)
 {
-    QObject* const vehicleObject = hooks() ? hooks()->vehicleObject(vehicle) : nullptr;
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    QObject* const vehicleObject = side ? side->vehicleObject() : nullptr;
     if (!vehicleObject) {
         return false;
     }
     const QPointer<QObject> guard(vehicleObject);
-    if (hooks()->armed(vehicle)) {
+    if (side->armed()) {
         return true;
     }
-    hooks()->setArmed(vehicle, true, false /* showError */);
+    side->setArmed(true, false /* showError */);
     for (int check = 0; check < armChecks; check++) {
-        if (hooks()->armed(vehicle)) {
+        if (side->armed()) {
             return true;
         }
         if (!_waitStep(guard)) {
@@ -668,11 +687,11 @@ int FirmwarePlugin::versionCompare(Vehicle* vehicle, const QString& compare) con
 
 int FirmwarePlugin::versionCompare(Vehicle* vehicle, int major, int minor, int patch) const
 {
-    if (!hooks()) {
+    FirmwarePluginVehicle* const side = _vehicleSide(vehicle);
+    if (!side) {
         return -1;
     }
-    const int own[3] = { hooks()->firmwareMajorVersion(vehicle), hooks()->firmwareMinorVersion(vehicle),
-        hooks()->firmwarePatchVersion(vehicle) };
+    const int own[3] = { side->firmwareMajorVersion(), side->firmwareMinorVersion(), side->firmwarePatchVersion() };
     const int other[3] = { major, minor, patch };
     for (int i = 0; i < 3; i++) {
         if (own[i] > other[i]) {

@@ -11,8 +11,9 @@
 // data (refreshAvailableFlightModes with the vehicle), so two vehicles sharing a plugin never see
 // each other's modes. That is also why flightMode and setFlightMode take the vehicle.
 //
-// Where the base behaviour needs the vehicle it goes through FirmwarePluginVehicleHooks (see there
-// for the direction of the dependency).
+// Where the base behaviour needs the vehicle it goes through the FirmwarePluginVehicle that vehicle
+// attached (see there for the direction of the dependency); for a vehicle that attached none it does
+// what it would without a vehicle.
 //
 // Threading: GUI thread only. setFlightModeAndWait and armVehicleAndWait process pending events
 // (not user input) while they wait, so anything may happen meanwhile, including the removal of the
@@ -21,9 +22,11 @@
 #include "FactMetaData.h"
 #include "FlightModeEntry.h"
 #include "FollowMe.h"
+#include "GroundStationServices.h"
 #include "KVXMAVLink.h"
 #include "mavlink_types.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -34,6 +37,7 @@ class AutoPilotPlugin;
 class Autotune;
 class FactGroup;
 class FirmwarePluginInstanceData;
+class FirmwarePluginVehicle;
 class KVXCameraManager;
 class LinkInterface;
 class MavlinkCameraControl;
@@ -67,6 +71,16 @@ public:
 
     // Refusal text of guided-mode operations a firmware does not support; built at start-up.
     static QString guidedModeNotSupportedText();
+
+    // A vehicle's side of the base behaviour, attached while this plugin serves the vehicle (before
+    // prepareVehicle) and detached when the vehicle changes plugin or goes; side outlives it.
+    void attachVehicle(Vehicle* vehicle, FirmwarePluginVehicle& side);
+    void detachVehicle(Vehicle* vehicle);
+
+    // What the plugin reads of the ground station where no vehicle is asked about (the plan-view
+    // settings of supportedMissionCommands): given by the factory that makes it, empty until then.
+    const GroundStationServices& services() const { return _services; }
+    void setServices(const GroundStationServices& services) { _services = services; }
 
     // Objects made for a vehicle; the caller owns them.
     virtual AutoPilotPlugin* createAutoPilotPlugin(Vehicle* vehicle);
@@ -219,6 +233,11 @@ protected:
 private:
     // Sleeps one wait step with events processed; false when the vehicle went away meanwhile.
     static bool _waitStep(QObject* vehicleGuard);
+    // Null for a vehicle that attached none.
+    FirmwarePluginVehicle* _vehicleSide(Vehicle* vehicle) const;
+
+    QHash<const Vehicle*, FirmwarePluginVehicle*> _vehicleSides; // not owned
+    GroundStationServices _services;
 
     QVariantList _toolIndicatorList;
     QVariantList _modeIndicatorList;

@@ -10,7 +10,7 @@
 #include "KVXNumericHelpers.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
-#include "ParameterManagerVehicleHooks.h"
+#include "ParameterVehicleInterface.h"
 #include "mavlink_enums.h"
 #include "mavlink_wire.h"
 #include "msgs/param_request_list.h"
@@ -49,10 +49,33 @@ const char* const hashCheckName = "_HASH_CHECK";
 
 ParameterManager::Timing defaultTiming;
 
-ParameterManagerVehicleHooks* hooks()
+// The side of a manager with no vehicle behind it: nothing to send to, nothing to ask.
+class NoVehicle : public ParameterVehicleInterface
 {
-    return ParameterManagerVehicleHooks::installed();
-}
+public:
+    explicit NoVehicle(int defaultComponentId)
+        : _defaultComponentId(defaultComponentId)
+    {
+    }
+
+    Vehicle* vehicle() const override { return nullptr; }
+    int vehicleId() const override { return 0; }
+    int gcsSystemId() const override { return 255; }
+    int defaultComponentId() const override { return _defaultComponentId; }
+    int firmwareType() const override { return 0; }
+    bool isOfflineEditingVehicle() const override { return true; }
+    int firmwareMajorVersion() const override { return -1; }
+    int firmwareMinorVersion() const override { return -1; }
+    FirmwarePlugin* firmwarePlugin() const override { return nullptr; }
+    AutoPilotPlugin* autopilotPlugin() const override { return nullptr; }
+    SharedLinkInterfacePtr primaryLink() const override { return nullptr; }
+    bool transmitOnLink(LinkInterface*, const mavlink_message_t&) override { return false; }
+    FTPManager* ftpManager() const override { return nullptr; }
+    ComponentInformationManager* componentInformationManager() const override { return nullptr; }
+
+private:
+    const int _defaultComponentId;
+};
 
 QString appName()
 {
@@ -152,18 +175,15 @@ bool valuesMatch(FactMetaData::ValueType type, const QVariant& written, const QV
 
 } // namespace
 
-ParameterManager::ParameterManager(Vehicle* vehicle, int defaultComponentId, QObject* parent)
+ParameterManager::ParameterManager(std::unique_ptr<ParameterVehicleInterface> vehicle, QObject* parent)
     : QObject(parent)
-    , _vehicle(vehicle)
-    , _initialDefaultComponentId(defaultComponentId)
+    , _vehicle(std::move(vehicle))
 {
     _initialRequestTimer.setSingleShot(true);
     _waitingParamTimer.setSingleShot(true);
     if (!_isLiveVehicle()) {
         // The offline-editing set is given, never downloaded: no timers.
-        if (_vehicle && hooks()) {
-            _loadOfflineEditingParameters();
-        }
+        _loadOfflineEditingParameters();
         return;
     }
     if (const SharedLinkInterfacePtr link = _primaryLink()) {
@@ -176,7 +196,17 @@ ParameterManager::ParameterManager(Vehicle* vehicle, int defaultComponentId, QOb
     QDir().mkpath(parameterCacheDir().absolutePath());
 }
 
+ParameterManager::ParameterManager(int defaultComponentId, QObject* parent)
+    : ParameterManager(std::make_unique<NoVehicle>(defaultComponentId), parent)
+{
+}
+
 ParameterManager::~ParameterManager() = default;
+
+Vehicle* ParameterManager::vehicle() const
+{
+    return _vehicle->vehicle();
+}
 
 void ParameterManager::setTiming(const Timing& timing)
 {
@@ -233,31 +263,31 @@ bool ParameterManager::paramSetCarries(FactMetaData::ValueType factType)
     }
 }
 
-// --- The vehicle, through the hooks ---
+// --- The vehicle, through its interface ---
 
 bool ParameterManager::_isLiveVehicle() const
 {
-    return _vehicle && hooks() && !hooks()->isOfflineEditingVehicle(_vehicle);
+    return !_vehicle->isOfflineEditingVehicle();
 }
 
 int ParameterManager::_vehicleId() const
 {
-    return _vehicle && hooks() ? hooks()->vehicleId(_vehicle) : 0;
+    return _vehicle->vehicleId();
 }
 
 int ParameterManager::_defaultComponentId() const
 {
-    return _vehicle && hooks() ? hooks()->defaultComponentId(_vehicle) : _initialDefaultComponentId;
+    return _vehicle->defaultComponentId();
 }
 
 int ParameterManager::_firmwareType() const
 {
-    return _vehicle && hooks() ? hooks()->firmwareType(_vehicle) : 0;
+    return _vehicle->firmwareType();
 }
 
 SharedLinkInterfacePtr ParameterManager::_primaryLink() const
 {
-    return _isLiveVehicle() ? hooks()->primaryLink(_vehicle) : SharedLinkInterfacePtr();
+    return _isLiveVehicle() ? _vehicle->primaryLink() : SharedLinkInterfacePtr();
 }
 
 bool ParameterManager::_tryFtp() const
@@ -270,7 +300,7 @@ void ParameterManager::_ensurePackedLoader()
     if (_packedLoader || !_tryFtpAtStart) {
         return;
     }
-    FTPManager* const ftp = hooks()->ftpManager(_vehicle);
+    FTPManager* const ftp = _vehicle->ftpManager();
     if (ftp) {
         _packedLoader = new PackedParameterFileLoader(*ftp, *this, true, this);
     }
@@ -296,12 +326,9 @@ QString ParameterManager::remapParamNameToVersion(const QString& name) const
         return name;
     }
     QString mapped = name.mid(2);
-    if (!_vehicle || !hooks()) {
-        return mapped;
-    }
-    const int majorVersion = hooks()->firmwareMajorVersion(_vehicle);
-    const int minorVersion = hooks()->firmwareMinorVersion(_vehicle);
-    FirmwarePlugin* const plugin = hooks()->firmwarePlugin(_vehicle);
+    const int majorVersion = _vehicle->firmwareMajorVersion();
+    const int minorVersion = _vehicle->firmwareMinorVersion();
+    FirmwarePlugin* const plugin = _vehicle->firmwarePlugin();
     if (majorVersion == -1 || !plugin) {
         return mapped;
     }
@@ -572,8 +599,7 @@ void ParameterManager::_connectFact(Fact* fact)
 
 FactMetaData* ParameterManager::_metaDataFor(int componentId, const QString& name, FactMetaData::ValueType type) const
 {
-    ComponentInformationManager* const compInfo
-        = _vehicle && hooks() ? hooks()->componentInformationManager(_vehicle) : nullptr;
+    ComponentInformationManager* const compInfo = _vehicle->componentInformationManager();
     if (!compInfo) {
         return nullptr;
     }
@@ -796,10 +822,8 @@ void ParameterManager::_completeInitialLoad(bool defaultComponentSilent, bool te
     }
 
     _parametersReady = true;
-    if (_vehicle && hooks()) {
-        if (AutoPilotPlugin* const plugin = hooks()->autopilotPlugin(_vehicle)) {
-            plugin->onParametersReady();
-        }
+    if (AutoPilotPlugin* const plugin = _vehicle->autopilotPlugin()) {
+        plugin->onParametersReady();
     }
     emit parametersReadyChanged(true);
     emit missingParametersChanged(_missingParameters);
@@ -974,10 +998,9 @@ void ParameterManager::_sendParamSet(
     char id[maxNameLength + 1];
     fillName(id, name);
     mavlink_message_t message {};
-    mavlink_pack_param_set(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId), id, paramValue,
-        uint8_t(factTypeToMavType(type)));
-    hooks()->transmitOnLink(_vehicle, link.get(), message);
+    mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
+        &message, uint8_t(_vehicleId()), uint8_t(componentId), id, paramValue, uint8_t(factTypeToMavType(type)));
+    _vehicle->transmitOnLink(link.get(), message);
 }
 
 void ParameterManager::_sendParamRequestRead(int componentId, const QString& name, int index)
@@ -989,9 +1012,9 @@ void ParameterManager::_sendParamRequestRead(int componentId, const QString& nam
     char id[maxNameLength + 1];
     fillName(id, name);
     mavlink_message_t message {};
-    mavlink_pack_param_request_read(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
+    mavlink_pack_param_request_read(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId), id, int16_t(index));
-    hooks()->transmitOnLink(_vehicle, link.get(), message);
+    _vehicle->transmitOnLink(link.get(), message);
 }
 
 void ParameterManager::_sendParamRequestList(int componentId)
@@ -1001,9 +1024,9 @@ void ParameterManager::_sendParamRequestList(int componentId)
         return;
     }
     mavlink_message_t message {};
-    mavlink_pack_param_request_list(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
+    mavlink_pack_param_request_list(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId));
-    hooks()->transmitOnLink(_vehicle, link.get(), message);
+    _vehicle->transmitOnLink(link.get(), message);
 }
 
 // --- Cache (PX4) ---
@@ -1080,10 +1103,9 @@ void ParameterManager::_tryLoadFromCache(int vehicleId, int componentId, const Q
         float paramValue = 0;
         std::memcpy(&paramValue, &crc, 4);
         mavlink_message_t message {};
-        mavlink_pack_param_set(uint8_t(hooks()->gcsSystemId(_vehicle)), MAVLinkProtocol::componentId(),
-            link->mavlinkChannel(), &message, uint8_t(vehicleId), uint8_t(componentId), id, paramValue,
-            uint8_t(MAV_PARAM_TYPE_UINT32));
-        hooks()->transmitOnLink(_vehicle, link.get(), message);
+        mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
+            &message, uint8_t(vehicleId), uint8_t(componentId), id, paramValue, uint8_t(MAV_PARAM_TYPE_UINT32));
+        _vehicle->transmitOnLink(link.get(), message);
     }
     _animateCacheLoad();
 }

@@ -22,7 +22,7 @@
 // offline-editing vehicle's manager reads its firmware plugin's set in the same form at
 // construction and is ready at once.
 //
-// The vehicle is reached through ParameterManagerVehicleHooks (see there).
+// The vehicle is reached through the ParameterVehicleInterface the manager is given (see there).
 //
 // Threading: GUI thread only.
 
@@ -44,7 +44,9 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <memory>
 
+class ParameterVehicleInterface;
 class QTextStream;
 class Vehicle;
 
@@ -64,9 +66,11 @@ public:
         int waitMsecs = 3000; // silence while values are still awaited
     };
 
-    // defaultComponentId: the component a component id of -1 stands for until the vehicle reports
-    // one of its own.
-    ParameterManager(Vehicle* vehicle, int defaultComponentId, QObject* parent = nullptr);
+    // vehicle: the manager's side of its vehicle, kept for the manager's life.
+    explicit ParameterManager(std::unique_ptr<ParameterVehicleInterface> vehicle, QObject* parent = nullptr);
+    // Without a vehicle: a parameter set that never comes over the link (addParameter), whose
+    // component id -1 stands for defaultComponentId; it sends nothing.
+    explicit ParameterManager(int defaultComponentId, QObject* parent = nullptr);
     ~ParameterManager() override;
 
     // The directory "ParamCache" beside the settings file; created by the constructor of a live
@@ -91,7 +95,7 @@ public:
     // Written atomically: a reader sees the old file or the new one.
     static bool writeCacheFile(const QString& fileName, const CacheMap& map);
 
-    Vehicle* vehicle() const { return _vehicle; }
+    Vehicle* vehicle() const;
     bool parametersReady() const { return _parametersReady; }
     bool missingParameters() const { return _missingParameters; }
     double loadProgress() const override { return _loadProgress; }
@@ -199,8 +203,7 @@ private:
 
     void _loadOfflineEditingParameters();
 
-    Vehicle* _vehicle = nullptr; // the owner
-    const int _initialDefaultComponentId;
+    const std::unique_ptr<ParameterVehicleInterface> _vehicle; // its vehicle, the owner
 
     QMap<int, QMap<QString, Fact*>> _parameters; // facts are children
     double _loadProgress = 0;

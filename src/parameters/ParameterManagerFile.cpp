@@ -4,7 +4,7 @@
 #include "FirmwarePlugin.h"
 #include "KVXLoggingCategory.h"
 #include "ParameterManager.h"
-#include "ParameterManagerVehicleHooks.h"
+#include "ParameterVehicleInterface.h"
 #include "mavlink_enums.h"
 
 #include <QtCore/QFile>
@@ -17,11 +17,6 @@
 KVX_DECLARE_LOGGING_CATEGORY(ParameterManagerLog)
 
 namespace {
-
-ParameterManagerVehicleHooks* hooks()
-{
-    return ParameterManagerVehicleHooks::installed();
-}
 
 constexpr int lineFieldCount = 5; // vehicle id, component id, name, value, MAV_PARAM_TYPE
 const char* const nanText = "--.--"; // how a full-precision value string spells NaN
@@ -97,10 +92,7 @@ QVariant valueField(const QString& text, int mavType)
 
 void ParameterManager::writeParametersToStream(QTextStream& stream) const
 {
-    ParameterManagerVehicleHooks::Description description;
-    if (_vehicle && hooks()) {
-        description = hooks()->description(_vehicle);
-    }
+    const ParameterVehicleInterface::Description description = _vehicle->description();
     const int vehicleId = _vehicleId();
 
     stream << "# Onboard parameters for Vehicle " << vehicleId << "\n";
@@ -136,8 +128,8 @@ void ParameterManager::writeParametersToStream(QTextStream& stream) const
 
 void ParameterManager::_loadOfflineEditingParameters()
 {
-    FirmwarePlugin* const plugin = hooks()->firmwarePlugin(_vehicle);
-    const QString fileName = plugin ? plugin->offlineEditingParamFile(_vehicle) : QString();
+    FirmwarePlugin* const plugin = _vehicle->firmwarePlugin();
+    const QString fileName = plugin ? plugin->offlineEditingParamFile(_vehicle->vehicle()) : QString();
     if (fileName.isEmpty()) {
         return;
     }
@@ -171,7 +163,7 @@ void ParameterManager::_loadOfflineEditingParameters()
                 continue;
             }
 
-            hooks()->setOfflineEditingDefaultComponentId(_vehicle, componentId);
+            _vehicle->setOfflineEditingDefaultComponentId(componentId);
 
             const FactMetaData::ValueType type = mavTypeToFactType(mavType);
             auto* const fact = new Fact(componentId, name, type, this);
@@ -190,11 +182,8 @@ void ParameterManager::_loadOfflineEditingParameters()
 
 void ParameterManager::resetAllParametersToDefaults()
 {
-    if (!_vehicle || !hooks()) {
-        return;
-    }
     // Mission storage -1: no mission action (each defined value is one); no logging change.
-    hooks()->sendCommandLong(_vehicle, MAV_COMP_ID_AUTOPILOT1, MAV_CMD_PREFLIGHT_STORAGE, true,
+    _vehicle->sendCommandLong(MAV_COMP_ID_AUTOPILOT1, MAV_CMD_PREFLIGHT_STORAGE, true,
         float(PARAM_RESET_CONFIG_DEFAULT), -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 

@@ -1,9 +1,10 @@
 #include "VehiclePlanManagerVehicle.h"
 
-#include "BaseMissionCommands.h"
 #include "FirmwarePlugin.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
+#include "MissionCommandTree.h"
+#include "MissionCommandUIInfo.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 
@@ -93,10 +94,19 @@ QMetaObject::Connection VehiclePlanManagerVehicle::connectMessages(QObject* cont
 
 QString VehiclePlanManagerVehicle::commandFriendlyName(int command) const
 {
-    return BaseMissionCommands::friendlyName(command);
+    const MissionCommandTree* const tree = MissionCommandTree::instance();
+    return tree ? tree->friendlyName(command) : QStringLiteral("MAV_CMD(%1)").arg(command);
 }
 
 PlanManagerVehicle::CommandInfo VehiclePlanManagerVehicle::commandInfo(int command) const
 {
-    return BaseMissionCommands::info(command);
+    CommandInfo result;
+    MissionCommandTree* const tree = MissionCommandTree::instance();
+    if (const MissionCommandUIInfo* const info = tree ? tree->getUIInfo(&_vehicle, 0, command) : nullptr) {
+        result.known = true;
+        result.specifiesCoordinate = info->specifiesCoordinate();
+        result.standaloneCoordinate = info->isStandaloneCoordinate();
+        result.takeoffCommand = info->isTakeoffCommand();
+    }
+    return result;
 }

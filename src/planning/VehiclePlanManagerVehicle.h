@@ -1,7 +1,7 @@
 #pragma once
 
 // PlanManagerVehicle over one Vehicle: what the vehicle's plan managers use of it. The command
-// names and flags come from the base command list (BaseMissionCommands).
+// names come from the mission command tree's base list, the flags from its set for the vehicle.
 //
 // Threading: GUI thread only.
 

@@ -23,16 +23,16 @@
 #include "TrajectoryPoints.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleCommandRequest.h"
-#include "VehicleFirmwarePluginHooks.h"
+#include "VehicleFirmwarePluginInterface.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageDispatch.h"
 #include "VehicleMessageRequests.h"
 #include "VehicleMetadataServices.h"
 #include "VehicleObjectAvoidance.h"
+#include "VehicleParameterInterface.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
 #include "VehicleTerrainAltitude.h"
-#include "VehicleParameterManagerHooks.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
 #include "mavlink_wire.h"
@@ -77,7 +77,6 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
     , _vehicleType(vehicleType)
     , _trajectoryPoints(new TrajectoryPoints(this, this))
 {
-    VehicleFirmwarePluginHooks::ensureInstalled();
     if (AppSettings* const settings = appSettings(_services)) {
         _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
         _defaultHoverSpeed = settings->offlineEditingHoverSpeed()->rawValue().toDouble();
@@ -125,7 +124,6 @@ Vehicle::Vehicle(const GroundStationServices& services, int firmwareType, int ve
     , _trajectoryPoints(new TrajectoryPoints(this, this))
     , _maxProtocolVersionKnown(true)
 {
-    VehicleFirmwarePluginHooks::ensureInstalled();
     AppSettings* const settings = appSettings(_services);
     if (settings) {
         _defaultCruiseSpeed = settings->offlineEditingCruiseSpeed()->rawValue().toDouble();
@@ -169,6 +167,8 @@ Vehicle::~Vehicle()
     }
     delete _autopilotPlugin;
     _autopilotPlugin = nullptr;
+    // What is deleted after this (the children) finds the plugin's base behaviour without a vehicle.
+    _firmwarePluginSide.reset();
 }
 
 void Vehicle::_commonSetUp()
@@ -182,8 +182,7 @@ void Vehicle::_commonSetUp()
     _messageDispatch = new VehicleMessageDispatch(*this);
     // Before the parameter manager: an offline-editing set takes its metadata at construction.
     _metadataServices = new VehicleMetadataServices(*this);
-    VehicleParameterManagerHooks::ensureInstalled();
-    _parameterManager = new ParameterManager(this, _defaultComponentId, this);
+    _parameterManager = new ParameterManager(std::make_unique<VehicleParameterInterface>(*this), this);
     _setUpInitialConnect();
     _objectAvoidance = new VehicleObjectAvoidance(this, this);
     _autotune = _firmwarePlugin->createAutotune(this);
@@ -221,8 +220,12 @@ void Vehicle::_lookUpFirmwarePlugin()
     }
     disconnect(_toolIndicatorsConnection);
     disconnect(_modeIndicatorsConnection);
+    if (!_firmwarePluginSide) {
+        _firmwarePluginSide = std::make_unique<VehicleFirmwarePluginInterface>(*this);
+    }
     const bool replaced = _firmwarePlugin != nullptr;
     _firmwarePlugin = plugin;
+    _firmwarePluginSide->attachTo(plugin);
     _toolIndicatorsConnection
         = connect(_firmwarePlugin, &FirmwarePlugin::toolIndicatorsChanged, this, &Vehicle::toolIndicatorsChanged);
     _modeIndicatorsConnection

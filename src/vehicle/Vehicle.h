@@ -51,6 +51,7 @@ class FTPManager;
 class Autotune;
 class FirmwarePlugin;
 class FirmwarePluginInstanceData;
+class VehicleFirmwarePluginInterface;
 class KVXCameraManager;
 class LinkInterface;
 class MultiVehicleManager;
@@ -802,6 +803,7 @@ private:
     int _firmwareType = 0;
     int _vehicleType = 0;
     FirmwarePlugin* _firmwarePlugin = nullptr; // shared, not owned
+    std::unique_ptr<VehicleFirmwarePluginInterface> _firmwarePluginSide; // attached to _firmwarePlugin
     QMetaObject::Connection _toolIndicatorsConnection;
     QMetaObject::Connection _modeIndicatorsConnection;
     FirmwarePluginInstanceData* _firmwarePluginInstanceData = nullptr; // child

@@ -28,7 +28,7 @@ inline void quietParameterWrites()
 
 inline std::unique_ptr<ParameterManager> makeParameters()
 {
-    return std::make_unique<ParameterManager>(nullptr, componentId);
+    return std::make_unique<ParameterManager>(componentId);
 }
 
 inline Fact* addParameter(

@@ -1,10 +1,10 @@
-// The base firmware plugin on its own, with vehicles stood in for by the hooks it reaches them
-// through: flight-mode texts and tables, per-vehicle modes, version comparison, the latest-firmware
-// message, indicators, mission command overrides, the base answers and the blocking waits.
+// The base firmware plugin on its own, with vehicles stood in for by the sides they attach: flight-mode texts and
+// tables, per-vehicle modes, version comparison, the latest-firmware message, indicators, mission command overrides,
+// the base answers and the blocking waits.
 
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginInstanceData.h"
-#include "FirmwarePluginVehicleHooks.h"
+#include "FirmwarePluginVehicle.h"
 #include "KVXAppServices.h"
 
 #include <QtCore/QPointer>
@@ -18,79 +18,67 @@
 
 namespace {
 
-// What the plugin may learn of a vehicle.
-struct FakeVehicle {
+// What the plugin may learn of a vehicle: its side of the base behaviour.
+struct FakeVehicle : public FirmwarePluginVehicle {
     std::unique_ptr<QObject> object = std::make_unique<QObject>();
     int major = 0;
     int minor = 0;
     int patch = 0;
     int versionType = 255;
-    QString flightMode;
+    QString currentMode;
     QString modeWhenSet; // what the vehicle reports after a mode change (empty: stays)
-    bool armed = false;
+    bool isArmed = false;
     bool armsWhenAsked = false;
     int setFlightModeCalls = 0;
     int setArmedCalls = 0;
     FirmwarePluginInstanceData* data = nullptr; // owned by object
-};
 
-Vehicle* asVehicle(FakeVehicle& fake)
-{
-    // The plugin treats the pointer as opaque and hands it back to the hooks.
-    return reinterpret_cast<Vehicle*>(&fake);
-}
-
-FakeVehicle& fakeOf(Vehicle* vehicle)
-{
-    return *reinterpret_cast<FakeVehicle*>(vehicle);
-}
-
-class FakeHooks : public FirmwarePluginVehicleHooks
-{
-public:
-    QObject* vehicleObject(Vehicle* v) override { return fakeOf(v).object.get(); }
-    int gcsSystemId(Vehicle*) override { return 255; }
-    int firmwareMajorVersion(Vehicle* v) override { return fakeOf(v).major; }
-    int firmwareMinorVersion(Vehicle* v) override { return fakeOf(v).minor; }
-    int firmwarePatchVersion(Vehicle* v) override { return fakeOf(v).patch; }
-    int firmwareVersionType(Vehicle* v) override { return fakeOf(v).versionType; }
-    QString flightMode(Vehicle* v) override { return fakeOf(v).flightMode; }
-    void setFlightMode(Vehicle* v, const QString&) override
+    QObject* vehicleObject() override { return object.get(); }
+    int gcsSystemId() override { return 255; }
+    int firmwareMajorVersion() override { return major; }
+    int firmwareMinorVersion() override { return minor; }
+    int firmwarePatchVersion() override { return patch; }
+    int firmwareVersionType() override { return versionType; }
+    QString flightMode() override { return currentMode; }
+    void setFlightMode(const QString&) override
     {
-        FakeVehicle& fake = fakeOf(v);
-        fake.setFlightModeCalls++;
-        if (!fake.modeWhenSet.isEmpty()) {
+        setFlightModeCalls++;
+        if (!modeWhenSet.isEmpty()) {
             // The vehicle's HEARTBEAT reports it a moment later.
-            QTimer::singleShot(150, fake.object.get(), [&fake] { fake.flightMode = fake.modeWhenSet; });
+            QTimer::singleShot(150, object.get(), [this] { currentMode = modeWhenSet; });
         }
     }
-    bool armed(Vehicle* v) override { return fakeOf(v).armed; }
-    void setArmed(Vehicle* v, bool, bool) override
+    bool armed() override { return isArmed; }
+    void setArmed(bool, bool) override
     {
-        FakeVehicle& fake = fakeOf(v);
-        fake.setArmedCalls++;
-        if (fake.armsWhenAsked) {
-            QTimer::singleShot(150, fake.object.get(), [&fake] { fake.armed = true; });
+        setArmedCalls++;
+        if (armsWhenAsked) {
+            QTimer::singleShot(150, object.get(), [this] { isArmed = true; });
         }
     }
-    SharedLinkInterfacePtr primaryLink(Vehicle*) override { return nullptr; }
-    bool transmitOnLink(Vehicle*, LinkInterface*, const mavlink_message_t&) override { return false; }
-    void adoptFirmwarePluginData(Vehicle* v, FirmwarePluginInstanceData* data) override
+    SharedLinkInterfacePtr primaryLink() override { return nullptr; }
+    bool transmitOnLink(LinkInterface*, const mavlink_message_t&) override { return false; }
+    void adoptFirmwarePluginData(FirmwarePluginInstanceData* adopted) override
     {
-        FakeVehicle& fake = fakeOf(v);
-        delete fake.data;
-        fake.data = data;
-        data->setParent(fake.object.get());
+        delete data;
+        data = adopted;
+        data->setParent(object.get());
     }
-    FirmwarePluginInstanceData* firmwarePluginInstanceData(Vehicle* v) override { return fakeOf(v).data; }
-    AutoPilotPlugin* createGenericAutoPilotPlugin(Vehicle*) override { return nullptr; }
-    KVXCameraManager* createCameraManager(Vehicle*) override { return nullptr; }
-    MavlinkCameraControl* createCameraControl(const mavlink_message_t&, Vehicle*, int, QObject*) override
-    {
-        return nullptr;
-    }
-    Autotune* createAutotune(Vehicle*) override { return nullptr; }
+    FirmwarePluginInstanceData* firmwarePluginInstanceData() override { return data; }
+    AutoPilotPlugin* createGenericAutoPilotPlugin() override { return nullptr; }
+    KVXCameraManager* createCameraManager() override { return nullptr; }
+    MavlinkCameraControl* createCameraControl(const mavlink_message_t&, int, QObject*) override { return nullptr; }
+    Autotune* createAutotune() override { return nullptr; }
 };
+
+// The fake attached to the plugin under a key of its own, as a vehicle attaches its side.
+Vehicle* attached(FirmwarePlugin& plugin, FakeVehicle& fake)
+{
+    // The plugin treats the pointer as an opaque key.
+    Vehicle* const key = reinterpret_cast<Vehicle*>(&fake);
+    plugin.attachVehicle(key, fake);
+    return key;
+}
 
 class RecordingBackend : public KVXAppServices::Backend
 {
@@ -154,14 +142,12 @@ private slots:
     void waitEndsWhenVehicleGoes();
 
 private:
-    FakeHooks _hooks;
     std::unique_ptr<RecordingBackend> _backend;
 };
 
 void tst_FirmwarePlugin::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    FirmwarePluginVehicleHooks::install(&_hooks);
 }
 
 void tst_FirmwarePlugin::init()
@@ -220,18 +206,18 @@ void tst_FirmwarePlugin::reportedModesStayWithTheirVehicle()
     plugin.refreshAvailableFlightModes(nullptr, { mode(QStringLiteral("Manual"), 1) });
     FakeVehicle reporting;
     FakeVehicle other;
-    plugin.prepareVehicle(asVehicle(reporting));
-    plugin.prepareVehicle(asVehicle(other));
+    plugin.prepareVehicle(attached(plugin, reporting));
+    plugin.prepareVehicle(attached(plugin, other));
 
-    plugin.refreshAvailableFlightModes(asVehicle(reporting),
+    plugin.refreshAvailableFlightModes(attached(plugin, reporting),
         { mode(QStringLiteral("Position"), 3), mode(QStringLiteral("Orbit"), 4), mode(QStringLiteral("Hand"), 1) });
-    QCOMPARE(plugin.availableFlightModes(asVehicle(reporting)).count(), 3);
+    QCOMPARE(plugin.availableFlightModes(attached(plugin, reporting)).count(), 3);
     // The plugin's own name for mode 1 still wins for the reporting vehicle.
-    QCOMPARE(plugin.flightMode(asVehicle(reporting), 1, 1), QStringLiteral("Manual"));
-    QCOMPARE(plugin.flightMode(asVehicle(reporting), 1, 4), QStringLiteral("Orbit"));
+    QCOMPARE(plugin.flightMode(attached(plugin, reporting), 1, 1), QStringLiteral("Manual"));
+    QCOMPARE(plugin.flightMode(attached(plugin, reporting), 1, 4), QStringLiteral("Orbit"));
     // Nothing of it reaches the other vehicle or the plugin's table.
-    QCOMPARE(plugin.availableFlightModes(asVehicle(other)).count(), 1);
-    QCOMPARE(plugin.flightMode(asVehicle(other), 1, 4), QStringLiteral("Custom:0x4"));
+    QCOMPARE(plugin.availableFlightModes(attached(plugin, other)).count(), 1);
+    QCOMPARE(plugin.flightMode(attached(plugin, other), 1, 4), QStringLiteral("Custom:0x4"));
     QCOMPARE(plugin.availableFlightModes(nullptr).count(), 1);
     QCOMPARE(plugin.customModeNames(nullptr).count(), 1);
 }
@@ -263,7 +249,7 @@ void tst_FirmwarePlugin::versionCompare()
     if (compare.split(QLatin1Char('.')).count() != 3) {
         QTest::ignoreMessage(QtWarningMsg, "Error parsing version number: wrong format");
     }
-    QCOMPARE(plugin.versionCompare(asVehicle(vehicle), compare), result);
+    QCOMPARE(plugin.versionCompare(attached(plugin, vehicle), compare), result);
 }
 
 void tst_FirmwarePlugin::latestStableFirmwareMessage_data()
@@ -294,7 +280,7 @@ void tst_FirmwarePlugin::latestStableFirmwareMessage()
     vehicle.minor = minor;
     vehicle.versionType = versionType;
     plugin._versionFileDownloadFinished(
-        QStringLiteral("https://example.invalid/v"), file.fileName(), asVehicle(vehicle));
+        QStringLiteral("https://example.invalid/v"), file.fileName(), attached(plugin, vehicle));
     const QStringList expected
         = { QStringLiteral("Vehicle is not running latest stable firmware! Running 4.1.0, latest stable is 4.2.0.") };
     QCOMPARE(_backend->messages, shown ? expected : QStringList());
@@ -304,14 +290,14 @@ void tst_FirmwarePlugin::indicatorsBuiltOnce()
 {
     FirmwarePlugin plugin;
     FakeVehicle vehicle;
-    const QVariantList& tools = plugin.toolIndicators(asVehicle(vehicle));
+    const QVariantList& tools = plugin.toolIndicators(attached(plugin, vehicle));
     QCOMPARE(tools.count(), 7);
     QCOMPARE(tools.first().toUrl(), QUrl(QStringLiteral("qrc:/qml/Korvane/Controls/FlightModeIndicator.qml")));
-    QCOMPARE(&plugin.toolIndicators(asVehicle(vehicle)), &tools);
-    const QVariantList& modes = plugin.modeIndicators(asVehicle(vehicle));
+    QCOMPARE(&plugin.toolIndicators(attached(plugin, vehicle)), &tools);
+    const QVariantList& modes = plugin.modeIndicators(attached(plugin, vehicle));
     QCOMPARE(modes.count(), 2);
     QCOMPARE(modes.last().toUrl(), QUrl(QStringLiteral("qrc:/toolbar/LinkIndicator.qml")));
-    QCOMPARE(&plugin.modeIndicators(asVehicle(vehicle)), &modes);
+    QCOMPARE(&plugin.modeIndicators(attached(plugin, vehicle)), &modes);
 }
 
 void tst_FirmwarePlugin::missionCommandOverrides_data()
@@ -342,7 +328,7 @@ void tst_FirmwarePlugin::baseAnswers()
 {
     FirmwarePlugin plugin;
     FakeVehicle fake;
-    Vehicle* const vehicle = asVehicle(fake);
+    Vehicle* const vehicle = attached(plugin, fake);
     QVERIFY(!plugin.hasCapability(vehicle, FirmwarePlugin::SetFlightModeCapability));
     QVERIFY(plugin.flightModes(vehicle).isEmpty());
     QCOMPARE(plugin.minimumTakeoffAltitudeMeters(vehicle), 3.048);
@@ -371,7 +357,7 @@ void tst_FirmwarePlugin::guidedActionsNotSupported()
 {
     FirmwarePlugin plugin;
     FakeVehicle fake;
-    Vehicle* const vehicle = asVehicle(fake);
+    Vehicle* const vehicle = attached(plugin, fake);
     plugin.pauseVehicle(vehicle);
     plugin.guidedModeLand(vehicle);
     plugin.guidedModeGotoLocation(vehicle, QGeoCoordinate(47, 8));
@@ -383,8 +369,8 @@ void tst_FirmwarePlugin::prepareVehicleHandsOverData()
     FirmwarePlugin plugin;
     FakeVehicle first;
     FakeVehicle second;
-    plugin.prepareVehicle(asVehicle(first));
-    plugin.prepareVehicle(asVehicle(second));
+    plugin.prepareVehicle(attached(plugin, first));
+    plugin.prepareVehicle(attached(plugin, second));
     QVERIFY(first.data && second.data);
     QVERIFY(first.data != second.data);
     QCOMPARE(first.data->commandSupport(224), FirmwarePluginInstanceData::CommandSupportUnknown);
@@ -412,9 +398,9 @@ void tst_FirmwarePlugin::setFlightModeAndWait()
     QFETCH(int, requests);
     FirmwarePlugin plugin;
     FakeVehicle vehicle;
-    vehicle.flightMode = current;
+    vehicle.currentMode = current;
     vehicle.modeWhenSet = reported;
-    QCOMPARE(plugin.setFlightModeAndWait(asVehicle(vehicle), QStringLiteral("Hold")), result);
+    QCOMPARE(plugin.setFlightModeAndWait(attached(plugin, vehicle), QStringLiteral("Hold")), result);
     QCOMPARE(vehicle.setFlightModeCalls, requests);
 }
 
@@ -437,11 +423,11 @@ void tst_FirmwarePlugin::armVehicleAndWait()
     QFETCH(int, requests);
     FirmwarePlugin plugin;
     FakeVehicle vehicle;
-    vehicle.armed = armed;
+    vehicle.isArmed = armed;
     vehicle.armsWhenAsked = armsWhenAsked;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(plugin.armVehicleAndWait(asVehicle(vehicle)), result);
+    QCOMPARE(plugin.armVehicleAndWait(attached(plugin, vehicle)), result);
     QCOMPARE(vehicle.setArmedCalls, requests);
     if (!result) {
         // Fifteen checks 100 ms apart.
@@ -453,14 +439,14 @@ void tst_FirmwarePlugin::waitEndsWhenVehicleGoes()
 {
     FirmwarePlugin plugin;
     auto vehicle = std::make_unique<FakeVehicle>();
-    vehicle->flightMode = QStringLiteral("Manual");
+    vehicle->currentMode = QStringLiteral("Manual");
     // The vehicle is deleted (as its removal does) in the middle of the wait.
     QTimer::singleShot(250, this, [&vehicle] { vehicle.reset(); });
     QPointer<QObject> guard(vehicle->object.get());
     QElapsedTimer clock;
     clock.start();
     QTest::ignoreMessage(QtWarningMsg, "Vehicle went away while waiting for flight mode \"Hold\"");
-    QVERIFY(!plugin.setFlightModeAndWait(asVehicle(*vehicle), QStringLiteral("Hold")));
+    QVERIFY(!plugin.setFlightModeAndWait(attached(plugin, *vehicle), QStringLiteral("Hold")));
     QVERIFY(!guard);
     QVERIFY(clock.elapsed() < 1000);
 }

@@ -65,11 +65,6 @@ QString vehicleClassToString(KVXMAVLink::VehicleClass_t vehicleClass)
     }
 }
 
-SettingsManager* settings()
-{
-    return SettingsManager::instance();
-}
-
 } // namespace
 
 APMFirmwarePlugin::APMFirmwarePlugin()
@@ -165,7 +160,7 @@ void APMFirmwarePlugin::prepareVehicle(Vehicle* vehicle)
         initTelemetryStreams(vehicle);
     }
 
-    SettingsManager* const manager = settings();
+    SettingsManager* const manager = vehicle->services().settings();
     VideoSettings* const video = manager ? manager->videoSettings() : nullptr;
     if (!vehicle->isOfflineEditingVehicle() && video
         && video->videoSource()->rawValue().toString() == VideoSettings::solo3drVideoSource) {
@@ -205,7 +200,7 @@ void APMFirmwarePlugin::initTelemetryStreams(Vehicle* vehicle)
     }
     data->telemetryWatched = true;
 
-    SettingsManager* const manager = settings();
+    SettingsManager* const manager = vehicle->services().settings();
     if (manager && manager->appSettings()->apmStartMavlinkStreams()->rawValue().toBool()) {
         APMMavlinkStreamRateSettings* const rates = manager->apmMavlinkStreamRateSettings();
         const struct {
@@ -701,7 +696,7 @@ QList<int> APMFirmwarePlugin::supportedMissionCommands(KVXMAVLink::VehicleClass_
         || vehicleClass == KVXMAVLink::VehicleClassMultiRotor) {
         commands << MAV_CMD_NAV_LAND << MAV_CMD_NAV_TAKEOFF;
     }
-    SettingsManager* const manager = settings();
+    SettingsManager* const manager = services().settings();
     PlanViewSettings* const planView = manager ? manager->planViewSettings() : nullptr;
     if (planView && planView->useConditionGate()->rawValue().toBool()) {
         commands << MAV_CMD_CONDITION_GATE;

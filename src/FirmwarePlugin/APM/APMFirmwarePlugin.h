@@ -145,9 +145,9 @@ private:
 
     // Message fix-ups (APMFirmwarePluginMessages.cpp).
     void _handleIncomingHeartbeat(Vehicle* vehicle, const mavlink_message_t& message);
-    void _handleIncomingParamValue(mavlink_message_t* message);
-    void _handleRCChannels(mavlink_message_t* message);
-    void _handleRCChannelsRaw(mavlink_message_t* message);
+    void _handleIncomingParamValue(Vehicle* vehicle, mavlink_message_t* message);
+    void _handleRCChannels(Vehicle* vehicle, mavlink_message_t* message);
+    void _handleRCChannelsRaw(Vehicle* vehicle, mavlink_message_t* message);
     void _handleStatusText(Vehicle* vehicle, mavlink_message_t* message);
     void _adjustOutgoingParamSet(LinkInterface* link, mavlink_message_t* message);
 

@@ -20,6 +20,7 @@ template <typename Plugin> FirmwarePlugin* made(std::unique_ptr<Plugin>& plugin)
 {
     if (!plugin) {
         plugin = std::make_unique<Plugin>();
+        plugin->setServices(GroundStationServices::processServices());
     }
     return plugin.get();
 }

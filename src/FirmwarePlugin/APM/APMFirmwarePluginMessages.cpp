@@ -44,11 +44,11 @@ QMutex gReencodeChannelAllocationMutex;
 QMutex gReencodeMutex;
 uint8_t gReencodeChannel = noChannel;
 
-uint8_t reencodeChannel()
+uint8_t reencodeChannel(LinkManager* manager)
 {
     QMutexLocker lock(&gReencodeChannelAllocationMutex);
     if (gReencodeChannel == noChannel) {
-        if (LinkManager* const manager = LinkManager::instance()) {
+        if (manager) {
             gReencodeChannel = manager->allocateMavlinkChannel();
         }
     }
@@ -57,9 +57,10 @@ uint8_t reencodeChannel()
 
 // Runs encode on the re-encode channel with the message's own sequence number; false (message left
 // alone) when no channel could be had.
-template <typename Encode> bool reencode(mavlink_message_t* message, Encode encode)
+// links: where the channel is allocated the first time.
+template <typename Encode> bool reencode(LinkManager* links, mavlink_message_t* message, Encode encode)
 {
-    const uint8_t channel = reencodeChannel();
+    const uint8_t channel = reencodeChannel(links);
     if (channel == noChannel) {
         return false;
     }
@@ -201,13 +202,13 @@ bool APMFirmwarePlugin::filterIncomingMessage(Vehicle* vehicle, mavlink_message_
         }
         switch (message->msgid) {
         case MAVLINK_MSG_ID_PARAM_VALUE:
-            _handleIncomingParamValue(message);
+            _handleIncomingParamValue(vehicle, message);
             break;
         case MAVLINK_MSG_ID_RC_CHANNELS_RAW:
-            _handleRCChannelsRaw(message);
+            _handleRCChannelsRaw(vehicle, message);
             break;
         case MAVLINK_MSG_ID_RC_CHANNELS:
-            _handleRCChannels(message);
+            _handleRCChannels(vehicle, message);
             break;
         case MAVLINK_MSG_ID_STATUSTEXT:
             _handleStatusText(vehicle, message);
@@ -243,7 +244,7 @@ void APMFirmwarePlugin::_handleIncomingHeartbeat(Vehicle* vehicle, const mavlink
     components[componentUdpBridge] = false;
 }
 
-void APMFirmwarePlugin::_handleIncomingParamValue(mavlink_message_t* message)
+void APMFirmwarePlugin::_handleIncomingParamValue(Vehicle* vehicle, mavlink_message_t* message)
 {
     mavlink_param_value_t paramValue {};
     mavlink_decode_param_value(message, &paramValue);
@@ -252,12 +253,13 @@ void APMFirmwarePlugin::_handleIncomingParamValue(mavlink_message_t* message)
     if (!changed) {
         return;
     }
-    reencode(message, [message, &paramValue](uint8_t systemId, uint8_t componentId, uint8_t channel) {
-        mavlink_encode_param_value(systemId, componentId, channel, message, &paramValue);
-    });
+    reencode(vehicle->services().linkManager(), message,
+        [message, &paramValue](uint8_t systemId, uint8_t componentId, uint8_t channel) {
+            mavlink_encode_param_value(systemId, componentId, channel, message, &paramValue);
+        });
 }
 
-void APMFirmwarePlugin::_handleRCChannelsRaw(mavlink_message_t* message)
+void APMFirmwarePlugin::_handleRCChannelsRaw(Vehicle* vehicle, mavlink_message_t* message)
 {
     mavlink_rc_channels_raw_t channels {};
     mavlink_decode_rc_channels_raw(message, &channels);
@@ -265,12 +267,13 @@ void APMFirmwarePlugin::_handleRCChannelsRaw(mavlink_message_t* message)
     if (channels.rssi != 0) {
         channels.rssi = uint8_t(double(channels.rssi) / 255.0 * 100.0);
     }
-    reencode(message, [message, &channels](uint8_t systemId, uint8_t componentId, uint8_t channel) {
-        mavlink_encode_rc_channels_raw(systemId, componentId, channel, message, &channels);
-    });
+    reencode(vehicle->services().linkManager(), message,
+        [message, &channels](uint8_t systemId, uint8_t componentId, uint8_t channel) {
+            mavlink_encode_rc_channels_raw(systemId, componentId, channel, message, &channels);
+        });
 }
 
-void APMFirmwarePlugin::_handleRCChannels(mavlink_message_t* message)
+void APMFirmwarePlugin::_handleRCChannels(Vehicle* vehicle, mavlink_message_t* message)
 {
     mavlink_rc_channels_t channels {};
     mavlink_decode_rc_channels(message, &channels);
@@ -278,9 +281,10 @@ void APMFirmwarePlugin::_handleRCChannels(mavlink_message_t* message)
     if (channels.rssi != 0 && channels.rssi != 255) {
         channels.rssi = uint8_t(double(channels.rssi) / 254.0 * 100.0);
     }
-    reencode(message, [message, &channels](uint8_t systemId, uint8_t componentId, uint8_t channel) {
-        mavlink_encode_rc_channels(systemId, componentId, channel, message, &channels);
-    });
+    reencode(vehicle->services().linkManager(), message,
+        [message, &channels](uint8_t systemId, uint8_t componentId, uint8_t channel) {
+            mavlink_encode_rc_channels(systemId, componentId, channel, message, &channels);
+        });
 }
 
 void APMFirmwarePlugin::_handleStatusText(Vehicle* vehicle, mavlink_message_t* message)
@@ -294,9 +298,10 @@ void APMFirmwarePlugin::_handleStatusText(Vehicle* vehicle, mavlink_message_t* m
     if (text.contains(QLatin1String("Place vehicle")) || text.contains(QLatin1String("Calibration successful"))) {
         // Calibration prompts come as warnings; shown as such they would alarm for nothing.
         statusText.severity = MAV_SEVERITY_INFO;
-        reencode(message, [message, &statusText](uint8_t systemId, uint8_t componentId, uint8_t channel) {
-            mavlink_encode_statustext(systemId, componentId, channel, message, &statusText);
-        });
+        reencode(vehicle->services().linkManager(), message,
+            [message, &statusText](uint8_t systemId, uint8_t componentId, uint8_t channel) {
+                mavlink_encode_statustext(systemId, componentId, channel, message, &statusText);
+            });
         return;
     }
 

@@ -612,7 +612,7 @@ QList<int> PX4FirmwarePlugin::supportedMissionCommands(KVXMAVLink::VehicleClass_
         || vehicleClass == KVXMAVLink::VehicleClassMultiRotor) {
         commands << MAV_CMD_NAV_LAND << MAV_CMD_NAV_TAKEOFF;
     }
-    SettingsManager* const settings = SettingsManager::instance();
+    SettingsManager* const settings = services().settings();
     PlanViewSettings* const planView = settings ? settings->planViewSettings() : nullptr;
     if (planView && planView->useConditionGate()->rawValue().toBool()) {
         commands << MAV_CMD_CONDITION_GATE;

@@ -16,6 +16,7 @@ FirmwarePlugin* PX4FirmwarePluginFactory::firmwarePluginForAutopilot(int autopil
     // One plugin for every PX4 vehicle type, made on first demand and kept until the process ends.
     if (!_plugin) {
         _plugin = std::make_unique<PX4FirmwarePlugin>();
+        _plugin->setServices(GroundStationServices::processServices());
     }
     return _plugin.get();
 }
