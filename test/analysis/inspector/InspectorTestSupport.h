@@ -39,6 +39,16 @@ inline KVXMAVLinkMessage* messageAt(const KVXMAVLinkSystem& system, int index)
     return system.messages()->objectAt<KVXMAVLinkMessage*>(index);
 }
 
+// Makes the record the system's selected message, as a click on its row does.
+inline void select(KVXMAVLinkSystem& system, const KVXMAVLinkMessage* record)
+{
+    for (int i = 0; i < system.messages()->count(); i++) {
+        if (messageAt(system, i) == record) {
+            system.setSelected(i);
+        }
+    }
+}
+
 inline KVXMAVLinkMessageField* field(const KVXMAVLinkMessage& message, const QString& name)
 {
     for (int i = 0; i < message.fields()->count(); i++) {

@@ -298,15 +298,12 @@ void tst_MAVLinkInspectorController::decodesEveryMessageOfTheTable()
             KVXMAVLinkMessage* const record = system->findMessage(info.msgid, 1);
             QVERIFY(record);
             system->setSelected(system->messages()->count() - 1);
-            system->setSelected(int([&] {
-                for (int i = 0; i < system->messages()->count(); i++) {
-                    if (messageAt(*system, i) == record) {
-                        return i;
-                    }
-                }
-                return -1;
-            }()));
+            select(*system, record);
             QCOMPARE(record->fields()->count(), int(info.num_fields));
+            for (int i = 0; i < record->fields()->count(); i++) {
+                const auto* const decoded = record->fields()->objectAt<KVXMAVLinkMessageField*>(i);
+                QVERIFY2(length == 0 || !decoded->value().isEmpty(), info.name);
+            }
         }
     }
     QCOMPARE(inspector->activeSystem()->messages()->count(), MAVLINK_MESSAGE_COUNT);
@@ -431,11 +428,7 @@ void tst_MAVLinkInspectorController::setsMessageRates()
             [&testVehicle] { testVehicle.send(mavlink_pack_vfr_hud, 1.f, 2.f, int16_t(3), uint16_t(4), 5.f, 6.f); });
     }
     KVXMAVLinkMessage* const record = system->findMessage(MAVLINK_MSG_ID_VFR_HUD, 1);
-    for (int i = 0; i < system->messages()->count(); i++) {
-        if (messageAt(*system, i) == record) {
-            system->setSelected(i);
-        }
-    }
+    select(*system, record);
     inspector->setMessageInterval(rate);
     QTRY_COMPARE(intervalCommands(testVehicle).count(), 1);
     const IntervalCommand command = intervalCommands(testVehicle).first();
@@ -460,11 +453,7 @@ void tst_MAVLinkInspectorController::sendsNoRateWithoutTarget()
     QTRY_VERIFY(inspector->findSystem(1) && inspector->findSystem(1)->findMessage(MAVLINK_MSG_ID_ATTITUDE, 0));
     KVXMAVLinkSystem* const system = inspector->findSystem(1);
     inspector->setActiveSystem(1);
-    for (int i = 0; i < system->messages()->count(); i++) {
-        if (messageAt(*system, i)->compId() == 0) {
-            system->setSelected(i);
-        }
-    }
+    select(*system, system->findMessage(MAVLINK_MSG_ID_ATTITUDE, 0));
     inspector->setMessageInterval(5);
     system->setSelected(-1);
     inspector->setMessageInterval(5);
