@@ -76,8 +76,6 @@ public:
 
     int componentId() const { return _componentId; }
     QString name() const { return _name; }
-    // Editors that show one fact under different labels (a mission item's parameters) rename it.
-    void setName(const QString& name) { _name = name; }
     FactMetaData::ValueType type() const { return _type; }
     FactMetaData* metaData() const { return _metaData; }
 

@@ -15,6 +15,7 @@
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 
@@ -105,6 +106,50 @@ inline void initProcess(const QString& name)
     VehicleTest::initProcess(name);
     MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
 }
+
+// An item of a position and nothing else, over either plan item base (VisualMissionItem or a
+// pattern base); tests override what they look at.
+template <class Base> class StubItem : public Base
+{
+public:
+    using Base::Base;
+
+    bool dirty() const override { return false; }
+    bool isSimpleItem() const override { return false; }
+    bool isStandaloneCoordinate() const override { return false; }
+    bool specifiesCoordinate() const override { return true; }
+    bool specifiesAltitudeOnly() const override { return false; }
+    QString commandDescription() const override { return {}; }
+    QString commandName() const override { return {}; }
+    QString abbreviation() const override { return {}; }
+    QGeoCoordinate coordinate() const override { return _coordinate; }
+    QGeoCoordinate exitCoordinate() const override { return _coordinate; }
+    double amslEntryAlt() const override { return 0; }
+    double amslExitAlt() const override { return 0; }
+    int sequenceNumber() const override { return 0; }
+    double specifiedFlightSpeed() const override { return qQNaN(); }
+    double specifiedGimbalYaw() const override { return qQNaN(); }
+    double specifiedGimbalPitch() const override { return qQNaN(); }
+    bool exitCoordinateSameAsEntry() const override { return true; }
+    void setDirty(bool) override { }
+    void setCoordinate(const QGeoCoordinate& coordinate) override
+    {
+        if (_coordinate != coordinate) {
+            _coordinate = coordinate;
+            emit Base::coordinateChanged(coordinate);
+        }
+    }
+    void setSequenceNumber(int) override { }
+    int lastSequenceNumber() const override { return 0; }
+    void save(QJsonArray&) override { }
+    QString mapVisualQML() const override { return {}; }
+    void appendMissionItems(QList<MissionItem*>&, QObject*) override { }
+    void applyNewAltitude(double) override { }
+    double additionalTimeDelay() const override { return 0; }
+
+private:
+    QGeoCoordinate _coordinate;
+};
 
 // A plain simple item as a loaded or downloaded mission holds it (frame 2 unless given).
 inline SimpleMissionItem* simpleItem(PlanItemContext* context, int command, const QList<double>& params, int frame = 2)

@@ -36,11 +36,11 @@ private:
     KVXOptions* _builtInOptions = nullptr;
 };
 
-class TestPattern : public ComplexMissionItem
+class TestPattern : public StubItem<ComplexMissionItem>
 {
 public:
     TestPattern(PlanItemContext* context, const QString& presetsGroup)
-        : ComplexMissionItem(context, false)
+        : StubItem<ComplexMissionItem>(context, false)
         , _presetsGroup(presetsGroup)
     {
     }
@@ -56,32 +56,6 @@ public:
     double complexDistance() const override { return 0; }
     bool load(const QJsonObject&, int, QString&) override { return true; }
     double greatestDistanceTo(const QGeoCoordinate&) const override { return 0; }
-    bool dirty() const override { return false; }
-    bool isSimpleItem() const override { return false; }
-    bool isStandaloneCoordinate() const override { return false; }
-    bool specifiesCoordinate() const override { return true; }
-    bool specifiesAltitudeOnly() const override { return false; }
-    QString commandDescription() const override { return {}; }
-    QString commandName() const override { return {}; }
-    QString abbreviation() const override { return {}; }
-    QGeoCoordinate coordinate() const override { return {}; }
-    QGeoCoordinate exitCoordinate() const override { return {}; }
-    double amslEntryAlt() const override { return 0; }
-    double amslExitAlt() const override { return 0; }
-    int sequenceNumber() const override { return 0; }
-    double specifiedFlightSpeed() const override { return qQNaN(); }
-    double specifiedGimbalYaw() const override { return qQNaN(); }
-    double specifiedGimbalPitch() const override { return qQNaN(); }
-    bool exitCoordinateSameAsEntry() const override { return false; }
-    void setDirty(bool) override { }
-    void setCoordinate(const QGeoCoordinate&) override { }
-    void setSequenceNumber(int) override { }
-    int lastSequenceNumber() const override { return 0; }
-    void save(QJsonArray&) override { }
-    QString mapVisualQML() const override { return {}; }
-    void appendMissionItems(QList<MissionItem*>&, QObject*) override { }
-    void applyNewAltitude(double) override { }
-    double additionalTimeDelay() const override { return 0; }
 
 private:
     const QString _presetsGroup;

@@ -1,12 +1,14 @@
 // The takeoff item and its launch position: vehicles that take off where they are launched move
 // both together; a fixed-wing takeoff is placed north of the launch click at its climb-out distance
 // (checked on the WGS84 geodesic); loaded items derive whether the two positions are one.
+#include "MissionItem.h"
 #include "MissionSettingsItem.h"
 #include "PlanItemTestFixture.h"
 #include "TakeoffMissionItem.h"
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
 
@@ -35,6 +37,7 @@ private slots:
     void joiningMovesLaunchOntoTakeoff();
     void dragMovesLaunchToo();
     void sectionsNotReported();
+    void roundTrip();
 
 private:
     void _plan(int autopilot, int mavType);
@@ -197,6 +200,33 @@ void tst_TakeoffMissionItem::sectionsNotReported()
     QVERIFY(qIsNaN(takeoff->specifiedFlightSpeed()));
     QVERIFY(qIsNaN(takeoff->specifiedGimbalYaw()));
     QVERIFY(qIsNaN(takeoff->specifiedGimbalPitch()));
+}
+
+void tst_TakeoffMissionItem::roundTrip()
+{
+    _plan(autopilotPX4, mavTypeFixedWing);
+    auto* const takeoff = new TakeoffMissionItem(22, _context.get(), false, _settings, false);
+    takeoff->setLaunchCoordinate(launch);
+    QJsonArray saved;
+    takeoff->save(saved);
+    QCOMPARE(saved.count(), 1);
+
+    auto* const loaded = new TakeoffMissionItem(_context.get(), false, _settings, true);
+    QString errorString;
+    QVERIFY2(loaded->load(saved.first().toObject(), 0, errorString), qPrintable(errorString));
+    QVERIFY(!loaded->launchTakeoffAtSameLocation());
+    QVERIFY(!loaded->wizardMode());
+    QCOMPARE(loaded->coordinate(), takeoff->coordinate());
+    QJsonArray savedAgain;
+    loaded->save(savedAgain);
+    QCOMPARE(savedAgain, saved);
+    QList<MissionItem*> items;
+    QList<MissionItem*> itemsAgain;
+    takeoff->appendMissionItems(items, this);
+    loaded->appendMissionItems(itemsAgain, this);
+    QCOMPARE(describe(itemsAgain), describe(items));
+    qDeleteAll(items);
+    qDeleteAll(itemsAgain);
 }
 
 QTEST_MAIN(tst_TakeoffMissionItem)

@@ -13,51 +13,15 @@ using namespace PlanItemTest;
 namespace {
 
 // The smallest item with a position of its own.
-class TestItem : public VisualMissionItem
+class TestItem : public StubItem<VisualMissionItem>
 {
 public:
     TestItem(PlanItemContext* context, bool flyView)
-        : VisualMissionItem(context, flyView)
+        : StubItem<VisualMissionItem>(context, flyView)
     {
     }
 
     bool terrainQueryPending() const { return _updateTerrainTimer.isActive(); }
-
-    bool dirty() const override { return false; }
-    bool isSimpleItem() const override { return true; }
-    bool isStandaloneCoordinate() const override { return false; }
-    bool specifiesCoordinate() const override { return true; }
-    bool specifiesAltitudeOnly() const override { return false; }
-    QString commandDescription() const override { return {}; }
-    QString commandName() const override { return {}; }
-    QString abbreviation() const override { return {}; }
-    QGeoCoordinate coordinate() const override { return _coordinate; }
-    QGeoCoordinate exitCoordinate() const override { return _coordinate; }
-    double amslEntryAlt() const override { return 0; }
-    double amslExitAlt() const override { return 0; }
-    int sequenceNumber() const override { return 0; }
-    double specifiedFlightSpeed() const override { return qQNaN(); }
-    double specifiedGimbalYaw() const override { return qQNaN(); }
-    double specifiedGimbalPitch() const override { return qQNaN(); }
-    bool exitCoordinateSameAsEntry() const override { return true; }
-    void setDirty(bool) override { }
-    void setCoordinate(const QGeoCoordinate& coordinate) override
-    {
-        if (_coordinate != coordinate) {
-            _coordinate = coordinate;
-            emit coordinateChanged(coordinate);
-        }
-    }
-    void setSequenceNumber(int) override { }
-    int lastSequenceNumber() const override { return 0; }
-    void save(QJsonArray&) override { }
-    QString mapVisualQML() const override { return {}; }
-    void appendMissionItems(QList<MissionItem*>&, QObject*) override { }
-    void applyNewAltitude(double) override { }
-    double additionalTimeDelay() const override { return 0; }
-
-private:
-    QGeoCoordinate _coordinate;
 };
 
 double heightOf(const QGeoCoordinate& coordinate)

@@ -97,12 +97,6 @@ const StaticMetaData& staticMetaData()
 
 SimpleMissionItem::SimpleMissionItem(PlanItemContext* masterController, bool flyView, bool forLoad)
     : VisualMissionItem(masterController, flyView)
-    , _altitudeMode(PlanAltitudeMode::Relative)
-    , _altitudeFact(0, QStringLiteral("Altitude"), FactMetaData::valueTypeDouble)
-    , _amslAltAboveTerrainFact(0, QStringLiteral("Alt above terrain"), FactMetaData::valueTypeDouble)
-    , _textFieldFacts(this)
-    , _nanFacts(this)
-    , _comboboxFacts(this)
 {
     _editorQml = QStringLiteral("qrc:/qml/SimpleItemEditor.qml");
     _initStaticMetaData();
@@ -123,12 +117,6 @@ SimpleMissionItem::SimpleMissionItem(PlanItemContext* masterController, bool fly
 SimpleMissionItem::SimpleMissionItem(PlanItemContext* masterController, bool flyView, const MissionItem& missionItem)
     : VisualMissionItem(masterController, flyView)
     , _missionItem(missionItem)
-    , _altitudeMode(PlanAltitudeMode::Relative)
-    , _altitudeFact(0, QStringLiteral("Altitude"), FactMetaData::valueTypeDouble)
-    , _amslAltAboveTerrainFact(0, QStringLiteral("Alt above terrain"), FactMetaData::valueTypeDouble)
-    , _textFieldFacts(this)
-    , _nanFacts(this)
-    , _comboboxFacts(this)
 {
     _editorQml = QStringLiteral("qrc:/qml/SimpleItemEditor.qml");
     _altitudeModeFromFrame();
@@ -359,6 +347,9 @@ void SimpleMissionItem::setRawEdit(bool rawEdit)
 bool SimpleMissionItem::scanForSections(QmlObjectListModel* visualItems, int scanIndex)
 {
     bool sectionFound = false;
+    if (!_cameraSection || !_speedSection) {
+        return false;
+    }
     if (_cameraSection->available()) {
         sectionFound |= _cameraSection->scanSection(visualItems, scanIndex);
     }
@@ -497,6 +488,9 @@ double SimpleMissionItem::specifiedVehicleYaw() const
 void SimpleMissionItem::setMissionFlightStatus(MissionFlightStatus& missionFlightStatus)
 {
     VisualMissionItem::setMissionFlightStatus(missionFlightStatus);
+    if (!_cameraSection || !_speedSection) {
+        return;
+    }
     if (_speedSection->available() && !_speedSection->specifyFlightSpeed()
         && !nanAwareFuzzyEqual(_speedSection->flightSpeed()->rawValue().toDouble(), missionFlightStatus.vehicleSpeed)) {
         _speedSection->flightSpeed()->setRawValue(missionFlightStatus.vehicleSpeed);
@@ -519,7 +513,8 @@ void SimpleMissionItem::setDirty(bool dirty)
 {
     if (!_homePositionSpecialCase || _dirty != dirty) {
         _dirty = dirty;
-        if (!dirty) {
+        // A loaded item has its sections only once load() ran.
+        if (!dirty && _cameraSection && _speedSection) {
             _cameraSection->setDirty(false);
             _speedSection->setDirty(false);
         }
@@ -584,8 +579,10 @@ void SimpleMissionItem::appendMissionItems(QList<MissionItem*>& items, QObject* 
 {
     items.append(new MissionItem(_missionItem, missionItemParent));
     int seqNum = sequenceNumber() + 1;
-    _cameraSection->appendSectionItems(items, missionItemParent, seqNum);
-    _speedSection->appendSectionItems(items, missionItemParent, seqNum);
+    if (_cameraSection && _speedSection) {
+        _cameraSection->appendSectionItems(items, missionItemParent, seqNum);
+        _speedSection->appendSectionItems(items, missionItemParent, seqNum);
+    }
 }
 
 void SimpleMissionItem::save(QJsonArray& missionItems)

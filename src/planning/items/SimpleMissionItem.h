@@ -11,6 +11,7 @@
 #include "Fact.h"
 #include "FactMetaData.h"
 #include "MissionItem.h"
+#include "PlanAltitudeMode.h"
 #include "QmlObjectListModel.h"
 #include "VisualMissionItem.h"
 
@@ -155,6 +156,8 @@ private:
     void _connectParamSignals();
     void _rebuildSections();
     void _finishLoad();
+    // Appends the shown parameters the filter accepts, dressed for the friendly editor.
+    void _appendParamFacts(QmlObjectListModel& facts, bool (*accept)(const MissionCmdParamInfo&), bool withChoices);
     // Dresses the fact of a parameter in the metadata of its command entry for the friendly editor.
     Fact* _prepareParamFact(int index, const MissionCmdParamInfo& paramInfo, bool withChoices);
     // The altitude mode a frame stands for; the mode is left alone for a frame of no altitude mode.
@@ -166,12 +169,12 @@ private:
     QGeoCoordinate _mapCenterHint;
     SpeedSection* _speedSection = nullptr; // child
     CameraSection* _cameraSection = nullptr; // child
-    int _altitudeMode;
-    Fact _altitudeFact;
-    Fact _amslAltAboveTerrainFact;
-    QmlObjectListModel _textFieldFacts;
-    QmlObjectListModel _nanFacts;
-    QmlObjectListModel _comboboxFacts;
+    int _altitudeMode = PlanAltitudeMode::Relative;
+    Fact _altitudeFact { 0, QStringLiteral("Altitude"), FactMetaData::valueTypeDouble };
+    Fact _amslAltAboveTerrainFact { 0, QStringLiteral("Alt above terrain"), FactMetaData::valueTypeDouble };
+    QmlObjectListModel _textFieldFacts { this };
+    QmlObjectListModel _nanFacts { this };
+    QmlObjectListModel _comboboxFacts { this };
     FactMetaData* _paramMetaData[7] = {}; // children, reused across rebuilds
     FactMetaData* _rawParamMetaData = nullptr; // shared by every item, never freed
 };

@@ -27,6 +27,16 @@ constexpr int mavFrameMission = 2;
 constexpr int mavFrameGlobalRelativeAlt = 3;
 constexpr int mavFrameGlobalTerrainAlt = 10;
 
+// The editor labels a parameter with its fact's name, which follows the command. Assignment takes
+// the name and keeps the fact's value and its metadata object (the stand-in wears the same one).
+void renameFact(Fact& fact, const QString& name)
+{
+    Fact renamed(fact.componentId(), name, fact.type());
+    renamed.setMetaData(fact.metaData());
+    renamed.setRawValue(fact.rawValue());
+    fact = renamed;
+}
+
 double defaultMissionItemAltitude()
 {
     return SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
@@ -226,7 +236,6 @@ Fact* SimpleMissionItem::_prepareParamFact(int index, const MissionCmdParamInfo&
         // would still bound this command's parameter.
         *metaData = FactMetaData(FactMetaData::valueTypeDouble);
     }
-    fact->setName(paramInfo.label());
     metaData->setDecimalPlaces(paramInfo.decimalPlaces());
     if (withChoices) {
         metaData->setEnumInfo(paramInfo.enumStrings(), paramInfo.enumValues());
@@ -236,7 +245,24 @@ Fact* SimpleMissionItem::_prepareParamFact(int index, const MissionCmdParamInfo&
     metaData->setRawMin(paramInfo.min());
     metaData->setRawMax(paramInfo.max());
     fact->setMetaData(metaData);
+    renameFact(*fact, paramInfo.label());
     return fact;
+}
+
+void SimpleMissionItem::_appendParamFacts(
+    QmlObjectListModel& facts, bool (*accept)(const MissionCmdParamInfo&), bool withChoices)
+{
+    const MissionCommandUIInfo* const info = _factListUIInfo();
+    if (!info) {
+        return;
+    }
+    for (int i = 1; i <= 7; i++) {
+        bool show = false;
+        const MissionCmdParamInfo* const paramInfo = info->paramInfoForIndex(i, show);
+        if (paramInfo && show && accept(*paramInfo)) {
+            facts.append(_prepareParamFact(i, *paramInfo, withChoices));
+        }
+    }
 }
 
 void SimpleMissionItem::_rebuildTextFieldFacts()
@@ -247,24 +273,18 @@ void SimpleMissionItem::_rebuildTextFieldFacts()
             QStringLiteral("Param4"), QStringLiteral("Lat/X"), QStringLiteral("Lon/Y"), QStringLiteral("Alt/Z") };
         for (int i = 1; i <= 7; i++) {
             Fact* const fact = _missionItem.paramFact(i);
-            fact->setName(names.at(i - 1));
             if (_rawParamMetaData && fact->metaData() != _rawParamMetaData) {
                 fact->setMetaData(_rawParamMetaData);
             }
+            renameFact(*fact, names.at(i - 1));
             _textFieldFacts.append(fact);
         }
         return;
     }
     _rebuildingFacts = true;
-    if (const MissionCommandUIInfo* const info = _factListUIInfo()) {
-        for (int i = 1; i <= 7; i++) {
-            bool show = false;
-            const MissionCmdParamInfo* const paramInfo = info->paramInfoForIndex(i, show);
-            if (paramInfo && show && paramInfo->enumStrings().isEmpty() && !paramInfo->nanUnchanged()) {
-                _textFieldFacts.append(_prepareParamFact(i, *paramInfo, false));
-            }
-        }
-    }
+    _appendParamFacts(
+        _textFieldFacts,
+        [](const MissionCmdParamInfo& info) { return info.enumStrings().isEmpty() && !info.nanUnchanged(); }, false);
     _rebuildingFacts = false;
 }
 
@@ -275,15 +295,8 @@ void SimpleMissionItem::_rebuildNanFacts()
         return;
     }
     _rebuildingFacts = true;
-    if (const MissionCommandUIInfo* const info = _factListUIInfo()) {
-        for (int i = 1; i <= 7; i++) {
-            bool show = false;
-            const MissionCmdParamInfo* const paramInfo = info->paramInfoForIndex(i, show);
-            if (paramInfo && show && paramInfo->nanUnchanged()) {
-                _nanFacts.append(_prepareParamFact(i, *paramInfo, false));
-            }
-        }
-    }
+    _appendParamFacts(
+        _nanFacts, [](const MissionCmdParamInfo& info) { return info.nanUnchanged(); }, false);
     _rebuildingFacts = false;
 }
 
@@ -295,15 +308,8 @@ void SimpleMissionItem::_rebuildComboboxFacts()
         _comboboxFacts.append(_missionItem.frameFact());
         return;
     }
-    if (const MissionCommandUIInfo* const info = _factListUIInfo()) {
-        for (int i = 1; i <= 7; i++) {
-            bool show = false;
-            const MissionCmdParamInfo* const paramInfo = info->paramInfoForIndex(i, show);
-            if (paramInfo && show && !paramInfo->enumStrings().isEmpty()) {
-                _comboboxFacts.append(_prepareParamFact(i, *paramInfo, true));
-            }
-        }
-    }
+    _appendParamFacts(
+        _comboboxFacts, [](const MissionCmdParamInfo& info) { return !info.enumStrings().isEmpty(); }, true);
 }
 
 void SimpleMissionItem::_rebuildSections()

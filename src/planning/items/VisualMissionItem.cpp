@@ -211,8 +211,8 @@ void VisualMissionItem::_reallyUpdateTerrainAltitude()
     if (!specifiesCoordinate() || !coord.isValid()) {
         return;
     }
-    if (!qIsNaN(_terrainAltitude) && qFuzzyCompare(coord.latitude(), _lastLatTerrainQuery)
-        && qFuzzyCompare(coord.longitude(), _lastLonTerrainQuery)) {
+    if (!qIsNaN(_terrainAltitude) && nanAwareFuzzyEqual(coord.latitude(), _lastLatTerrainQuery)
+        && nanAwareFuzzyEqual(coord.longitude(), _lastLonTerrainQuery)) {
         return;
     }
     _lastLatTerrainQuery = coord.latitude();
