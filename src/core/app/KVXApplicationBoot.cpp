@@ -10,6 +10,8 @@
 #include "FactSystemQmlTypes.h"
 #include "FirmwareUpgradeController.h"
 #include "FollowMe.h"
+#include "GPSManager.h"
+#include "GPSMetaTypes.h"
 #include "GeoTagController.h"
 #include "GStreamer.h"
 #include "JoystickManager.h"
@@ -32,6 +34,7 @@
 #include "MultiVehicleManager.h"
 #include "QmlVehicleSource.h"
 #include "VehicleQmlSource.h"
+#include "VehicleManagerFollowMeSource.h"
 #include "PlanQmlTypes.h"
 #include "PlanVehicleServices.h"
 #include "QmlSupportTypes.h"
@@ -192,7 +195,13 @@ void KVXApplication::bootNormally()
     AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
 
     _bootStep("follow me");
+    FollowMe::instance()->setVehicleSource(
+        new VehicleManagerFollowMeSource(*MultiVehicleManager::instance(), FollowMe::instance()));
     FollowMe::instance()->startUp();
+
+    _bootStep("RTK base station");
+    // Installs itself as the base station the link manager's auto-connect hands receivers to.
+    GPSManager::instance();
 
     _bootStep("position manager");
     KVXPositionManager::instance()->startUp();
