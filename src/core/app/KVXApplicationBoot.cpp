@@ -199,14 +199,12 @@ void KVXApplication::bootNormally()
         new VehicleManagerFollowMeSource(*MultiVehicleManager::instance(), FollowMe::instance()));
     FollowMe::instance()->startUp();
 
-    _bootStep("RTK base station");
-    // Installs itself as the base station the link manager's auto-connect hands receivers to.
-    GPSManager::instance();
-
     _bootStep("position manager");
     KVXPositionManager::instance()->startUp();
 
     _bootStep("link manager");
+    // The RTK base station installs itself as the one the auto-connect hands receivers to.
+    GPSManager::instance();
     LinkManager::instance()->init();
 
     _bootStep("multi-vehicle manager");

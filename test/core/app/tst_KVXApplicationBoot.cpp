@@ -148,7 +148,6 @@ void tst_KVXApplicationBoot::bootOrderWithRootWindow()
         QStringLiteral("root window"),
         QStringLiteral("speech output"),
         QStringLiteral("follow me"),
-        QStringLiteral("RTK base station"),
         QStringLiteral("position manager"),
         QStringLiteral("link manager"),
         QStringLiteral("multi-vehicle manager"),
