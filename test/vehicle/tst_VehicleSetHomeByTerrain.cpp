@@ -62,6 +62,7 @@ private:
     MultiVehicleManager* _manager = nullptr;
     std::unique_ptr<VehicleTestBackend> _backend;
     TerrainBackEnd* _terrain = nullptr; // child of the batch manager
+    int _questions = 0; // terrain questions the vehicle asked
     std::unique_ptr<TerrainAtCoordinateBatchManager> _batches;
 };
 
@@ -78,6 +79,7 @@ void tst_VehicleSetHomeByTerrain::init()
     _terrain = new TerrainBackEnd;
     _batches = std::make_unique<TerrainAtCoordinateBatchManager>(_terrain);
     _batches->setBatchInterval(testBatchIntervalMs);
+    _questions = 0;
 }
 
 void tst_VehicleSetHomeByTerrain::cleanup()
@@ -96,6 +98,7 @@ Vehicle* tst_VehicleSetHomeByTerrain::_connect(TestVehicle& testVehicle, Vehicle
         return nullptr;
     }
     setHome->setQueryFactory([this](const QGeoCoordinate& coordinate) {
+        _questions++;
         auto* const query = new TerrainAtCoordinateQuery(true /* autoDelete */);
         _batches->addQuery(query, { coordinate });
         return query;
@@ -185,8 +188,7 @@ void tst_VehicleSetHomeByTerrain::invalidCoordinateAsksNothing()
     Vehicle* const vehicle = _connect(testVehicle, links);
     QVERIFY(vehicle);
     vehicle->doSetHome(QGeoCoordinate());
-    QTest::qWait(5 * testBatchIntervalMs);
-    QVERIFY(_terrain->batches.isEmpty());
+    QCOMPARE(_questions, 0);
     QVERIFY(_settleCommands(testVehicle, vehicle));
     QCOMPARE(testVehicle.commands().receivedCount(MAV_CMD_DO_SET_HOME), 0);
 }

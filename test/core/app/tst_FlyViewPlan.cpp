@@ -4,29 +4,14 @@
 // markers; a vehicle that holds nothing draws nothing, and neither does the map once it is gone.
 
 #include "FlyViewTestSupport.h"
-#include "GeoFenceManager.h"
-#include "MissionManager.h"
-#include "RallyPointManager.h"
-#include "TestVehicleMission.h"
 #include "VehicleTerrainAltitude.h"
 
 using FlyViewTest::VehicleConnection;
-using Item = TestVehicleMission::Item;
+using FlyViewTest::planItem;
 
 namespace {
 
 const QGeoCoordinate origin(47.3977, 8.5456);
-
-Item itemAt(uint16_t command, const QGeoCoordinate& coordinate, float param1 = 0)
-{
-    Item item;
-    item.command = command;
-    item.params[0] = param1;
-    item.x = int32_t(std::lround(coordinate.latitude() * 1e7));
-    item.y = int32_t(std::lround(coordinate.longitude() * 1e7));
-    item.z = 30;
-    return item;
-}
 
 QGeoCoordinate offset(double northMetres, double eastMetres)
 {
@@ -47,12 +32,11 @@ private slots:
 
     void vehiclePlanDrawn();
     void emptyPlanDrawsNothing();
+    void arduPilotHomeItemLeftToHome();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
     int countNamed(const QString& name) const;
-    // Reads the three plans from the vehicle, as its bring-up does.
-    bool loadPlans(Vehicle* vehicle);
 
     FlyViewTest::App _app;
     FlyViewTest::TileServer _tiles;
@@ -95,33 +79,22 @@ int tst_FlyViewPlan::countNamed(const QString& name) const
     return count;
 }
 
-bool tst_FlyViewPlan::loadPlans(Vehicle* vehicle)
-{
-    QSignalSpy mission(vehicle->service<MissionManager>(), &PlanManager::newMissionItemsAvailable);
-    QSignalSpy fence(vehicle->service<GeoFenceManager>(), &GeoFenceManager::loadComplete);
-    QSignalSpy rally(vehicle->service<RallyPointManager>(), &RallyPointManager::loadComplete);
-    vehicle->service<MissionManager>()->loadFromVehicle();
-    vehicle->service<GeoFenceManager>()->loadFromVehicle();
-    vehicle->service<RallyPointManager>()->loadFromVehicle();
-    return QTest::qWaitFor([&] { return mission.count() == 1 && fence.count() == 1 && rally.count() == 1; }, 5000);
-}
-
 void tst_FlyViewPlan::vehiclePlanDrawn()
 {
     _connection = std::make_unique<VehicleConnection>();
     TestVehicleMission& plans = _connection->vehicle.mission();
     // Take-off without a position of its own, three waypoints, a region of interest off the path,
     // and a landing.
-    plans.items(0) = { itemAt(22, QGeoCoordinate(0, 0)), itemAt(16, offset(100, 0)), itemAt(16, offset(100, 100)),
-        itemAt(16, offset(0, 100)), itemAt(201, offset(50, 200)), itemAt(21, offset(0, 0)) };
+    plans.items(0) = { planItem(22, QGeoCoordinate(0, 0)), planItem(16, offset(100, 0)), planItem(16, offset(100, 100)),
+        planItem(16, offset(0, 100)), planItem(201, offset(50, 200)), planItem(21, offset(0, 0)) };
     // An inclusion polygon of four vertices and an exclusion circle of 40 m.
-    plans.items(1) = { itemAt(5001, offset(-200, -200), 4), itemAt(5001, offset(300, -200), 4),
-        itemAt(5001, offset(300, 300), 4), itemAt(5001, offset(-200, 300), 4), itemAt(5004, offset(50, 50), 40) };
-    plans.items(2) = { itemAt(5100, offset(-100, 0)), itemAt(5100, offset(0, -100)) };
+    plans.items(1) = { planItem(5001, offset(-200, -200), 4), planItem(5001, offset(300, -200), 4),
+        planItem(5001, offset(300, 300), 4), planItem(5001, offset(-200, 300), 4), planItem(5004, offset(50, 50), 40) };
+    plans.items(2) = { planItem(5100, offset(-100, 0)), planItem(5100, offset(0, -100)) };
     Vehicle* vehicle = _connection->connect(QStringLiteral("Plan link"));
     QVERIFY(vehicle);
     _connection->fly();
-    QVERIFY(loadPlans(vehicle));
+    QVERIFY(FlyViewTest::loadPlans(vehicle));
 
     QObject* plan = find(QStringLiteral("flyViewPlan"));
     QVERIFY(plan);
@@ -170,7 +143,7 @@ void tst_FlyViewPlan::emptyPlanDrawsNothing()
     _connection = std::make_unique<VehicleConnection>();
     Vehicle* vehicle = _connection->connect(QStringLiteral("Empty plan link"));
     QVERIFY(vehicle);
-    QVERIFY(loadPlans(vehicle));
+    QVERIFY(FlyViewTest::loadPlans(vehicle));
     QObject* plan = find(QStringLiteral("flyViewPlan"));
     QVERIFY(plan->property("missionItems").toList().isEmpty());
     QVERIFY(plan->property("missionPath").toList().isEmpty());
@@ -178,6 +151,26 @@ void tst_FlyViewPlan::emptyPlanDrawsNothing()
     QVERIFY(plan->property("rallyPoints").toList().isEmpty());
     QCOMPARE(countNamed(QStringLiteral("planMissionItem")), 0);
     QVERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("planBreachReturn"))->isVisible());
+}
+
+void tst_FlyViewPlan::arduPilotHomeItemLeftToHome()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setArduPilot(2);
+    _connection->vehicle.mission().setArduPilot(true);
+    // ArduPilot keeps its home position as item 0: home has its own marker, not a mission number.
+    _connection->vehicle.mission().items(0)
+        = { planItem(16, offset(-50, 0)), planItem(16, offset(100, 0)), planItem(16, offset(100, 100)) };
+    Vehicle* vehicle = _connection->connect(QStringLiteral("ArduPilot plan link"));
+    QVERIFY(vehicle);
+    QVERIFY(FlyViewTest::loadPlans(vehicle));
+    QObject* plan = find(QStringLiteral("flyViewPlan"));
+    QList<int> sequence;
+    for (const QVariant& item : plan->property("missionItems").toList()) {
+        sequence << item.toMap().value(QStringLiteral("sequenceNumber")).toInt();
+    }
+    QCOMPARE(sequence, QList<int>({ 1, 2 }));
+    QCOMPARE(plan->property("missionPath").toList().count(), 2);
 }
 
 QTEST_APPLESS_MAIN(tst_FlyViewPlan)

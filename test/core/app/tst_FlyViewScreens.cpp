@@ -5,10 +5,6 @@
 
 #include "FirmwarePlugin.h"
 #include "FlyViewTestSupport.h"
-#include "GeoFenceManager.h"
-#include "MissionManager.h"
-#include "RallyPointManager.h"
-#include "TestVehicleMission.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/statustext.h"
 
@@ -33,7 +29,6 @@ private:
     void _shoot(const QString& name);
     // A mission round a block, a fence about it and two rally points, near the flight.
     static void _givePlan(TestVehicleMission& plans);
-    static bool _loadPlan(Vehicle* vehicle);
     // Every indicator the tool bar shows ends inside the window.
     void _checkToolBarFits();
 
@@ -93,30 +88,13 @@ void tst_FlyViewScreens::_shoot(const QString& name)
 void tst_FlyViewScreens::_givePlan(TestVehicleMission& plans)
 {
     const auto at = [](uint16_t command, double latitude, double longitude, float param1 = 0) {
-        TestVehicleMission::Item item;
-        item.command = command;
-        item.params[0] = param1;
-        item.x = int32_t(std::lround(latitude * 1e7));
-        item.y = int32_t(std::lround(longitude * 1e7));
-        item.z = 30;
-        return item;
+        return FlyViewTest::planItem(command, QGeoCoordinate(latitude, longitude), param1);
     };
     plans.items(0) = { at(22, 0, 0), at(16, 47.3980, 8.5452), at(16, 47.3990, 8.5452), at(16, 47.3990, 8.5478),
         at(16, 47.3980, 8.5478), at(21, 47.3977, 8.5465) };
     plans.items(1) = { at(5001, 47.3970, 8.5440, 4), at(5001, 47.3998, 8.5440, 4), at(5001, 47.3998, 8.5490, 4),
         at(5001, 47.3970, 8.5490, 4), at(5004, 47.3985, 8.5465, 40) };
     plans.items(2) = { at(5100, 47.3974, 8.5447), at(5100, 47.3994, 8.5484) };
-}
-
-bool tst_FlyViewScreens::_loadPlan(Vehicle* vehicle)
-{
-    QSignalSpy mission(vehicle->service<MissionManager>(), &PlanManager::newMissionItemsAvailable);
-    QSignalSpy fence(vehicle->service<GeoFenceManager>(), &GeoFenceManager::loadComplete);
-    QSignalSpy rally(vehicle->service<RallyPointManager>(), &RallyPointManager::loadComplete);
-    vehicle->service<MissionManager>()->loadFromVehicle();
-    vehicle->service<GeoFenceManager>()->loadFromVehicle();
-    vehicle->service<RallyPointManager>()->loadFromVehicle();
-    return QTest::qWaitFor([&] { return mission.count() == 1 && fence.count() == 1 && rally.count() == 1; }, 5000);
 }
 
 void tst_FlyViewScreens::_checkToolBarFits()
@@ -157,7 +135,7 @@ void tst_FlyViewScreens::screens()
         Vehicle* vehicle = _connection->connect(QStringLiteral("PX4 link"));
         QVERIFY(vehicle);
         _connection->fly();
-        QVERIFY(_loadPlan(vehicle));
+        QVERIFY(FlyViewTest::loadPlans(vehicle));
         QTRY_VERIFY(vehicle->flying());
         // A short flight north-east, for the trail.
         for (int step = 1; step <= 5; step++) {
