@@ -33,6 +33,7 @@
 #include "VehicleParameterInterface.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
+#include "VehicleSetHomeByTerrain.h"
 #include "VehicleTerrainAltitude.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
@@ -205,6 +206,7 @@ void Vehicle::_commonSetUp()
     _setUpImageTransfer();
     _telemetryHandlers = new VehicleTelemetryHandlers(*this);
     new VehicleTerrainAltitude(*this); // child, found by its class
+    _setHomeByTerrain = new VehicleSetHomeByTerrain(*this);
     _serviceMessages = new VehicleServiceMessages(*this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {

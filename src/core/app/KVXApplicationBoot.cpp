@@ -188,6 +188,10 @@ void KVXApplication::bootNormally()
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
     registerPlanVehicleServices(*MultiVehicleManager::instance());
     LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+    // The value grid cells and the position editor reach the vehicles through it, from the moment the
+    // root window makes them (a cell made before it never follows the active vehicle); it goes with
+    // the manager.
+    QmlVehicleSource::install(new VehicleQmlSource(MultiVehicleManager::instance(), MultiVehicleManager::instance()));
 
     _bootStep("root window");
     if (_rootWindowUrl.isEmpty()) {
@@ -214,8 +218,6 @@ void KVXApplication::bootNormally()
 
     _bootStep("multi-vehicle manager");
     MultiVehicleManager::instance()->init();
-    // The value grid cells and the position editor reach the vehicles through it; it goes with the manager.
-    QmlVehicleSource::install(new VehicleQmlSource(MultiVehicleManager::instance(), MultiVehicleManager::instance()));
 
     _bootStep("mavlink protocol");
     MAVLinkProtocol::instance()->init();
