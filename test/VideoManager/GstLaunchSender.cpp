@@ -4,10 +4,11 @@
 
 #include <QtCore/QStandardPaths>
 
-GstLaunchSender::GstLaunchSender(quint16 port, int width, int height)
+GstLaunchSender::GstLaunchSender(quint16 port, int width, int height, const QString& pattern)
     : _port(port)
     , _width(width)
     , _height(height)
+    , _pattern(pattern)
 {
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process.setStandardOutputFile(QProcess::nullDevice());
@@ -28,8 +29,9 @@ bool GstLaunchSender::start()
     if (running()) {
         return true;
     }
-    const QString description = VideoTestSender::encoderChain(VideoTestSender::RtpH264, _width, _height)
-        + QStringLiteral(" ! rtph264pay config-interval=-1 pt=96 ! udpsink host=127.0.0.1 port=%1 sync=false")
+    QString description = VideoTestSender::encoderChain(VideoTestSender::RtpH264, _width, _height);
+    description.replace(QStringLiteral("pattern=ball"), QStringLiteral("pattern=") + _pattern);
+    description += QStringLiteral(" ! rtph264pay config-interval=-1 pt=96 ! udpsink host=127.0.0.1 port=%1 sync=false")
               .arg(_port);
     QStringList arguments = { QStringLiteral("-q") };
     arguments += QProcess::splitCommand(description);

@@ -9,7 +9,9 @@
 class GstLaunchSender
 {
 public:
-    explicit GstLaunchSender(quint16 port, int width = 320, int height = 240);
+    // pattern: videotestsrc's; the moving ball on black by default.
+    explicit GstLaunchSender(
+        quint16 port, int width = 320, int height = 240, const QString& pattern = QStringLiteral("ball"));
     ~GstLaunchSender();
     GstLaunchSender(const GstLaunchSender&) = delete;
     GstLaunchSender& operator=(const GstLaunchSender&) = delete;
@@ -27,4 +29,5 @@ private:
     quint16 _port = 0;
     int _width = 0;
     int _height = 0;
+    QString _pattern;
 };
