@@ -152,9 +152,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     VehicleTest::initProcess(QStringLiteral("bench_video_manager"));
-    KVXCorePluginHooks::setVideoReceiverFactory([](QObject* parent) -> VideoReceiver* {
-        return new GstVideoReceiver(parent);
-    });
+    KVXCorePluginHooks::setVideoReceiverFactory(
+        [](QObject* parent) -> VideoReceiver* { return new GstVideoReceiver(parent); });
     KVXCorePluginHooks::setVideoSinkFactory([](QObject*, QQuickItem*) -> void* {
         sinks.push_back(std::make_unique<TestVideoSink>());
         return gst_object_ref(sinks.back()->element());

@@ -137,9 +137,9 @@ QString SubtitleWriter::dialogueLines(const QList<Fact*>& facts, const QTime& st
 
 void SubtitleWriter::_captureTelemetry()
 {
-    const bool vehicle = _hasActiveVehicle ? _hasActiveVehicle()
-                                           : (MultiVehicleManager::instance()
-                                                 && MultiVehicleManager::instance()->activeVehicle());
+    const bool vehicle = _hasActiveVehicle
+        ? _hasActiveVehicle()
+        : (MultiVehicleManager::instance() && MultiVehicleManager::instance()->activeVehicle());
     if (!vehicle) {
         qCWarning(SubtitleWriterLog) << "Attempting to capture fact data with no active vehicle!";
         return;

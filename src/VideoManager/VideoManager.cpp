@@ -29,7 +29,10 @@ KVX_LOGGING_CATEGORY(VideoManagerLog, "kvx.videomanager.videomanager")
 class FinishVideoInitialization : public QRunnable
 {
 public:
-    explicit FinishVideoInitialization(VideoManager* manager) : _manager(manager) {}
+    explicit FinishVideoInitialization(VideoManager* manager)
+        : _manager(manager)
+    {
+    }
     void run() override
     {
         if (_manager) {
@@ -71,6 +74,8 @@ VideoManager::VideoManager()
     _subtitleWriter = new SubtitleWriter(this);
     SettingsManager* const settingsManager = SettingsManager::instance();
     _videoSettings = settingsManager ? settingsManager->videoSettings() : nullptr;
+    // Asked once, as the settings' source list is: the views read these properties often.
+    setVideoInputsProvider([inputs = VideoSettings::cameraDeviceDescriptions()] { return inputs; });
     for (unsigned i = 0; i < receiverCount; ++i) {
         VideoReceiverData& record = _records[i];
         record.index = i;
@@ -104,8 +109,7 @@ void VideoManager::startUp()
             connect(fact, &Fact::rawValueChanged, this, &VideoManager::_videoSourceChanged);
         }
         connect(_videoSettings->aspectRatio(), &Fact::rawValueChanged, this, &VideoManager::aspectRatioChanged);
-        connect(_videoSettings->lowLatencyMode(), &Fact::rawValueChanged, this,
-            &VideoManager::_lowLatencyModeChanged);
+        connect(_videoSettings->lowLatencyMode(), &Fact::rawValueChanged, this, &VideoManager::_lowLatencyModeChanged);
     }
     if (MultiVehicleManager* vehicles = MultiVehicleManager::instance()) {
         connect(vehicles, &MultiVehicleManager::activeVehicleChanged, this, &VideoManager::_setActiveVehicle);
@@ -123,7 +127,9 @@ void VideoManager::startUp()
     _videoSourceChanged();
     if (_streamEnabled() && hasVideo()) {
         for (VideoReceiverData& record : _records) {
-            _startReceiver(record.index);
+            if (!record.running) {
+                _startReceiver(record.index);
+            }
         }
     }
     if (QQuickWindow* window = KVXAppServices::rootQuickWindow()) {
@@ -295,7 +301,8 @@ void VideoManager::_startReceiver(unsigned index)
         return;
     }
     record.restartTimer.stop();
-    const bool rtsp = _videoSettings && _videoSettings->videoSource()->rawValue().toString() == VideoSettings::rtspVideoSource;
+    const bool rtsp
+        = _videoSettings && _videoSettings->videoSource()->rawValue().toString() == VideoSettings::rtspVideoSource;
     const unsigned timeout = rtsp ? _videoSettings->rtspTimeout()->rawValue().toUInt() : defaultTimeoutSeconds;
     record.running = true;
     record.receiver->start(record.uri, timeout, record.lowLatencyStreaming ? -1 : 0);

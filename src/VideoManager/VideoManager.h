@@ -132,10 +132,9 @@ signals:
     void videoSizeChanged();
 
 private:
-    struct VideoReceiverData
-    {
+    struct VideoReceiverData {
         VideoReceiver* receiver = nullptr; // child of the manager
-        std::atomic<void*> sink{nullptr};  // a GstElement* of the core plugin's; written by the render job
+        std::atomic<void*> sink { nullptr }; // a GstElement* of the core plugin's; written by the render job
         QString uri;
         bool started = false;
         // A start was asked for and no stop has completed since: only then is there a stop to ask.
@@ -180,7 +179,7 @@ private:
 
     std::array<VideoReceiverData, receiverCount> _records;
     SubtitleWriter* _subtitleWriter = nullptr; // child
-    VideoSettings* _videoSettings = nullptr;   // the settings manager's
+    VideoSettings* _videoSettings = nullptr; // the settings manager's
     bool _initialized = false;
     bool _fullScreen = false;
     bool _decoding = false;

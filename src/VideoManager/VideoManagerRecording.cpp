@@ -95,7 +95,8 @@ void VideoManager::_cleanupOldVideos()
         patterns.append(QStringLiteral("*.") + extension);
     }
     QFileInfoList files;
-    const QFileInfoList listed = QDir(savePath).entryInfoList(patterns, QDir::Files | QDir::Readable | QDir::Writable, QDir::Time);
+    const QFileInfoList listed
+        = QDir(savePath).entryInfoList(patterns, QDir::Files | QDir::Readable | QDir::Writable, QDir::Time);
     for (const QFileInfo& info : listed) {
         if (!info.isSymLink() && isRecorderFile(info.fileName())) {
             files.append(info);

@@ -28,11 +28,11 @@ enum StreamType { StreamRtsp = 0, StreamRtpUdp = 1, StreamTcpMpeg = 2, StreamMpe
 // The names isStreamSource counts, in the order of the settings' source table.
 const QStringList& streamSourceNames()
 {
-    static const QStringList names = { VideoSettings::udp264VideoSource, VideoSettings::udp265VideoSource,
-        VideoSettings::mpegtsVideoSource, VideoSettings::rtspVideoSource, VideoSettings::tcpVideoSource,
-        VideoSettings::solo3drVideoSource, VideoSettings::parrotDiscoveryVideoSource,
-        VideoSettings::yuneecMantisGVideoSource, VideoSettings::herelinkAirUnitVideoSource,
-        VideoSettings::herelinkHotspotVideoSource };
+    static const QStringList names
+        = { VideoSettings::udp264VideoSource, VideoSettings::udp265VideoSource, VideoSettings::mpegtsVideoSource,
+              VideoSettings::rtspVideoSource, VideoSettings::tcpVideoSource, VideoSettings::solo3drVideoSource,
+              VideoSettings::parrotDiscoveryVideoSource, VideoSettings::yuneecMantisGVideoSource,
+              VideoSettings::herelinkAirUnitVideoSource, VideoSettings::herelinkHotspotVideoSource };
     return names;
 }
 
@@ -44,10 +44,9 @@ bool isPort(const QString& text)
     return ok && port > 0 && port <= 65535;
 }
 
-struct AutoStreamUri
-{
-    QString uri;     // empty: the stream record cannot be played
-    QString source;  // the "videoSource" the stream stands for; empty for none
+struct AutoStreamUri {
+    QString uri; // empty: the stream record cannot be played
+    QString source; // the "videoSource" the stream stands for; empty for none
 };
 
 AutoStreamUri autoStreamUri(const KVXVideoStreamInfo& stream, bool thermal)
@@ -183,8 +182,8 @@ bool VideoManager::_updateAutoStream(unsigned index)
     }
     const AutoStreamUri chosen = autoStreamUri(*stream, index == 1);
     if (chosen.uri.isEmpty()) {
-        qCWarning(VideoManagerLog) << "Camera stream" << stream->streamID() << "of type" << stream->type()
-                                   << "with URI" << stream->uri() << "cannot be played; video source unchanged";
+        qCWarning(VideoManagerLog) << "Camera stream" << stream->streamID() << "of type" << stream->type() << "with URI"
+                                   << stream->uri() << "cannot be played; video source unchanged";
         return false;
     }
     const bool changed = _updateVideoUri(index, chosen.uri);
@@ -240,7 +239,7 @@ bool VideoManager::_updateUVC()
 
 QStringList VideoManager::_videoInputDescriptions() const
 {
-    return _videoInputs ? _videoInputs() : VideoSettings::cameraDeviceDescriptions();
+    return _videoInputs ? _videoInputs() : QStringList();
 }
 
 bool VideoManager::uvcEnabled() const

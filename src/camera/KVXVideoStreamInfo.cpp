@@ -8,8 +8,7 @@
 namespace {
 
 // The camera's fixed-size text fields need not end in a NUL.
-template<size_t N>
-QString fieldText(const char (&field)[N])
+template <size_t N> QString fieldText(const char (&field)[N])
 {
     return QString::fromUtf8(field, qsizetype(qstrnlen(field, N)));
 }
@@ -47,8 +46,8 @@ double KVXVideoStreamInfo::aspectRatio() const
 bool KVXVideoStreamInfo::update(const mavlink_video_stream_status_t& status)
 {
     const bool changed = _framerate != status.framerate || _bitrate != status.bitrate || _flags != status.flags
-        || _resolutionH != status.resolution_h || _resolutionV != status.resolution_v
-        || _rotation != status.rotation || _hfov != status.hfov;
+        || _resolutionH != status.resolution_h || _resolutionV != status.resolution_v || _rotation != status.rotation
+        || _hfov != status.hfov;
     if (!changed) {
         return false;
     }

@@ -22,24 +22,24 @@ public:
     Vehicle* vehicle() const { return _vehicle; }
     const mavlink_message_t& cameraInformation() const { return _cameraInformation; }
 
-    void setCameraModeVideo() override {}
-    void setCameraModePhoto() override {}
-    void toggleCameraMode() override {}
+    void setCameraModeVideo() override { }
+    void setCameraModePhoto() override { }
+    void toggleCameraMode() override { }
     bool takePhoto() override { return false; }
     bool stopTakePhoto() override { return false; }
     bool startVideoRecording() override { return false; }
     bool stopVideoRecording() override { return false; }
     bool toggleVideoRecording() override { return false; }
-    void resetSettings() override {}
-    void formatCard(int) override {}
-    void stepZoom(int) override {}
-    void startZoom(int) override {}
-    void stopZoom() override {}
-    void stopStream() override {}
-    void resumeStream() override {}
-    void startTracking(QPointF, double) override {}
-    void startTracking(QRectF) override {}
-    void stopTracking() override {}
+    void resetSettings() override { }
+    void formatCard(int) override { }
+    void stepZoom(int) override { }
+    void startZoom(int) override { }
+    void stopZoom() override { }
+    void stopStream() override { }
+    void resumeStream() override { }
+    void startTracking(QPointF, double) override { }
+    void startTracking(QRectF) override { }
+    void stopTracking() override { }
 
     int version() override { return 0; }
     QString modelName() override { return QString(); }
@@ -79,7 +79,7 @@ public:
     KVXVideoStreamInfo* currentStreamInstance() override { return nullptr; }
     KVXVideoStreamInfo* thermalStreamInstance() override { return nullptr; }
     int currentStream() override { return 0; }
-    void setCurrentStream(int) override {}
+    void setCurrentStream(int) override { }
     bool autoStream() override { return false; }
     quint32 recordTime() override { return 0; }
     QString recordTimeStr() override { return formatRecordTime(recordTime()); }
@@ -92,37 +92,37 @@ public:
     Fact* mode() override { return nullptr; }
     QStringList streamLabels() override { return QStringList(); }
     ThermalViewMode thermalMode() override { return THERMAL_OFF; }
-    void setThermalMode(ThermalViewMode) override {}
+    void setThermalMode(ThermalViewMode) override { }
     double thermalOpacity() override { return 0; }
-    void setThermalOpacity(double) override {}
-    void setZoomLevel(double) override {}
-    void setFocusLevel(double) override {}
-    void setCameraMode(CameraMode) override {}
-    void setPhotoCaptureMode(PhotoCaptureMode) override {}
-    void setPhotoLapse(double) override {}
-    void setPhotoLapseCount(int) override {}
+    void setThermalOpacity(double) override { }
+    void setZoomLevel(double) override { }
+    void setFocusLevel(double) override { }
+    void setCameraMode(CameraMode) override { }
+    void setPhotoCaptureMode(PhotoCaptureMode) override { }
+    void setPhotoLapse(double) override { }
+    void setPhotoLapseCount(int) override { }
     bool trackingEnabled() override { return false; }
-    void setTrackingEnabled(bool) override {}
+    void setTrackingEnabled(bool) override { }
     TrackingStatus trackingStatus() override { return TRACKING_UNKNOWN; }
     bool trackingImageStatus() override { return false; }
     QRectF trackingImageRect() override { return QRectF(); }
 
-    void parameterFactChanged(Fact*) override {}
+    void parameterFactChanged(Fact*) override { }
     bool acceptIncomingValue(Fact*, QVariant&) override { return false; }
     bool acceptAckedValue(Fact*, QVariant&) override { return false; }
 
-    void onCameraSettingsMessage(const __mavlink_camera_settings_t&) override {}
-    void onCaptureStatusMessage(const __mavlink_camera_capture_status_t&) override {}
-    void onParamExtAckMessage(const __mavlink_param_ext_ack_t&) override {}
-    void onParamExtValueMessage(const __mavlink_param_ext_value_t&) override {}
-    void onStorageInformationMessage(const __mavlink_storage_information_t&) override {}
-    void onBatteryStatusMessage(const __mavlink_battery_status_t&) override {}
-    void onTrackingImageStatusMessage(const __mavlink_camera_tracking_image_status_t&) override {}
-    void onVideoStreamInformationMessage(const __mavlink_video_stream_information_t&) override {}
-    void onVideoStreamStatusMessage(const __mavlink_video_stream_status_t&) override {}
+    void onCameraSettingsMessage(const __mavlink_camera_settings_t&) override { }
+    void onCaptureStatusMessage(const __mavlink_camera_capture_status_t&) override { }
+    void onParamExtAckMessage(const __mavlink_param_ext_ack_t&) override { }
+    void onParamExtValueMessage(const __mavlink_param_ext_value_t&) override { }
+    void onStorageInformationMessage(const __mavlink_storage_information_t&) override { }
+    void onBatteryStatusMessage(const __mavlink_battery_status_t&) override { }
+    void onTrackingImageStatusMessage(const __mavlink_camera_tracking_image_status_t&) override { }
+    void onVideoStreamInformationMessage(const __mavlink_video_stream_information_t&) override { }
+    void onVideoStreamStatusMessage(const __mavlink_video_stream_status_t&) override { }
 
 protected slots:
-    void _paramDone() override {}
+    void _paramDone() override { }
 
 private:
     mavlink_message_t _cameraInformation;

@@ -32,7 +32,7 @@ bool GstLaunchSender::start()
     QString description = VideoTestSender::encoderChain(VideoTestSender::RtpH264, _width, _height);
     description.replace(QStringLiteral("pattern=ball"), QStringLiteral("pattern=") + _pattern);
     description += QStringLiteral(" ! rtph264pay config-interval=-1 pt=96 ! udpsink host=127.0.0.1 port=%1 sync=false")
-              .arg(_port);
+                       .arg(_port);
     QStringList arguments = { QStringLiteral("-q") };
     arguments += QProcess::splitCommand(description);
     _process.start(program(), arguments);

@@ -120,16 +120,17 @@ private slots:
                 QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\an3\\pos(%1,1075)}%2")
                     .arg(positions[k][0])
                     .arg(columnNames.at(k)));
-            QVERIFY2(lines.at(2 * k + 1)
-                         .startsWith(QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\pos(%1,1075)}")
-                                 .arg(positions[k][1])),
+            QVERIFY2(lines.at(2 * k + 1).startsWith(
+                         QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\pos(%1,1075)}")
+                             .arg(positions[k][1])),
                 qPrintable(lines.at(2 * k + 1)));
         }
         if (factCount == 7) {
             QVERIFY2(lines.at(5).endsWith(QStringLiteral("}7.5 V")), qPrintable(lines.at(5)));
             QVERIFY2(lines.at(1).endsWith(QStringLiteral("}1.5 V\\N2.5 V\\N3.5 V")), qPrintable(lines.at(1)));
         }
-        QCOMPARE(lines.at(6), QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\pos(10,35)}03/03/2025"));
+        QCOMPARE(
+            lines.at(6), QStringLiteral("Dialogue: 0,0:00:00.0,0:00:01.0,Default,,0,0,0,,{\\pos(10,35)}03/03/2025"));
     }
 
     void headerAndTicks()
@@ -186,7 +187,8 @@ private slots:
     void unwritableFile()
     {
         SubtitleWriter writer;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to write subtitle data to file")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to write subtitle data to file")));
         writer.startCapture(_dir.filePath(QStringLiteral("missing/flight.mkv")));
         QVERIFY(!writer.capturing());
     }

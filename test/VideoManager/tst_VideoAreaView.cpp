@@ -9,59 +9,17 @@
 #include "AppSettings.h"
 #include "GstLaunchSender.h"
 #include "KVXCameraManager.h"
-#include "KVXVideoStreamInfo.h"
-#include "VehicleCameraControl.h"
+#include "TestStreamingCamera.h"
 #include "VehicleTerrainAltitude.h"
 #include "VideoManager.h"
 #include "VideoSettings.h"
 #include "VideoTestSender.h"
-#include "msgs/video_stream_information.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImageReader>
 #include <QtQuick/QQuickItem>
 
-#include <cstring>
-
 namespace {
-
-class StreamingCamera : public VehicleCameraControl
-{
-public:
-    StreamingCamera(quint16 mainPort, quint16 thermalPort)
-        : VehicleCameraControl(_noInformation(), nullptr, 100)
-        , _main(new KVXVideoStreamInfo(_info(1, mainPort, 0, 1280, 720), this))
-        , _thermal(new KVXVideoStreamInfo(_info(2, thermalPort, KVXVideoStreamInfo::thermalFlag, 640, 512), this))
-    {
-    }
-
-    KVXVideoStreamInfo* currentStreamInstance() override { return _main; }
-    KVXVideoStreamInfo* thermalStreamInstance() override { return _thermal; }
-
-private:
-    static mavlink_message_t _noInformation()
-    {
-        mavlink_message_t message;
-        std::memset(&message, 0, sizeof(message));
-        return message;
-    }
-
-    static mavlink_video_stream_information_t _info(int id, quint16 port, quint16 flags, quint16 w, quint16 h)
-    {
-        mavlink_video_stream_information_t info;
-        std::memset(&info, 0, sizeof(info));
-        info.stream_id = uint8_t(id);
-        info.type = 1; // RTP over UDP: the URI is the port
-        info.flags = flags;
-        info.resolution_h = w;
-        info.resolution_v = h;
-        qstrncpy(info.uri, QByteArray::number(port).constData(), sizeof(info.uri));
-        return info;
-    }
-
-    KVXVideoStreamInfo* _main = nullptr;
-    KVXVideoStreamInfo* _thermal = nullptr;
-};
 
 // The share of clearly lit pixels in the item's part of the window picture.
 double litShare(const QImage& window, const QQuickItem* item)
@@ -171,7 +129,8 @@ void tst_VideoAreaView::mainAndThermal()
     Vehicle* const vehicle = _connection->connect(QStringLiteral("Video vehicle"));
     QVERIFY(vehicle);
     QVERIFY(vehicle->cameraManager());
-    vehicle->cameraManager()->_addCamera(new StreamingCamera(_main->port(), _thermal->port()));
+    vehicle->cameraManager()->_addCamera(new TestStreamingCamera(
+        { 1, QString::number(_main->port()), 1280, 720 }, { 1, QString::number(_thermal->port()), 640, 512 }));
     VideoManager* const manager = VideoManager::instance();
     QTRY_VERIFY(manager->autoStreamConfigured());
     // Stream records are taken at the next source evaluation.

@@ -12,13 +12,12 @@
 #include "KVXCameraManager.h"
 #include "KVXCorePluginHooks.h"
 #include "KVXVideoStreamInfo.h"
+#include "TestStreamingCamera.h"
 #include "TestVideoSink.h"
 #include "TestWatchdogClock.h"
-#include "VehicleCameraControl.h"
 #include "VideoManager.h"
 #include "VideoSettings.h"
 #include "VideoTestSender.h"
-#include "msgs/video_stream_information.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -33,54 +32,6 @@
 #include <cstring>
 
 namespace {
-
-// A camera announcing a main and, optionally, a thermal stream.
-class StreamingCamera : public VehicleCameraControl
-{
-public:
-    StreamingCamera(int mainType, const QString& mainUri, int thermalType = -1, const QString& thermalUri = {})
-        : VehicleCameraControl(_noInformation(), nullptr, 100)
-    {
-        _main = new KVXVideoStreamInfo(_info(1, mainType, mainUri, 0), this);
-        if (thermalType >= 0) {
-            _thermal = new KVXVideoStreamInfo(_info(2, thermalType, thermalUri, KVXVideoStreamInfo::thermalFlag), this);
-        }
-    }
-
-    KVXVideoStreamInfo* currentStreamInstance() override { return _main; }
-    KVXVideoStreamInfo* thermalStreamInstance() override { return _thermal; }
-    QString modelName() override { return QStringLiteral("Test camera"); }
-    void stopStream() override { ++stops; }
-    void resumeStream() override { ++resumes; }
-
-    int stops = 0;
-    int resumes = 0;
-
-private:
-    static mavlink_message_t _noInformation()
-    {
-        mavlink_message_t message;
-        std::memset(&message, 0, sizeof(message));
-        return message;
-    }
-
-    static mavlink_video_stream_information_t _info(int id, int type, const QString& uri, quint16 flags)
-    {
-        mavlink_video_stream_information_t info;
-        std::memset(&info, 0, sizeof(info));
-        info.stream_id = uint8_t(id);
-        info.type = uint8_t(type);
-        info.flags = flags;
-        info.resolution_h = 1920;
-        info.resolution_v = 1080;
-        info.hfov = uint16_t(60 + id);
-        qstrncpy(info.uri, uri.toUtf8().constData(), sizeof(info.uri));
-        return info;
-    }
-
-    KVXVideoStreamInfo* _main = nullptr;
-    KVXVideoStreamInfo* _thermal = nullptr;
-};
 
 class WindowBackend : public VehicleTestBackend
 {
@@ -133,7 +84,7 @@ private:
     VideoManager& _makeManager();
     void _startUp();
     VideoReceiver* _receiver(int index) const;
-    Vehicle* _linkVehicleWithCamera(StreamingCamera* camera);
+    Vehicle* _linkVehicleWithCamera(TestStreamingCamera* camera);
     static QString _discover(const QString& file);
 
     WindowBackend _backend;
@@ -232,7 +183,7 @@ VideoReceiver* tst_VideoManager::_receiver(int index) const
     return index < receivers.count() ? receivers.at(index) : nullptr;
 }
 
-Vehicle* tst_VideoManager::_linkVehicleWithCamera(StreamingCamera* camera)
+Vehicle* tst_VideoManager::_linkVehicleWithCamera(TestStreamingCamera* camera)
 {
     _testVehicle = std::make_unique<TestVehicle>();
     Vehicle* const vehicle = VehicleTest::linkVehicle(*_testVehicle, *_links);
@@ -308,7 +259,8 @@ void tst_VideoManager::sources()
     QCOMPARE(manager.uri(0), uri);
     QCOMPARE(manager.uri(1), QString());
     if (critical) {
-        QCOMPARE(criticals, QStringList { QStringLiteral("Video source URI \"X\" is not supported. Please add support!") });
+        QCOMPARE(
+            criticals, QStringList { QStringLiteral("Video source URI \"X\" is not supported. Please add support!") });
     } else {
         QCOMPARE(criticals, QStringList());
     }
@@ -317,7 +269,9 @@ void tst_VideoManager::sources()
 void tst_VideoManager::localCamera()
 {
     VideoManager& manager = _makeManager();
-    manager.setVideoInputsProvider([] { return QStringList { QStringLiteral("Front USB"), QStringLiteral("Rear USB") }; });
+    manager.setVideoInputsProvider([] {
+        return QStringList { QStringLiteral("Front USB"), QStringLiteral("Rear USB") };
+    });
     QVERIFY(manager.uvcEnabled());
     QSignalSpy idChanged(&manager, &VideoManager::uvcVideoSourceIDChanged);
     _video->videoSource()->setRawValue(QStringLiteral("Rear USB"));
@@ -358,8 +312,8 @@ void tst_VideoManager::autoStream_data()
                           << QStringLiteral("rtsp://10.0.0.3:554/ir") << QStringLiteral("rtsp://10.0.0.3:554/main")
                           << QStringLiteral("rtsp://10.0.0.3:554/ir") << VideoSettings::rtspVideoSource << 0;
     QTest::newRow("mpeg-ts") << 3 << QStringLiteral("5610") << -1 << QString()
-                             << QStringLiteral("mpegts://0.0.0.0:5610") << QString()
-                             << VideoSettings::mpegtsVideoSource << 0;
+                             << QStringLiteral("mpegts://0.0.0.0:5610") << QString() << VideoSettings::mpegtsVideoSource
+                             << 0;
     QTest::newRow("tcp") << 2 << QStringLiteral("tcp://10.0.0.3:5000") << -1 << QString()
                          << QStringLiteral("tcp://10.0.0.3:5000") << QString() << VideoSettings::tcpVideoSource << 0;
     QTest::newRow("empty uri") << 1 << QString() << -1 << QString() << QString() << QString() << unchanged << 1;
@@ -383,13 +337,15 @@ void tst_VideoManager::autoStream()
     QFETCH(int, warnings);
 
     VideoManager& manager = _makeManager();
-    Vehicle* const vehicle = _linkVehicleWithCamera(new StreamingCamera(mainType, mainUri, thermalType, thermalUri));
+    Vehicle* const vehicle
+        = _linkVehicleWithCamera(new TestStreamingCamera({ mainType, mainUri }, { thermalType, thermalUri }));
     QVERIFY(vehicle);
     manager._setActiveVehicle(vehicle);
     QCOMPARE(manager.autoStreamConfigured(), !mainUri.isEmpty());
     QCOMPARE(manager.hasThermal(), thermalType >= 0);
     for (int i = 0; i < warnings; ++i) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be played; video source unchanged")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("cannot be played; video source unchanged")));
     }
     manager._videoSourceChanged();
     QCOMPARE(manager.uri(0), expectedMain);
@@ -474,8 +430,8 @@ void tst_VideoManager::disarmStopsAndHolds()
 
 void tst_VideoManager::newActiveVehicleRestartsBoth()
 {
-    auto* const camera = new StreamingCamera(1, QString::number(VideoTestSender::freeUdpPort()), 1,
-        QString::number(VideoTestSender::freeUdpPort()));
+    auto* const camera = new TestStreamingCamera(
+        { 1, QString::number(VideoTestSender::freeUdpPort()) }, { 1, QString::number(VideoTestSender::freeUdpPort()) });
     Vehicle* const vehicle = _linkVehicleWithCamera(camera);
     QVERIFY(vehicle);
     QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
@@ -509,7 +465,7 @@ void tst_VideoManager::recordingNames()
     QVERIFY(mainSender.start());
     QVERIFY(thermalSender.start());
     Vehicle* const vehicle = _linkVehicleWithCamera(
-        new StreamingCamera(1, QString::number(mainPort), 1, QString::number(thermalPort)));
+        new TestStreamingCamera({ 1, QString::number(mainPort) }, { 1, QString::number(thermalPort) }));
     QVERIFY(vehicle);
     QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
     _video->recordingFormat()->setRawValue(2);
@@ -649,7 +605,8 @@ void tst_VideoManager::streamRecords()
     QCOMPARE(manager.thermalAspectRatio(), 1.0);
     QCOMPARE(manager.thermalHfov(), 1.0);
 
-    Vehicle* const vehicle = _linkVehicleWithCamera(new StreamingCamera(1, QStringLiteral("5600"), 1, QStringLiteral("5601")));
+    Vehicle* const vehicle
+        = _linkVehicleWithCamera(new TestStreamingCamera({ 1, QStringLiteral("5600") }, { 1, QStringLiteral("5601") }));
     QVERIFY(vehicle);
     manager._setActiveVehicle(vehicle);
     QCOMPARE(manager.aspectRatio(), 1920.0 / 1080.0);
