@@ -415,11 +415,19 @@ void VideoManager::_connectVehicle(Vehicle* vehicle)
         }
     });
     if (KVXCameraManager* cameras = vehicle->cameraManager()) {
-        connect(cameras, &KVXCameraManager::streamChanged, this, &VideoManager::_restartAllVideos);
+        connect(cameras, &KVXCameraManager::streamChanged, this, &VideoManager::_cameraStreamChanged);
         if (MavlinkCameraControl* camera = cameras->currentCameraInstance()) {
             camera->resumeStream();
         }
     }
+}
+
+void VideoManager::_cameraStreamChanged()
+{
+    // The records are read anew; the URIs follow at the next source evaluation.
+    emit autoStreamConfiguredChanged();
+    emit aspectRatioChanged();
+    _restartAllVideos();
 }
 
 void VideoManager::_disconnectVehicle(Vehicle* vehicle)

@@ -167,6 +167,7 @@ private:
     void _setActiveVehicleQuietly(Vehicle* vehicle);
     void _connectVehicle(Vehicle* vehicle);
     void _disconnectVehicle(Vehicle* vehicle);
+    void _cameraStreamChanged();
     void _vehicleArmedChanged(bool armed);
 
     bool _updateSettings(unsigned index);

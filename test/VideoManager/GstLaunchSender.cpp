@@ -31,6 +31,9 @@ bool GstLaunchSender::start()
     }
     QString description = VideoTestSender::encoderChain(VideoTestSender::RtpH264, _width, _height);
     description.replace(QStringLiteral("pattern=ball"), QStringLiteral("pattern=") + _pattern);
+    // 8-bit 4:2:0, as cameras send: x264 would otherwise take the test source's 4:4:4 10-bit,
+    // which the GL sink cannot upload.
+    description.replace(QStringLiteral("video/x-raw,"), QStringLiteral("video/x-raw,format=I420,"));
     description += QStringLiteral(" ! rtph264pay config-interval=-1 pt=96 ! udpsink host=127.0.0.1 port=%1 sync=false")
                        .arg(_port);
     QStringList arguments = { QStringLiteral("-q") };

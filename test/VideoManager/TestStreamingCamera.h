@@ -10,15 +10,17 @@
 
 #include <cstring>
 
+struct TestCameraStream {
+    int type = -1; // MAVLink VIDEO_STREAM_TYPE; -1 for no stream
+    QString uri;
+    quint16 width = 1920;
+    quint16 height = 1080;
+};
+
 class TestStreamingCamera : public VehicleCameraControl
 {
 public:
-    struct Stream {
-        int type = -1; // MAVLink VIDEO_STREAM_TYPE; -1 for no stream
-        QString uri;
-        quint16 width = 1920;
-        quint16 height = 1080;
-    };
+    using Stream = TestCameraStream;
 
     TestStreamingCamera(const Stream& main, const Stream& thermal = {})
         : VehicleCameraControl(_noInformation(), nullptr, 100)

@@ -160,5 +160,5 @@ void tst_VideoAreaView::grabImage()
     QVERIFY(image.width() > 100);
 }
 
-QTEST_MAIN(tst_VideoAreaView)
+QTEST_APPLESS_MAIN(tst_VideoAreaView)
 #include "tst_VideoAreaView.moc"

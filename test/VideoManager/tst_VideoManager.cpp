@@ -449,8 +449,9 @@ void tst_VideoManager::newActiveVehicleRestartsBoth()
     thermalStarted.clear();
     MultiVehicleManager::instance()->setActiveVehicle(nullptr);
     QTRY_COMPARE(camera->stops, 1);
-    QTRY_VERIFY(mainStopped.count() == 1 && thermalStopped.count() == 1);
-    QTRY_VERIFY(mainStarted.count() == 1 && thermalStarted.count() == 1);
+    // No sender: after the restart each stream may time out and start again, so at least once.
+    QTRY_VERIFY(mainStopped.count() >= 1 && thermalStopped.count() >= 1);
+    QTRY_VERIFY(mainStarted.count() >= 1 && thermalStarted.count() >= 1);
     QCOMPARE(mainStarted.first().first().value<VideoReceiver::STATUS>(), VideoReceiver::STATUS_OK);
 }
 
