@@ -1,5 +1,6 @@
 #include "KVXCameraManager.h"
 
+#include "CameraMetaData.h"
 #include "KVXVideoStreamInfo.h"
 #include "MavlinkCameraControl.h"
 #include "QmlObjectListModel.h"
@@ -59,4 +60,9 @@ void KVXCameraManager::_addCamera(MavlinkCameraControl* camera)
         emit currentCameraChanged();
         emit streamChanged();
     }
+}
+
+const QVariantList& KVXCameraManager::cameraMetaDataList()
+{
+    return CameraMetaData::list();
 }

@@ -9,6 +9,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
+#include <QtCore/QVariantList>
 
 class KVXVideoStreamInfo;
 class MavlinkCameraControl;
@@ -32,6 +33,9 @@ public:
     ~KVXCameraManager() override;
 
     Vehicle* vehicle() const { return _vehicle; }
+
+    // The camera models survey planning knows (CameraMetaData*), one list for every manager.
+    static const QVariantList& cameraMetaDataList();
 
     virtual QmlObjectListModel* cameras() { return _cameras; }
     virtual QStringList cameraLabels() { return _cameraLabels; }
