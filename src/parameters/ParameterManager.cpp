@@ -37,6 +37,13 @@ KVX_LOGGING_CATEGORY(ParameterManagerDebugCacheFailureLog, "ParameterManagerDebu
 
 namespace {
 
+// The WiFi bridge's passwords are parameters like any other; their values stay out of the log.
+QVariant loggable(const QString& name, const QVariant& value)
+{
+    const bool secret = name.startsWith(QLatin1String("WIFI_PASSWORD")) || name.startsWith(QLatin1String("WIFI_PWDSTA"));
+    return secret ? QVariant(QStringLiteral("<hidden>")) : value;
+}
+
 constexpr int px4Autopilot = 12; // MAV_AUTOPILOT_PX4
 constexpr int ardupilotAutopilot = 3; // MAV_AUTOPILOT_ARDUPILOTMEGA
 constexpr int allComponents = 0; // MAV_COMP_ID_ALL
@@ -477,7 +484,8 @@ void ParameterManager::_handleParamValue(const mavlink_message_t& message)
 void ParameterManager::_handleValue(
     int componentId, const QString& name, int count, int index, int mavType, const QVariant& value)
 {
-    qCDebug(ParameterManagerVerbose1Log) << "_handleValue" << componentId << name << count << index << mavType << value;
+    qCDebug(ParameterManagerVerbose1Log) << "_handleValue" << componentId << name << count << index << mavType
+                                         << loggable(name, value);
     if (index == noIndex && name != QLatin1String(hashCheckName) && _initialRequestTimer.isActive()) {
         return;
     }
@@ -539,7 +547,8 @@ void ParameterManager::_handleValue(
             const QList<QVariant> sent = _writtenValues[componentId].take(name);
             waitingWrites.remove(name);
             if (echoed < 0) {
-                qCWarning(ParameterManagerLog) << "write not taken" << componentId << name << sent << value;
+                qCWarning(ParameterManagerLog) << "write not taken" << componentId << name << loggable(name, QVariant(sent))
+                                               << loggable(name, value);
                 KVXAppServices::showAppMessage(tr("Parameter write refused: veh:%1 comp:%2 param:%3 (vehicle kept %4)")
                                                    .arg(_vehicleId())
                                                    .arg(componentId)

@@ -38,6 +38,7 @@
 #include "SettingsHooks.h"
 #include "SettingsManager.h"
 #include "ShapeFileHelper.h"
+#include "VehicleSetupQmlTypes.h"
 #include "VideoManager.h"
 
 #include <QtCore/QFile>
@@ -124,12 +125,13 @@ void KVXApplication::_registerQmlTypes()
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();
     JoystickManager::registerQmlTypes();
+    registerVehicleSetupQmlTypes();
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
     // The set-up's own registrations. GimbalController, MAVLinkChart, MAVLinkInspectorController,
-    // MAVLinkConsoleController, AutoPilotPlugin, ESP8266ComponentController,
-    // SyslinkComponentController, VehicleComponent and JoystickConfigController join in their
-    // places as their areas arrive.
+    // MAVLinkConsoleController and JoystickConfigController join in their places as their areas
+    // arrive; AutoPilotPlugin, VehicleComponent and the shared setup controllers come with
+    // registerVehicleSetupQmlTypes above.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
     qmlRegisterType<GeoTagController>("Korvane.Controllers", 1, 0, "GeoTagController");
