@@ -10,11 +10,12 @@ import Korvane.FlightDisplay
 import Korvane.Palette
 import Korvane.ScreenTools
 import Korvane.Toolbar
+import Korvane.VehicleSetup
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
-// _forceClose. It opens on the Fly view; the plan, analysis and vehicle setup views join the view
-// area and their tool bar buttons (hidden until then) as they arrive.
+// _forceClose. It opens on the Fly view; the plan and analysis views join the view area and their
+// tool bar buttons (hidden until then) as they arrive.
 ApplicationWindow {
     id: mainWindow
 
@@ -31,6 +32,7 @@ ApplicationWindow {
 
     readonly property string _flyView: "fly"
     readonly property string _settingsView: "settings"
+    readonly property string _setupView: "setup"
     property string _currentView: _flyView
 
     KVXPalette {
@@ -62,9 +64,12 @@ ApplicationWindow {
         _criticalVehicleMessagePopup.open()
     }
 
-    // The vehicle setup view joins with vehicle setup; until then its button stays hidden and this
-    // changes nothing.
+    // The setup plug-in asks for it when the vehicle needs setup; the tool bar's button too.
     function showVehicleConfig(unused) {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _setupView
     }
 
     function attemptWindowClose() {
@@ -173,10 +178,10 @@ ApplicationWindow {
         toolButtons: [
             { text: qsTr("Fly"), checked: mainWindow._currentView === mainWindow._flyView,
               action: function() { mainWindow.showFlyView() } },
-            // The plan, analysis and setup views have not arrived yet.
+            // The plan and analysis views have not arrived yet.
             { text: qsTr("Plan"), checked: false, visible: false, action: function() { } },
             { text: qsTr("Analyze"), checked: false, visible: false, action: function() { } },
-            { text: qsTr("Vehicle Setup"), checked: false, visible: false,
+            { text: qsTr("Vehicle Setup"), checked: mainWindow._currentView === mainWindow._setupView,
               action: function() { mainWindow.showVehicleConfig() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
               action: function() { mainWindow.showSettingsTool() } },
@@ -199,6 +204,14 @@ ApplicationWindow {
             id: _flyViewItem
             anchors.fill: parent
             visible: mainWindow._currentView === mainWindow._flyView
+        }
+
+        SetupView {
+            id: _setupViewItem
+            objectName: "setupView"
+            anchors.fill: parent
+            visible: mainWindow._currentView === mainWindow._setupView
+            allowViewSwitch: mainWindow.allowViewSwitch
         }
 
         AppSettings {
