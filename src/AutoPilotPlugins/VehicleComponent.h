@@ -35,8 +35,8 @@ class VehicleComponent : public QObject
     Q_PROPERTY(AutoPilotPlugin::KnownVehicleComponent KnownVehicleComponent READ KnownVehicleComponent CONSTANT)
 
 public:
-    VehicleComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot,
-        AutoPilotPlugin::KnownVehicleComponent known, QObject* parent = nullptr);
+    VehicleComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot, AutoPilotPlugin::KnownVehicleComponent known,
+        QObject* parent = nullptr);
 
     virtual QString name() const = 0;
     virtual QString description() const = 0;

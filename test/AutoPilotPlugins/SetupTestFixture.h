@@ -85,16 +85,16 @@ inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Lin
 
 // A PARAM_VALUE of another component of the test vehicle, integer values bytewise (as PX4 and the
 // bridge send them). Returns once the ground station has the parameter.
-inline bool sendComponentParameter(TestVehicle& testVehicle, Vehicle* vehicle, int componentId,
-    const QString& name, quint32 value, uint8_t type = 5 /* MAV_PARAM_TYPE_UINT32 */)
+inline bool sendComponentParameter(TestVehicle& testVehicle, Vehicle* vehicle, int componentId, const QString& name,
+    quint32 value, uint8_t type = 5 /* MAV_PARAM_TYPE_UINT32 */)
 {
     char id[16] = {};
     std::memcpy(id, name.toLatin1().constData(), size_t(std::min<qsizetype>(16, name.size())));
     float wire = 0;
     std::memcpy(&wire, &value, 4);
     mavlink_message_t message {};
-    mavlink_pack_param_value(uint8_t(testVehicle.systemId()), uint8_t(componentId), TestVehicle::packChannel,
-        &message, id, wire, type, 1, 0);
+    mavlink_pack_param_value(uint8_t(testVehicle.systemId()), uint8_t(componentId), TestVehicle::packChannel, &message,
+        id, wire, type, 1, 0);
     testVehicle.sendMessage(message);
     ParameterManager* const parameters = vehicle->parameterManager();
     return QTest::qWaitFor([&] { return parameters->parameterExists(componentId, name); }, 2000);

@@ -121,12 +121,13 @@ void tst_AirframeComponentController::badFiles_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("warning");
 
-    const QByteArray group = "<airframe_group name=\"Quad\" image=\"QuadRotorX\"><airframe name=\"A\" id=\"1\"/></airframe_group>";
+    const QByteArray group
+        = "<airframe_group name=\"Quad\" image=\"QuadRotorX\"><airframe name=\"A\" id=\"1\"/></airframe_group>";
     QTest::newRow("version 0") << airframes("0", group) << QStringLiteral("Unsupported airframe metadata version 0");
     QTest::newRow("version not a number") << airframes("one", group) << QStringLiteral("Badly formed XML");
-    QTest::newRow("group without image")
-        << airframes("1", "<airframe_group name=\"Quad\"><airframe name=\"A\" id=\"1\"/></airframe_group>")
-        << QStringLiteral("Badly formed XML");
+    QTest::newRow("group without image") << airframes(
+        "1", "<airframe_group name=\"Quad\"><airframe name=\"A\" id=\"1\"/></airframe_group>")
+                                         << QStringLiteral("Badly formed XML");
     QTest::newRow("airframe outside a group")
         << airframes("1", group + "<airframe name=\"B\" id=\"2\"/>") << QStringLiteral("Badly formed XML");
     QTest::newRow("unknown element") << airframes("1", group + "<extra/>") << QStringLiteral("Badly formed XML");
@@ -154,14 +155,16 @@ void tst_AirframeComponentController::badFiles()
 void tst_AirframeComponentController::cachedFileWins()
 {
     writeCachedFile(airframes("1",
-        "<airframe_group name=\"Quad\" image=\"QuadRotorX\"><airframe name=\"A\" id=\"7\"><output>x</output></airframe></airframe_group>"
+        "<airframe_group name=\"Quad\" image=\"QuadRotorX\"><airframe name=\"A\" "
+        "id=\"7\"><output>x</output></airframe></airframe_group>"
         "<airframe_group name=\"Odd\" image=\"NoSuchPicture\"><airframe name=\"B\" id=\"x\"/></airframe_group>"
         "<airframe_group name=\"Blank\" image=\"\"><airframe name=\"C\" id=\"9\"/></airframe_group>"));
     PX4AirframeLoader::loadAirframes();
     QVERIFY(PX4AirframeLoader::loaded());
     const QMap<QString, PX4AirframeCatalogue::AirframeType>& types = PX4AirframeCatalogue::types();
     QCOMPARE(types.keys(), QStringList({ "Blank", "Odd", "Quad" }));
-    QCOMPARE(types.value(QStringLiteral("Quad")).imageResource, QStringLiteral("qrc:/qmlimages/Airframe/QuadRotorX.svg"));
+    QCOMPARE(
+        types.value(QStringLiteral("Quad")).imageResource, QStringLiteral("qrc:/qmlimages/Airframe/QuadRotorX.svg"));
     const QString unknown = QStringLiteral("qrc:/qmlimages/Airframe/AirframeUnknown.svg");
     QCOMPARE(types.value(QStringLiteral("Odd")).imageResource, unknown);
     QCOMPARE(types.value(QStringLiteral("Blank")).imageResource, unknown);
@@ -207,11 +210,13 @@ void tst_AirframeComponentController::duplicateIds()
 {
     writeCachedFile(airframes("1",
         "<airframe_group name=\"A\" image=\"Plane\"><airframe name=\"First\" id=\"5\"/></airframe_group>"
-        "<airframe_group name=\"B\" image=\"Plane\"><airframe name=\"Other\" id=\"6\"/><airframe name=\"Second\" id=\"5\"/></airframe_group>"));
+        "<airframe_group name=\"B\" image=\"Plane\"><airframe name=\"Other\" id=\"6\"/><airframe name=\"Second\" "
+        "id=\"5\"/></airframe_group>"));
     PX4AirframeLoader::loadAirframes();
     TestVehicle testVehicle;
     QVERIFY(_connect(testVehicle, 5));
-    QTest::ignoreMessage(QtWarningMsg, "AirframeComponentController::AirframeComponentController duplicate ids found: 5");
+    QTest::ignoreMessage(
+        QtWarningMsg, "AirframeComponentController::AirframeComponentController duplicate ids found: 5");
     AirframeComponentController controller;
     QCOMPARE(controller.currentAirframeType(), QStringLiteral("B"));
     QCOMPARE(controller.currentVehicleName(), QStringLiteral("Second"));

@@ -195,7 +195,8 @@ void tst_AutoPilotPlugin::incompleteVehicleAsksForSetup()
 
     _factory->plugin.scripts = {
         { QStringLiteral("Ready"), AutoPilotPlugin::UnknownVehicleComponent, true, QString() },
-        { QStringLiteral("Radio"), AutoPilotPlugin::KnownRadioVehicleComponent, requiresSetup, QStringLiteral("TEST_RADIO") },
+        { QStringLiteral("Radio"), AutoPilotPlugin::KnownRadioVehicleComponent, requiresSetup,
+            QStringLiteral("TEST_RADIO") },
     };
     TestVehicle testVehicle;
     testVehicle.parameters().set(QStringLiteral("TEST_RADIO"), float(value));

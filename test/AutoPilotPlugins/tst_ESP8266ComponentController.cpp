@@ -122,7 +122,8 @@ void tst_ESP8266ComponentController::writeText_data()
                                         << QList<quint32> { 0x33323130, 0x37363534, 0x62613938, 0x66656463 }
                                         << QStringLiteral("0123456789abcdef");
     // UTF-8 bytes count, not characters: "ä" is two.
-    QTest::newRow("UTF-8") << QStringLiteral("\u00e4b") << QList<quint32> { 0x62a4c3, 0, 0, 0 } << QStringLiteral("\u00e4b");
+    QTest::newRow("UTF-8") << QStringLiteral("\u00e4b") << QList<quint32> { 0x62a4c3, 0, 0, 0 }
+                           << QStringLiteral("\u00e4b");
 }
 
 void tst_ESP8266ComponentController::writeText()
@@ -260,7 +261,8 @@ void tst_ESP8266ComponentController::commands()
     QCOMPARE(sent.param2, param2);
 
     // A refusal leaves the controller waiting; the bridge's acceptance ends the wait.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ESP8266ComponentController command %1 rejected").arg(command)));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("ESP8266ComponentController command %1 rejected").arg(command)));
     _testVehicle->commands().sendAckAs(bridge, uint16_t(command), denied, 255, 190);
     QTRY_VERIFY(!_backend->messages.isEmpty()); // the refusal is shown to the operator
     QVERIFY(controller.busy());
@@ -271,8 +273,8 @@ void tst_ESP8266ComponentController::commands()
     QTRY_VERIFY(!controller.busy());
     if (restore) {
         // All of the bridge's parameters are asked for again.
-        QTRY_VERIFY(std::any_of(_testVehicle->received().cbegin(), _testVehicle->received().cend(),
-            [](const TestVehicle::Frame& frame) {
+        QTRY_VERIFY(std::any_of(
+            _testVehicle->received().cbegin(), _testVehicle->received().cend(), [](const TestVehicle::Frame& frame) {
                 mavlink_param_request_list_t request {};
                 mavlink_decode_param_request_list(&frame.message, &request);
                 return frame.message.msgid == MAVLINK_MSG_ID_PARAM_REQUEST_LIST && request.target_component == bridge;

@@ -75,6 +75,8 @@ private:
     bool _feed();
     // Holds the channel at the value until the settle wait is over (detected, settling, settled).
     bool _hold(int channel, int value);
+    // From idle to the last step with full stick throws (the throttle from low to high as given).
+    bool _walkWizard(int throttleLow, int throttleHigh);
 
     std::unique_ptr<SetupTestBackend> _backend;
     std::unique_ptr<VehicleTest::Links> _links;
@@ -150,6 +152,27 @@ bool tst_RadioComponentController::_hold(int channel, int value)
         }
     }
     return _controller->currentStep() == step + 1;
+}
+
+bool tst_RadioComponentController::_walkWizard(int throttleLow, int throttleHigh)
+{
+    _channels[throttle] = uint16_t(throttleLow);
+    if (!_feed()) {
+        return false;
+    }
+    _controller->nextButtonClicked();
+    if (!_feed()) {
+        return false;
+    }
+    _controller->nextButtonClicked();
+    const bool sticks = _hold(throttle, throttleHigh) && _hold(throttle, throttleLow) && _hold(yaw, 2000)
+        && _hold(yaw, 1000) && _hold(roll, 2000) && _hold(roll, 1000) && _hold(pitch, 2000) && _hold(pitch, 1000)
+        && _hold(pitch, 1500);
+    if (!sticks) {
+        return false;
+    }
+    _controller->nextButtonClicked();
+    return _controller->currentStep() == RadioComponentController::stepCount - 1;
 }
 
 void tst_RadioComponentController::channelCount_data()
@@ -240,8 +263,7 @@ void tst_RadioComponentController::settleRule()
     } script[] = {
         { 0, 2000, 1 }, // detected
         { 0, 2015, 1 }, // within 20 of 2000: the wait starts
-        { 450, 2010, 1 },
-        { 460, 2035, 1 }, // 35 away: the wait starts over from 2035
+        { 450, 2010, 1 }, { 460, 2035, 1 }, // 35 away: the wait starts over from 2035
         { 470, 2035, 1 }, // waiting from 470
         { 970, 2050, 1 }, // 500 ms is not more than 500 ms
         { 971, 2040, 2 }, // within 20 of 2035 and more than 500 ms: accepted
@@ -277,7 +299,8 @@ void tst_RadioComponentController::px4Calibration()
     QVERIFY(_hold(pitch, 1510));
     QCOMPARE(_controller->currentStep(), 10);
     // Switch 1 covers its range, switch 2 only goes up, switch 3 only down.
-    for (const auto& [channel, value] : { std::pair { switch1, 1050 }, { switch1, 1950 }, { switch2, 1900 }, { switch3, 1100 } }) {
+    for (const auto& [channel, value] :
+        { std::pair { switch1, 1050 }, { switch1, 1950 }, { switch2, 1900 }, { switch3, 1100 } }) {
         _channels[size_t(channel)] = uint16_t(value);
         QVERIFY(_feed());
     }
@@ -291,17 +314,37 @@ void tst_RadioComponentController::px4Calibration()
         const char* name;
         float value;
     } expected[] = {
-        { "RC1_MIN", 1100 }, { "RC1_MAX", 1900 }, { "RC1_TRIM", 1500 }, { "RC1_REV", 1 },
-        { "RC2_MIN", 1050 }, { "RC2_MAX", 1950 }, { "RC2_REV", -1 },
-        { "RC3_MIN", 1000 }, { "RC3_MAX", 2000 }, { "RC3_TRIM", 1000 },
-        { "RC4_MIN", 1050 }, { "RC4_MAX", 1950 },
-        { "RC5_MIN", 1050 }, { "RC5_MAX", 1950 }, { "RC5_TRIM", 1500 },
+        { "RC1_MIN", 1100 },
+        { "RC1_MAX", 1900 },
+        { "RC1_TRIM", 1500 },
+        { "RC1_REV", 1 },
+        { "RC2_MIN", 1050 },
+        { "RC2_MAX", 1950 },
+        { "RC2_REV", -1 },
+        { "RC3_MIN", 1000 },
+        { "RC3_MAX", 2000 },
+        { "RC3_TRIM", 1000 },
+        { "RC4_MIN", 1050 },
+        { "RC4_MAX", 1950 },
+        { "RC5_MIN", 1050 },
+        { "RC5_MAX", 1950 },
+        { "RC5_TRIM", 1500 },
         // A recorded minimum above 1300, or maximum below 1700: the defaults.
-        { "RC6_MIN", 1000 }, { "RC6_MAX", 2000 }, { "RC6_TRIM", 1500 },
-        { "RC7_MIN", 1000 }, { "RC7_MAX", 2000 }, { "RC7_TRIM", 1500 },
+        { "RC6_MIN", 1000 },
+        { "RC6_MAX", 2000 },
+        { "RC6_TRIM", 1500 },
+        { "RC7_MIN", 1000 },
+        { "RC7_MAX", 2000 },
+        { "RC7_TRIM", 1500 },
         // Beyond the channel count: the defaults, not reversed.
-        { "RC9_MIN", 1000 }, { "RC9_MAX", 2000 }, { "RC9_TRIM", 1500 }, { "RC9_REV", 1 },
-        { "RC_MAP_ROLL", 1 }, { "RC_MAP_PITCH", 2 }, { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_YAW", 4 },
+        { "RC9_MIN", 1000 },
+        { "RC9_MAX", 2000 },
+        { "RC9_TRIM", 1500 },
+        { "RC9_REV", 1 },
+        { "RC_MAP_ROLL", 1 },
+        { "RC_MAP_PITCH", 2 },
+        { "RC_MAP_THROTTLE", 3 },
+        { "RC_MAP_YAW", 4 },
         { "RC_CHAN_CNT", channelsOnAir },
     };
     // The parameters hold what was written; what differs from the vehicle's values went out.
@@ -334,20 +377,7 @@ void tst_RadioComponentController::ardupilotReversal()
 
     QVERIFY(_connect(ardupilotAutopilot, uint8_t(vehicleType), true));
     _makeController();
-    QVERIFY(_feed());
-    _controller->nextButtonClicked();
-    QVERIFY(_feed());
-    _controller->nextButtonClicked();
-    QVERIFY(_hold(throttle, 2000));
-    QVERIFY(_hold(throttle, 1000));
-    QVERIFY(_hold(yaw, 2000));
-    QVERIFY(_hold(yaw, 1000));
-    QVERIFY(_hold(roll, 2000));
-    QVERIFY(_hold(roll, 1000));
-    QVERIFY(_hold(pitch, 2000));
-    QVERIFY(_hold(pitch, 1000));
-    QVERIFY(_hold(pitch, 1500));
-    _controller->nextButtonClicked();
+    QVERIFY(_walkWizard(1000, 2000));
     _testVehicle->clearReceived();
     _controller->nextButtonClicked();
     QTRY_VERIFY(!qIsNaN(SetupTest::lastWritten(*_testVehicle, QStringLiteral("RCMAP_YAW"))));
@@ -371,22 +401,9 @@ void tst_RadioComponentController::reversedThrottleFails()
 {
     QVERIFY(_connect(ardupilotAutopilot, quadrotor, true));
     _makeController();
-    _channels[throttle] = 2000; // a reversed throttle reads high when the stick is down
-    QVERIFY(_feed());
-    _controller->nextButtonClicked();
-    QVERIFY(_feed());
-    _controller->nextButtonClicked();
-    QVERIFY(_hold(throttle, 1000));
+    // A reversed throttle reads high when the stick is down.
+    QVERIFY(_walkWizard(2000, 1000));
     QCOMPARE(_controller->throttleChannelReversed(), 1);
-    QVERIFY(_hold(throttle, 2000));
-    QVERIFY(_hold(yaw, 2000));
-    QVERIFY(_hold(yaw, 1000));
-    QVERIFY(_hold(roll, 2000));
-    QVERIFY(_hold(roll, 1000));
-    QVERIFY(_hold(pitch, 2000));
-    QVERIFY(_hold(pitch, 1000));
-    QVERIFY(_hold(pitch, 1500));
-    _controller->nextButtonClicked();
     QSignalSpy failure(_controller.get(), &RadioComponentController::throttleReversedCalFailure);
     _testVehicle->clearReceived();
     _testVehicle->commands().reset();

@@ -146,7 +146,10 @@ void tst_SyslinkComponentController::channelAndDefaults()
         const char* name;
         QVariant defaultValue;
     } defaults[] = {
-        { "SLNK_RADIO_CHAN", 80 }, { "SLNK_RADIO_RATE", 0 }, { "SLNK_RADIO_ADDR1", 231u }, { "SLNK_RADIO_ADDR2", 3890735079u },
+        { "SLNK_RADIO_CHAN", 80 },
+        { "SLNK_RADIO_RATE", 0 },
+        { "SLNK_RADIO_ADDR1", 231u },
+        { "SLNK_RADIO_ADDR2", 3890735079u },
     };
     for (const auto& entry : defaults) {
         _fact(entry.name)->metaData()->setRawDefaultValue(entry.defaultValue);

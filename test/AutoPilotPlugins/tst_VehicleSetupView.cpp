@@ -34,8 +34,8 @@ constexpr int scriptedAutopilot = 4; // an autopilot no real factory serves
 class ScriptedComponent : public VehicleComponent
 {
 public:
-    ScriptedComponent(const QString& name, const QString& page, const QString& trigger, Vehicle* vehicle,
-        AutoPilotPlugin* autopilot)
+    ScriptedComponent(
+        const QString& name, const QString& page, const QString& trigger, Vehicle* vehicle, AutoPilotPlugin* autopilot)
         : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, autopilot)
         , _name(name)
         , _page(page)
@@ -75,8 +75,8 @@ public:
     const QVariantList& vehicleComponents() override
     {
         if (_components.isEmpty()) {
-            _airframe = new ScriptedComponent(QStringLiteral("Airframe"), QStringLiteral("qrc:/qml/AirframeComponent.qml"),
-                QStringLiteral("TEST_FRAME_DONE"), vehicle(), this);
+            _airframe = new ScriptedComponent(QStringLiteral("Airframe"),
+                QStringLiteral("qrc:/qml/AirframeComponent.qml"), QStringLiteral("TEST_FRAME_DONE"), vehicle(), this);
             _radio = new ScriptedComponent(QStringLiteral("Radio"), QStringLiteral("qrc:/qml/RadioComponent.qml"),
                 QStringLiteral("TEST_RADIO_DONE"), vehicle(), this);
             for (VehicleComponent* component : std::initializer_list<VehicleComponent*> { _airframe, _radio,
@@ -167,7 +167,10 @@ private:
     void _closePopups();
     // Every visible button of the setup column ends inside it.
     void _checkButtonsFit();
-    QQuickItem* _button(const QString& name) { return FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + name); }
+    QQuickItem* _button(const QString& name)
+    {
+        return FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + name);
+    }
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -263,13 +266,14 @@ void tst_VehicleSetupView::incompleteVehicle()
     QVERIFY(!setupView->property("visible").toBool());
     vehicle->parameterManager()->refreshallParameters(0);
     // The bridge's whole set ("Trowel" and a password), as it sends it.
-    const std::pair<const char*, quint32> bridgeParameters[] = { { "SW_VER", 0x01020003u }, { "UART_BAUDRATE", 921600u },
-        { "WIFI_MODE", 0 }, { "WIFI_CHANNEL", 6 }, { "WIFI_SSID1", 0x776f7254u }, { "WIFI_SSID2", 0x6c65u },
-        { "WIFI_SSID3", 0 }, { "WIFI_SSID4", 0 }, { "WIFI_PASSWORD1", 0x31323334u }, { "WIFI_PASSWORD2", 0 },
-        { "WIFI_PASSWORD3", 0 }, { "WIFI_PASSWORD4", 0 } };
+    const std::pair<const char*, quint32> bridgeParameters[] = { { "SW_VER", 0x01020003u },
+        { "UART_BAUDRATE", 921600u }, { "WIFI_MODE", 0 }, { "WIFI_CHANNEL", 6 }, { "WIFI_SSID1", 0x776f7254u },
+        { "WIFI_SSID2", 0x6c65u }, { "WIFI_SSID3", 0 }, { "WIFI_SSID4", 0 }, { "WIFI_PASSWORD1", 0x31323334u },
+        { "WIFI_PASSWORD2", 0 }, { "WIFI_PASSWORD3", 0 }, { "WIFI_PASSWORD4", 0 } };
     const int bridgeCount = int(std::size(bridgeParameters));
     for (int index = 0; index < bridgeCount; index++) {
-        sendBridgeParameter(_connection->vehicle, bridgeParameters[index].first, bridgeParameters[index].second, index, bridgeCount);
+        sendBridgeParameter(
+            _connection->vehicle, bridgeParameters[index].first, bridgeParameters[index].second, index, bridgeCount);
     }
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
     QVERIFY(vehicle->parameterManager()->parameterExists(240, QStringLiteral("WIFI_PASSWORD4")));
@@ -278,7 +282,8 @@ void tst_VehicleSetupView::incompleteVehicle()
     QTRY_VERIFY(setupView->property("visible").toBool());
     QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("summaryTile_Airframe")));
     QObject* const summaryText = FlyViewTest::find(_app.window, QStringLiteral("summaryText"));
-    QVERIFY(summaryText->property("text").toString().startsWith(QStringLiteral("WARNING: Your vehicle requires setup")));
+    QVERIFY(
+        summaryText->property("text").toString().startsWith(QStringLiteral("WARNING: Your vehicle requires setup")));
     _shoot(QStringLiteral("setup-message-") + tag);
     _closePopups();
 
@@ -314,8 +319,10 @@ void tst_VehicleSetupView::incompleteVehicle()
     QTRY_VERIFY(_button(QStringLiteral("Airframe"))->property("setupComplete").toBool());
     QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("Radio")), "clicked"));
     QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("radioNext")));
-    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("radioNext"))->property("text").toString(), QStringLiteral("Calibrate"));
-    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("radioHelpImage"))->property("status").toInt() == 1); // Ready
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("radioNext"))->property("text").toString(),
+        QStringLiteral("Calibrate"));
+    QTRY_VERIFY(
+        FlyViewTest::find(_app.window, QStringLiteral("radioHelpImage"))->property("status").toInt() == 1); // Ready
     _shoot(QStringLiteral("setup-radio-") + tag);
 
     QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("Syslink")), "clicked"));

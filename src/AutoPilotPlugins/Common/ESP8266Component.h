@@ -5,24 +5,12 @@
 //
 // Threading: GUI thread only.
 
-#include "VehicleComponent.h"
+#include "ConfigOnlyComponent.h"
 
-class ESP8266Component : public VehicleComponent
+class ESP8266Component : public ConfigOnlyComponent
 {
     Q_OBJECT
 
 public:
     ESP8266Component(Vehicle* vehicle, AutoPilotPlugin* autopilot, QObject* parent = nullptr);
-
-    QString name() const override { return _name; }
-    QString description() const override;
-    QString iconResource() const override;
-    bool requiresSetup() const override { return false; }
-    bool setupComplete() const override { return true; }
-    QUrl setupSource() const override;
-    QUrl summaryQmlSource() const override;
-    QStringList setupCompleteTriggerParameters() const override { return {}; }
-
-private:
-    const QString _name;
 };

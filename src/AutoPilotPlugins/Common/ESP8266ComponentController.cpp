@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-
 KVX_LOGGING_CATEGORY(ESP8266ComponentControllerLog, "ESP8266ComponentControllerLog")
 
 namespace {

@@ -5,24 +5,12 @@
 //
 // Threading: GUI thread only.
 
-#include "VehicleComponent.h"
+#include "ConfigOnlyComponent.h"
 
-class MotorComponent : public VehicleComponent
+class MotorComponent : public ConfigOnlyComponent
 {
     Q_OBJECT
 
 public:
     MotorComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot, QObject* parent = nullptr);
-
-    QString name() const override { return _name; }
-    QString description() const override;
-    QString iconResource() const override;
-    bool requiresSetup() const override { return false; }
-    bool setupComplete() const override { return true; }
-    QUrl setupSource() const override;
-    QUrl summaryQmlSource() const override { return QUrl(); }
-    QStringList setupCompleteTriggerParameters() const override { return {}; }
-
-private:
-    const QString _name;
 };

@@ -41,17 +41,47 @@ const RadioComponentController::Step* RadioComponentController::_stepTable(bool 
     // The two tables differ only in the instructions of step 0.
     static const std::array<Step, stepCount> otherSteps = { {
         { rcFunctionNone, otherStartText, "radioHome.png", &C::_inputAny, &C::_saveTrims, nullptr },
-        { rcFunctionThrottle, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Throttle stick all the way up and hold it there..."), "radioThrottleUp.png", &C::_inputStickDetect, nullptr, nullptr },
-        { rcFunctionThrottle, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Throttle stick all the way down and leave it there..."), "radioThrottleDown.png", &C::_inputOppositeExtreme, nullptr, nullptr },
-        { rcFunctionYaw, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Yaw stick all the way to the right and hold it there..."), "radioYawRight.png", &C::_inputStickDetect, nullptr, nullptr },
-        { rcFunctionYaw, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Yaw stick all the way to the left and hold it there..."), "radioYawLeft.png", &C::_inputOppositeExtreme, nullptr, nullptr },
-        { rcFunctionRoll, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Roll stick all the way to the right and hold it there..."), "radioRollRight.png", &C::_inputStickDetect, nullptr, nullptr },
-        { rcFunctionRoll, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Roll stick all the way to the left and hold it there..."), "radioRollLeft.png", &C::_inputOppositeExtreme, nullptr, nullptr },
-        { rcFunctionPitch, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Pitch stick all the way up and hold it there..."), "radioPitchUp.png", &C::_inputStickDetect, nullptr, nullptr },
-        { rcFunctionPitch, QT_TRANSLATE_NOOP("RadioComponentController", "Move the Pitch stick all the way down and hold it there..."), "radioPitchDown.png", &C::_inputOppositeExtreme, nullptr, nullptr },
-        { rcFunctionPitch, QT_TRANSLATE_NOOP("RadioComponentController", "Allow the Pitch stick to move back to center..."), "radioHome.png", &C::_inputCenterWait, nullptr, nullptr },
-        { rcFunctionNone, QT_TRANSLATE_NOOP("RadioComponentController", "Move all the transmitter switches and/or dials back and forth to their extreme positions."), "radioSwitchMinMax.png", &C::_inputSwitchRange, &C::_advanceStep, nullptr },
-        { rcFunctionNone, QT_TRANSLATE_NOOP("RadioComponentController", "All settings have been captured. Click Next to write the new parameters to your board."), "radioThrottleDown.png", nullptr, &C::_writeCalibration, nullptr },
+        { rcFunctionThrottle,
+            QT_TRANSLATE_NOOP(
+                "RadioComponentController", "Move the Throttle stick all the way up and hold it there..."),
+            "radioThrottleUp.png", &C::_inputStickDetect, nullptr, nullptr },
+        { rcFunctionThrottle,
+            QT_TRANSLATE_NOOP(
+                "RadioComponentController", "Move the Throttle stick all the way down and leave it there..."),
+            "radioThrottleDown.png", &C::_inputOppositeExtreme, nullptr, nullptr },
+        { rcFunctionYaw,
+            QT_TRANSLATE_NOOP(
+                "RadioComponentController", "Move the Yaw stick all the way to the right and hold it there..."),
+            "radioYawRight.png", &C::_inputStickDetect, nullptr, nullptr },
+        { rcFunctionYaw,
+            QT_TRANSLATE_NOOP(
+                "RadioComponentController", "Move the Yaw stick all the way to the left and hold it there..."),
+            "radioYawLeft.png", &C::_inputOppositeExtreme, nullptr, nullptr },
+        { rcFunctionRoll,
+            QT_TRANSLATE_NOOP(
+                "RadioComponentController", "Move the Roll stick all the way to the right and hold it there..."),
+            "radioRollRight.png", &C::_inputStickDetect, nullptr, nullptr },
+        { rcFunctionRoll,
+            QT_TRANSLATE_NOOP(
+                "RadioComponentController", "Move the Roll stick all the way to the left and hold it there..."),
+            "radioRollLeft.png", &C::_inputOppositeExtreme, nullptr, nullptr },
+        { rcFunctionPitch,
+            QT_TRANSLATE_NOOP("RadioComponentController", "Move the Pitch stick all the way up and hold it there..."),
+            "radioPitchUp.png", &C::_inputStickDetect, nullptr, nullptr },
+        { rcFunctionPitch,
+            QT_TRANSLATE_NOOP("RadioComponentController", "Move the Pitch stick all the way down and hold it there..."),
+            "radioPitchDown.png", &C::_inputOppositeExtreme, nullptr, nullptr },
+        { rcFunctionPitch,
+            QT_TRANSLATE_NOOP("RadioComponentController", "Allow the Pitch stick to move back to center..."),
+            "radioHome.png", &C::_inputCenterWait, nullptr, nullptr },
+        { rcFunctionNone,
+            QT_TRANSLATE_NOOP("RadioComponentController",
+                "Move all the transmitter switches and/or dials back and forth to their extreme positions."),
+            "radioSwitchMinMax.png", &C::_inputSwitchRange, &C::_advanceStep, nullptr },
+        { rcFunctionNone,
+            QT_TRANSLATE_NOOP("RadioComponentController",
+                "All settings have been captured. Click Next to write the new parameters to your board."),
+            "radioThrottleDown.png", nullptr, &C::_writeCalibration, nullptr },
     } };
     static const std::array<Step, stepCount> px4Steps = [] {
         std::array<Step, stepCount> steps = otherSteps;
@@ -167,11 +197,20 @@ void RadioComponentController::_rcChannelsChanged(int channelCount, const QList<
         _currentValues[channel] = value;
         emit channelRCValueChanged(channel, value);
         switch (_channels[channel].function) {
-        case rcFunctionRoll: emit rollChannelRCValueChanged(value); break;
-        case rcFunctionPitch: emit pitchChannelRCValueChanged(value); break;
-        case rcFunctionYaw: emit yawChannelRCValueChanged(value); break;
-        case rcFunctionThrottle: emit throttleChannelRCValueChanged(value); break;
-        default: break;
+        case rcFunctionRoll:
+            emit rollChannelRCValueChanged(value);
+            break;
+        case rcFunctionPitch:
+            emit pitchChannelRCValueChanged(value);
+            break;
+        case rcFunctionYaw:
+            emit yawChannelRCValueChanged(value);
+            break;
+        case rcFunctionThrottle:
+            emit throttleChannelRCValueChanged(value);
+            break;
+        default:
+            break;
         }
         if (_currentStep == -1) {
             if (_chanCount != count) {
@@ -380,10 +419,9 @@ void RadioComponentController::nextButtonClicked()
         return;
     }
     if (_chanCount < chanMinimum) {
-        KVXAppServices::showAppMessage(
-            tr("Detected %1 radio channels. To operate PX4, you need at least %2 channels.")
-                .arg(_chanCount)
-                .arg(chanMinimum));
+        KVXAppServices::showAppMessage(tr("Detected %1 radio channels. To operate PX4, you need at least %2 channels.")
+                                           .arg(_chanCount)
+                                           .arg(chanMinimum));
         return;
     }
     _resetInternalValues();
@@ -470,8 +508,10 @@ bool RadioComponentController::_rover() const
 
 QString RadioComponentController::_mappingParameter(int function) const
 {
-    static const char* const px4Names[rcFunctionNone] = { "RC_MAP_ROLL", "RC_MAP_PITCH", "RC_MAP_YAW", "RC_MAP_THROTTLE" };
-    static const char* const otherNames[rcFunctionNone] = { "RCMAP_ROLL", "RCMAP_PITCH", "RCMAP_YAW", "RCMAP_THROTTLE" };
+    static const char* const px4Names[rcFunctionNone]
+        = { "RC_MAP_ROLL", "RC_MAP_PITCH", "RC_MAP_YAW", "RC_MAP_THROTTLE" };
+    static const char* const otherNames[rcFunctionNone]
+        = { "RCMAP_ROLL", "RCMAP_PITCH", "RCMAP_YAW", "RCMAP_THROTTLE" };
     return QLatin1String(_px4() ? px4Names[function] : otherNames[function]);
 }
 

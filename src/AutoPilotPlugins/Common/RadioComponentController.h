@@ -24,7 +24,7 @@
 
 class QQuickItem;
 
-Q_MOC_INCLUDE(<QtQuick/QQuickItem>)
+Q_MOC_INCLUDE(<QtQuick / QQuickItem>)
 
 class RadioComponentController : public FactPanelController
 {

@@ -137,10 +137,10 @@ void AirframeComponentController::changeAutostart()
     _stopWaiting();
     _setWaitCursor(true);
     _waitParamWriteSignalCount = 0;
-    _autostartConfirmed =
-        connect(autostart, &Fact::vehicleUpdated, this, &AirframeComponentController::_waitParamWriteSignal);
-    _autoconfigConfirmed =
-        connect(autoconfig, &Fact::vehicleUpdated, this, &AirframeComponentController::_waitParamWriteSignal);
+    _autostartConfirmed
+        = connect(autostart, &Fact::vehicleUpdated, this, &AirframeComponentController::_waitParamWriteSignal);
+    _autoconfigConfirmed
+        = connect(autoconfig, &Fact::vehicleUpdated, this, &AirframeComponentController::_waitParamWriteSignal);
     _confirmationTimeout.start();
     // Forced: the vehicle must load the airframe's defaults even when the id is the current one.
     autostart->forceSetRawValue(_autostartId);

@@ -12,8 +12,8 @@ QMap<QString, PX4AirframeCatalogue::AirframeType>& catalogue()
 
 } // namespace
 
-void PX4AirframeCatalogue::add(const QString& typeName, const QString& imageName, const QString& airframeName,
-    int autostartId)
+void PX4AirframeCatalogue::add(
+    const QString& typeName, const QString& imageName, const QString& airframeName, int autostartId)
 {
     auto it = catalogue().find(typeName);
     if (it == catalogue().end()) {

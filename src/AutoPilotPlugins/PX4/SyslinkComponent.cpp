@@ -1,22 +1,9 @@
 #include "SyslinkComponent.h"
 
 SyslinkComponent::SyslinkComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot, QObject* parent)
-    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, parent)
-    , _name(tr("Syslink"))
+    : ConfigOnlyComponent(vehicle, autopilot,
+        { tr("Syslink"), tr("The Syslink Component is used to setup the radio connection on Crazyflies."),
+            QStringLiteral("/qmlimages/wifi.svg"), QStringLiteral("qrc:/qml/SyslinkComponent.qml"), QString() },
+        parent)
 {
-}
-
-QString SyslinkComponent::description() const
-{
-    return tr("The Syslink Component is used to setup the radio connection on Crazyflies.");
-}
-
-QString SyslinkComponent::iconResource() const
-{
-    return QStringLiteral("/qmlimages/wifi.svg");
-}
-
-QUrl SyslinkComponent::setupSource() const
-{
-    return QUrl::fromUserInput(QStringLiteral("qrc:/qml/SyslinkComponent.qml"));
 }

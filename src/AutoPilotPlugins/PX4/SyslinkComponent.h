@@ -5,24 +5,12 @@
 //
 // Threading: GUI thread only.
 
-#include "VehicleComponent.h"
+#include "ConfigOnlyComponent.h"
 
-class SyslinkComponent : public VehicleComponent
+class SyslinkComponent : public ConfigOnlyComponent
 {
     Q_OBJECT
 
 public:
     SyslinkComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot, QObject* parent = nullptr);
-
-    QString name() const override { return _name; }
-    QString description() const override;
-    QString iconResource() const override;
-    bool requiresSetup() const override { return false; }
-    bool setupComplete() const override { return true; }
-    QUrl setupSource() const override;
-    QUrl summaryQmlSource() const override { return QUrl(); }
-    QStringList setupCompleteTriggerParameters() const override { return {}; }
-
-private:
-    const QString _name;
 };

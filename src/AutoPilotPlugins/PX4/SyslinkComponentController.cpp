@@ -46,8 +46,8 @@ QString SyslinkComponentController::radioAddress()
 {
     Fact* const upper = _radioParameter(address1Name);
     Fact* const lower = _radioParameter(address2Name);
-    const quint64 address = (quint64(upper ? upper->rawValue().toUInt() : 0u) << 32)
-        | quint64(lower ? lower->rawValue().toUInt() : 0u);
+    const quint64 address
+        = (quint64(upper ? upper->rawValue().toUInt() : 0u) << 32) | quint64(lower ? lower->rawValue().toUInt() : 0u);
     return QString::number(address, 16);
 }
 
