@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 
 import Korvane
+import Korvane.AnalyzeView
 import Korvane.AppSettings
 import Korvane.Controls
 import Korvane.FlightDisplay
@@ -14,8 +15,8 @@ import Korvane.VehicleSetup
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
-// _forceClose. It opens on the Fly view; the plan and analysis views join the view area and their
-// tool bar buttons (hidden until then) as they arrive.
+// _forceClose. It opens on the Fly view; the plan view joins the view area and its tool bar button
+// (hidden until then) when it arrives.
 ApplicationWindow {
     id: mainWindow
 
@@ -33,6 +34,7 @@ ApplicationWindow {
     readonly property string _flyView: "fly"
     readonly property string _settingsView: "settings"
     readonly property string _setupView: "setup"
+    readonly property string _analyzeView: "analyze"
     property string _currentView: _flyView
 
     KVXPalette {
@@ -51,6 +53,23 @@ ApplicationWindow {
         var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
                                                           { title: dialogTitle, text: dialogText })
         dialog.open()
+    }
+
+    // A message with the buttons given (Ok by default); acceptFunction runs when it is accepted.
+    function showMessageDialog(dialogTitle, dialogText, buttons, acceptFunction) {
+        var dialog = _messageDialogComponent.createObject(mainWindow.contentItem, {
+            objectName: "messageDialog", title: dialogTitle, text: dialogText,
+            buttons: buttons === undefined ? Dialog.Ok : buttons,
+            acceptFunction: acceptFunction === undefined ? null : acceptFunction })
+        dialog.open()
+        return dialog
+    }
+
+    // An analysis page in a window of its own; closing the window unloads the page.
+    function createrWindowedAnalyzePage(title, source) {
+        var window = _analyzePageWindowComponent.createObject(mainWindow, { title: title, pageSource: source })
+        window.show()
+        return window
     }
 
     function showCriticalVehicleMessage(message) {
@@ -89,6 +108,13 @@ ApplicationWindow {
             return
         }
         _currentView = _flyView
+    }
+
+    function showAnalyzeTool() {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _analyzeView
     }
 
     function showSettingsTool(settingsPage) {
@@ -178,9 +204,10 @@ ApplicationWindow {
         toolButtons: [
             { text: qsTr("Fly"), checked: mainWindow._currentView === mainWindow._flyView,
               action: function() { mainWindow.showFlyView() } },
-            // The plan and analysis views have not arrived yet.
+            // The plan view has not arrived yet.
             { text: qsTr("Plan"), checked: false, visible: false, action: function() { } },
-            { text: qsTr("Analyze"), checked: false, visible: false, action: function() { } },
+            { text: qsTr("Analyze"), checked: mainWindow._currentView === mainWindow._analyzeView,
+              visible: Korvane.corePlugin.showAdvancedUI, action: function() { mainWindow.showAnalyzeTool() } },
             { text: qsTr("Vehicle Setup"), checked: mainWindow._currentView === mainWindow._setupView,
               action: function() { mainWindow.showVehicleConfig() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
@@ -214,6 +241,18 @@ ApplicationWindow {
             allowViewSwitch: mainWindow.allowViewSwitch
         }
 
+        // Made while it shows, as a drawer would be: its pages live as long as they are selected.
+        Loader {
+            id: _analyzeViewLoader
+            objectName: "analyzeViewLoader"
+            anchors.fill: parent
+            active: mainWindow._currentView === mainWindow._analyzeView
+            visible: active
+            sourceComponent: AnalyzeView {
+                createWindowedPage: mainWindow.createrWindowedAnalyzePage
+            }
+        }
+
         AppSettings {
             id: _appSettingsView
             anchors.fill: parent
@@ -226,6 +265,34 @@ ApplicationWindow {
         id: _messageDialogComponent
 
         KVXMessageDialog { }
+    }
+
+    Component {
+        id: _analyzePageWindowComponent
+
+        Window {
+            id: _pageWindow
+
+            property string pageSource
+
+            width: ScreenTools.defaultFontPixelWidth * 100
+            height: ScreenTools.defaultFontPixelHeight * 40
+            color: _palette.window
+            visible: false
+            onClosing: {
+                _pageWindow.visible = false
+                _pageWindowLoader.source = ""
+                _pageWindow.destroy()
+            }
+
+            Loader {
+                id: _pageWindowLoader
+                objectName: "poppedPageLoader"
+                anchors.fill: parent
+                source: _pageWindow.pageSource
+                onLoaded: item.popped = true
+            }
+        }
     }
 
     Popup {

@@ -19,6 +19,12 @@ QString tr(const char* text)
     return QCoreApplication::translate("ParameterManager", text);
 }
 
+// Listed for the translation tools; looked up through tr() where they are used.
+[[maybe_unused]] const char* const failureTexts[] = {
+    QT_TRANSLATE_NOOP("ParameterManager", "Parameter write failed: veh:%1 comp:%2 param:%3"),
+    QT_TRANSLATE_NOOP("ParameterManager", "Parameter read failed: veh:%1 comp:%2 param:%3"),
+};
+
 } // namespace
 
 ParameterWriter::ParameterWriter(ParameterWire& wire)
@@ -105,62 +111,42 @@ ParameterWriter::Echo ParameterWriter::answer(
 bool ParameterWriter::resend(const FactLookup& factFor)
 {
     int sent = 0;
-    bool requested = _resendWrites(factFor, sent);
-    if (!requested) {
-        requested = _resendReads(sent);
+    const bool writesRequested
+        = _resendAwaited(_writes, "Parameter write failed: veh:%1 comp:%2 param:%3", sent,
+            [this, &factFor](int componentId, const QString& name) {
+                const Fact* const fact = factFor(componentId, name);
+                QList<QVariant>& written = _writtenValues[componentId][name];
+                if (written.isEmpty() || written.last() != fact->rawValue()) {
+                    written.append(fact->rawValue());
+                }
+                _wire.sendParamSet(componentId, name, fact->type(), fact->rawValue());
+            },
+            [this](int componentId, const QString& name) { _writtenValues[componentId].remove(name); });
+    if (writesRequested) {
+        return true;
     }
-    return requested;
+    return _resendAwaited(_reads, "Parameter read failed: veh:%1 comp:%2 param:%3", sent,
+        [this](int componentId, const QString& name) { _wire.sendParamRequestRead(componentId, name, -1); },
+        [](int, const QString&) {});
 }
 
-bool ParameterWriter::_resendWrites(const FactLookup& factFor, int& sent)
+bool ParameterWriter::_resendAwaited(QMap<int, QMap<QString, int>>& awaited, const char* failureText, int& sent,
+    const std::function<void(int, const QString&)>& send, const std::function<void(int, const QString&)>& giveUp)
 {
     bool requested = false;
-    for (auto component = _writes.begin(); component != _writes.end(); ++component) {
+    for (auto component = awaited.begin(); component != awaited.end(); ++component) {
         QMap<QString, int>& names = component.value();
         for (auto it = names.begin(); it != names.end();) {
             requested = true;
             if (++it.value() > maxRetry) {
                 const QString name = it.key();
                 it = names.erase(it);
-                _writtenValues[component.key()].remove(name);
-                KVXAppServices::showAppMessage(tr("Parameter write failed: veh:%1 comp:%2 param:%3")
-                                                   .arg(_wire.vehicleId())
-                                                   .arg(component.key())
-                                                   .arg(name));
+                giveUp(component.key(), name);
+                KVXAppServices::showAppMessage(
+                    tr(failureText).arg(_wire.vehicleId()).arg(component.key()).arg(name));
                 continue;
             }
-            const Fact* const fact = factFor(component.key(), it.key());
-            QList<QVariant>& written = _writtenValues[component.key()][it.key()];
-            if (written.isEmpty() || written.last() != fact->rawValue()) {
-                written.append(fact->rawValue());
-            }
-            _wire.sendParamSet(component.key(), it.key(), fact->type(), fact->rawValue());
-            ++it;
-            if (++sent > maxBatchFull) {
-                return true;
-            }
-        }
-    }
-    return requested;
-}
-
-bool ParameterWriter::_resendReads(int& sent)
-{
-    bool requested = false;
-    for (auto component = _reads.begin(); component != _reads.end(); ++component) {
-        QMap<QString, int>& names = component.value();
-        for (auto it = names.begin(); it != names.end();) {
-            requested = true;
-            if (++it.value() > maxRetry) {
-                const QString name = it.key();
-                it = names.erase(it);
-                KVXAppServices::showAppMessage(tr("Parameter read failed: veh:%1 comp:%2 param:%3")
-                                                   .arg(_wire.vehicleId())
-                                                   .arg(component.key())
-                                                   .arg(name));
-                continue;
-            }
-            _wire.sendParamRequestRead(component.key(), it.key(), -1);
+            send(component.key(), it.key());
             ++it;
             if (++sent > maxBatchFull) {
                 return true;

@@ -59,8 +59,10 @@ public:
     void endReadBatch() { _readBatchCount = 0; }
 
 private:
-    bool _resendWrites(const FactLookup& factFor, int& sent);
-    bool _resendReads(int& sent);
+    // Sends each awaited name again (at most the batch, counting sent), or gives it up with the
+    // failure text after too many tries; true when anything was awaited.
+    bool _resendAwaited(QMap<int, QMap<QString, int>>& awaited, const char* failureText, int& sent,
+        const std::function<void(int, const QString&)>& send, const std::function<void(int, const QString&)>& giveUp);
 
     ParameterWire& _wire;
     QMap<int, QMap<QString, int>> _writes; // component -> name -> times sent again
