@@ -6,6 +6,7 @@
 #include "SetupTestFixture.h"
 #include "msgs/param_request_list.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtTest/QtTest>
 
 namespace {
@@ -142,10 +143,13 @@ void tst_ESP8266ComponentController::writeText()
     QCOMPARE(controller.wifiSSID(), readBack);
     QVERIFY(changed.count() >= 1 || packed[3] == 0);
     // What went to the bridge: PARAM_SETs to component 240, the packed values bytewise.
-    QTRY_VERIFY(std::any_of(SetupTest::paramSets(*_testVehicle).cbegin(), SetupTest::paramSets(*_testVehicle).cend(),
-        [&](const SetupTest::ParamSet& set) {
+    auto sentToBridge = [&] {
+        const QList<SetupTest::ParamSet> sets = SetupTest::paramSets(*_testVehicle);
+        return std::any_of(sets.cbegin(), sets.cend(), [&](const SetupTest::ParamSet& set) {
             return set.name == QLatin1String("WIFI_SSID1") && set.component == bridge && set.bits == packed[0];
-        }));
+        });
+    };
+    QTRY_VERIFY(sentToBridge());
 }
 
 void tst_ESP8266ComponentController::readText()
@@ -288,6 +292,8 @@ void tst_ESP8266ComponentController::passwordsStayOutOfTheLog()
     const QString password = QStringLiteral("hunter22");
     const QList<quint32> packed = ESP8266ComponentController::packText(password);
     g_log.clear();
+    // The parameter traffic's own log lines, whatever the environment switched on.
+    QLoggingCategory::setFilterRules(QStringLiteral("ParameterManagerVerbose1Log.debug=true"));
     g_previousHandler = qInstallMessageHandler(recordingHandler);
     {
         ESP8266ComponentController controller;
@@ -300,6 +306,7 @@ void tst_ESP8266ComponentController::passwordsStayOutOfTheLog()
         QCOMPARE(controller.wifiPassword(), password);
     }
     qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
     QVERIFY(!g_log.isEmpty()); // the parameter traffic was logged
     for (const QString& line : qAsConst(g_log)) {
         QVERIFY2(!line.contains(password), qPrintable(line));
