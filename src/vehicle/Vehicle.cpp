@@ -102,6 +102,11 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
     _autopilotPlugin = _firmwarePlugin->createAutoPilotPlugin(this);
     if (_autopilotPlugin) {
         _autopilotPlugin->setParent(this);
+        // The plug-in's components find their trigger parameters here; the plug-in dies first.
+        _autopilotPlugin->setParameterLookup([this](const QString& name) -> Fact* {
+            ParameterManager* const parameters = parameterManager();
+            return parameters && parameters->parameterExists(-1, name) ? parameters->getParameter(-1, name) : nullptr;
+        });
     }
     _firmwarePlugin->prepareVehicle(this);
     for (const QString& factName : factNames()) {

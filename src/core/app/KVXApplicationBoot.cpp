@@ -44,6 +44,7 @@
 #include "SettingsHooks.h"
 #include "SettingsManager.h"
 #include "ShapeFileHelper.h"
+#include "VehicleSetupQmlTypes.h"
 #include "VideoManager.h"
 
 #include <QtCore/QFile>
@@ -130,11 +131,12 @@ void KVXApplication::_registerQmlTypes()
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();
     JoystickManager::registerQmlTypes();
+    registerVehicleSetupQmlTypes();
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
-    // The set-up's own registrations. GimbalController, AutoPilotPlugin, ESP8266ComponentController,
-    // SyslinkComponentController, VehicleComponent and JoystickConfigController join in their
-    // places as their areas arrive.
+    // The set-up's own registrations. GimbalController and JoystickConfigController join in their
+    // places as their areas arrive; AutoPilotPlugin, VehicleComponent and the shared setup
+    // controllers come with registerVehicleSetupQmlTypes above.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
     qmlRegisterType<GeoTagController>("Korvane.Controllers", 1, 0, "GeoTagController");
