@@ -114,7 +114,9 @@ void StandardModes::_answer(bool received, const mavlink_message_t& message)
         _requestMode(modes.mode_index + 1);
         return;
     }
+    // The plugin first: the vehicle forwards modesUpdated as flightModesChanged, and whoever reads
+    // the list on that signal must see the new one.
+    _vehicle.setAvailableFlightModes(_modes);
     emit modesUpdated();
     emit requestCompleted();
-    _vehicle.setAvailableFlightModes(_modes);
 }

@@ -8,7 +8,6 @@
 #include "ADSBVehicleManagerSettings.h"
 #include "Fact.h"
 #include "QmlObjectListModel.h"
-#include "RecordingAppServices.h"
 #include "SettingsTestHelpers.h"
 #include "msgs/adsb_vehicle.h"
 
@@ -128,7 +127,7 @@ void tst_ADSBVehicleManager::parseLine()
 void tst_ADSBVehicleManager::feedReachedByHostName()
 {
     SettingsFixture fixture;
-    RecordingAppServices app;
+    RecordingAppBackend app;
     FeedServer feed;
     ADSBVehicleManagerSettings settings;
     settings.adsbServerHostAddress()->setRawValue(QStringLiteral("localhost"));
@@ -144,7 +143,7 @@ void tst_ADSBVehicleManager::feedReachedByHostName()
     QVERIFY(target);
     QCOMPARE(target->coordinate(), QGeoCoordinate(51.5, -0.1));
     QTRY_COMPARE(target->callsign(), QStringLiteral("KVX123"));
-    QVERIFY(app.messages.isEmpty());
+    QVERIFY(app.appMessages.isEmpty());
 }
 
 void tst_ADSBVehicleManager::linesParsedAtMostHundredPerTick()
@@ -194,7 +193,7 @@ void tst_ADSBVehicleManager::overlongLineDropped()
 void tst_ADSBVehicleManager::serverErrorShown()
 {
     SettingsFixture fixture;
-    RecordingAppServices app;
+    RecordingAppBackend app;
     quint16 closedPort = 0;
     {
         QTcpServer probe;
@@ -206,8 +205,9 @@ void tst_ADSBVehicleManager::serverErrorShown()
     settings.adsbServerPort()->setRawValue(QString::number(closedPort));
     settings.adsbServerConnectEnabled()->setRawValue(true);
     ADSBVehicleManager manager(&settings);
-    QTRY_COMPARE(app.messages.count(), 1);
-    QVERIFY2(app.messages.first().startsWith(QStringLiteral("ADSB Server Error: ")), qPrintable(app.messages.first()));
+    QTRY_COMPARE(app.appMessages.count(), 1);
+    QVERIFY2(
+        app.appMessages.first().startsWith(QStringLiteral("ADSB Server Error: ")), qPrintable(app.appMessages.first()));
     // The setting stays on.
     QVERIFY(settings.adsbServerConnectEnabled()->rawValue().toBool());
 }

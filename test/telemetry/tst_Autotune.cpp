@@ -3,7 +3,7 @@
 
 #include "Autotune.h"
 #include "FakeTelemetryServiceVehicle.h"
-#include "RecordingAppServices.h"
+#include "SettingsTestHelpers.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
@@ -74,7 +74,7 @@ void tst_Autotune::progressGivesStatus()
 
 void tst_Autotune::disarmPromptShownOncePerRun()
 {
-    RecordingAppServices app;
+    RecordingAppBackend app;
     FakeTelemetryServiceVehicle vehicle;
     Autotune autotune(vehicle);
     autotune.autotuneRequest();
@@ -85,8 +85,8 @@ void tst_Autotune::disarmPromptShownOncePerRun()
     vehicle.answerCommand(0, 95);
     QCOMPARE(autotune.autotuneStatus(), QStringLiteral("Wait for disarm"));
     QVERIFY(autotune.autotuneInProgress());
-    QCOMPARE(
-        app.messages, QStringList { QStringLiteral("Land and disarm the vehicle in order to apply the parameters.") });
+    QCOMPARE(app.appMessages,
+        QStringList { QStringLiteral("Land and disarm the vehicle in order to apply the parameters.") });
 
     // A failed run clears the prompt, so the next run shows it again.
     autotune.sendMavlinkRequest();
@@ -94,12 +94,12 @@ void tst_Autotune::disarmPromptShownOncePerRun()
     QCOMPARE(autotune.autotuneStatus(), QStringLiteral("Autotune: Failed"));
     autotune.autotuneRequest();
     vehicle.answerCommand(0, 95);
-    QCOMPARE(app.messages.count(), 2);
+    QCOMPARE(app.appMessages.count(), 2);
 }
 
 void tst_Autotune::successEndsTheRun()
 {
-    RecordingAppServices app;
+    RecordingAppBackend app;
     FakeTelemetryServiceVehicle vehicle;
     Autotune autotune(vehicle);
     autotune.setPollInterval(5);
@@ -110,7 +110,7 @@ void tst_Autotune::successEndsTheRun()
     QCOMPARE(autotune.autotuneStatus(), QStringLiteral("Autotune: Success"));
     QCOMPARE(autotune.autotuneProgress(), 1.0f);
     QVERIFY(!autotune.autotuneInProgress());
-    QCOMPARE(app.messages.last(), QStringLiteral("Autotune successful."));
+    QCOMPARE(app.appMessages.last(), QStringLiteral("Autotune successful."));
     // Polling has stopped.
     vehicle.commands.clear();
     QTest::qWait(30);
@@ -119,7 +119,7 @@ void tst_Autotune::successEndsTheRun()
     autotune.setPollInterval(3600000);
     autotune.autotuneRequest();
     vehicle.answerCommand(0, 95);
-    QCOMPARE(app.messages.count(), 2);
+    QCOMPARE(app.appMessages.count(), 2);
     // Above 100: the run ends.
     autotune.sendMavlinkRequest();
     vehicle.answerCommand(0, 101);

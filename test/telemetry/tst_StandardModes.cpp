@@ -50,6 +50,9 @@ void tst_StandardModes::walksEveryIndex()
     StandardModes modes(nullptr, vehicle);
     QSignalSpy updated(&modes, &StandardModes::modesUpdated);
     QSignalSpy completed(&modes, &StandardModes::requestCompleted);
+    // Whoever reads the list on modesUpdated sees the new one.
+    int modesSeenOnUpdate = -1;
+    connect(&modes, &StandardModes::modesUpdated, this, [&] { modesSeenOnUpdate = int(vehicle.flightModes.count()); });
     modes.request();
     for (uint8_t index = 1; index <= 3; index++) {
         QCOMPARE(vehicle.requests.count(), 1);
@@ -66,6 +69,7 @@ void tst_StandardModes::walksEveryIndex()
     QCOMPARE(vehicle.flightModesSet, 1);
     QCOMPARE(vehicle.flightModes.count(), 3);
     QCOMPARE(vehicle.flightModes.at(2).customMode, 103u);
+    QCOMPARE(modesSeenOnUpdate, 3);
 }
 
 void tst_StandardModes::modeNamesAndFlags_data()
