@@ -54,7 +54,12 @@ MAVLinkLogManager::MAVLinkLogManager(TelemetryServiceVehicle& vehicle, AppSettin
         return;
     }
     _logDirectory = _appSettings->logSavePath();
-    if (_logDirectory.isEmpty() || !QDir().mkpath(_logDirectory)) {
+    // No save directory chosen: nothing to list or stream into (the application says so itself).
+    if (_logDirectory.isEmpty()) {
+        qCDebug(MAVLinkLogManagerLog) << "No log directory; streamed logs are off";
+        return;
+    }
+    if (!QDir().mkpath(_logDirectory)) {
         qCWarning(MAVLinkLogManagerLog) << "Could not create MAVLink log download path:" << _logDirectory;
         _logDirectory.clear();
         return;

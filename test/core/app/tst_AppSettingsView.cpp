@@ -215,8 +215,19 @@ void tst_AppSettingsView::vehicleServicePagesShown()
     QFETCH(QSize, size);
     const QSize before = _window->size();
     _window->resize(size);
-    QQuickItem* const item = loadPage(QStringLiteral("qrc:/qml/%1.qml").arg(page));
+    // On the window's own background, as the settings view shows its pages.
+    QQmlComponent component(_app->qmlAppEngine());
+    component.setData(QStringLiteral("import QtQuick\nimport Korvane.Palette\n"
+                                     "Rectangle { color: _palette.window; KVXPalette { id: _palette }\n"
+                                     "Loader { anchors.fill: parent; source: \"qrc:/qml/%1.qml\" } }")
+                          .arg(page)
+                          .toUtf8(),
+        QUrl());
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    _page.reset(component.create());
+    auto* const item = qobject_cast<QQuickItem*>(_page.get());
     QVERIFY(item);
+    item->setParentItem(_window->contentItem());
     item->setSize(size);
     for (int frame = 0; frame < 2; frame++) {
         QSignalSpy swapped(_window, &QQuickWindow::frameSwapped);

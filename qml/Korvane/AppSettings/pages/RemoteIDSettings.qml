@@ -30,8 +30,8 @@ SettingsPage {
     component StatusFlag: Rectangle {
         property string label
         property bool good: false
-        Layout.preferredHeight: _flagLabel.implicitHeight * 2
-        Layout.preferredWidth: _flagLabel.implicitWidth + ScreenTools.defaultFontPixelWidth * 3
+        height: _flagLabel.implicitHeight * 2
+        width: _flagLabel.implicitWidth + ScreenTools.defaultFontPixelWidth * 3
         radius: ScreenTools.defaultFontPixelHeight / 3
         color: !_manager ? _palette.colorGrey : (good ? _palette.colorGreen : _palette.colorRed)
 
