@@ -45,10 +45,8 @@ MAVLinkLogManager::MAVLinkLogManager(TelemetryServiceVehicle& vehicle, AppSettin
     : QObject(parent)
     , _vehicle(vehicle)
     , _appSettings(appSettings)
-    , _networkManager(new QNetworkAccessManager(this))
     , _logFiles(new QmlObjectListModel(this))
 {
-    _networkManager->setProxy(QNetworkProxy::applicationProxy());
     _loadSettings();
     if (!_appSettings) {
         return;
@@ -395,6 +393,11 @@ bool MAVLinkLogManager::_postLog(const QString& path)
     logPart.setBodyDevice(file);
     form->append(logPart);
 
+    // Made on the first upload: most vehicles never upload.
+    if (!_networkManager) {
+        _networkManager = new QNetworkAccessManager(this);
+        _networkManager->setProxy(QNetworkProxy::applicationProxy());
+    }
     QNetworkRequest request { QUrl(_uploadURL) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* const reply = _networkManager->post(request, form);

@@ -140,7 +140,7 @@ private:
 
     TelemetryServiceVehicle& _vehicle;
     AppSettings* _appSettings = nullptr;
-    QNetworkAccessManager* _networkManager = nullptr; // child
+    QNetworkAccessManager* _networkManager = nullptr; // child, made on the first upload
     QmlObjectListModel* _logFiles = nullptr; // child, owns its entries
     QString _logDirectory;
     bool _loggingDenied = false;
