@@ -202,20 +202,24 @@ void FirmwareUpgradeController::flash(int stackType, int firmwareType, int vehic
 
 void FirmwareUpgradeController::flashFirmwareUrl(const QString& firmwareUrl)
 {
-    _firmwareFilename = firmwareUrl;
-    _firmwareFromFileDialog = false;
-    if (_bootloaderFound) {
-        _downloadFirmware();
-    } else {
-        _startFlashWhenBootloaderFound = true;
-    }
+    _flashFirmware(firmwareUrl, false);
 }
 
 void FirmwareUpgradeController::flashFirmwareFile(const QString& localFile)
 {
     const QUrl url(localFile);
-    flashFirmwareUrl(url.isLocalFile() ? url.toLocalFile() : localFile);
-    _firmwareFromFileDialog = true;
+    _flashFirmware(url.isLocalFile() ? url.toLocalFile() : localFile, true);
+}
+
+void FirmwareUpgradeController::_flashFirmware(const QString& firmwareFilename, bool fromFileDialog)
+{
+    _firmwareFilename = firmwareFilename;
+    _firmwareFromFileDialog = fromFileDialog;
+    if (_bootloaderFound) {
+        _downloadFirmware();
+    } else {
+        _startFlashWhenBootloaderFound = true;
+    }
 }
 
 void FirmwareUpgradeController::flashSingleFirmwareMode(int firmwareType)

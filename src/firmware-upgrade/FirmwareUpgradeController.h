@@ -187,6 +187,7 @@ private slots:
 
 private:
     void _init(const Config& config);
+    void _flashFirmware(const QString& firmwareFilename, bool fromFileDialog);
     void _getFirmwareFile(const FirmwareKey& key);
     void _downloadFirmware();
     void _appendStatusLog(const QString& text, bool critical = false);

@@ -3,6 +3,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 
+#include <zlib.h>
+
 namespace FirmwareFixtures {
 
 QByteArray pattern(int size)
@@ -38,6 +40,22 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 bool writeJson(const QString& path, const QJsonObject& image)
 {
     return writeFile(path, QJsonDocument(image).toJson());
+}
+
+QByteArray gzip(const QByteArray& bytes)
+{
+    z_stream stream {};
+    // 16 + 15 window bits: a gzip header and trailer around the deflate stream.
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size())) + 32), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 QByteArray ihxLine(const IhxRecord& record)

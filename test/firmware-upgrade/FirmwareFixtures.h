@@ -20,6 +20,8 @@ QString compressedBase64(const QByteArray& bytes);
 QJsonObject jsonImage(uint32_t boardId, const QByteArray& image);
 bool writeJson(const QString& path, const QJsonObject& image);
 bool writeFile(const QString& path, const QByteArray& bytes);
+// A gzip file's bytes (one member), as the manifest is served.
+QByteArray gzip(const QByteArray& bytes);
 
 struct IhxRecord {
     uint16_t address = 0;

@@ -66,6 +66,9 @@ ScriptedBootloader::ScriptedBootloader(const Script& script)
     termios settings {};
     ::tcgetattr(_slave, &settings);
     ::cfmakeraw(&settings);
+    // The host restores the line's settings when it closes the port, which may be before the model
+    // has read the last request: the line starts at the board's own speed so that request still counts.
+    ::cfsetspeed(&settings, _commandMode ? B57600 : B115200);
     ::tcsetattr(_slave, TCSANOW, &settings);
     _slavePath = QString::fromLocal8Bit(name);
     _thread = std::thread([this] { _run(); });
