@@ -77,7 +77,8 @@ bool Bootloader::_writeBytes(const char* data, qint64 count)
         return false;
     }
     if (written != count) {
-        _errorString = tr("Incorrect number of bytes returned for write: actual(%1) expected(%2)").arg(written).arg(count);
+        _errorString
+            = tr("Incorrect number of bytes returned for write: actual(%1) expected(%2)").arg(written).arg(count);
         qCWarning(FirmwareUpgradeLog) << _errorString;
         return false;
     }
@@ -462,6 +463,18 @@ bool Bootloader::_readChunk(char* buffer, int count)
     return _readBytes(buffer, count, _settings.statusTimeoutMs) && _getCommandResponse(_settings.statusTimeoutMs);
 }
 
+bool Bootloader::_compareBytes(const char* expected, const char* actual, int count, uint32_t address)
+{
+    for (int i = 0; i < count; i++) {
+        if (expected[i] != actual[i]) {
+            _errorString = tr("Compare failed: expected(0x%1) actual(0x%2) at address: 0x%3")
+                               .arg(hex2(uint8_t(expected[i])), hex2(uint8_t(actual[i])), hex8(address + uint32_t(i)));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Bootloader::verify(const FirmwareImage* image)
 {
     const bool ok = _verifyBytes(image);
@@ -501,13 +514,8 @@ bool Bootloader::_verifyIhxRead(const FirmwareImage* image)
                 _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(address));
                 return false;
             }
-            for (int i = 0; i < count; i++) {
-                if (chunk[i] != bytes.at(offset + i)) {
-                    _errorString = tr("Compare failed: expected(0x%1) actual(0x%2) at address: 0x%3")
-                                       .arg(hex2(uint8_t(bytes.at(offset + i))), hex2(uint8_t(chunk[i])),
-                                           hex8(uint32_t(address) + uint32_t(offset + i)));
-                    return false;
-                }
+            if (!_compareBytes(bytes.constData() + offset, chunk, count, uint32_t(address) + uint32_t(offset))) {
+                return false;
             }
             offset += count;
             done += count;
@@ -540,13 +548,8 @@ bool Bootloader::_verifyBinRead(const FirmwareImage* image)
             _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(uint32_t(offset)));
             return false;
         }
-        for (int i = 0; i < count; i++) {
-            if (fileChunk[i] != boardChunk[i]) {
-                _errorString = tr("Compare failed: expected(0x%1) actual(0x%2) at address: 0x%3")
-                                   .arg(hex2(uint8_t(fileChunk[i])), hex2(uint8_t(boardChunk[i])),
-                                       hex8(uint32_t(offset + i)));
-                return false;
-            }
+        if (!_compareBytes(fileChunk, boardChunk, count, uint32_t(offset))) {
+            return false;
         }
         offset += count;
         emit updateProgress(int(offset), int(fileSize));

@@ -102,6 +102,8 @@ private:
     bool _programChunk(const char* data, int count);
     bool _loadAddress(uint16_t address);
     bool _readChunk(char* buffer, int count);
+    // address is that of the first byte, for the failure text.
+    bool _compareBytes(const char* expected, const char* actual, int count, uint32_t address);
     bool _verifyBytes(const FirmwareImage* image);
     bool _verifyBinRead(const FirmwareImage* image);
     bool _verifyIhxRead(const FirmwareImage* image);

@@ -143,8 +143,8 @@ bool FirmwareImage::_jsonLoad(const QString& imageFilename, uint32_t flashSize)
         emit statusMessage(tr("Firmware file missing required key: %1").arg(errorString));
         return false;
     }
-    const QStringList keys = { boardIdKey, imageKey, imageSizeKey, parameterXmlKey, parameterXmlSizeKey,
-        airframeXmlKey, airframeXmlSizeKey, mavAutopilotKey };
+    const QStringList keys = { boardIdKey, imageKey, imageSizeKey, parameterXmlKey, parameterXmlSizeKey, airframeXmlKey,
+        airframeXmlSizeKey, mavAutopilotKey };
     const QList<QJsonValue::Type> types = { QJsonValue::Double, QJsonValue::String, QJsonValue::Double,
         QJsonValue::String, QJsonValue::Double, QJsonValue::String, QJsonValue::Double, QJsonValue::Double };
     if (!JsonHelper::checkKeyTypes(image, keys, types, errorString)) {
@@ -179,8 +179,8 @@ bool FirmwareImage::_checkBoard(const QJsonObject& image)
     const bool matches = fileBoardId == _boardId || (fileBoardId == fmuV2BoardId && _boardId == fmuV3BoardId);
     if (!matches) {
         emit statusMessage(tr("Downloaded firmware board id does not match hardware board id: %1 != %2")
-                .arg(fileBoardId)
-                .arg(_boardId));
+                               .arg(fileBoardId)
+                               .arg(_boardId));
     }
     return matches;
 }
@@ -188,8 +188,7 @@ bool FirmwareImage::_checkBoard(const QJsonObject& image)
 bool FirmwareImage::_imageSizeAllowed(uint32_t imageSize, uint32_t flashSize)
 {
     if (flashSize != 0 && imageSize > flashSize) {
-        emit statusMessage(
-            tr("Image size of %1 is too large for board flash size %2").arg(imageSize).arg(flashSize));
+        emit statusMessage(tr("Image size of %1 is too large for board flash size %2").arg(imageSize).arg(flashSize));
         return false;
     }
     if (imageSize > maxImageSize) {
@@ -211,7 +210,7 @@ bool FirmwareImage::_writeBinFile(QByteArray image)
     QFile binFile(path);
     if (!_binDir->isValid() || !binFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         emit statusMessage(tr("Unable to open decompressed file %1 for writing, error: %2")
-                .arg(path, _binDir->isValid() ? binFile.errorString() : _binDir->errorString()));
+                               .arg(path, _binDir->isValid() ? binFile.errorString() : _binDir->errorString()));
         return false;
     }
     if (binFile.write(image) != image.size()) {
@@ -222,8 +221,8 @@ bool FirmwareImage::_writeBinFile(QByteArray image)
     return true;
 }
 
-bool FirmwareImage::_inflate(const QJsonObject& image, const QString& sizeKey, const QString& dataKey,
-    uint32_t maxSize, QByteArray& inflated)
+bool FirmwareImage::_inflate(
+    const QJsonObject& image, const QString& sizeKey, const QString& dataKey, uint32_t maxSize, QByteArray& inflated)
 {
     inflated.clear();
     if (!image.contains(sizeKey)) {
@@ -249,9 +248,9 @@ bool FirmwareImage::_inflate(const QJsonObject& image, const QString& sizeKey, c
     }
     if (uint32_t(inflated.size()) != expected) {
         emit statusMessage(tr("Size for decompressed %1 does not match stored size: Expected(%2) Actual(%3)")
-                .arg(dataKey)
-                .arg(expected)
-                .arg(inflated.size()));
+                               .arg(dataKey)
+                               .arg(expected)
+                               .arg(inflated.size()));
         inflated.clear();
         return false;
     }

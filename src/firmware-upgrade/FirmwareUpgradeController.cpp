@@ -33,8 +33,8 @@ size_t qHash(const FirmwareUpgradeController::FirmwareKey& key, size_t seed)
 FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent)
     : QObject(parent)
 {
-    const KVXCorePlugin* plugin = KVXCorePlugin::instance();
-    _singleFirmwareUrl = plugin ? const_cast<KVXCorePlugin*>(plugin)->options()->firmwareUpgradeSingleURL() : QString();
+    KVXCorePlugin* plugin = KVXCorePlugin::instance();
+    _singleFirmwareUrl = plugin ? plugin->options()->firmwareUpgradeSingleURL() : QString();
     _init(Config());
 }
 
@@ -60,9 +60,9 @@ void FirmwareUpgradeController::_init(const Config& config)
     connect(_apmChibiOSSetting, &Fact::rawValueChanged, this, &FirmwareUpgradeController::_buildAPMFirmwareNames);
     connect(_apmVehicleTypeSetting, &Fact::rawValueChanged, this, &FirmwareUpgradeController::_buildAPMFirmwareNames);
     // In the order of the vehicle type setting's choices.
-    _apmVehicleTypeFromCurrentVersionList
-        = { CopterFirmware, HeliFirmware, PlaneFirmware, RoverFirmware, SubFirmware };
+    _apmVehicleTypeFromCurrentVersionList = { CopterFirmware, HeliFirmware, PlaneFirmware, RoverFirmware, SubFirmware };
 
+    _portLister = config.worker.portLister ? config.worker.portLister : &KVXSerialPortInfo::availablePorts;
     _threadController = new PX4FirmwareUpgradeThreadController(config.worker, this);
     using Thread = PX4FirmwareUpgradeThreadController;
     using Self = FirmwareUpgradeController;
@@ -241,7 +241,7 @@ FirmwareUpgradeController::FirmwareVehicleType_t FirmwareUpgradeController::vehi
 QStringList FirmwareUpgradeController::availableBoardsName()
 {
     QStringList names;
-    for (const KVXSerialPortInfo& port : KVXSerialPortInfo::availablePorts()) {
+    for (const KVXSerialPortInfo& port : _portLister()) {
         KVXSerialPortInfo::BoardType boardType = KVXSerialPortInfo::Unknown;
         QString name;
         if (port.classifyBoard(boardType, name) && port.canFlash()) {
@@ -333,8 +333,8 @@ void FirmwareUpgradeController::_firmwareDownloadComplete(
     }
     if (_bootloaderBoardFlashSize != 0 && _image->imageSize() > _bootloaderBoardFlashSize) {
         _errorCancel(tr("Image size of %1 is too large for board flash size %2")
-                .arg(_image->imageSize())
-                .arg(_bootloaderBoardFlashSize));
+                         .arg(_image->imageSize())
+                         .arg(_bootloaderBoardFlashSize));
         return;
     }
     _threadController->flash(_image);

@@ -31,7 +31,7 @@ class KVXFileDownload;
 class PX4FirmwareUpgradeThreadController;
 class QQuickItem;
 class QTemporaryDir;
-Q_MOC_INCLUDE(<QtQuick/QQuickItem>)
+Q_MOC_INCLUDE(<QtQuick / QQuickItem>)
 
 class FirmwareUpgradeController : public QObject
 {
@@ -202,6 +202,7 @@ private:
     QString _serverUrl(Fact* server) const;
 
     PX4FirmwareUpgradeThreadController* _threadController = nullptr; // child
+    PX4FirmwareUpgradeThreadWorker::PortLister _portLister; // the worker's, also called here
     Fact* _apmChibiOSSetting = nullptr;
     Fact* _apmVehicleTypeSetting = nullptr;
     Fact* _px4FirmwareServer = nullptr;

@@ -134,7 +134,8 @@ void FirmwareUpgradeController::buildFirmwareUrlTable(uint32_t boardId)
 {
     _rgFirmwareDownloadUrls.clear();
     if (!_singleFirmwareUrl.isEmpty()) {
-        _rgFirmwareDownloadUrls.insert({ SingleFirmwareMode, StableFirmware, DefaultVehicleFirmware }, _singleFirmwareUrl);
+        _rgFirmwareDownloadUrls.insert(
+            { SingleFirmwareMode, StableFirmware, DefaultVehicleFirmware }, _singleFirmwareUrl);
     }
     const QString server = _serverUrl(_px4FirmwareServer);
     if (server.isEmpty()) {

@@ -4,11 +4,11 @@
 // 127.0.0.1 with a certificate the test trusts, a status log and a progress bar made by a real QML
 // engine, and the ports the upgrade worker lists.
 
+#include "Fact.h"
 #include "FirmwareFixtures.h"
 #include "FirmwareTestSupport.h"
 #include "FirmwareUpgradeController.h"
 #include "FirmwareUpgradeSettings.h"
-#include "Fact.h"
 #include "TestHttpServer.h"
 #include "TestPortList.h"
 

@@ -216,8 +216,7 @@ void ScriptedBootloader::_serveCommandMode()
 
 void ScriptedBootloader::_serveBootloader()
 {
-    while (!_input.isEmpty() && _serveOneCommand()) {
-    }
+    while (!_input.isEmpty() && _serveOneCommand()) { }
 }
 
 void ScriptedBootloader::_reply(const QByteArray& data, uint8_t command)
@@ -259,6 +258,13 @@ bool ScriptedBootloader::_serveOneCommand()
         _write(twoBytes(INSYNC, INVALID));
         return true;
     }
+    _serveRequest(command, request);
+    return true;
+}
+
+void ScriptedBootloader::_serveRequest(uint8_t command, const QByteArray& request)
+{
+    const qsizetype length = request.size();
     switch (command) {
     case GET_SYNC:
         if (++_syncsSeen > _script.ignoredSyncs) {
@@ -271,8 +277,8 @@ bool ScriptedBootloader::_serveOneCommand()
         } else {
             const uint8_t selector = uint8_t(request.at(1));
             const uint32_t value = selector == 1 ? _script.bootloaderRevision
-                : selector == 2                 ? _script.boardId
-                                                : _script.flashSize;
+                : selector == 2                  ? _script.boardId
+                                                 : _script.flashSize;
             _reply(le32(value), command);
         }
         break;
@@ -318,7 +324,6 @@ bool ScriptedBootloader::_serveOneCommand()
         _write(twoBytes(INSYNC, INVALID));
         break;
     }
-    return true;
 }
 
 QList<uint8_t> ScriptedBootloader::commands() const

@@ -72,6 +72,7 @@ private:
     void _hostWrote(const QByteArray& bytes, uint32_t baud);
     void _serveBootloader();
     bool _serveOneCommand();
+    void _serveRequest(uint8_t command, const QByteArray& request);
     void _serveCommandMode();
     void _reply(const QByteArray& data, uint8_t command);
     void _write(const QByteArray& bytes);

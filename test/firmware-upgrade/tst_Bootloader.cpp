@@ -178,12 +178,14 @@ void tst_Bootloader::statusFaults_data()
 {
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("failed") << QByteArray("\x12\x11") << "Erase failed: Send Command: Command failed: 0x11 (PROTO_FAILED)";
+    QTest::newRow("failed") << QByteArray("\x12\x11")
+                            << "Erase failed: Send Command: Command failed: 0x11 (PROTO_FAILED)";
     QTest::newRow("invalid") << QByteArray("\x12\x13")
                              << "Erase failed: Send Command: Command failed: 0x13 (PROTO_INVALID)";
     QTest::newRow("unknown") << QByteArray("\x12\x15")
                              << "Erase failed: Send Command: Command failed: 0x15 (Unknown response code)";
-    QTest::newRow("out of sync") << QByteArray("\x13\x10") << "Erase failed: Send Command: Invalid sync response: 0x13 0x10";
+    QTest::newRow("out of sync") << QByteArray("\x13\x10")
+                                 << "Erase failed: Send Command: Invalid sync response: 0x13 0x10";
     QTest::newRow("bad silicon") << QByteArray("\x12\x14")
                                  << "Erase failed: Send Command: This board is using a microcontroller with faulty "
                                     "silicon and an incorrect configuration and should be put out of service.";
@@ -294,9 +296,10 @@ void tst_Bootloader::crcMismatchStillReboots()
     QVERIFY(!rig.bootloader->verify(image.get()));
     const uint32_t fileCrc
         = ScriptedBootloader::crc32(QByteArray(4096 - 100, char(0xFF)), ScriptedBootloader::crc32(pattern(100)));
-    QCOMPARE(rig.bootloader->errorString(), QStringLiteral("CRC mismatch: board(0x%1) file(0x%2)")
-                                                .arg(fileCrc + 1, 4, 16, QLatin1Char('0'))
-                                                .arg(fileCrc, 4, 16, QLatin1Char('0')));
+    QCOMPARE(rig.bootloader->errorString(),
+        QStringLiteral("CRC mismatch: board(0x%1) file(0x%2)")
+            .arg(fileCrc + 1, 4, 16, QLatin1Char('0'))
+            .arg(fileCrc, 4, 16, QLatin1Char('0')));
     QTRY_COMPARE(rig.board->rebootCount(), 1);
 }
 

@@ -76,12 +76,18 @@ void tst_FirmwareCatalogues::urlTable_data()
     QTest::addColumn<uint32_t>("boardId");
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QString>("px4Build");
-    QTest::newRow("SiK HM-TRP, though also a PX4 id") << 78u << "/SiK/stable/radio~hm_trp.ihx" << "";
-    QTest::newRow("SiK HB1060") << 80u << "/SiK/stable/radio~hb1060.ihx" << "";
-    QTest::newRow("CAN GPS") << 79u << "" << "holybro_can-gps-v1_default";
-    QTest::newRow("fmu-v3") << 255u << "" << "px4_fmu-v3_default";
-    QTest::newRow("shared name") << 1058u << "" << "holybro_kakuteh7mini_default";
-    QTest::newRow("unknown board") << 4242u << "" << "";
+    QTest::newRow("SiK HM-TRP, though also a PX4 id") << 78u << "/SiK/stable/radio~hm_trp.ihx"
+                                                      << "";
+    QTest::newRow("SiK HB1060") << 80u << "/SiK/stable/radio~hb1060.ihx"
+                                << "";
+    QTest::newRow("CAN GPS") << 79u << ""
+                             << "holybro_can-gps-v1_default";
+    QTest::newRow("fmu-v3") << 255u << ""
+                            << "px4_fmu-v3_default";
+    QTest::newRow("shared name") << 1058u << ""
+                                 << "holybro_kakuteh7mini_default";
+    QTest::newRow("unknown board") << 4242u << ""
+                                   << "";
 }
 
 void tst_FirmwareCatalogues::urlTable()
@@ -93,17 +99,22 @@ void tst_FirmwareCatalogues::urlTable()
     QVERIFY(_waitForCatalogues(*controller));
     controller->buildFirmwareUrlTable(boardId);
     const QString server = _rig->server.url(QString());
-    QCOMPARE(controller->firmwareUrl({ Controller::SiKRadio, Controller::StableFirmware, Controller::DefaultVehicleFirmware }),
+    QCOMPARE(controller->firmwareUrl(
+                 { Controller::SiKRadio, Controller::StableFirmware, Controller::DefaultVehicleFirmware }),
         radio.isEmpty() ? QString() : server + radio);
     const QStringList builds = { "stable", "beta", "master" };
-    const QList<int> buildTypes = { Controller::StableFirmware, Controller::BetaFirmware, Controller::DeveloperFirmware };
+    const QList<int> buildTypes
+        = { Controller::StableFirmware, Controller::BetaFirmware, Controller::DeveloperFirmware };
     for (int i = 0; i < builds.size(); i++) {
-        const QString expected
-            = px4Build.isEmpty() ? QString() : QStringLiteral("%1/Firmware/%2/%3.px4").arg(server, builds.at(i), px4Build);
-        QCOMPARE(controller->firmwareUrl({ Controller::AutoPilotStackPX4, buildTypes.at(i), Controller::DefaultVehicleFirmware }),
+        const QString expected = px4Build.isEmpty()
+            ? QString()
+            : QStringLiteral("%1/Firmware/%2/%3.px4").arg(server, builds.at(i), px4Build);
+        QCOMPARE(controller->firmwareUrl(
+                     { Controller::AutoPilotStackPX4, buildTypes.at(i), Controller::DefaultVehicleFirmware }),
             expected);
     }
-    QCOMPARE(controller->firmwareUrl({ Controller::AutoPilotStackPX4, Controller::CustomFirmware, Controller::DefaultVehicleFirmware }),
+    QCOMPARE(controller->firmwareUrl(
+                 { Controller::AutoPilotStackPX4, Controller::CustomFirmware, Controller::DefaultVehicleFirmware }),
         QString());
 }
 
@@ -113,7 +124,8 @@ void tst_FirmwareCatalogues::insecureServerNotUsed()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Firmware server is not an https address"));
     auto controller = _rig->makeController();
     controller->buildFirmwareUrlTable(50);
-    QCOMPARE(controller->firmwareUrl({ Controller::AutoPilotStackPX4, Controller::StableFirmware, Controller::DefaultVehicleFirmware }),
+    QCOMPARE(controller->firmwareUrl(
+                 { Controller::AutoPilotStackPX4, Controller::StableFirmware, Controller::DefaultVehicleFirmware }),
         QString());
     QVERIFY(_waitForCatalogues(*controller));
 }
@@ -126,11 +138,17 @@ void tst_FirmwareCatalogues::px4Releases_data()
     QTest::addColumn<QString>("warning");
     QTest::newRow("pre-release first") << QByteArray(R"([{"name": "v1.15.0-rc1", "prerelease": true},
         {"name": "v1.14.3", "prerelease": false}, {"name": "v1.14.2"}, {"name": "v1.15.0-beta", "prerelease": true}])")
-                                       << "v1.14.3" << "v1.15.0-rc1" << "";
-    QTest::newRow("absent flag is a release") << QByteArray(R"([{"name": "v1.14.3"}])") << "v1.14.3" << "" << "";
-    QTest::newRow("not an array") << QByteArray(R"({"name": "v1.14.3"})") << "" << ""
+                                       << "v1.14.3"
+                                       << "v1.15.0-rc1"
+                                       << "";
+    QTest::newRow("absent flag is a release") << QByteArray(R"([{"name": "v1.14.3"}])") << "v1.14.3"
+                                              << ""
+                                              << "";
+    QTest::newRow("not an array") << QByteArray(R"({"name": "v1.14.3"})") << ""
+                                  << ""
                                   << "px4 releases json document is not an array";
-    QTest::newRow("garbage") << QByteArray("<html>rate limited</html>") << "" << ""
+    QTest::newRow("garbage") << QByteArray("<html>rate limited</html>") << ""
+                             << ""
                              << "Unable to open px4 releases json document";
 }
 
@@ -174,8 +192,8 @@ QByteArray manifest()
 {
     const QString base = QStringLiteral("https://firmware.example/");
     QJsonArray firmware {
-        manifestEntry("Copter", "OFFICIAL", "apj", "CubeOrange", 140, base + "A.apj", "Hex Cube Orange",
-            { "CubeOrange-BL" }),
+        manifestEntry(
+            "Copter", "OFFICIAL", "apj", "CubeOrange", 140, base + "A.apj", "Hex Cube Orange", { "CubeOrange-BL" }),
         manifestEntry("Copter", "OFFICIAL", "apj", "CubeOrange-bdshot", 140, base + "B.apj", QString(),
             { "CubeOrange-bdshot-BL" }),
         manifestEntry("HELICOPTER", "OFFICIAL", "apj", "CubeOrange-heli", 140, base + "C.apj"),
@@ -212,13 +230,13 @@ void tst_FirmwareCatalogues::manifestChoices_data()
     const QString hex = "Hex Cube Orange - 4.5.1";
     const QString bdshot = "CubeOrange-bdshot - 4.5.1";
     QTest::newRow("two matches") << "CubeOrange" << 140 << 0 << 0 << 0
-                                 << QStringList { "Choose board type", hex, bdshot } << QStringList { "", "A.apj", "B.apj" }
-                                 << 0;
+                                 << QStringList { "Choose board type", hex, bdshot }
+                                 << QStringList { "", "A.apj", "B.apj" } << 0;
     QTest::newRow("bootloader port preselects") << "CubeOrange-bdshot-BL" << 140 << 0 << 0 << 0
                                                 << QStringList { hex, bdshot } << QStringList { "A.apj", "B.apj" } << 1;
-    QTest::newRow("-BL port no entry lists") << "Other-BL" << 140 << 0 << 0 << 0
-                                             << QStringList { "Choose board type", hex, bdshot }
-                                             << QStringList { "", "A.apj", "B.apj" } << 0;
+    QTest::newRow("-BL port no entry lists")
+        << "Other-BL" << 140 << 0 << 0 << 0 << QStringList { "Choose board type", hex, bdshot }
+        << QStringList { "", "A.apj", "B.apj" } << 0;
     QTest::newRow("helicopter") << "CubeOrange" << 140 << 1 << 0 << 0 << QStringList { "CubeOrange-heli - 4.5.1" }
                                 << QStringList { "C.apj" } << 0;
     QTest::newRow("beta") << "CubeOrange" << 140 << 0 << 0 << 1 << QStringList { "CubeOrange - 4.5.1" }

@@ -170,15 +170,15 @@ void tst_FirmwareImage::badJsonImages_data()
 
     QTest::newRow("not json") << QByteArray("{ not json") << 0u << "Supplied file is not a valid JSON document";
     QTest::newRow("array") << QByteArray("[1, 2]") << 0u << "Supplied file is not a valid JSON document";
-    QTest::newRow("missing image") << json(noImage) << 0u
-                                   << "Firmware file missing required key: The following required keys are missing: image";
+    QTest::newRow("missing image") << json(
+        noImage) << 0u << "Firmware file missing required key: The following required keys are missing: image";
     QTest::newRow("board id as text") << json(textBoard) << 0u
                                       << "Firmware file has invalid key: Incorrect value type - key:type:expected "
                                          "board_id:String:Double";
-    QTest::newRow("stream shorter than stored size")
-        << json(shortStream) << 0u << "Size for decompressed image does not match stored size: Expected(100) Actual(99)";
-    QTest::newRow("stream longer than stored size")
-        << json(longStream) << 0u << "Size for decompressed image does not match stored size: Expected(100) Actual(101)";
+    QTest::newRow("stream shorter than stored size") << json(
+        shortStream) << 0u << "Size for decompressed image does not match stored size: Expected(100) Actual(99)";
+    QTest::newRow("stream longer than stored size") << json(
+        longStream) << 0u << "Size for decompressed image does not match stored size: Expected(100) Actual(101)";
     QTest::newRow("zero size") << json(zeroSize) << 0u << "Firmware file has invalid decompressed size for image_size";
     QTest::newRow("above the ceiling") << json(huge) << 0u
                                        << "Firmware file has invalid decompressed size for image_size";
@@ -302,7 +302,7 @@ void tst_FirmwareImage::binImage()
 void tst_FirmwareImage::ihxBlocks()
 {
     const QByteArray text = ihxText({ { 0x0000, 0, pattern(16) }, { 0x0010, 0, pattern(16).mid(3) + "abc" },
-                                        { 0x0040, 0, QByteArray("tail") } })
+                                { 0x0040, 0, QByteArray("tail") } })
         + "garbage after the end is never read\n";
     QVERIFY(writeFile(_path("radio.ihx"), text));
     FirmwareImage image;
@@ -336,13 +336,16 @@ void tst_FirmwareImage::badIhx_data()
 
     QTest::newRow("no end record") << good << notColon;
     QTest::newRow("empty line") << good + "\n" + ":00000001FF\n" << notColon;
-    QTest::newRow("extended segment address") << ihxText({ { 0, 2, QByteArray(2, 0) } })
-                                               << "Unsupported record type in file: 2";
-    QTest::newRow("extended linear address") << ihxText({ { 0, 4, QByteArray(2, 0) } })
-                                              << "Unsupported record type in file: 4";
-    QTest::newRow("checksum") << badChecksum + "\n:00000001FF\n" << "Checksum mismatch in .ihx file at address 0x0000";
-    QTest::newRow("short line") << QByteArray(":1000000001\n") << "Incorrectly formatted line in .ihx file, line too short";
-    QTest::newRow("not hex") << QByteArray(":0Z000000FF\n") << "Incorrectly formatted line in .ihx file, line too short";
+    QTest::newRow("extended segment address")
+        << ihxText({ { 0, 2, QByteArray(2, 0) } }) << "Unsupported record type in file: 2";
+    QTest::newRow("extended linear address")
+        << ihxText({ { 0, 4, QByteArray(2, 0) } }) << "Unsupported record type in file: 4";
+    QTest::newRow("checksum") << badChecksum + "\n:00000001FF\n"
+                              << "Checksum mismatch in .ihx file at address 0x0000";
+    QTest::newRow("short line") << QByteArray(":1000000001\n")
+                                << "Incorrectly formatted line in .ihx file, line too short";
+    QTest::newRow("not hex") << QByteArray(":0Z000000FF\n")
+                             << "Incorrectly formatted line in .ihx file, line too short";
 }
 
 void tst_FirmwareImage::badIhx()

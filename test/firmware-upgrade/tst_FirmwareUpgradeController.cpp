@@ -119,7 +119,7 @@ void tst_FirmwareUpgradeController::boardPresentBeforeSearch()
     controller->startBoardSearch();
     QVERIFY(found.wait());
     QVERIFY(controller->pixhawkBoard());
-    QCOMPARE(controller->availableBoardsName(), QStringList());
+    QCOMPARE(controller->availableBoardsName(), QStringList { "PX4 FMU V5" });
     _rig->ports.setPorts({});
     QVERIFY(gone.wait());
     QCOMPARE(select.count(), 0);
@@ -172,17 +172,23 @@ void tst_FirmwareUpgradeController::failures_data()
     QTest::addColumn<QString>("imageLine"); // a line the image reported, or empty
 
     QTest::newRow("image larger than the flash")
-        << "file:big.bin" << 50u << 1032192u << "Image size of 2000000 is too large for board flash size 1032192" << "";
-    QTest::newRow("download fails") << "url:/missing.px4" << 50u << 2097152u << "Error: File Not Found" << "";
+        << "file:big.bin" << 50u << 1032192u << "Image size of 2000000 is too large for board flash size 1032192"
+        << "";
+    QTest::newRow("download fails") << "url:/missing.px4" << 50u << 2097152u << "Error: File Not Found"
+                                    << "";
     QTest::newRow("custom build without a file")
-        << "stack:3" << 50u << 2097152u << "Custom firmware selected but no filename given." << "";
+        << "stack:3" << 50u << 2097152u << "Custom firmware selected but no filename given."
+        << "";
     QTest::newRow("board not in the catalogue")
-        << "stack:0" << 4242u << 2097152u << "Unable to find specified firmware for board type" << "";
+        << "stack:0" << 4242u << 2097152u << "Unable to find specified firmware for board type"
+        << "";
     QTest::newRow("plain http") << "http:/fw.px4" << 50u << 2097152u
-                                << "Firmware address refused, only https is allowed: http://127.0.0.1/fw.px4" << "";
+                                << "Firmware address refused, only https is allowed: http://127.0.0.1/fw.px4"
+                                << "";
     QTest::newRow("local path from outside the file dialog")
         << "path:/etc/passwd.px4" << 50u << 2097152u
-        << "Firmware address refused, only https is allowed: /etc/passwd.px4" << "";
+        << "Firmware address refused, only https is allowed: /etc/passwd.px4"
+        << "";
     QTest::newRow("image for another board")
         << "url:/other.px4" << 50u << 2097152u << "Image load failed"
         << "Downloaded firmware board id does not match hardware board id: 51 != 50";
