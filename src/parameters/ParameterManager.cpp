@@ -10,25 +10,20 @@
 #include "KVXNumericHelpers.h"
 #include "LinkConfiguration.h"
 #include "MAVLinkProtocol.h"
+#include "ParameterCacheSync.h"
+#include "ParameterDownload.h"
 #include "ParameterVehicleInterface.h"
+#include "ParameterWire.h"
+#include "ParameterWriter.h"
 #include "mavlink_enums.h"
 #include "mavlink_wire.h"
-#include "msgs/param_request_list.h"
-#include "msgs/param_request_read.h"
-#include "msgs/param_set.h"
 #include "msgs/param_value.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDataStream>
 #include <QtCore/QEasingCurve>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
-#include <QtCore/QSettings>
 #include <QtCore/QVariantAnimation>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 
 KVX_LOGGING_CATEGORY(ParameterManagerLog, "ParameterManagerLog")
 KVX_LOGGING_CATEGORY(ParameterManagerVerbose1Log, "ParameterManagerVerbose1Log")
@@ -40,11 +35,8 @@ namespace {
 constexpr int px4Autopilot = 12; // MAV_AUTOPILOT_PX4
 constexpr int ardupilotAutopilot = 3; // MAV_AUTOPILOT_ARDUPILOTMEGA
 constexpr int allComponents = 0; // MAV_COMP_ID_ALL
-constexpr int maxBatchIndexFull = 10; // more than this many queued: the batch is full
-constexpr int maxReadWriteRetry = 5;
 constexpr int maxInitialRequestListRetry = 4;
 constexpr int noIndex = 65535; // PARAM_VALUE not from a list: a stream the vehicle sends itself
-constexpr int maxNameLength = 16;
 const char* const hashCheckName = "_HASH_CHECK";
 
 ParameterManager::Timing defaultTiming;
@@ -82,102 +74,15 @@ QString appName()
     return QCoreApplication::applicationName();
 }
 
-// The name bytes of PARAM_SET / PARAM_REQUEST_READ: UTF-8, zero-padded, not terminated at 16.
-void fillName(char (&field)[maxNameLength + 1], const QString& name)
-{
-    std::memset(field, 0, sizeof(field));
-    const QByteArray bytes = name.toUtf8().left(maxNameLength);
-    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
-}
-
-// The value of a PARAM_VALUE from its four bytes, as the type lays them out.
-QVariant valueFromBytes(float paramValue, int mavType)
-{
-    uint8_t bytes[4];
-    std::memcpy(bytes, &paramValue, 4);
-    int32_t int32 = 0;
-    std::memcpy(&int32, bytes, 4);
-    switch (mavType) {
-    case MAV_PARAM_TYPE_UINT8:
-        return QVariant(int(bytes[0]));
-    case MAV_PARAM_TYPE_INT8:
-        return QVariant(int(int8_t(bytes[0])));
-    case MAV_PARAM_TYPE_UINT16:
-        return QVariant(int(uint16_t(uint32_t(int32) & 0xffff)));
-    case MAV_PARAM_TYPE_INT16:
-        return QVariant(int(int16_t(uint32_t(int32) & 0xffff)));
-    case MAV_PARAM_TYPE_UINT32:
-        return QVariant(uint(uint32_t(int32)));
-    case MAV_PARAM_TYPE_INT32:
-        return QVariant(int(int32));
-    case MAV_PARAM_TYPE_REAL32:
-        return QVariant(paramValue);
-    default:
-        qCCritical(ParameterManagerLog) << "ParameterManager::_handleParamValue - unsupported MAV_PARAM_TYPE"
-                                        << mavType;
-        return QVariant();
-    }
-}
-
-// The low bytes of the value as PARAM_SET carries it for the type; false for types it cannot carry.
-bool valueToBytes(FactMetaData::ValueType type, const QVariant& rawValue, float& paramValue)
-{
-    uint8_t bytes[4] = { 0, 0, 0, 0 };
-    switch (type) {
-    case FactMetaData::valueTypeUint8:
-    case FactMetaData::valueTypeInt8:
-        bytes[0] = uint8_t(rawValue.toLongLong() & 0xff);
-        break;
-    case FactMetaData::valueTypeUint16:
-    case FactMetaData::valueTypeInt16: {
-        const uint16_t value = uint16_t(rawValue.toLongLong() & 0xffff);
-        std::memcpy(bytes, &value, 2);
-        break;
-    }
-    case FactMetaData::valueTypeUint32: {
-        const uint32_t value = uint32_t(rawValue.toULongLong() & 0xffffffffu);
-        std::memcpy(bytes, &value, 4);
-        break;
-    }
-    case FactMetaData::valueTypeInt32: {
-        const int32_t value = int32_t(rawValue.toLongLong());
-        std::memcpy(bytes, &value, 4);
-        break;
-    }
-    case FactMetaData::valueTypeFloat: {
-        const float value = rawValue.toFloat();
-        std::memcpy(bytes, &value, 4);
-        break;
-    }
-    default:
-        return false;
-    }
-    std::memcpy(&paramValue, bytes, 4);
-    return true;
-}
-
-bool valuesMatch(FactMetaData::ValueType type, const QVariant& written, const QVariant& echoed)
-{
-    if (!echoed.isValid()) {
-        return false;
-    }
-    if (type == FactMetaData::valueTypeFloat || type == FactMetaData::valueTypeDouble) {
-        const double a = written.toDouble();
-        const double b = echoed.toDouble();
-        if (std::isnan(a) || std::isnan(b)) {
-            return std::isnan(a) && std::isnan(b);
-        }
-        // A firmware may round what it stores to its own precision.
-        return std::fabs(a - b) <= 1e-5 * std::max({ 1.0, std::fabs(a), std::fabs(b) });
-    }
-    return written.toLongLong() == echoed.toLongLong();
-}
-
 } // namespace
 
 ParameterManager::ParameterManager(std::unique_ptr<ParameterVehicleInterface> vehicle, QObject* parent)
     : QObject(parent)
     , _vehicle(std::move(vehicle))
+    , _wire(std::make_unique<ParameterWire>(*_vehicle))
+    , _download(std::make_unique<ParameterDownload>(*_wire))
+    , _writer(std::make_unique<ParameterWriter>(*_wire))
+    , _cacheSync(std::make_unique<ParameterCacheSync>())
 {
     _initialRequestTimer.setSingleShot(true);
     _waitingParamTimer.setSingleShot(true);
@@ -381,12 +286,7 @@ QList<int> ParameterManager::componentIds() const
 
 bool ParameterManager::pendingWrites() const
 {
-    for (const QMap<QString, int>& names : _waitingWriteParamNameMap) {
-        if (!names.isEmpty()) {
-            return true;
-        }
-    }
-    return false;
+    return _writer->awaitedWrites() > 0;
 }
 
 void ParameterManager::addParameter(int componentId, Fact* fact)
@@ -446,16 +346,8 @@ void ParameterManager::refreshallParameters(uint8_t componentId)
         return;
     }
 
-    for (auto it = _paramCountMap.cbegin(); it != _paramCountMap.cend(); ++it) {
-        if (componentId != allComponents && it.key() != componentId) {
-            continue;
-        }
-        QMap<int, int>& waiting = _waitingReadParamIndexMap[it.key()];
-        for (int index = 0; index < it.value(); index++) {
-            waiting[index] = 0;
-        }
-    }
-    _sendParamRequestList(componentId);
+    _download->awaitAll(componentId);
+    _wire->sendParamRequestList(componentId);
 }
 
 void ParameterManager::_handleParamValue(const mavlink_message_t& message)
@@ -469,8 +361,9 @@ void ParameterManager::_handleParamValue(const mavlink_message_t& message)
     }
     mavlink_param_value_t paramValue {};
     mavlink_decode_param_value(&message, &paramValue);
-    const QString name = QString::fromUtf8(paramValue.param_id, int(qstrnlen(paramValue.param_id, maxNameLength)));
-    const QVariant value = valueFromBytes(paramValue.param_value, paramValue.param_type);
+    const QString name = QString::fromUtf8(
+        paramValue.param_id, int(qstrnlen(paramValue.param_id, ParameterWire::maxNameLength)));
+    const QVariant value = ParameterWire::valueFromBytes(paramValue.param_value, paramValue.param_type);
     _handleValue(message.compid, name, paramValue.param_count, paramValue.param_index, paramValue.param_type, value);
 }
 
@@ -490,70 +383,18 @@ void ParameterManager::_handleValue(
         return;
     }
 
-    if (_cacheDiagnosis.contains(componentId)) {
-        _cacheDiagnosis[componentId].seen[name] = true;
-    }
-
-    _initialRequestTimer.stop();
+    _cacheSync->noteReceived(componentId, name);
     _waitingParamTimer.stop();
 
-    if (!_paramCountMap.contains(componentId)) {
-        _paramCountMap[componentId] = count;
-        _totalParamCount += count;
-    }
-    if (!_waitingReadParamIndexMap.contains(componentId)) {
-        QMap<int, int>& waiting = _waitingReadParamIndexMap[componentId];
-        for (int i = 0; i < count; i++) {
-            waiting[i] = 0;
-        }
-        _waitingReadParamNameMap[componentId];
-        _waitingWriteParamNameMap[componentId];
-    }
+    _noteComponent(componentId, count);
+    _download->received(componentId, index);
+    const FactMetaData::ValueType type = mavTypeToFactType(mavType);
+    const bool earlierWriteEchoed = _writer->answer(componentId, name, type, value) == ParameterWriter::Echo::EarlierConfirmed;
 
-    QMap<int, int>& waitingIndices = _waitingReadParamIndexMap[componentId];
-    if (waitingIndices.contains(index)) {
-        waitingIndices.remove(index);
-        _indexBatchQueue.removeOne(index);
-        _fillIndexBatchQueue(false);
-    }
-
-    _waitingReadParamNameMap[componentId].remove(name);
-    QMap<QString, int>& waitingWrites = _waitingWriteParamNameMap[componentId];
-    bool earlierWriteEchoed = false;
-    if (waitingWrites.contains(name)) {
-        // Only an echo of what was written confirms it; another value is the vehicle refusing it.
-        QList<QVariant>& written = _writtenValues[componentId][name];
-        const FactMetaData::ValueType type = mavTypeToFactType(mavType);
-        qsizetype echoed = -1;
-        for (qsizetype i = written.count() - 1; i >= 0 && echoed < 0; i--) {
-            if (valuesMatch(type, written[i], value)) {
-                echoed = i;
-            }
-        }
-        if (echoed >= 0 && echoed < written.count() - 1) {
-            // An earlier change arrived; the latest is still on its way. The fact keeps the latest,
-            // which is also what a resend takes.
-            written.remove(0, echoed + 1);
-            earlierWriteEchoed = true;
-        } else {
-            const QList<QVariant> sent = _writtenValues[componentId].take(name);
-            waitingWrites.remove(name);
-            if (echoed < 0) {
-                qCWarning(ParameterManagerLog) << "write not taken" << componentId << name << sent << value;
-                KVXAppServices::showAppMessage(tr("Parameter write refused: veh:%1 comp:%2 param:%3 (vehicle kept %4)")
-                                                   .arg(_vehicleId())
-                                                   .arg(componentId)
-                                                   .arg(name, value.toString()));
-            }
-        }
-    }
-
-    int indexReads = 0;
-    int nameReads = 0;
-    int writes = 0;
-    _countAwaited(indexReads, nameReads, writes);
-    const int defaultComponent = _defaultComponentId();
-    if (indexReads || nameReads || writes || !_parameters.contains(defaultComponent)) {
+    const int indexReads = _download->awaitedCount();
+    const int nameReads = _writer->awaitedReads();
+    const int writes = _writer->awaitedWrites();
+    if (indexReads || nameReads || writes || !_parameters.contains(_defaultComponentId())) {
         // With everything in but the default component silent, one more wait gives it its chance.
         _waitingParamTimer.start();
     }
@@ -562,23 +403,24 @@ void ParameterManager::_handleValue(
 
     Fact* fact = _parameters.value(componentId).value(name, nullptr);
     if (!fact) {
-        fact = _makeFact(componentId, name, mavTypeToFactType(mavType));
+        fact = _makeFact(componentId, name, type);
     }
     if (!earlierWriteEchoed) {
         fact->containerSetRawValue(value);
     }
 
-    if (!_logReplay && _firmwareType() == px4Autopilot
-        && (_prevWaitingReadParamIndexCount + _prevWaitingReadParamNameCount) != 0 && indexReads == 0
-        && nameReads == 0) {
-        _writeParameterCache(_vehicleId(), componentId);
+    if (!_logReplay && _firmwareType() == px4Autopilot && _prevAwaitedReads != 0 && indexReads == 0 && nameReads == 0) {
+        _cacheSync->store(_vehicleId(), componentId, _parameters.value(componentId));
     }
-
-    _prevWaitingReadParamIndexCount = indexReads;
-    _prevWaitingReadParamNameCount = nameReads;
-    _prevWaitingWriteParamNameCount = writes;
+    _prevAwaitedReads = indexReads + nameReads;
 
     _checkInitialLoadComplete();
+}
+
+void ParameterManager::_noteComponent(int componentId, int count)
+{
+    _download->addComponent(componentId, count);
+    _writer->addComponent(componentId);
 }
 
 Fact* ParameterManager::_makeFact(int componentId, const QString& name, FactMetaData::ValueType type)
@@ -606,67 +448,15 @@ FactMetaData* ParameterManager::_metaDataFor(int componentId, const QString& nam
     return compInfo->compInfoParam(uint8_t(componentId))->factMetaDataForName(name, type);
 }
 
-void ParameterManager::_countAwaited(int& indexReads, int& nameReads, int& writes) const
-{
-    indexReads = 0;
-    nameReads = 0;
-    writes = 0;
-    for (const QMap<int, int>& indices : _waitingReadParamIndexMap) {
-        indexReads += indices.count();
-    }
-    for (const QMap<QString, int>& names : _waitingReadParamNameMap) {
-        nameReads += names.count();
-    }
-    for (const QMap<QString, int>& names : _waitingWriteParamNameMap) {
-        writes += names.count();
-    }
-}
-
-bool ParameterManager::_fillIndexBatchQueue(bool waitingParamTimeout)
-{
-    if (!_indexBatchQueueActive) {
-        return false;
-    }
-    if (waitingParamTimeout) {
-        _indexBatchQueue.clear();
-    }
-    for (auto component = _waitingReadParamIndexMap.begin(); component != _waitingReadParamIndexMap.end();
-         ++component) {
-        QMap<int, int>& indices = component.value();
-        for (auto it = indices.begin(); it != indices.end();) {
-            const int index = it.key();
-            if (_indexBatchQueue.contains(index)) {
-                ++it;
-                continue;
-            }
-            if (_indexBatchQueue.count() > maxBatchIndexFull) {
-                break;
-            }
-            it.value()++;
-            if (it.value() > maxReadWriteRetry) {
-                _failedReadParamIndexMap[component.key()].append(index);
-                it = indices.erase(it);
-                continue;
-            }
-            _indexBatchQueue.append(index);
-            _sendParamRequestRead(component.key(), QString(), index);
-            ++it;
-        }
-    }
-    return !_indexBatchQueue.isEmpty();
-}
-
 void ParameterManager::_waitingParamTimeout()
 {
     if (_logReplay) {
         return;
     }
-    _indexBatchQueueActive = true;
-    const bool indexRequested = _fillIndexBatchQueue(true);
-    bool paramsRequested = indexRequested;
-
+    const bool indexRequested = _download->requestMissing();
     const bool defaultComponentSilent = !_parameters.contains(_defaultComponentId());
     if (!indexRequested && !_waitingForDefaultComponent && defaultComponentSilent) {
+        // Everything else is in: one more wait gives the default component its chance.
         _waitingForDefaultComponent = true;
         _waitingParamTimer.start();
         return;
@@ -680,80 +470,24 @@ void ParameterManager::_waitingParamTimeout()
     } else {
         _checkInitialLoadComplete();
     }
-
-    if (!indexRequested) {
-        int sent = 0;
-        bool limited = false;
-        // Writes first: a read retried before its write settled could bring back the old value.
-        for (auto component = _waitingWriteParamNameMap.begin();
-             component != _waitingWriteParamNameMap.end() && !limited; ++component) {
-            QMap<QString, int>& names = component.value();
-            for (auto it = names.begin(); it != names.end();) {
-                paramsRequested = true;
-                it.value()++;
-                if (it.value() > maxReadWriteRetry) {
-                    const QString name = it.key();
-                    it = names.erase(it);
-                    _writtenValues[component.key()].remove(name);
-                    KVXAppServices::showAppMessage(tr("Parameter write failed: veh:%1 comp:%2 param:%3")
-                                                       .arg(_vehicleId())
-                                                       .arg(component.key())
-                                                       .arg(name));
-                    continue;
-                }
-                const Fact* const fact = getParameter(component.key(), it.key());
-                QList<QVariant>& written = _writtenValues[component.key()][it.key()];
-                if (written.isEmpty() || written.last() != fact->rawValue()) {
-                    written.append(fact->rawValue());
-                }
-                _sendParamSet(component.key(), it.key(), fact->type(), fact->rawValue());
-                ++it;
-                if (++sent > maxBatchIndexFull) {
-                    limited = true;
-                    break;
-                }
-            }
-        }
-        if (!paramsRequested) {
-            for (auto component = _waitingReadParamNameMap.begin();
-                 component != _waitingReadParamNameMap.end() && !limited; ++component) {
-                QMap<QString, int>& names = component.value();
-                for (auto it = names.begin(); it != names.end();) {
-                    paramsRequested = true;
-                    it.value()++;
-                    if (it.value() > maxReadWriteRetry) {
-                        const QString name = it.key();
-                        it = names.erase(it);
-                        KVXAppServices::showAppMessage(tr("Parameter read failed: veh:%1 comp:%2 param:%3")
-                                                           .arg(_vehicleId())
-                                                           .arg(component.key())
-                                                           .arg(name));
-                        continue;
-                    }
-                    _sendParamRequestRead(component.key(), it.key(), -1);
-                    ++it;
-                    if (++sent > maxBatchIndexFull) {
-                        limited = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (paramsRequested) {
-            // Failures above may have emptied the tables.
-            _updateProgressBar();
-        }
+    if (indexRequested) {
+        _waitingParamTimer.start();
+        return;
     }
-
-    if (paramsRequested) {
+    const bool requested = _writer->resend(
+        [this](int componentId, const QString& name) -> const Fact* { return getParameter(componentId, name); });
+    if (requested) {
+        // Failures above may have emptied the tables.
+        _updateProgressBar();
         _waitingParamTimer.start();
     }
 }
 
 void ParameterManager::_initialRequestTimeout()
 {
-    _initialRequestRetryCount++;
-    if (_initialRequestRetryCount <= maxInitialRequestListRetry) {
+    const int retries = _download->listRetries() + 1;
+    _download->setListRetries(retries);
+    if (retries <= maxInitialRequestListRetry) {
         refreshallParameters(allComponents);
         _initialRequestTimer.start();
         return;
@@ -772,17 +506,19 @@ void ParameterManager::_initialRequestTimeout()
     }
 }
 
+int ParameterManager::initialRequestRetries() const
+{
+    return _download->listRetries();
+}
+
+void ParameterManager::setInitialRequestRetries(int retries)
+{
+    _download->setListRetries(retries);
+}
+
 void ParameterManager::_checkInitialLoadComplete()
 {
-    if (_initialLoadComplete) {
-        return;
-    }
-    for (const QMap<int, int>& indices : _waitingReadParamIndexMap) {
-        if (!indices.isEmpty()) {
-            return;
-        }
-    }
-    if (!_parameters.contains(_defaultComponentId())) {
+    if (_initialLoadComplete || !_download->nothingAwaited() || !_parameters.contains(_defaultComponentId())) {
         return;
     }
     _completeInitialLoad(false, true);
@@ -791,15 +527,10 @@ void ParameterManager::_checkInitialLoadComplete()
 void ParameterManager::_completeInitialLoad(bool defaultComponentSilent, bool tellOperator)
 {
     _initialLoadComplete = true;
-    _cacheDiagnosis.clear();
+    _cacheSync->endDiagnosis();
     _initialRequestTimer.stop();
 
-    QStringList failures;
-    for (auto it = _failedReadParamIndexMap.cbegin(); it != _failedReadParamIndexMap.cend(); ++it) {
-        for (int index : it.value()) {
-            failures << QStringLiteral("%1:%2").arg(it.key()).arg(index);
-        }
-    }
+    const QStringList failures = _download->failures();
     _missingParameters = defaultComponentSilent || !failures.isEmpty();
     if (defaultComponentSilent) {
         qCWarning(ParameterManagerLog) << QStringLiteral("V:%1").arg(
@@ -844,32 +575,34 @@ void ParameterManager::_setLoadProgress(double loadProgress)
 
 void ParameterManager::_updateProgressBar()
 {
-    int indexReads = 0;
-    int nameReads = 0;
-    int writes = 0;
-    _countAwaited(indexReads, nameReads, writes);
+    const int indexReads = _download->awaitedCount();
+    const int nameReads = _writer->awaitedReads();
+    const int writes = _writer->awaitedWrites();
 
     if (indexReads > 0) {
         _readParamIndexProgressActive = true;
-        _setLoadProgress(double(_totalParamCount - indexReads) / double(_totalParamCount));
+        const int total = _download->totalCount();
+        _setLoadProgress(double(total - indexReads) / double(total));
     } else if (_readParamIndexProgressActive) {
         _readParamIndexProgressActive = false;
         _setLoadProgress(0);
     } else if (writes > 0) {
         _writeParamProgressActive = true;
-        _setLoadProgress(double(std::max(1, _writeBatchCount - writes)) / double(_writeBatchCount + 1));
+        const int batch = _writer->writeBatchCount();
+        _setLoadProgress(double(std::max(1, batch - writes)) / double(batch + 1));
         emit pendingWritesChanged(true);
     } else if (_writeParamProgressActive) {
         _writeParamProgressActive = false;
-        _writeBatchCount = 0;
+        _writer->endWriteBatch();
         _setLoadProgress(0);
         emit pendingWritesChanged(false);
     } else if (nameReads > 0) {
         _readParamNameProgressActive = true;
-        _setLoadProgress(double(std::max(1, _readNameBatchCount - nameReads)) / double(_readNameBatchCount + 1));
+        const int batch = _writer->readBatchCount();
+        _setLoadProgress(double(std::max(1, batch - nameReads)) / double(batch + 1));
     } else if (_readParamNameProgressActive) {
         _readParamNameProgressActive = false;
-        _readNameBatchCount = 0;
+        _writer->endReadBatch();
         _setLoadProgress(0);
     }
 }
@@ -889,16 +622,8 @@ void ParameterManager::packedParameterReceived(const QString& name, FactMetaData
 void ParameterManager::packedParametersLoaded(int numParams)
 {
     constexpr int autopilot = 1;
-    if (!_paramCountMap.contains(autopilot)) {
-        _totalParamCount += numParams;
-    } else {
-        _totalParamCount += numParams - _paramCountMap.value(autopilot);
-    }
-    _paramCountMap[autopilot] = numParams;
-    _waitingReadParamIndexMap[autopilot].clear();
-    _waitingReadParamNameMap[autopilot].clear();
-    _waitingWriteParamNameMap[autopilot].clear();
-    _writtenValues[autopilot].clear();
+    _download->completeComponent(autopilot, numParams);
+    _writer->clearComponent(autopilot);
     _initialRequestTimer.stop();
     _checkInitialLoadComplete();
 }
@@ -925,15 +650,7 @@ void ParameterManager::_factValueUpdateWorker(
             tr("Parameter %1 was not written: its value type cannot be sent to the vehicle.").arg(name));
         return;
     }
-    if (_waitingWriteParamNameMap.contains(componentId)) {
-        QMap<QString, int>& waiting = _waitingWriteParamNameMap[componentId];
-        QList<QVariant>& written = _writtenValues[componentId][name];
-        if (!waiting.contains(name)) {
-            _writeBatchCount++;
-            written.clear();
-        }
-        waiting[name] = 0;
-        written.append(rawValue);
+    if (_writer->awaitWrite(componentId, name, rawValue)) {
         _updateProgressBar();
         if (_isLiveVehicle()) {
             _waitingParamTimer.start();
@@ -942,7 +659,7 @@ void ParameterManager::_factValueUpdateWorker(
         qCWarning(ParameterManagerLog)
             << "Internal error ParameterManager::_factValueUpdateWorker: component id not found" << componentId;
     }
-    _sendParamSet(componentId, name, type, rawValue);
+    _wire->sendParamSet(componentId, name, type, rawValue);
 }
 
 void ParameterManager::refreshParameter(int componentId, const QString& name)
@@ -953,20 +670,13 @@ void ParameterManager::refreshParameter(int componentId, const QString& name)
     }
     const int component = _actualComponentId(componentId);
     const QString mapped = remapParamNameToVersion(name);
-    if (_waitingReadParamNameMap.contains(component)) {
-        QMap<QString, int>& waiting = _waitingReadParamNameMap[component];
-        if (!waiting.contains(mapped)) {
-            _readNameBatchCount++;
-        }
-        waiting[mapped] = 0;
+    if (_writer->awaitRead(component, mapped)) {
         _updateProgressBar();
-        if (_isLiveVehicle()) {
-            _waitingParamTimer.start();
-        }
+        _waitingParamTimer.start();
     } else {
         qCWarning(ParameterManagerLog) << "Internal error";
     }
-    _sendParamRequestRead(component, mapped, -1);
+    _wire->sendParamRequestRead(component, mapped, -1);
 }
 
 void ParameterManager::refreshParametersPrefix(int componentId, const QString& namePrefix)
@@ -981,52 +691,6 @@ void ParameterManager::refreshParametersPrefix(int componentId, const QString& n
             refreshParameter(component, name);
         }
     }
-}
-
-void ParameterManager::_sendParamSet(
-    int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue)
-{
-    const SharedLinkInterfacePtr link = _primaryLink();
-    if (!link) {
-        return;
-    }
-    float paramValue = 0;
-    if (!valueToBytes(type, rawValue, paramValue)) {
-        qCCritical(ParameterManagerLog) << "Unsupported fact falue type" << type;
-        return;
-    }
-    char id[maxNameLength + 1];
-    fillName(id, name);
-    mavlink_message_t message {};
-    mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
-        &message, uint8_t(_vehicleId()), uint8_t(componentId), id, paramValue, uint8_t(factTypeToMavType(type)));
-    _vehicle->transmitOnLink(link.get(), message);
-}
-
-void ParameterManager::_sendParamRequestRead(int componentId, const QString& name, int index)
-{
-    const SharedLinkInterfacePtr link = _primaryLink();
-    if (!link) {
-        return;
-    }
-    char id[maxNameLength + 1];
-    fillName(id, name);
-    mavlink_message_t message {};
-    mavlink_pack_param_request_read(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId), id, int16_t(index));
-    _vehicle->transmitOnLink(link.get(), message);
-}
-
-void ParameterManager::_sendParamRequestList(int componentId)
-{
-    const SharedLinkInterfacePtr link = _primaryLink();
-    if (!link) {
-        return;
-    }
-    mavlink_message_t message {};
-    mavlink_pack_param_request_list(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_vehicleId()), uint8_t(componentId));
-    _vehicle->transmitOnLink(link.get(), message);
 }
 
 // --- Cache (PX4) ---
@@ -1046,67 +710,25 @@ bool ParameterManager::writeCacheFile(const QString& fileName, const CacheMap& m
     return ParameterCache::writeFile(fileName, map);
 }
 
-void ParameterManager::_writeParameterCache(int vehicleId, int componentId)
-{
-    CacheMap map;
-    const QMap<QString, Fact*> facts = _parameters.value(componentId);
-    for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
-        map.insert(it.key(), qMakePair(int(it.value()->type()), it.value()->rawValue()));
-    }
-    writeCacheFile(parameterCacheFile(vehicleId, componentId), map);
-}
-
 void ParameterManager::_tryLoadFromCache(int vehicleId, int componentId, const QVariant& hashValue)
 {
-    qCInfo(ParameterManagerLog) << "Attemping load from cache";
-    const QString fileName = parameterCacheFile(vehicleId, componentId);
-    if (!QFile::exists(fileName)) {
-        return;
-    }
-    CacheMap map;
-    if (!readCacheFile(fileName, map) || map.isEmpty()) {
-        // A damaged copy is no copy: never a match, whatever the vehicle's hash.
-        qCInfo(ParameterManagerLog) << "Parameters cache unreadable" << QFileInfo(fileName).absoluteFilePath();
-        return;
-    }
-    const uint32_t crc = cacheCrc(map, [this](const QString& name, int type) {
+    const auto isVolatile = [this](const QString& name, int type) {
         FactMetaData* const metaData = _metaDataFor(1, name, FactMetaData::ValueType(type));
         return metaData && metaData->volatileValue();
-    });
-    const uint32_t hash = hashValue.toUInt();
-    if (crc != hash) {
-        qCInfo(ParameterManagerLog) << "Parameters cache match failed" << QFileInfo(fileName).absoluteFilePath();
-        if (ParameterManagerDebugCacheFailureLog().isDebugEnabled()) {
-            CacheDiagnosis& diagnosis = _cacheDiagnosis[componentId];
-            diagnosis.map = map;
-            diagnosis.seen.clear();
-            for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                diagnosis.seen[it.key()] = false;
-            }
-            KVXAppServices::showAppMessage(tr("Parameter cache CRC match failed"));
-        }
+    };
+    const std::optional<ParameterCacheSync::Match> cached
+        = _cacheSync->match(vehicleId, componentId, hashValue.toUInt(), isVolatile);
+    if (!cached) {
         return;
     }
-
-    qCInfo(ParameterManagerLog) << "Parameters loaded from cache" << QFileInfo(fileName).absoluteFilePath();
-    const int count = int(map.count());
+    const int count = int(cached->map.count());
     int index = 0;
-    for (auto it = map.cbegin(); it != map.cend(); ++it, ++index) {
+    for (auto it = cached->map.cbegin(); it != cached->map.cend(); ++it, ++index) {
         _handleValue(componentId, it.key(), count, index, factTypeToMavType(FactMetaData::ValueType(it.value().first)),
             it.value().second);
     }
-
     // Tells the vehicle that its values came from the cache, so it does not stream them.
-    if (const SharedLinkInterfacePtr link = _primaryLink()) {
-        char id[maxNameLength + 1];
-        fillName(id, QString::fromLatin1(hashCheckName));
-        float paramValue = 0;
-        std::memcpy(&paramValue, &crc, 4);
-        mavlink_message_t message {};
-        mavlink_pack_param_set(uint8_t(_vehicle->gcsSystemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
-            &message, uint8_t(vehicleId), uint8_t(componentId), id, paramValue, uint8_t(MAV_PARAM_TYPE_UINT32));
-        _vehicle->transmitOnLink(link.get(), message);
-    }
+    _wire->sendHashCheck(componentId, cached->crc);
     _animateCacheLoad();
 }
 

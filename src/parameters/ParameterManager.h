@@ -23,6 +23,10 @@
 // construction and is ready at once.
 //
 // The vehicle is reached through the ParameterVehicleInterface the manager is given (see there).
+// The protocol's parts are classes of their own behind this one: ParameterWire (the messages),
+// ParameterDownload (the indices awaited and their re-requests), ParameterWriter (writes and single
+// reads until echoed) and ParameterCacheSync (the PX4 cache files); the manager holds the facts,
+// the timers and the load's progress and readiness, and decides when each part acts.
 //
 // Threading: GUI thread only.
 
@@ -46,7 +50,11 @@
 #include <functional>
 #include <memory>
 
+class ParameterCacheSync;
+class ParameterDownload;
 class ParameterVehicleInterface;
+class ParameterWire;
+class ParameterWriter;
 class QTextStream;
 class Vehicle;
 
@@ -146,8 +154,8 @@ public:
     // PackedParameterFileLoader::Target
     void packedParameterReceived(const QString& name, FactMetaData::ValueType type, const QVariant& value) override;
     void packedParametersLoaded(int numParams) override;
-    int initialRequestRetries() const override { return _initialRequestRetryCount; }
-    void setInitialRequestRetries(int retries) override { _initialRequestRetryCount = retries; }
+    int initialRequestRetries() const override;
+    void setInitialRequestRetries(int retries) override;
     void startInitialRequestTimer() override { _initialRequestTimer.start(); }
     void stopInitialRequestTimer() override { _initialRequestTimer.stop(); }
     void initialRequestTimeout() override { _initialRequestTimeout(); }
@@ -166,11 +174,6 @@ private slots:
     void _waitingParamTimeout();
 
 private:
-    struct CacheDiagnosis {
-        CacheMap map;
-        QMap<QString, bool> seen;
-    };
-
     int _vehicleId() const;
     int _defaultComponentId() const;
     int _firmwareType() const;
@@ -181,11 +184,10 @@ private:
 
     int _actualComponentId(int componentId) const;
     void _handleValue(int componentId, const QString& name, int count, int index, int mavType, const QVariant& value);
+    void _noteComponent(int componentId, int count);
     Fact* _makeFact(int componentId, const QString& name, FactMetaData::ValueType type);
     void _connectFact(Fact* fact);
     FactMetaData* _metaDataFor(int componentId, const QString& name, FactMetaData::ValueType type) const;
-    bool _fillIndexBatchQueue(bool waitingParamTimeout);
-    void _countAwaited(int& indexReads, int& nameReads, int& writes) const;
     void _updateProgressBar();
     void _checkInitialLoadComplete();
     // Ends the initial load: parameters ready, missing when indices were given up or the default
@@ -193,17 +195,16 @@ private:
     void _completeInitialLoad(bool defaultComponentSilent, bool tellOperator);
     void _setLoadProgress(double loadProgress);
 
-    void _sendParamSet(int componentId, const QString& name, FactMetaData::ValueType type, const QVariant& rawValue);
-    void _sendParamRequestRead(int componentId, const QString& name, int index);
-    void _sendParamRequestList(int componentId);
-
     void _tryLoadFromCache(int vehicleId, int componentId, const QVariant& hashValue);
-    void _writeParameterCache(int vehicleId, int componentId);
     void _animateCacheLoad();
 
     void _loadOfflineEditingParameters();
 
     const std::unique_ptr<ParameterVehicleInterface> _vehicle; // its vehicle, the owner
+    const std::unique_ptr<ParameterWire> _wire;
+    const std::unique_ptr<ParameterDownload> _download;
+    const std::unique_ptr<ParameterWriter> _writer;
+    const std::unique_ptr<ParameterCacheSync> _cacheSync;
 
     QMap<int, QMap<QString, Fact*>> _parameters; // facts are children
     double _loadProgress = 0;
@@ -213,29 +214,12 @@ private:
     bool _waitingForDefaultComponent = false;
     bool _logReplay = false;
     bool _tryFtpAtStart = false;
-    bool _indexBatchQueueActive = false;
-    QList<int> _indexBatchQueue;
-    int _prevWaitingReadParamIndexCount = 0;
-    int _prevWaitingReadParamNameCount = 0;
-    int _prevWaitingWriteParamNameCount = 0;
+    int _prevAwaitedReads = 0; // index and name reads at the last value
     bool _readParamIndexProgressActive = false;
     bool _readParamNameProgressActive = false;
     bool _writeParamProgressActive = false;
-    int _initialRequestRetryCount = 0;
-    QMap<int, int> _paramCountMap;
-    QMap<int, QMap<int, int>> _waitingReadParamIndexMap;
-    QMap<int, QMap<QString, int>> _waitingReadParamNameMap;
-    QMap<int, QMap<QString, int>> _waitingWriteParamNameMap;
-    // What was sent for each awaited write, oldest first: the vehicle may echo an earlier one of
-    // several quick changes before the latest.
-    QMap<int, QMap<QString, QList<QVariant>>> _writtenValues;
-    QMap<int, QList<int>> _failedReadParamIndexMap;
-    int _totalParamCount = 0;
-    int _writeBatchCount = 0;
-    int _readNameBatchCount = 0;
     QTimer _initialRequestTimer;
     QTimer _waitingParamTimer;
-    QMap<int, CacheDiagnosis> _cacheDiagnosis; // armed per component
     PackedParameterFileLoader* _packedLoader = nullptr; // child, made on the first load
     mutable Fact _defaultFact;
 };

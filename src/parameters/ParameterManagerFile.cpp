@@ -4,6 +4,7 @@
 #include "FirmwarePlugin.h"
 #include "KVXLoggingCategory.h"
 #include "ParameterManager.h"
+#include "ParameterCacheSync.h"
 #include "ParameterVehicleInterface.h"
 #include "mavlink_enums.h"
 
@@ -177,7 +178,7 @@ void ParameterManager::_loadOfflineEditingParameters()
 
     _parametersReady = true;
     _initialLoadComplete = true;
-    _cacheDiagnosis.clear();
+    _cacheSync->endDiagnosis();
 }
 
 void ParameterManager::resetAllParametersToDefaults()
