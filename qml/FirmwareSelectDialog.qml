@@ -36,6 +36,19 @@ Dialog {
         id: _palette
     }
 
+    background: Rectangle {
+        color: _palette.window
+        border.color: _palette.text
+        border.width: 1
+    }
+
+    header: KVXLabel {
+        text: root.title
+        font.bold: true
+        padding: ScreenTools.defaultFontPixelWidth * 2
+        bottomPadding: 0
+    }
+
     onOpened: {
         const stack = firmwareSettings ? firmwareSettings.defaultFirmwareType.rawValue : _px4Autopilot
         px4Button.checked = stack !== _apmAutopilot
@@ -55,6 +68,11 @@ Dialog {
         RadioButton {
             id: px4Button
             objectName: "px4Button"
+            contentItem: KVXLabel {
+                text: parent.text
+                leftPadding: parent.indicator.width + parent.spacing
+                verticalAlignment: Text.AlignVCenter
+            }
             visible: !root._singleFirmware
             text: root.controller && root.controller.px4StableVersion !== ""
                   ? qsTr("PX4 Pro %1").arg(root.controller.px4StableVersion) : qsTr("PX4 Pro")
@@ -63,6 +81,11 @@ Dialog {
         RadioButton {
             id: apmButton
             objectName: "apmButton"
+            contentItem: KVXLabel {
+                text: parent.text
+                leftPadding: parent.indicator.width + parent.spacing
+                verticalAlignment: Text.AlignVCenter
+            }
             visible: !root._singleFirmware
             text: qsTr("ArduPilot")
             onClicked: if (root.firmwareSettings) root.firmwareSettings.defaultFirmwareType.rawValue = root._apmAutopilot
@@ -122,6 +145,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: Rectangle { color: "transparent" }
         KVXButton {
             objectName: "okButton"
             text: qsTr("OK")

@@ -172,7 +172,7 @@ void tst_FirmwareUpgradeController::failures_data()
     QTest::addColumn<QString>("imageLine"); // a line the image reported, or empty
 
     QTest::newRow("image larger than the flash")
-        << "file:big.bin" << 50u << 1032192u << "Image size of 2000000 is too large for board flash size 1032192"
+        << "file:big<b>.bin" << 50u << 1032192u << "Image size of 2000000 is too large for board flash size 1032192"
         << "";
     QTest::newRow("download fails") << "url:/missing.px4" << 50u << 2097152u << "Error: File Not Found"
                                     << "";
@@ -209,7 +209,7 @@ void tst_FirmwareUpgradeController::failures()
     ScriptedBootloader board(script);
     _serve("/other.px4", QJsonDocument(jsonImage(51, pattern(100))).toJson());
     _serve("/garbage.px4", QByteArray(5000, 'x'));
-    QVERIFY(writeFile(_dir->filePath("big.bin"), QByteArray(2000000, char(0x5A))));
+    QVERIFY(writeFile(_dir->filePath("big<b>.bin"), QByteArray(2000000, char(0x5A))));
 
     auto controller = _rig->makeController();
     QSignalSpy error(controller.get(), &FirmwareUpgradeController::error);
@@ -232,6 +232,10 @@ void tst_FirmwareUpgradeController::failures()
     const qsizetype cancelled = lines.indexOf("<font color=\"yellow\">Upgrade cancelled</font>");
     QVERIFY2(cancelled > 0, qPrintable(lines.join('\n')));
     QCOMPARE(lines.at(cancelled - 1), expected);
+    if (kind == "file") {
+        // The log shows rich text: a name from outside is shown, never taken as markup.
+        QVERIFY(lines.contains(" From: " + _dir->filePath(argument).toHtmlEscaped()));
+    }
     if (!imageLine.isEmpty()) {
         QVERIFY2(lines.contains(imageLine), qPrintable(lines.join('\n')));
     }

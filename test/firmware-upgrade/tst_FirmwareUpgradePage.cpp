@@ -141,5 +141,5 @@ void tst_FirmwareUpgradePage::flashFromTheDialog()
     _screenshot(QStringLiteral("complete"));
 }
 
-QTEST_MAIN(tst_FirmwareUpgradePage)
+QTEST_APPLESS_MAIN(tst_FirmwareUpgradePage)
 #include "tst_FirmwareUpgradePage.moc"
