@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 
 import Korvane
+import Korvane.AnalyzeView
 import Korvane.AppSettings
 import Korvane.Controls
 import Korvane.FlightDisplay
@@ -13,8 +14,8 @@ import Korvane.Toolbar
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
-// _forceClose. It opens on the Fly view; the plan, analysis and vehicle setup views join the view
-// area and their tool bar buttons (hidden until then) as they arrive.
+// _forceClose. It opens on the Fly view; the plan and vehicle setup views join the view area and
+// their tool bar buttons (hidden until then) as they arrive.
 ApplicationWindow {
     id: mainWindow
 
@@ -31,6 +32,7 @@ ApplicationWindow {
 
     readonly property string _flyView: "fly"
     readonly property string _settingsView: "settings"
+    readonly property string _analyzeView: "analyze"
     property string _currentView: _flyView
 
     KVXPalette {
@@ -49,6 +51,23 @@ ApplicationWindow {
         var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
                                                           { title: dialogTitle, text: dialogText })
         dialog.open()
+    }
+
+    // A message with the buttons given (Ok by default); acceptFunction runs when it is accepted.
+    function showMessageDialog(dialogTitle, dialogText, buttons, acceptFunction) {
+        var dialog = _messageDialogComponent.createObject(mainWindow.contentItem, {
+            objectName: "messageDialog", title: dialogTitle, text: dialogText,
+            buttons: buttons === undefined ? Dialog.Ok : buttons,
+            acceptFunction: acceptFunction === undefined ? null : acceptFunction })
+        dialog.open()
+        return dialog
+    }
+
+    // An analysis page in a window of its own; closing the window unloads the page.
+    function createrWindowedAnalyzePage(title, source) {
+        var window = _analyzePageWindowComponent.createObject(mainWindow, { title: title, pageSource: source })
+        window.show()
+        return window
     }
 
     function showCriticalVehicleMessage(message) {
@@ -84,6 +103,13 @@ ApplicationWindow {
             return
         }
         _currentView = _flyView
+    }
+
+    function showAnalyzeTool() {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _analyzeView
     }
 
     function showSettingsTool(settingsPage) {
@@ -175,7 +201,8 @@ ApplicationWindow {
               action: function() { mainWindow.showFlyView() } },
             // The plan, analysis and setup views have not arrived yet.
             { text: qsTr("Plan"), checked: false, visible: false, action: function() { } },
-            { text: qsTr("Analyze"), checked: false, visible: false, action: function() { } },
+            { text: qsTr("Analyze"), checked: mainWindow._currentView === mainWindow._analyzeView,
+              visible: Korvane.corePlugin.showAdvancedUI, action: function() { mainWindow.showAnalyzeTool() } },
             { text: qsTr("Vehicle Setup"), checked: false, visible: false,
               action: function() { mainWindow.showVehicleConfig() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
@@ -201,6 +228,18 @@ ApplicationWindow {
             visible: mainWindow._currentView === mainWindow._flyView
         }
 
+        // Made while it shows, as a drawer would be: its pages live as long as they are selected.
+        Loader {
+            id: _analyzeViewLoader
+            objectName: "analyzeViewLoader"
+            anchors.fill: parent
+            active: mainWindow._currentView === mainWindow._analyzeView
+            visible: active
+            sourceComponent: AnalyzeView {
+                createWindowedPage: mainWindow.createrWindowedAnalyzePage
+            }
+        }
+
         AppSettings {
             id: _appSettingsView
             anchors.fill: parent
@@ -213,6 +252,34 @@ ApplicationWindow {
         id: _messageDialogComponent
 
         KVXMessageDialog { }
+    }
+
+    Component {
+        id: _analyzePageWindowComponent
+
+        Window {
+            id: _pageWindow
+
+            property string pageSource
+
+            width: ScreenTools.defaultFontPixelWidth * 100
+            height: ScreenTools.defaultFontPixelHeight * 40
+            color: _palette.window
+            visible: false
+            onClosing: {
+                _pageWindow.visible = false
+                _pageWindowLoader.source = ""
+                _pageWindow.destroy()
+            }
+
+            Loader {
+                id: _pageWindowLoader
+                objectName: "poppedPageLoader"
+                anchors.fill: parent
+                source: _pageWindow.pageSource
+                onLoaded: item.popped = true
+            }
+        }
     }
 
     Popup {

@@ -92,7 +92,7 @@ void VehicleServiceMessages::_handleSerialControl(const mavlink_message_t& messa
     mavlink_serial_control_t control {};
     mavlink_decode_serial_control(&message, &control);
     if (control.count > maxSerialControlCount) {
-        qCWarning(VehicleLog) << "Invalid count for SERIAL_CONTROL, discarding." << control.count;
+        qCWarning(VehicleLog) << "Invalid count for SERIAL_CONTROL, discarding." << int(control.count);
         return;
     }
     emit _vehicle.mavlinkSerialControl(control.device, control.flags, control.timeout, control.baudrate,

@@ -6,6 +6,8 @@
 #include "TestVehicleLogs.h"
 #include "TestVehicleMission.h"
 #include "TestVehicleParameters.h"
+#include "TestVehicleShell.h"
+#include "TestVehicleStreams.h"
 #include "mavlink_wire.h"
 #include "msgs/heartbeat.h"
 #include "msgs/request_data_stream.h"
@@ -24,6 +26,8 @@ TestVehicle::TestVehicle(QObject* parent)
     , _ftp(std::make_unique<TestVehicleFtp>(*this))
     , _events(std::make_unique<TestVehicleEvents>(*this))
     , _logs(std::make_unique<TestVehicleLogs>(*this))
+    , _shell(std::make_unique<TestVehicleShell>(*this))
+    , _streams(std::make_unique<TestVehicleStreams>(*this))
 {
     connect(_socket, &QUdpSocket::readyRead, this, &TestVehicle::_readDatagrams);
     connect(&_heartbeatTimer, &QTimer::timeout, this, &TestVehicle::sendHeartbeat);
@@ -155,8 +159,9 @@ void TestVehicle::_handleMessage(const mavlink_message_t& message)
     if (frame.dropped || !isForMe(message)) {
         return;
     }
-    TestVehicleResponder* const responders[]
-        = { _commands.get(), _parameters.get(), _mission.get(), _ftp.get(), _events.get(), _logs.get() };
+    // The streams only watch the rate commands; the commands responder answers them.
+    TestVehicleResponder* const responders[] = { _streams.get(), _commands.get(), _parameters.get(), _mission.get(),
+        _ftp.get(), _events.get(), _logs.get(), _shell.get() };
     for (TestVehicleResponder* const responder : responders) {
         if (responder->enabled() && responder->handleMessage(message)) {
             return;
@@ -260,6 +265,8 @@ void TestVehicle::setRespondersEnabled(bool enabled)
     _ftp->setEnabled(enabled);
     _events->setEnabled(enabled);
     _logs->setEnabled(enabled);
+    _shell->setEnabled(enabled);
+    _streams->setEnabled(enabled);
 }
 
 QList<TestVehicle::DataStreamRequest> TestVehicle::dataStreamRequests() const

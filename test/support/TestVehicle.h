@@ -45,6 +45,9 @@
 //   ftp()         MAVLink FTP reads of in-memory files
 //   events()      REQUEST_EVENT -> EVENT or RESPONSE_EVENT_ERROR; sendEvent / current sequence
 //   logs()        onboard logs: LOG_REQUEST_LIST, LOG_REQUEST_DATA, LOG_ERASE, LOG_REQUEST_END
+//   shell()       the system shell on SERIAL_CONTROL device 10 (scripted answers, chunked output)
+//   streams()     messages sent at chosen rates, changed by MAV_CMD_SET_MESSAGE_INTERVAL (none
+//                 until addStream; the commands responder still acknowledges)
 //   setRespondersEnabled(false) silences them all; each also has setEnabled.
 //   TestVehicleImageTransfer(vehicle).sendImage(type, width, height, bytes, payload) sends an image
 //   with the image transmission protocol (handshake, then ENCAPSULATED_DATA packets).
@@ -78,6 +81,8 @@ class TestVehicleFtp;
 class TestVehicleLogs;
 class TestVehicleMission;
 class TestVehicleParameters;
+class TestVehicleShell;
+class TestVehicleStreams;
 
 class TestVehicle : public QObject
 {
@@ -167,6 +172,8 @@ public:
     TestVehicleFtp& ftp() { return *_ftp; }
     TestVehicleEvents& events() { return *_events; }
     TestVehicleLogs& logs() { return *_logs; }
+    TestVehicleShell& shell() { return *_shell; }
+    TestVehicleStreams& streams() { return *_streams; }
     void setRespondersEnabled(bool enabled);
 
     // True when the message is addressed to this vehicle (or broadcast) by its target fields.
@@ -216,4 +223,6 @@ private:
     std::unique_ptr<TestVehicleFtp> _ftp;
     std::unique_ptr<TestVehicleEvents> _events;
     std::unique_ptr<TestVehicleLogs> _logs;
+    std::unique_ptr<TestVehicleShell> _shell;
+    std::unique_ptr<TestVehicleStreams> _streams;
 };

@@ -4,13 +4,32 @@ import QtQuick.Controls
 import Korvane.Palette
 import Korvane.ScreenTools
 
-// A simple message with an OK button; destroys itself once closed.
+// A message with its buttons (OK unless others are given as Dialog's standard buttons); destroys
+// itself once closed. An accepting button (OK, Yes) runs acceptFunction.
 Dialog {
     id: root
 
     property alias text: _message.text
     // A dialog made for one message goes once it is closed; one declared in a page stays.
     property bool destroyOnClose: true
+    property int buttons: Dialog.Ok
+    property var acceptFunction: null
+
+    readonly property var _buttonList: {
+        var list = []
+        if (buttons & Dialog.Yes) { list.push({ text: qsTr("Yes"), accepts: true }) }
+        if (buttons & Dialog.No) { list.push({ text: qsTr("No"), accepts: false }) }
+        if (buttons & Dialog.Ok) { list.push({ text: qsTr("OK"), accepts: true }) }
+        if (buttons & Dialog.Cancel) { list.push({ text: qsTr("Cancel"), accepts: false }) }
+        return list
+    }
+
+    function _finish(accepts) {
+        root.close()
+        if (accepts && acceptFunction) {
+            acceptFunction()
+        }
+    }
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -45,14 +64,27 @@ Dialog {
         wrapMode: Text.WordWrap
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        background: Rectangle { color: _palette.window }
+    footer: Rectangle {
+        implicitHeight: _buttonRow.implicitHeight + ScreenTools.defaultFontPixelWidth * 2
+        color: _palette.window
 
-        KVXButton {
-            text: qsTr("OK")
-            primary: true
-            onClicked: root.close()
+        Row {
+            id: _buttonRow
+            anchors.right: parent.right
+            anchors.rightMargin: ScreenTools.defaultFontPixelWidth
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: ScreenTools.defaultFontPixelWidth
+
+            Repeater {
+                model: root._buttonList
+
+                KVXButton {
+                    objectName: "dialogButton_" + modelData.text
+                    text: modelData.text
+                    primary: index === 0
+                    onClicked: root._finish(modelData.accepts)
+                }
+            }
         }
     }
 }

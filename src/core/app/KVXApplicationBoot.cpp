@@ -27,6 +27,9 @@
 #include "KVXProcessWide.h"
 #include "LinkManager.h"
 #include "LogDownloadController.h"
+#include "MAVLinkChartController.h"
+#include "MAVLinkConsoleController.h"
+#include "MAVLinkInspectorController.h"
 #include "LogDownloadVehicleAdapter.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
@@ -126,13 +129,15 @@ void KVXApplication::_registerQmlTypes()
     JoystickManager::registerQmlTypes();
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
-    // The set-up's own registrations. GimbalController, MAVLinkChart, MAVLinkInspectorController,
-    // MAVLinkConsoleController, AutoPilotPlugin, ESP8266ComponentController,
+    // The set-up's own registrations. GimbalController, AutoPilotPlugin, ESP8266ComponentController,
     // SyslinkComponentController, VehicleComponent and JoystickConfigController join in their
     // places as their areas arrive.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
     qmlRegisterType<GeoTagController>("Korvane.Controllers", 1, 0, "GeoTagController");
+    qmlRegisterType<MAVLinkConsoleController>("Korvane.Controllers", 1, 0, "MAVLinkConsoleController");
+    qmlRegisterType<MAVLinkInspectorController>("Korvane.Controllers", 1, 0, "MAVLinkInspectorController");
+    qmlRegisterUncreatableType<MAVLinkChartController>("Korvane", 1, 0, "MAVLinkChart", QStringLiteral("Reference only"));
     qmlRegisterSingletonType<ShapeFileHelper>("Korvane.ShapeFileHelper", 1, 0, "ShapeFileHelper",
         [](QQmlEngine*, QJSEngine*) -> QObject* { return new ShapeFileHelper(); });
     KVXMAVLink::registerQmlTypes();

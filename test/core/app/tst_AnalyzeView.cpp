@@ -1,0 +1,415 @@
+// The analysis view in the main window after a normal boot, offscreen: its page list, the log
+// download, console, inspector and vibration pages against a scripted test vehicle over UDP, and a
+// page popped out into a window of its own. With KVX_SCREENSHOT_DIR set, each page is saved there
+// at 1920x1080 and 1280x800.
+
+#include "FlyViewTestSupport.h"
+#include "KVXCorePlugin.h"
+#include "LogDownloadController.h"
+#include "TestVehicleLogs.h"
+#include "TestVehicleShell.h"
+#include "TestVehicleStreams.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/vibration.h"
+
+#include <QtCharts/QXYSeries>
+#include <QtCore/QDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+
+using FlyViewTest::VehicleConnection;
+
+class tst_AnalyzeView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void listsThePages();
+    void logDownloadAsksForAVehicleAndASelection();
+    void logDownloadButtonsFollowTheController();
+    void consoleShowsTheShell();
+    void inspectorPlotsFields();
+    void vibrationBarsAndNotAvailable();
+    void popsPagesOutAndBack();
+
+private:
+    // In the page shown first (pages replaced a moment ago may linger), then anywhere in the window.
+    QQuickItem* _item(const QString& name) const;
+    QQuickItem* _page() const;
+    // A check box as the operator clicks it: toggled, then clicked.
+    void _toggle(const QString& name);
+    QString _consoleText() const;
+    void _type(const char* keys);
+    void _showPage(int index);
+    void _click(const QString& name);
+    // The message dialog that is open, closed after its title and text were read.
+    QStringList _takeDialog();
+    void _shoot(const QString& name);
+    Vehicle* _connect();
+
+    FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
+    std::unique_ptr<VehicleConnection> _connection;
+};
+
+void tst_AnalyzeView::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+    // The Fly view behind asks for its map tiles.
+    QVERIFY(_tiles.start());
+    LogDownloadController::Timing timing;
+    timing.listWaitMsecs = 300;
+    timing.dataWaitMsecs = 100;
+    timing.stallMsecs = 1000;
+    LogDownloadController::instance()->setTiming(timing);
+}
+
+void tst_AnalyzeView::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_AnalyzeView::init()
+{
+    failOnUnexpectedWarnings();
+    _app.window->resize(1280, 800);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showAnalyzeTool"));
+    QTRY_VERIFY(_item(QStringLiteral("analyzePageLoader")));
+}
+
+void tst_AnalyzeView::cleanup()
+{
+    LogDownloadController::instance()->cancel();
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    QTRY_VERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("analyzePageLoader")));
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+QQuickItem* tst_AnalyzeView::_item(const QString& name) const
+{
+    QQuickItem* const loader = FlyViewTest::findItem(_app.window, QStringLiteral("analyzePageLoader"));
+    auto* const page = loader ? qvariant_cast<QQuickItem*>(loader->property("item")) : nullptr;
+    if (page) {
+        if (auto* const item = page->findChild<QQuickItem*>(name)) {
+            return item;
+        }
+    }
+    return FlyViewTest::findItem(_app.window, name);
+}
+
+QQuickItem* tst_AnalyzeView::_page() const
+{
+    return qvariant_cast<QQuickItem*>(_item(QStringLiteral("analyzePageLoader"))->property("item"));
+}
+
+void tst_AnalyzeView::_toggle(const QString& name)
+{
+    QQuickItem* const item = _item(name);
+    QVERIFY2(item, qPrintable(name));
+    QVERIFY2(item->isEnabled(), qPrintable(name));
+    QVERIFY(QMetaObject::invokeMethod(item, "toggle"));
+    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+}
+
+void tst_AnalyzeView::_type(const char* keys)
+{
+    for (const char* key = keys; *key; key++) {
+        QTest::keyClick(_app.window, *key);
+    }
+}
+
+QString tst_AnalyzeView::_consoleText() const
+{
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QString plain;
+    QMetaObject::invokeMethod(
+        text, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0), Q_ARG(int, text->property("length").toInt()));
+    // Rows come back with line or paragraph separators between them.
+    return plain.replace(QChar(0xA0), QLatin1Char(' '))
+        .replace(QChar(QChar::LineSeparator), QLatin1Char('\n'))
+        .replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+}
+
+void tst_AnalyzeView::_showPage(int index)
+{
+    _click(QStringLiteral("analyzeButton%1").arg(index));
+    const QString url = qvariant_cast<QObject*>(KVXCorePlugin::instance()->analyzePages().at(index))
+                            ->property("url")
+                            .toUrl()
+                            .toString();
+    QTRY_COMPARE(_item(QStringLiteral("analyzePageLoader"))->property("source").toUrl().toString(), url);
+    QTRY_VERIFY(_page());
+}
+
+void tst_AnalyzeView::_click(const QString& name)
+{
+    QQuickItem* const item = _item(name);
+    QVERIFY2(item, qPrintable(name));
+    QVERIFY2(item->isEnabled(), qPrintable(name));
+    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+}
+
+QStringList tst_AnalyzeView::_takeDialog()
+{
+    QObject* dialog = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (dialog = FlyViewTest::find(_app.window, QStringLiteral("messageDialog"))) != nullptr; }, 2000);
+    if (!shown) {
+        return {};
+    }
+    const QStringList texts { dialog->property("title").toString(), dialog->property("text").toString() };
+    dialog->setObjectName(QString());
+    QMetaObject::invokeMethod(dialog, "close");
+    return texts;
+}
+
+void tst_AnalyzeView::_shoot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(dir);
+    for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _app.window->resize(size);
+        QTRY_COMPARE(_app.window->size(), size);
+        for (int frame = 0; frame < 2; frame++) {
+            QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
+            _app.window->update();
+            swapped.wait(500);
+        }
+        const QImage image = _app.window->grabWindow();
+        QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("analyze-%1-%2.png").arg(name).arg(size.width()))));
+    }
+    _app.window->resize(1280, 800);
+}
+
+Vehicle* tst_AnalyzeView::_connect()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    return _connection->connect(QStringLiteral("Analyze link"));
+}
+
+void tst_AnalyzeView::listsThePages()
+{
+    const QStringList titles { "Log Download", "GeoTag Images", "MAVLink Console", "MAVLink Inspector", "Vibration" };
+    qreal width = -1;
+    for (int i = 0; i < titles.count(); i++) {
+        QQuickItem* const button = _item(QStringLiteral("analyzeButton%1").arg(i));
+        QVERIFY(button);
+        QCOMPARE(button->property("text").toString(), titles[i]);
+        QCOMPARE(button->property("checked").toBool(), i == 0);
+        // One width for all, that of the widest.
+        QVERIFY(width < 0 || qFuzzyCompare(button->width(), width));
+        width = button->width();
+        QVERIFY(button->width() >= button->implicitWidth() - 0.5);
+    }
+    QCOMPARE(_item(QStringLiteral("analyzePageLoader"))->property("source").toUrl(),
+        QUrl(QStringLiteral("qrc:/qml/LogDownloadPage.qml")));
+    for (int i = 1; i < titles.count(); i++) {
+        _showPage(i);
+        QCOMPARE(_page()->property("pageName").toString(), titles[i]);
+        QVERIFY(_item(QStringLiteral("analyzeButton%1").arg(i))->property("checked").toBool());
+    }
+    _showPage(1);
+    // The view hands the geotag page its own controller.
+    QVERIFY(qvariant_cast<QObject*>(_page()->property("geoController")));
+    _shoot(QStringLiteral("geotag"));
+}
+
+void tst_AnalyzeView::logDownloadAsksForAVehicleAndASelection()
+{
+    _click(QStringLiteral("refreshButton"));
+    QCOMPARE(_takeDialog(),
+        (QStringList { "Log Refresh", "You must be connected to a vehicle in order to download logs." }));
+    _click(QStringLiteral("downloadButton"));
+    QCOMPARE(_takeDialog(), (QStringList { "Log Download", "You must select at least one log file to download." }));
+
+    QVERIFY(_connect());
+    TestVehicle& vehicle = _connection->vehicle;
+    vehicle.logs().addLog(QByteArray(1000, 'a'), 1700000000);
+    vehicle.logs().addLog(QByteArray(5000, 'b'), 1000); // before 2010
+    _click(QStringLiteral("refreshButton"));
+    QTRY_COMPARE(LogDownloadController::instance()->model()->count(), 2);
+    QTRY_VERIFY(!LogDownloadController::instance()->requestingList());
+    QTRY_COMPARE(_item(QStringLiteral("logDate1"))->property("text").toString(), QStringLiteral("Date Unknown"));
+    QVERIFY(!_item(QStringLiteral("logDate0"))->property("text").toString().isEmpty());
+    _shoot(QStringLiteral("logdownload"));
+
+    _click(QStringLiteral("downloadButton"));
+    QCOMPARE(_takeDialog().value(1), QStringLiteral("You must select at least one log file to download."));
+
+    _click(QStringLiteral("eraseAllButton"));
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = FlyViewTest::find(_app.window, QStringLiteral("messageDialog"))));
+    QCOMPARE(dialog->property("text").toString(),
+        QStringLiteral("All log files will be erased permanently. Is this really what you want?"));
+    dialog->setObjectName(QString());
+    _click(QStringLiteral("dialogButton_Yes"));
+    QTRY_COMPARE(vehicle.logs().eraseCount(), 1);
+}
+
+void tst_AnalyzeView::logDownloadButtonsFollowTheController()
+{
+    QVERIFY(_connect());
+    _connection->vehicle.logs().setEnabled(false);
+    _click(QStringLiteral("refreshButton"));
+    QVERIFY(LogDownloadController::instance()->requestingList());
+    for (const char* name : { "refreshButton", "downloadButton", "eraseAllButton" }) {
+        QVERIFY2(!_item(QLatin1String(name))->isEnabled(), name);
+    }
+    _click(QStringLiteral("cancelButton"));
+    QTRY_VERIFY(!LogDownloadController::instance()->requestingList());
+    QVERIFY(!_item(QStringLiteral("cancelButton"))->isEnabled());
+    QVERIFY(_item(QStringLiteral("refreshButton"))->isEnabled());
+}
+
+void tst_AnalyzeView::consoleShowsTheShell()
+{
+    QVERIFY(_connect());
+    _showPage(2);
+    QObject* const console = qvariant_cast<QObject*>(_page()->property("consoleController"));
+    QVERIFY(console);
+    QVERIFY(QMetaObject::invokeMethod(console, "sendCommand", Q_ARG(QString, QStringLiteral("echo <b>hello</b>"))));
+    QVERIFY(QMetaObject::invokeMethod(console, "sendCommand", Q_ARG(QString, QStringLiteral("warn battery low"))));
+    QVERIFY(QMetaObject::invokeMethod(console, "sendCommand", Q_ARG(QString, QStringLiteral("error sensor"))));
+    QVERIFY(QMetaObject::invokeMethod(console, "sendCommand", Q_ARG(QString, QStringLiteral("ls"))));
+    QTRY_VERIFY(_consoleText().contains(QStringLiteral("nsh: ls: command not found")));
+    // Markup in the output is shown, not obeyed.
+    QVERIFY(_consoleText().contains(QStringLiteral("<b>hello</b>")));
+    QVERIFY(_consoleText().contains(QStringLiteral("WARN  [shell] battery low")));
+
+    // Typed at the end; Backspace stops where the output ends; Enter sends; Up brings the last back.
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    _app.window->requestActivate();
+    text->forceActiveFocus();
+    const QString output = _consoleText();
+    _type("xy");
+    QTRY_COMPARE(_consoleText(), output + QStringLiteral("xy"));
+    for (int i = 0; i < 5; i++) {
+        QTest::keyClick(_app.window, Qt::Key_Backspace);
+    }
+    QCOMPARE(_consoleText(), output);
+    _type("echo typed");
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(_connection->vehicle.shell().commands().last(), QStringLiteral("echo typed"));
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("typed\nnsh> ")));
+    QTest::keyClick(_app.window, Qt::Key_Up);
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("nsh> echo typed")));
+    _shoot(QStringLiteral("console"));
+}
+
+void tst_AnalyzeView::inspectorPlotsFields()
+{
+    _showPage(3);
+    QVERIFY(_connect());
+    TestVehicle& vehicle = _connection->vehicle;
+    float roll = 0;
+    vehicle.streams().addStream(MAVLINK_MSG_ID_ATTITUDE, 20, [&vehicle, &roll] {
+        roll += 0.05f;
+        vehicle.send(
+            mavlink_pack_attitude, uint32_t(0), std::sin(roll), std::cos(roll) * 0.5f, roll, 0.1f, -0.2f, 0.3f);
+    });
+    QObject* const inspector = qvariant_cast<QObject*>(_page()->property("controller"));
+    QTRY_VERIFY(_item(QStringLiteral("messageButton0")));
+    // ATTITUDE sorts first.
+    QTRY_COMPARE(_item(QStringLiteral("messageButton0"))->property("text").toString(), QStringLiteral("ATTITUDE"));
+    _click(QStringLiteral("messageButton0"));
+    QTRY_COMPARE(_item(QStringLiteral("messageName"))->property("text").toString(), QStringLiteral("ATTITUDE (30)"));
+    const QStringList fields { "time_boot_ms", "roll", "pitch", "yaw", "rollspeed", "pitchspeed", "yawspeed" };
+    for (int i = 1; i < 7; i++) {
+        _toggle(QStringLiteral("plot1_") + fields[i]);
+    }
+    QObject* const chart = qvariant_cast<QObject*>(_item(QStringLiteral("chart1"))->property("chartController"));
+    QVERIFY(chart);
+    QCOMPARE(chart->property("chartFields").toList().count(), 6);
+    // Each field in its own colour, from the first of the six on.
+    const QStringList colours { "#00e04b", "#de8500", "#f32836", "#bfbfbf", "#536dff", "#eecc44" };
+    for (int i = 0; i < 6; i++) {
+        QAbstractSeries* series = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(
+            _item(QStringLiteral("chart1")), "series", Q_RETURN_ARG(QAbstractSeries*, series), Q_ARG(int, i)));
+        QCOMPARE(qobject_cast<QXYSeries*>(series)->color().name(), colours[i]);
+    }
+    // A seventh field finds no colour left in that chart, and a plotted field none in the other.
+    QVERIFY(!_item(QStringLiteral("plot1_time_boot_ms"))->isEnabled());
+    QVERIFY(!_item(QStringLiteral("plot2_roll"))->isEnabled());
+    QVERIFY(_item(QStringLiteral("plot2_time_boot_ms"))->isEnabled());
+    QTRY_VERIFY(_item(QStringLiteral("messageButton0"))->property("text").toString().endsWith(QStringLiteral(" *")));
+    QTest::qWait(600);
+    _shoot(QStringLiteral("inspector"));
+
+    // Unplotting the last field removes the chart.
+    for (int i = 1; i < 7; i++) {
+        _toggle(QStringLiteral("plot1_") + fields[i]);
+    }
+    QTRY_VERIFY(!_item(QStringLiteral("chart1"))->property("chartController").value<QObject*>());
+    QCOMPARE(qvariant_cast<QmlObjectListModel*>(inspector->property("charts"))->count(), 0);
+
+    // A vehicle that leaves while a field is plotted takes the field along; the chart follows.
+    _toggle(QStringLiteral("plot2_roll"));
+    QVERIFY(_item(QStringLiteral("chart2"))->property("chartController").value<QObject*>());
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    QTRY_VERIFY(!_item(QStringLiteral("chart2"))->property("chartController").value<QObject*>());
+    QTRY_COMPARE(qvariant_cast<QmlObjectListModel*>(inspector->property("charts"))->count(), 0);
+}
+
+void tst_AnalyzeView::vibrationBarsAndNotAvailable()
+{
+    QVERIFY(_connect());
+    _showPage(4);
+    QVERIFY(_item(QStringLiteral("notAvailable"))->isVisible());
+    _shoot(QStringLiteral("vibration-none"));
+    _connection->vehicle.send(
+        mavlink_pack_vibration, uint64_t(0), 120.f, 45.f, 10.4f, uint32_t(3), uint32_t(0), uint32_t(7));
+    QTRY_VERIFY_WITH_TIMEOUT(!_item(QStringLiteral("notAvailable"))->isVisible(), 3000);
+    QQuickItem* const bar = _item(QStringLiteral("vibrationBar0"));
+    QCOMPARE(_item(QStringLiteral("vibrationFill0"))->height(), bar->height());
+    QCOMPARE(_item(QStringLiteral("vibrationFill1"))->height(), bar->height() * 0.5);
+    QCOMPARE(_item(QStringLiteral("vibrationLabel0"))->property("text").toString(), QStringLiteral("X (120)"));
+    QCOMPARE(_item(QStringLiteral("vibrationLabel2"))->property("text").toString(), QStringLiteral("Z (10)"));
+    QCOMPARE(_item(QStringLiteral("clipCount3"))->property("text").toString(), QStringLiteral("Accel 3: 7"));
+    _shoot(QStringLiteral("vibration"));
+}
+
+void tst_AnalyzeView::popsPagesOutAndBack()
+{
+    _showPage(4);
+    QVERIFY(_item(QStringLiteral("popoutButton"))->isVisible());
+    const int windows = int(QGuiApplication::topLevelWindows().count());
+    QVERIFY(QMetaObject::invokeMethod(_page(), "popout"));
+    QQuickWindow* popped = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window != _app.window && window->title() == QStringLiteral("Vibration") && window->isVisible()) {
+                popped = qobject_cast<QQuickWindow*>(window);
+            }
+        }
+        return popped != nullptr;
+    }());
+    QQuickItem* const loader = popped->findChild<QQuickItem*>(QStringLiteral("poppedPageLoader"));
+    QVERIFY(loader);
+    auto* const page = qvariant_cast<QQuickItem*>(loader->property("item"));
+    QVERIFY(page);
+    QVERIFY(page->property("popped").toBool());
+    // Popped, a page offers no second window and shows no name of its own.
+    QVERIFY(!page->findChild<QQuickItem*>(QStringLiteral("popoutButton"))->isVisible());
+    QPointer<QQuickWindow> guard(popped);
+    popped->close();
+    QTRY_VERIFY(!guard);
+    QTRY_COMPARE(int(QGuiApplication::topLevelWindows().count()), windows);
+    // The view's own page stayed.
+    QCOMPARE(_page()->property("pageName").toString(), QStringLiteral("Vibration"));
+}
+
+QTEST_APPLESS_MAIN(tst_AnalyzeView)
+#include "tst_AnalyzeView.moc"
