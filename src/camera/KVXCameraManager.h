@@ -6,6 +6,7 @@
 // Threading: GUI thread only.
 
 #include <QtCore/QObject>
+#include <QtCore/QVariantList>
 
 class Vehicle;
 
@@ -17,6 +18,9 @@ public:
     explicit KVXCameraManager(Vehicle* vehicle, QObject* parent = nullptr);
 
     Vehicle* vehicle() const { return _vehicle; }
+
+    // The camera models survey planning knows (CameraMetaData*), one list for every manager.
+    static const QVariantList& cameraMetaDataList();
 
 private:
     Vehicle* _vehicle = nullptr; // the owner

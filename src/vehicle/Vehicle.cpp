@@ -18,6 +18,7 @@
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "QmlObjectListModel.h"
 #include "RemoteIDManager.h"
 #include "SettingsManager.h"
 #include "TrajectoryPoints.h"
@@ -61,6 +62,11 @@ AppSettings* appSettings(const GroundStationServices& services)
 }
 
 } // namespace
+
+QVariantList Vehicle::staticCameraList() const
+{
+    return _cameraManager ? KVXCameraManager::cameraMetaDataList() : QVariantList();
+}
 
 QString Vehicle::guidedModeNotSupportedText()
 {
@@ -176,6 +182,7 @@ void Vehicle::_commonSetUp()
     _lookUpFirmwarePlugin();
     altitudeAboveTerr()->setRawValue(std::nan(""));
 
+    _cameraTriggerPoints = new QmlObjectListModel(this);
     _vehicleLinkManager = new VehicleLinkManager(this);
     _commandQueue = new VehicleCommandQueue(this);
     _messageRequests = new VehicleMessageRequests(this);

@@ -61,6 +61,7 @@ class QTimer;
 class StatusTextHandler;
 class SysStatusSensorInfo;
 class TrajectoryPoints;
+class QmlObjectListModel;
 class VehicleCsvLogWriter;
 class VehicleCommandQueue;
 struct VehicleCommandRequest;
@@ -82,6 +83,7 @@ Q_MOC_INCLUDE("Autotune.h")
 Q_MOC_INCLUDE("KVXCameraManager.h")
 Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
 Q_MOC_INCLUDE("ParameterManager.h")
+Q_MOC_INCLUDE("QmlObjectListModel.h")
 Q_MOC_INCLUDE("RemoteIDManager.h")
 Q_MOC_INCLUDE("SysStatusSensorInfo.h")
 Q_MOC_INCLUDE("TrajectoryPoints.h")
@@ -125,6 +127,8 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(QVariantList modeIndicators READ modeIndicators NOTIFY modeIndicatorsChanged)
     Q_PROPERTY(AutoPilotPlugin* autopilotPlugin READ autopilotPlugin CONSTANT)
     Q_PROPERTY(TrajectoryPoints* trajectoryPoints READ trajectoryPoints CONSTANT)
+    Q_PROPERTY(QmlObjectListModel* cameraTriggerPoints READ cameraTriggerPoints CONSTANT)
+    Q_PROPERTY(QVariantList staticCameraList READ staticCameraList CONSTANT)
     Q_PROPERTY(ParameterManager* parameterManager READ parameterManager CONSTANT)
     Q_PROPERTY(VehicleLinkManager* vehicleLinkManager READ vehicleLinkManager CONSTANT)
     Q_PROPERTY(VehicleObjectAvoidance* objectAvoidance READ objectAvoidance CONSTANT)
@@ -317,6 +321,10 @@ public:
 
     AutoPilotPlugin* autopilotPlugin() const { return _autopilotPlugin; }
     TrajectoryPoints* trajectoryPoints() const { return _trajectoryPoints; }
+    // Where the camera fired (CAMERA_FEEDBACK, captured CAMERA_IMAGE_CAPTURED): KVXQGeoCoordinate.
+    QmlObjectListModel* cameraTriggerPoints() const { return _cameraTriggerPoints; }
+    // The camera models survey planning knows; empty without a camera manager.
+    QVariantList staticCameraList() const;
     ParameterManager* parameterManager() const { return _parameterManager; }
     VehicleLinkManager* vehicleLinkManager() const { return _vehicleLinkManager; }
     VehicleObjectAvoidance* objectAvoidance() const { return _objectAvoidance; }
@@ -827,6 +835,7 @@ private:
     bool _isActiveVehicle = false;
 
     TrajectoryPoints* _trajectoryPoints = nullptr; // child, as every object below
+    QmlObjectListModel* _cameraTriggerPoints = nullptr;
     VehicleLinkManager* _vehicleLinkManager = nullptr;
     ParameterManager* _parameterManager = nullptr;
     VehicleObjectAvoidance* _objectAvoidance = nullptr;

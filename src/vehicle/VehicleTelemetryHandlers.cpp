@@ -11,7 +11,10 @@
 #include "Vehicle.h"
 #include "VehicleMessageDispatch.h"
 #include "mavlink_wire.h"
+#include "KVXQGeoCoordinate.h"
 #include "msgs/battery_status.h"
+#include "msgs/camera_feedback.h"
+#include "msgs/camera_image_captured.h"
 #include "msgs/extended_sys_state.h"
 #include "msgs/fence_status.h"
 #include "msgs/global_position_int.h"
@@ -104,6 +107,8 @@ VehicleTelemetryHandlers::VehicleTelemetryHandlers(Vehicle& vehicle)
         { MAVLINK_MSG_ID_MESSAGE_INTERVAL, &VehicleTelemetryHandlers::_handleMessageInterval },
         { MAVLINK_MSG_ID_EXTENDED_SYS_STATE, &VehicleTelemetryHandlers::_handleExtendedSysState },
         { MAVLINK_MSG_ID_ORBIT_EXECUTION_STATUS, &VehicleTelemetryHandlers::_handleOrbitExecutionStatus },
+        { MAVLINK_MSG_ID_CAMERA_FEEDBACK, &VehicleTelemetryHandlers::_handleCameraFeedback },
+        { MAVLINK_MSG_ID_CAMERA_IMAGE_CAPTURED, &VehicleTelemetryHandlers::_handleCameraImageCaptured },
     };
     VehicleMessageDispatch& dispatch = *vehicle.messageDispatch();
     for (const auto& [msgid, member] : handlers) {
@@ -486,4 +491,25 @@ void VehicleTelemetryHandlers::_announceArmedChanged(bool armed)
         _vehicle._armedPosition = _vehicle.coordinate();
         emit _vehicle.armedPositionChanged();
     }
+}
+
+void VehicleTelemetryHandlers::_handleCameraFeedback(const mavlink_message_t& message)
+{
+    mavlink_camera_feedback_t feedback;
+    mavlink_decode_camera_feedback(&message, &feedback);
+    _addCameraTriggerPoint(QGeoCoordinate(feedback.lat / 1e7, feedback.lng / 1e7, feedback.alt_msl));
+}
+
+void VehicleTelemetryHandlers::_handleCameraImageCaptured(const mavlink_message_t& message)
+{
+    mavlink_camera_image_captured_t captured;
+    mavlink_decode_camera_image_captured(&message, &captured);
+    if (captured.capture_result == 1) {
+        _addCameraTriggerPoint(QGeoCoordinate(captured.lat / 1e7, captured.lon / 1e7, captured.alt / 1000.0));
+    }
+}
+
+void VehicleTelemetryHandlers::_addCameraTriggerPoint(const QGeoCoordinate& coordinate)
+{
+    _vehicle._cameraTriggerPoints->append(new KVXQGeoCoordinate(coordinate, &_vehicle));
 }

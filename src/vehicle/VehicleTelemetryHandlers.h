@@ -3,7 +3,7 @@
 // The vehicle's own telemetry handlers, hooked into its message dispatch: arming and flight mode
 // from HEARTBEAT, the sensor bits and readiness from SYS_STATUS, position from GPS_RAW_INT and GLOBAL_POSITION_INT, RC channels, the telemetry
 // radio's RADIO_STATUS, battery and fence warnings, the high-latency messages, home position,
-// message intervals, landed state and orbit status; and the spoken announcements tied to them.
+// message intervals, landed state, orbit status and where the camera fired; and the spoken announcements tied to them.
 //
 // Fence breaches are timed per vehicle: one vehicle's routine reports never hold back another's
 // breach announcement.
@@ -16,6 +16,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPair>
 #include <QtCore/QTimer>
+#include <QtPositioning/QGeoCoordinate>
 
 #include <map>
 
@@ -69,6 +70,9 @@ private:
     void _handleMessageInterval(const mavlink_message_t& message);
     void _handleExtendedSysState(const mavlink_message_t& message);
     void _handleOrbitExecutionStatus(const mavlink_message_t& message);
+    void _handleCameraFeedback(const mavlink_message_t& message);
+    void _handleCameraImageCaptured(const mavlink_message_t& message);
+    void _addCameraTriggerPoint(const QGeoCoordinate& coordinate);
 
     void _setModes(uint8_t baseMode, uint32_t customMode);
     // ArduPilot with ARMING_REQUIRE 0: SYS_STATUS's motor-output bit, not HEARTBEAT, says armed.

@@ -396,14 +396,18 @@ void tst_ParameterCache::cacheReusedWhenHashMatches()
 
     // The animation runs the progress up to 1, and 500 ms after it ends it goes back to 0.
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().second == 0.0f && progress.count() > 4, 5000);
+    // The last steps of the easing curve may round to 1 as a float: the top is where 1 is first
+    // reached, and the progress stays there until the reset.
     int top = -1;
-    for (int i = 0; i < progress.count(); i++) {
+    for (int i = 0; i < progress.count() && top < 0; i++) {
         if (progress[i].second == 1.0f) {
             top = i;
         }
     }
     QVERIFY2(top > 0, "the progress never reached 1");
-    QCOMPARE(top, progress.count() - 2);
+    for (int i = top; i < progress.count() - 1; i++) {
+        QCOMPARE(progress[i].second, 1.0f);
+    }
     int animationStart = top;
     while (animationStart > 0 && progress[animationStart - 1].second < progress[animationStart].second) {
         animationStart--;
@@ -415,7 +419,7 @@ void tst_ParameterCache::cacheReusedWhenHashMatches()
     QVERIFY2(top - animationStart >= 2, qPrintable(QStringLiteral("no run up: ") + trace));
     const qint64 rise = progress[top].first - progress[animationStart].first;
     QVERIFY2(rise >= animationMsecs / 2 && rise <= animationMsecs + 500, QByteArray::number(rise).constData());
-    const qint64 hold = progress.last().first - progress[top].first;
+    const qint64 hold = progress.last().first - progress[progress.count() - 2].first;
     QVERIFY2(hold >= resetDelayMsecs - 50 && hold <= resetDelayMsecs + 500, QByteArray::number(hold).constData());
     QCOMPARE(parameters->loadProgress(), 0.0);
 

@@ -5,8 +5,10 @@
 
 #include "Fact.h"
 #include "FirmwarePlugin.h"
+#include "KVXQGeoCoordinate.h"
 #include "LinkConfiguration.h"
 #include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleMessageDispatch.h"
@@ -26,6 +28,8 @@
 #include "msgs/logging_data_acked.h"
 #include "msgs/message_interval.h"
 #include "msgs/orbit_execution_status.h"
+#include "msgs/camera_feedback.h"
+#include "msgs/camera_image_captured.h"
 #include "msgs/ping.h"
 #include "msgs/radio_status.h"
 #include "msgs/rc_channels.h"
@@ -88,6 +92,7 @@ private slots:
     void landedState();
     void orbitStatus_data();
     void orbitStatus();
+    void cameraTriggerPoints();
     void batteryWarnings();
     void highLatency2();
     void messageIntervalsAndHome();
@@ -600,6 +605,40 @@ void tst_VehicleMessageDispatch::landedState()
         QVERIFY(!vehicle->landing());
         QVERIFY(!vehicle->vtolInFwdFlight());
     }
+}
+
+void tst_VehicleMessageDispatch::cameraTriggerPoints()
+{
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    Vehicle* const vehicle = _connect(testVehicle, links);
+    QVERIFY(vehicle);
+    QmlObjectListModel* const points = vehicle->cameraTriggerPoints();
+    QVERIFY(points);
+    QCOMPARE(points->count(), 0);
+    QVERIFY(!vehicle->staticCameraList().isEmpty());
+
+    // Every feedback counts; a captured image only when the capture succeeded.
+    mavlink_message_t message {};
+    mavlink_pack_camera_feedback(1, 1, TestVehicle::packChannel, &message, 0, 1, 0, 0, 473977000, 85456000, 512.5f,
+        30.0f, 0, 0, 0, 0, 0, 0);
+    QVERIFY(_sendAndSettle(testVehicle, vehicle, message));
+    const auto capture = [](int8_t result, int32_t lat) {
+        mavlink_message_t captured {};
+        const float q[4] = { 1, 0, 0, 0 };
+        mavlink_pack_camera_image_captured(1, 100, TestVehicle::packChannel, &captured, 0, 0, 0, lat, 85457000,
+            498250, 30000, q, 1, result, "");
+        return captured;
+    };
+    QVERIFY(_sendAndSettle(testVehicle, vehicle, capture(0, 473978000)));
+    QVERIFY(_sendAndSettle(testVehicle, vehicle, capture(1, 473979000)));
+
+    QCOMPARE(points->count(), 2);
+    const auto coordinate = [points](int index) {
+        return qobject_cast<KVXQGeoCoordinate*>(points->get(index))->coordinate();
+    };
+    QCOMPARE(coordinate(0), QGeoCoordinate(47.3977, 8.5456, 512.5));
+    QCOMPARE(coordinate(1), QGeoCoordinate(47.3979, 8.5457, 498.25));
 }
 
 void tst_VehicleMessageDispatch::orbitStatus_data()
