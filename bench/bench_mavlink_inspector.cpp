@@ -82,8 +82,11 @@ struct BenchLink {
     }
 };
 
-void receivePath(benchmark::State& state, bool withInspector)
+enum class Listener { None, Inspector, InspectorNothingSelected };
+
+void receivePath(benchmark::State& state, Listener listener)
 {
+    const bool withInspector = listener != Listener::None;
     const QByteArray data = readTelemetry();
     BenchLink bench;
     if (data.isEmpty() || !bench.open(data)) {
@@ -99,6 +102,11 @@ void receivePath(benchmark::State& state, bool withInspector)
         inspector = std::make_unique<MAVLinkInspectorController>();
         // Every record made once before timing: the steady state of an open page.
         bench.play();
+        if (listener == Listener::InspectorNothingSelected) {
+            inspector->activeSystem()->setSelected(-1);
+        } else {
+            state.SetLabel(inspector->activeSystem()->selectedMessage()->name().toStdString() + " selected");
+        }
     }
     messages = 0;
     for (auto _ : state) {
@@ -115,12 +123,17 @@ void receivePath(benchmark::State& state, bool withInspector)
 
 void BM_ReceivePath(benchmark::State& state)
 {
-    receivePath(state, false);
+    receivePath(state, Listener::None);
 }
 
 void BM_ReceivePathWithInspector(benchmark::State& state)
 {
-    receivePath(state, true);
+    receivePath(state, Listener::Inspector);
+}
+
+void BM_ReceivePathWithInspectorNothingSelected(benchmark::State& state)
+{
+    receivePath(state, Listener::InspectorNothingSelected);
 }
 
 // Two charts of six fields, 3000 samples each, in real charts of the Qt Charts library.
@@ -221,6 +234,7 @@ void BM_ChartRefreshAndDraw(benchmark::State& state)
 
 BENCHMARK(BM_ReceivePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePathWithInspector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePathWithInspectorNothingSelected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRefreshAndDraw)->Unit(benchmark::kMillisecond);
 

@@ -158,10 +158,14 @@ AnalyzePage {
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: false
-                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 12
+                // As wide as the widest text, and no narrower than 12 characters.
+                Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 12, _refreshButton.implicitWidth,
+                                                _downloadButton.implicitWidth, _eraseAllButton.implicitWidth,
+                                                _cancelButton.implicitWidth)
                 spacing: ScreenTools.defaultFontPixelHeight / 2
 
                 KVXButton {
+                    id: _refreshButton
                     objectName: "refreshButton"
                     Layout.fillWidth: true
                     text: qsTr("Refresh")
@@ -169,6 +173,7 @@ AnalyzePage {
                     onClicked: root.refreshClicked()
                 }
                 KVXButton {
+                    id: _downloadButton
                     objectName: "downloadButton"
                     Layout.fillWidth: true
                     text: qsTr("Download")
@@ -176,6 +181,7 @@ AnalyzePage {
                     onClicked: root.downloadClicked()
                 }
                 KVXButton {
+                    id: _eraseAllButton
                     objectName: "eraseAllButton"
                     Layout.fillWidth: true
                     text: qsTr("Erase All")
@@ -183,6 +189,7 @@ AnalyzePage {
                     onClicked: root.eraseAllClicked()
                 }
                 KVXButton {
+                    id: _cancelButton
                     objectName: "cancelButton"
                     Layout.fillWidth: true
                     text: qsTr("Cancel")

@@ -6,10 +6,11 @@
 #include "mavlink_wire.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <type_traits>
 
@@ -83,19 +84,32 @@ struct Decoded {
     double plotValue = 0;
 };
 
+// Numbers are written with std::to_chars: the selected message is decoded for every copy that
+// arrives, and this is several times quicker than QString::number with the same text ("%g" with
+// six significant digits for floating point, as 'g' gives).
+template <typename T> void appendNumber(QVarLengthArray<char, 128>& text, T value)
+{
+    char buffer[32];
+    std::to_chars_result result;
+    if constexpr (std::is_floating_point_v<T>) {
+        result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 6);
+    } else {
+        result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    }
+    text.append(buffer, result.ptr - buffer);
+}
+
 template <typename T> Decoded decodeNumbers(const uint8_t* payload, const mavlink_field_info_t& info)
 {
     const int elements = info.array_length == 0 ? 1 : info.array_length;
-    QStringList texts;
+    QVarLengthArray<char, 128> text;
     for (int i = 0; i < elements; i++) {
-        const T value = element<T>(payload, info.wire_offset, i);
-        if constexpr (std::is_floating_point_v<T>) {
-            texts.append(QString::number(value, 'g', 6));
-        } else {
-            texts.append(QString::number(value));
+        if (i > 0) {
+            text.append(", ", 2);
         }
+        appendNumber(text, element<T>(payload, info.wire_offset, i));
     }
-    return { texts.join(QStringLiteral(", ")), double(element<T>(payload, info.wire_offset, 0)) };
+    return { QString::fromLatin1(text.constData(), text.size()), double(element<T>(payload, info.wire_offset, 0)) };
 }
 
 // Characters up to the first NUL, at most the array's length: a text that fills its field has no

@@ -23,7 +23,7 @@ QT_BEGIN_NAMESPACE
 class QAbstractSeries;
 QT_END_NAMESPACE
 
-Q_MOC_INCLUDE(<QtCharts/QAbstractSeries>)
+Q_MOC_INCLUDE(<QtCharts / QAbstractSeries>)
 
 class KVXMAVLinkMessageField : public QObject
 {

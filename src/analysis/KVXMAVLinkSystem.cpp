@@ -7,6 +7,16 @@
 
 KVX_LOGGING_CATEGORY(MAVLinkSystemLog, "kvx.analyzeview.mavlinksystem")
 
+namespace {
+
+// Message ids have 24 bits.
+quint32 recordKey(uint32_t id, uint32_t compId)
+{
+    return (id << 8) | (compId & 0xFF);
+}
+
+} // namespace
+
 KVXMAVLinkSystem::KVXMAVLinkSystem(uint8_t id, QObject* parent)
     : QObject(parent)
     , _id(id)
@@ -22,13 +32,7 @@ KVXMAVLinkSystem::~KVXMAVLinkSystem()
 
 KVXMAVLinkMessage* KVXMAVLinkSystem::findMessage(uint32_t id, uint8_t compId) const
 {
-    for (int i = 0; i < _messages->count(); i++) {
-        auto* const message = _messages->objectAt<KVXMAVLinkMessage*>(i);
-        if (message->id() == id && message->compId() == compId) {
-            return message;
-        }
-    }
-    return nullptr;
+    return _byKey.value(recordKey(id, compId), nullptr);
 }
 
 KVXMAVLinkMessage* KVXMAVLinkSystem::selectedMessage() const
@@ -43,6 +47,7 @@ void KVXMAVLinkSystem::append(KVXMAVLinkMessage* message)
     if (_messages->count() == 0) {
         message->setSelected(true);
     }
+    _byKey.insert(recordKey(message->id(), message->compId()), message);
     _messages->beginReset();
     _messages->append(message);
     QList<KVXMAVLinkMessage*> sorted;
@@ -95,5 +100,6 @@ void KVXMAVLinkSystem::deleteMessages()
         records.append(_messages->objectAt<KVXMAVLinkMessage*>(i));
     }
     _messages->clear();
+    _byKey.clear();
     qDeleteAll(records);
 }

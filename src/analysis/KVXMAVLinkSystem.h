@@ -7,6 +7,7 @@
 
 #include "QmlObjectListModel.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -51,4 +52,6 @@ private:
     QList<int> _compIDs;
     QStringList _compIDsStr;
     int _selected = 0;
+    // Every record by message id and component: each message the receive path parses looks here.
+    QHash<quint32, KVXMAVLinkMessage*> _byKey;
 };

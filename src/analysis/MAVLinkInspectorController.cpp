@@ -64,6 +64,7 @@ MAVLinkInspectorController::~MAVLinkInspectorController()
         _systems->get(i)->deleteLater();
     }
     _systems->clear();
+    _systemsById.clear();
 }
 
 KVXMAVLinkSystem* MAVLinkInspectorController::activeSystem() const
@@ -91,13 +92,7 @@ QStringList MAVLinkInspectorController::rangeList() const
 
 KVXMAVLinkSystem* MAVLinkInspectorController::findSystem(int id) const
 {
-    for (int i = 0; i < _systems->count(); i++) {
-        auto* const system = _systems->objectAt<KVXMAVLinkSystem*>(i);
-        if (system->id() == id) {
-            return system;
-        }
-    }
-    return nullptr;
+    return _systemsById.value(id, nullptr);
 }
 
 void MAVLinkInspectorController::setRefreshInterval(int msecs)
@@ -113,6 +108,7 @@ KVXMAVLinkSystem* MAVLinkInspectorController::_addSystem(uint8_t id)
 {
     auto* const system = new KVXMAVLinkSystem(id, this);
     _systems->append(system);
+    _systemsById.insert(id, system);
     _systemNames.append(tr("System %1").arg(id));
     return system;
 }
@@ -180,6 +176,7 @@ void MAVLinkInspectorController::_vehicleRemoved(Vehicle* vehicle)
         _activeSystem = nullptr;
     }
     _systems->removeAt(indexIn(*_systems, system));
+    _systemsById.remove(system->id());
     _systemNames.removeOne(tr("System %1").arg(system->id()));
     // Its messages, and the fields charts may plot, go now; the system object after the page let go.
     system->deleteMessages();

@@ -12,6 +12,7 @@
 #include "QmlObjectListModel.h"
 #include "mavlink_types.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -92,6 +93,7 @@ private:
     QmlObjectListModel* _systems = nullptr; // child; the systems are children of this controller
     QmlObjectListModel* _charts = nullptr; // child; the charts have no parent and are deleted here
     QPointer<KVXMAVLinkSystem> _activeSystem;
+    QHash<int, KVXMAVLinkSystem*> _systemsById; // the systems listed, for the receive path
     QStringList _systemNames;
     QList<TimeScale> _timeScales;
     QList<Range> _ranges;

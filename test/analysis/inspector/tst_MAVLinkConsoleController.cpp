@@ -65,6 +65,7 @@ private slots:
     void showsShellOutputSplitAcrossMessages();
     void ignoresOtherDevicesAndOversizedData();
     void vehicleLeavingKeepsTheScreen();
+    void changeOfVehicleEmptiesTheScreen();
     void keepsHistoryWithoutRepeats();
     void browsesHistory();
     void pastesCompleteLinesAsCommands();
@@ -192,6 +193,32 @@ void tst_MAVLinkConsoleController::vehicleLeavingKeepsTheScreen()
     QCOMPARE(console->stringList().first(), QStringLiteral("still here"));
     QTest::failOnWarning(QRegularExpression(".*"));
     console.reset();
+}
+
+void tst_MAVLinkConsoleController::changeOfVehicleEmptiesTheScreen()
+{
+    TestVehicle first;
+    VehicleTest::Links links;
+    Vehicle* const firstVehicle = LogDownloadTest::connectActiveVehicle(first, links);
+    QVERIFY(firstVehicle);
+    MAVLinkConsoleController console;
+    console.sendCommand(QStringLiteral("echo one"));
+    QTRY_VERIFY(console.stringList().contains(QStringLiteral("one")));
+
+    TestVehicle second;
+    second.setSystemId(2);
+    Vehicle* const secondVehicle = VehicleTest::linkVehicle(second, links);
+    QVERIFY(secondVehicle);
+    MultiVehicleManager::instance()->setActiveVehicle(secondVehicle);
+    QTRY_COMPARE(console.rowCount(), 0);
+    QCOMPARE(console.history(), QStringList { QStringLiteral("echo one") });
+
+    // The vehicle no longer active is not heard.
+    QSignalSpy firstOutput(firstVehicle, &Vehicle::mavlinkSerialControl);
+    first.shell().sendOutput("old\n");
+    QVERIFY(firstOutput.wait(2000));
+    second.shell().sendOutput("new\n");
+    QTRY_COMPARE(console.stringList(), (QStringList { QStringLiteral("new"), QString() }));
 }
 
 void tst_MAVLinkConsoleController::keepsHistoryWithoutRepeats()

@@ -242,6 +242,11 @@ void tst_AnalyzeView::logDownloadAsksForAVehicleAndASelection()
     QTRY_VERIFY(!LogDownloadController::instance()->requestingList());
     QTRY_COMPARE(_item(QStringLiteral("logDate1"))->property("text").toString(), QStringLiteral("Date Unknown"));
     QVERIFY(!_item(QStringLiteral("logDate0"))->property("text").toString().isEmpty());
+    // Every button shows its whole text.
+    for (const char* name : { "refreshButton", "downloadButton", "eraseAllButton", "cancelButton" }) {
+        QQuickItem* const button = _item(QLatin1String(name));
+        QVERIFY2(button->width() >= button->implicitWidth() - 0.5, name);
+    }
     _shoot(QStringLiteral("logdownload"));
 
     _click(QStringLiteral("downloadButton"));
@@ -403,6 +408,11 @@ void tst_AnalyzeView::popsPagesOutAndBack()
     QVERIFY(page->property("popped").toBool());
     // Popped, a page offers no second window and shows no name of its own.
     QVERIFY(!page->findChild<QQuickItem*>(QStringLiteral("popoutButton"))->isVisible());
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QTRY_VERIFY(popped->isExposed());
+        QVERIFY(popped->grabWindow().save(QDir(dir).filePath(QStringLiteral("analyze-popped-vibration.png"))));
+    }
     QPointer<QQuickWindow> guard(popped);
     popped->close();
     QTRY_VERIFY(!guard);
