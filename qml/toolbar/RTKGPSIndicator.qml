@@ -6,8 +6,9 @@ import Korvane.Controls
 import Korvane.Palette
 import Korvane.ScreenTools
 
-// The ground station's RTK base receiver, shown only while one is connected: survey-in state on
-// the bar, its accuracy and duration in the drop-down.
+// The ground station's RTK base receiver while no vehicle is active (the vehicle's GPS indicator
+// shows it otherwise): "RTK" on the bar, green once the base position is valid; the drop-down
+// holds its status and its settings.
 IndicatorButton {
     id: root
 
@@ -15,7 +16,8 @@ IndicatorButton {
 
     objectName: "rtkGpsIndicator"
     // Read by the tool bar, which leaves the indicator out while it is false.
-    readonly property bool showIndicator: FactValueText.number(_rtk, "connected") > 0
+    readonly property bool showIndicator: !Korvane.multiVehicleManager.activeVehicle
+                                          && FactValueText.number(_rtk, "connected") > 0
     visible: showIndicator
     iconSource: "qrc:/InstrumentValueIcons/satellite.svg"
     text: qsTr("RTK")
@@ -28,15 +30,11 @@ IndicatorButton {
 
     ToolIndicatorPopup {
         id: _popup
+        objectName: "rtkGpsPopup"
         indicator: root
-        title: FactValueText.number(root._rtk, "active") > 0 ? qsTr("Survey-in Active") : qsTr("RTK Streaming")
 
-        IndicatorValueGrid {
-            rows: [
-                { label: qsTr("Satellites"), value: FactValueText.text(root._rtk, "numSatellites", false) },
-                { label: qsTr("Duration"), value: FactValueText.text(root._rtk, "currentDuration", true) },
-                { label: qsTr("Accuracy"), value: FactValueText.text(root._rtk, "currentAccuracy", true) },
-            ]
+        GPSIndicatorPage {
+            vehicle: Korvane.multiVehicleManager.activeVehicle
         }
     }
 }

@@ -28,16 +28,10 @@ IndicatorButton {
     ToolIndicatorPopup {
         id: _popup
         indicator: root
-        title: qsTr("GPS Status")
 
-        IndicatorValueGrid {
-            rows: [
-                { label: qsTr("Satellites"), value: FactValueText.text(root._gps, "count", false) },
-                { label: qsTr("GPS Lock"), value: FactValueText.text(root._gps, "lock", false) },
-                { label: qsTr("HDOP"), value: FactValueText.text(root._gps, "hdop", false) },
-                { label: qsTr("VDOP"), value: FactValueText.text(root._gps, "vdop", false) },
-                { label: qsTr("Course Over Ground"), value: FactValueText.text(root._gps, "courseOverGround", true) },
-            ]
+        // The vehicle's GPS, and the ground station's RTK base and its settings.
+        GPSIndicatorPage {
+            vehicle: root._vehicle
         }
     }
 }

@@ -504,7 +504,7 @@ void FirmwarePlugin::sendGCSMotionReport(
     followTarget.alt = float(motionReport.altitudeAmsl);
     followTarget.vel[0] = float(motionReport.velocityX);
     followTarget.vel[1] = float(motionReport.velocityY);
-    followTarget.vel[2] = 0;
+    followTarget.vel[2] = float(motionReport.velocityZ); // down, like the frame's x (north) and y (east)
     // The second deviation is the horizontal one again; it is sent as the report gives it.
     followTarget.position_cov[0] = float(motionReport.positionStdDev[0]);
     followTarget.position_cov[1] = float(motionReport.positionStdDev[1]);

@@ -8,6 +8,8 @@ Slider {
     id: control
 
     property bool tickmarksEnabled: false
+    // Distance between tick marks; the step size unless a coarser one is given.
+    property real tickInterval: stepSize
 
     implicitHeight: ScreenTools.implicitSliderHeight * 1.5
 
@@ -34,10 +36,10 @@ Slider {
         }
 
         Repeater {
-            model: control.tickmarksEnabled && control.stepSize > 0
-                   ? Math.min(101, Math.floor(Math.abs(control.to - control.from) / control.stepSize) + 1) : 0
+            model: control.tickmarksEnabled && control.tickInterval > 0
+                   ? Math.min(101, Math.floor(Math.abs(control.to - control.from) / control.tickInterval) + 1) : 0
             Rectangle {
-                x: (index / Math.max(1, Math.floor(Math.abs(control.to - control.from) / control.stepSize))) * parent.width - width / 2
+                x: (index * control.tickInterval / Math.max(control.tickInterval, Math.abs(control.to - control.from))) * parent.width - width / 2
                 y: parent.height
                 width: 1
                 height: 4

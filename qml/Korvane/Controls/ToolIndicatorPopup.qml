@@ -20,13 +20,20 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function show() {
+        _place()
+        open()
+    }
+
+    function _place() {
         if (indicator && parent) {
             var point = indicator.mapToItem(parent, 0, indicator.height)
             x = Math.max(0, Math.min(point.x, parent.width - implicitWidth))
             y = point.y
         }
-        open()
     }
+
+    // The content's size is known only once it is shown the first time.
+    onOpened: _place()
 
     KVXPalette {
         id: _palette

@@ -28,6 +28,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtPositioning/QGeoCoordinate>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -808,7 +809,13 @@ void APMFirmwarePlugin::sendGCSMotionReport(
     position.vx = int16_t(motionReport.velocityX * 100); // cm/s
     position.vy = int16_t(motionReport.velocityY * 100);
     position.vz = int16_t(motionReport.velocityZ * 100);
-    position.hdg = uint16_t(motionReport.headingDeg * 100); // centidegrees
+    // Centidegrees; UINT16_MAX is the message's "unknown", where 0 would be a heading north.
+    if (estimationCapabilities & FollowMe::GCSMotionReport::Heading) {
+        const double heading = std::fmod(std::fmod(motionReport.headingDeg, 360.0) + 360.0, 360.0);
+        position.hdg = uint16_t(std::min(heading * 100, 35999.0));
+    } else {
+        position.hdg = UINT16_MAX;
+    }
     mavlink_message_t message {};
     mavlink_encode_global_position_int(uint8_t(vehicle->services().systemId()), MAVLinkProtocol::componentId(),
         link->mavlinkChannel(), &message, &position);

@@ -10,6 +10,8 @@
 #include "FactSystemQmlTypes.h"
 #include "FirmwareUpgradeController.h"
 #include "FollowMe.h"
+#include "GPSManager.h"
+#include "GPSMetaTypes.h"
 #include "GeoTagController.h"
 #include "GStreamer.h"
 #include "JoystickManager.h"
@@ -35,6 +37,7 @@
 #include "MultiVehicleManager.h"
 #include "QmlVehicleSource.h"
 #include "VehicleQmlSource.h"
+#include "VehicleManagerFollowMeSource.h"
 #include "PlanQmlTypes.h"
 #include "PlanVehicleServices.h"
 #include "QmlSupportTypes.h"
@@ -197,12 +200,16 @@ void KVXApplication::bootNormally()
     AudioOutput::instance()->init(SettingsManager::instance()->appSettings()->audioMuted());
 
     _bootStep("follow me");
+    FollowMe::instance()->setVehicleSource(
+        new VehicleManagerFollowMeSource(*MultiVehicleManager::instance(), FollowMe::instance()));
     FollowMe::instance()->startUp();
 
     _bootStep("position manager");
     KVXPositionManager::instance()->startUp();
 
     _bootStep("link manager");
+    // The RTK base station installs itself as the one the auto-connect hands receivers to.
+    GPSManager::instance();
     LinkManager::instance()->init();
 
     _bootStep("multi-vehicle manager");

@@ -4,6 +4,8 @@
 #include "Fact.h"
 #include "FirmwarePluginManager.h"
 #include "FlightMapSettings.h"
+#include "GPSManager.h"
+#include "GPSRtk.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
@@ -91,6 +93,12 @@ KorvaneQmlGlobal::~KorvaneQmlGlobal() = default;
 QString KorvaneQmlGlobal::appName() const
 {
     return QCoreApplication::applicationName();
+}
+
+FactGroup* KorvaneQmlGlobal::gpsRtk() const
+{
+    GPSManager* const manager = GPSManager::instance();
+    return manager ? manager->gpsRtk()->gpsRtkFactGroup() : nullptr;
 }
 
 QList<int> KorvaneQmlGlobal::_knownFirmwareClasses() const

@@ -54,7 +54,7 @@ class KorvaneQmlGlobal : public QObject
     Q_PROPERTY(ADSBVehicleManager* adsbVehicleManager READ adsbVehicleManager CONSTANT)
     Q_PROPERTY(KVXCorePlugin* corePlugin READ corePlugin CONSTANT)
     Q_PROPERTY(MissionCommandTree* missionCommandTree READ missionCommandTree CONSTANT)
-    // The RTK base station's fact group; null until the GNSS manager exists.
+    // The RTK base station's fact group (the GNSS manager is made on the first read).
     Q_PROPERTY(FactGroup* gpsRtk READ gpsRtk CONSTANT)
     Q_PROPERTY(bool airlinkSupported READ airlinkSupported CONSTANT)
     Q_PROPERTY(KVXPalette* globalPalette READ globalPalette CONSTANT)
@@ -123,7 +123,7 @@ public:
     ADSBVehicleManager* adsbVehicleManager() const { return _adsbVehicleManager; }
     KVXCorePlugin* corePlugin() const { return _corePlugin; }
     MissionCommandTree* missionCommandTree() const { return _missionCommandTree; }
-    FactGroup* gpsRtk() const { return nullptr; }
+    FactGroup* gpsRtk() const;
     bool airlinkSupported() const { return false; }
     KVXPalette* globalPalette() const { return _globalPalette; }
     QmlUnitsConversion* unitsConversion() const { return _unitsConversion; }

@@ -1,0 +1,8 @@
+#include "FollowMeVehicleSource.h"
+
+FollowMeVehicleSource::FollowMeVehicleSource(QObject* parent)
+    : QObject(parent)
+{
+}
+
+FollowMeVehicleSource::~FollowMeVehicleSource() = default;
