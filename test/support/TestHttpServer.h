@@ -20,7 +20,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class TestHttpServer : public QObject
 {
@@ -98,7 +97,10 @@ public:
         return true;
     }
     // Served for every path without a handler or responses of its own (else 404).
-    void setFallbackResponse(const Response& response) { _fallbackResponse = response; }
+    void setFallbackResponse(const Response& response)
+    {
+        setFallback([response](const QString&) { return response; });
+    }
     // The number of responses written before each request arrived, in request order.
     const QList<int>& answeredBeforeRequest() const { return _answeredBefore; }
     void setResponse(const QString& path, const Response& response) { _responses[path] = { response }; }
@@ -147,8 +149,6 @@ private:
             response = _handlers.value(path)(target);
         } else if (responses.isEmpty() && _fallback) {
             response = _fallback(path);
-        } else if (responses.isEmpty() && _fallbackResponse) {
-            response = *_fallbackResponse;
         } else if (responses.isEmpty()) {
             response.status = 404;
             response.body = "not here";
@@ -205,5 +205,4 @@ private:
     bool _holding = false;
     QList<Held> _held;
     int _maxHeld = 0;
-    std::optional<Response> _fallbackResponse;
 };

@@ -15,42 +15,19 @@
 
 namespace TelemetryTest {
 
-constexpr uint32_t systemTimeId = 2; // SYSTEM_TIME
 
-// The vehicle made from the test vehicle's first HEARTBEAT; null when none came.
+// The vehicle made from the test vehicle's first HEARTBEAT, as the autopilot the test vehicle
+// is; null when none came. What the test vehicle received during the bring-up is forgotten.
 inline Vehicle* connectVehicle(TestVehicle& testVehicle, VehicleTest::Links& links)
 {
-    if (!testVehicle.start()) {
-        return nullptr;
+    Vehicle* const vehicle = VehicleTest::linkVehicle(testVehicle, links, testVehicle.autopilot());
+    if (vehicle) {
+        testVehicle.clearReceived();
     }
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
-    testVehicle.sendHeartbeat();
-    if (!added.wait(2000)) {
-        return nullptr;
-    }
-    testVehicle.clearReceived();
-    return added.first().first().value<Vehicle*>();
+    return vehicle;
 }
 
-// Sends the message, then a SYSTEM_TIME of the vehicle's own, and waits until that arrives: the
-// vehicle handles its messages in order, so the first has been handled by then.
-inline bool sendAndSettle(TestVehicle& testVehicle, Vehicle* vehicle, const mavlink_message_t& message)
-{
-    QSignalSpy received(vehicle, &Vehicle::mavlinkMessageReceived);
-    testVehicle.sendMessage(message);
-    testVehicle.send(mavlink_pack_system_time, uint64_t(1), uint32_t(2));
-    return QTest::qWaitFor(
-        [&] {
-            for (const QList<QVariant>& arguments : received) {
-                if (arguments.first().value<mavlink_message_t>().msgid == systemTimeId) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        2000);
-}
+using VehicleTest::sendAndSettle;
 
 // A message of the test vehicle's own ids, packed by the given pack function.
 template <typename... Fields, typename... Args>

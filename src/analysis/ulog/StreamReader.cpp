@@ -236,20 +236,29 @@ void StreamReader::_handleHeaderSectionMessage(const uint8_t* message, int32_t l
     case 'F':
         _handler->onFormat(MessageFormat(message, length));
         break;
+    default:
+        _handleInfoOrParameter(message, length, type);
+        break;
+    }
+}
+
+bool StreamReader::_handleInfoOrParameter(const uint8_t* message, int32_t length, uint8_t type)
+{
+    switch (type) {
     case 'I':
         _handler->onInfo(KeyedValue(message, length, false));
-        break;
+        return true;
     case 'M':
         _handler->onInfo(KeyedValue(message, length, true));
-        break;
+        return true;
     case 'P':
         _handler->onParameter(KeyedValue(message, length, false));
-        break;
+        return true;
     case 'Q':
         _handler->onDefaultParameter(DefaultParameter(message, length));
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -274,19 +283,9 @@ void StreamReader::_handleDataSectionMessage(const uint8_t* message, int32_t len
     case 'S':
         _handler->onSync(SyncMarker(message, length));
         break;
-    case 'I':
-        _handler->onInfo(KeyedValue(message, length, false));
-        break;
-    case 'M':
-        _handler->onInfo(KeyedValue(message, length, true));
-        break;
-    case 'P':
-        _handler->onParameter(KeyedValue(message, length, false));
-        break;
-    case 'Q':
-        _handler->onDefaultParameter(DefaultParameter(message, length));
-        break;
     default:
+        // Information and parameters may change during the log too.
+        _handleInfoOrParameter(message, length, type);
         break;
     }
 }

@@ -44,6 +44,8 @@ private:
     void _handleMessage(const uint8_t* message, int32_t length);
     void _handleHeaderSectionMessage(const uint8_t* message, int32_t length, uint8_t type);
     void _handleDataSectionMessage(const uint8_t* message, int32_t length, uint8_t type);
+    // I, M, P and Q, which both sections carry; false for any other type.
+    bool _handleInfoOrParameter(const uint8_t* message, int32_t length, uint8_t type);
     void _corruption();
     void _stop(const char* error);
 
