@@ -355,17 +355,24 @@ void MissionController::removeAll()
     if (!_visualItems) {
         return;
     }
-    _deinitAllVisualItems();
-    _visualItems->clearAndDeleteContents();
-    _visualItems->deleteLater();
-    _settingsItem = nullptr;
-    _takeoffMissionItem = nullptr;
-    _currentPlanViewItem = nullptr;
-    _visualItems = new QmlObjectListModel(this);
+    _replaceVisualItems(new QmlObjectListModel(this));
     _addMissionSettings(_visualItems);
     _initAllVisualItems();
     _visualItems->setDirty(true);
     _controllerVehicle()->followOfflineVehicleSettings();
+}
+
+void MissionController::_replaceVisualItems(QmlObjectListModel* newVisualItems)
+{
+    if (_visualItems) {
+        _deinitAllVisualItems();
+        _visualItems->clearAndDeleteContents();
+        _visualItems->deleteLater();
+    }
+    _settingsItem = nullptr;
+    _takeoffMissionItem = nullptr;
+    _currentPlanViewItem = nullptr;
+    _visualItems = newVisualItems;
 }
 
 void MissionController::_convertToMissionItems(

@@ -183,6 +183,8 @@ private:
     Vehicle* _controllerVehicle() const;
     Vehicle* _managerVehicle() const;
     void _addMissionSettings(QmlObjectListModel* visualItems);
+    // Drops the shown list (its items go with it) and shows the given one, not yet initialised.
+    void _replaceVisualItems(QmlObjectListModel* newVisualItems);
     void _initAllVisualItems();
     void _deinitAllVisualItems();
     void _initVisualItem(VisualMissionItem* visualItem);

@@ -421,15 +421,7 @@ bool MissionController::_loadTextMissionFile(QTextStream& stream, QmlObjectListM
 
 void MissionController::_initLoadedVisualItems(QmlObjectListModel* loadedVisualItems)
 {
-    if (_visualItems) {
-        _deinitAllVisualItems();
-        _visualItems->clearAndDeleteContents();
-        _visualItems->deleteLater();
-    }
-    _settingsItem = nullptr;
-    _takeoffMissionItem = nullptr;
-    _currentPlanViewItem = nullptr;
-    _visualItems = loadedVisualItems;
+    _replaceVisualItems(loadedVisualItems);
     if (_visualItems->count() == 0) {
         _addMissionSettings(_visualItems);
     } else {

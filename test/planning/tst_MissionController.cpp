@@ -120,6 +120,7 @@ private slots:
     void removeAll();
     void waypointFileJumps_data();
     void waypointFileJumps();
+    void loadFoldsSections();
     void waypointFileRefused_data();
     void waypointFileRefused();
     void missionFileV2();
@@ -445,6 +446,17 @@ void tst_MissionController::waypointFileJumps()
     if (homeFromFile) {
         QCOMPARE(_controller->plannedHomePosition().latitude(), 47.1);
     }
+}
+
+void tst_MissionController::loadFoldsSections()
+{
+    const QByteArray text = QByteArray("KVX WPL 120\n") + waypointLine(0, 16, 0, 47.2, 8.2, 30)
+        + "1\t0\t2\t178\t1\t7\t-1\t0\t0\t0\t0\t1\n" + waypointLine(2, 16, 0, 47.3, 8.3, 30);
+    QString errorString;
+    QVERIFY2(_loadText(text, errorString), qPrintable(errorString));
+    QCOMPARE(commands(*_controller), QStringList({ "0:-1", "1:16", "3:16" }));
+    auto* const first = _controller->visualItems()->objectAt<SimpleMissionItem*>(1);
+    QCOMPARE(first->specifiedFlightSpeed(), 7.0);
 }
 
 void tst_MissionController::waypointFileRefused_data()
