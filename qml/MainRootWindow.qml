@@ -11,6 +11,7 @@ import Korvane.FlightDisplay
 import Korvane.Palette
 import Korvane.ScreenTools
 import Korvane.Toolbar
+import Korvane.Video
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
@@ -226,6 +227,18 @@ ApplicationWindow {
             id: _flyViewItem
             anchors.fill: parent
             visible: mainWindow._currentView === mainWindow._flyView
+        }
+
+        // Both video streams over the Fly view, until the Fly view shows them itself.
+        VideoArea {
+            id: _videoArea
+            objectName: "videoArea"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: ScreenTools.defaultFontPixelWidth
+            width: Math.min(parent.width / 4, ScreenTools.defaultFontPixelWidth * 50)
+            height: width * 9 / 16
+            visible: _flyViewItem.visible
         }
 
         // Made while it shows, as a drawer would be: its pages live as long as they are selected.

@@ -291,7 +291,8 @@ void Vehicle::_applyArmedState(bool armed)
     _armed = armed;
     emit armedChanged(_armed);
     if (!_armed) {
-        // The trail stays on the map until the next arming; the video manager follows with its area.
+        // The trail stays on the map until the next arming. The video manager, above the vehicle,
+        // stops the video on the active vehicle's armedChanged.
         _trajectoryPoints->stop();
         _flightTimeTimer->stop();
         SettingsManager* const settings = _services.settings();

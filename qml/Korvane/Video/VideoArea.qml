@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+
+import org.freedesktop.gstreamer.Qt6GLVideoItem
+
+import Korvane
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// Both live streams: the main video ("videoContent") and, in its top right corner while the camera
+// has one, the thermal video ("thermalVideo"). The video manager finds the two items by these
+// object names and draws into them. Without a stream the vehicle's last transferred image (optical
+// flow) is shown instead. A grab of the main video is saved where the manager's imageFile says.
+Rectangle {
+    id: root
+
+    property var videoManager: Korvane.videoManager
+    property var activeVehicle: Korvane.multiVehicleManager.activeVehicle
+
+    readonly property bool _hasVideo: videoManager.hasVideo
+    readonly property bool _showFlowImage: !_hasVideo && activeVehicle !== null && activeVehicle.flowImageIndex > 0
+    readonly property real _aspectRatio: videoManager.aspectRatio > 0 ? videoManager.aspectRatio : 16 / 9
+
+    color: "black"
+    border.color: _palette.text
+    border.width: 1
+    radius: ScreenTools.defaultFontPixelWidth / 2
+    clip: true
+
+    KVXPalette {
+        id: _palette
+    }
+
+    // The picture keeps its aspect ratio inside the area.
+    Item {
+        id: _frame
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2, (parent.height - 2) * root._aspectRatio)
+        height: width / root._aspectRatio
+
+        GstGLQt6VideoItem {
+            id: _videoContent
+            objectName: "videoContent"
+            anchors.fill: parent
+            visible: root._hasVideo
+        }
+
+        GstGLQt6VideoItem {
+            id: _thermalVideo
+            objectName: "thermalVideo"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+            width: parent.width / 3
+            height: width / (root.videoManager.thermalAspectRatio > 0 ? root.videoManager.thermalAspectRatio : 1)
+            visible: root._hasVideo && root.videoManager.hasThermal
+        }
+    }
+
+    Image {
+        id: _flowImage
+        anchors.fill: parent
+        fillMode: Image.PreserveAspectFit
+        cache: false
+        visible: root._showFlowImage
+        source: root._showFlowImage
+            ? "image://KVXImages/" + root.activeVehicle.id + "/" + root.activeVehicle.flowImageIndex : ""
+    }
+
+    Label {
+        anchors.centerIn: parent
+        width: parent.width - ScreenTools.defaultFontPixelWidth * 2
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        color: "white"
+        visible: !root._showFlowImage && (!root._hasVideo || !root.videoManager.decoding)
+        text: root._hasVideo ? qsTr("Waiting for video") : qsTr("No video")
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: ScreenTools.defaultFontPixelWidth / 2
+        width: _recordingLabel.implicitWidth + ScreenTools.defaultFontPixelWidth
+        height: _recordingLabel.implicitHeight
+        radius: height / 4
+        color: "red"
+        visible: root.videoManager.recording
+
+        Label {
+            id: _recordingLabel
+            anchors.centerIn: parent
+            color: "white"
+            text: qsTr("REC")
+        }
+    }
+
+    Connections {
+        target: root.videoManager
+        function onImageFileChanged() {
+            var file = root.videoManager.imageFile
+            _videoContent.grabToImage(function(result) {
+                if (!result.saveToFile(file)) {
+                    console.warn("Error capturing video frame")
+                }
+            })
+        }
+    }
+}

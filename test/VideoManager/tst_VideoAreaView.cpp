@@ -1,0 +1,164 @@
+// The main window's video area with the whole program behind it: the booted application plays a
+// real RTP H.264 sender on 127.0.0.1 through its video manager into the QML items; a vehicle's
+// camera then announces a main and a thermal stream and both are drawn. The grab of the main video
+// is a JPEG. With KVX_SCREENSHOT_DIR set the window is saved at 1920x1080 and 1280x800. Needs an X
+// server with OpenGL (xvfb-run with Mesa).
+
+#include "../core/app/FlyViewTestSupport.h"
+
+#include "AppSettings.h"
+#include "GstLaunchSender.h"
+#include "KVXCameraManager.h"
+#include "TestStreamingCamera.h"
+#include "VehicleTerrainAltitude.h"
+#include "VideoManager.h"
+#include "VideoSettings.h"
+#include "VideoTestSender.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImageReader>
+#include <QtQuick/QQuickItem>
+
+namespace {
+
+// The share of clearly lit pixels in the item's part of the window picture.
+double litShare(const QImage& window, const QQuickItem* item)
+{
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const qreal ratio = window.devicePixelRatio();
+    int lit = 0;
+    int total = 0;
+    for (int y = int(rect.top() * ratio) + 2; y < int(rect.bottom() * ratio) - 2; y += 2) {
+        for (int x = int(rect.left() * ratio) + 2; x < int(rect.right() * ratio) - 2; x += 2) {
+            ++total;
+            lit += qGray(window.pixel(x, y)) > 100 ? 1 : 0;
+        }
+    }
+    return total > 0 ? double(lit) / total : 0;
+}
+
+} // namespace
+
+class tst_VideoAreaView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void mainStream();
+    void mainAndThermal();
+    void grabImage();
+
+private:
+    void _shoot(const QString& name);
+    QImage _frame();
+    QQuickItem* _item(const QString& name) const;
+
+    FlyViewTest::App _app;
+    std::unique_ptr<GstLaunchSender> _main;
+    std::unique_ptr<GstLaunchSender> _thermal;
+    std::unique_ptr<FlyViewTest::VehicleConnection> _connection;
+};
+
+void tst_VideoAreaView::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    // A video pattern that lights a good share of the picture, unlike the default ball.
+    _main = std::make_unique<GstLaunchSender>(VideoTestSender::freeUdpPort(), 640, 360, QStringLiteral("smpte"));
+    _thermal = std::make_unique<GstLaunchSender>(VideoTestSender::freeUdpPort(), 320, 256, QStringLiteral("snow"));
+    QVERIFY(_main->start());
+    QVERIFY(_thermal->start());
+    QVERIFY(_app.boot());
+    VideoSettings* video = SettingsManager::instance()->videoSettings();
+    video->udpPort()->setRawValue(_main->port());
+    video->videoSource()->setRawValue(VideoSettings::udp264VideoSource);
+}
+
+void tst_VideoAreaView::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+QQuickItem* tst_VideoAreaView::_item(const QString& name) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::find(_app.window, name));
+}
+
+QImage tst_VideoAreaView::_frame()
+{
+    QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
+    _app.window->update();
+    swapped.wait(500);
+    return _app.window->grabWindow();
+}
+
+void tst_VideoAreaView::_shoot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _app.window->resize(size);
+        QTRY_COMPARE(_app.window->size(), size);
+        _frame();
+        const QImage image = _frame();
+        QVERIFY(!image.isNull());
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(image.save(
+                QDir(dir).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
+        }
+    }
+}
+
+void tst_VideoAreaView::mainStream()
+{
+    VideoManager* const manager = VideoManager::instance();
+    QCOMPARE(manager->uri(0), QStringLiteral("udp://0.0.0.0:%1").arg(_main->port()));
+    QQuickItem* const content = _item(QStringLiteral("videoContent"));
+    QVERIFY(content);
+    QTRY_VERIFY_WITH_TIMEOUT(manager->decoding(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), content) > 0.01, 20000);
+    QVERIFY(!_item(QStringLiteral("thermalVideo"))->isVisible());
+    _shoot(QStringLiteral("video-main"));
+}
+
+void tst_VideoAreaView::mainAndThermal()
+{
+    _connection = std::make_unique<FlyViewTest::VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Video vehicle"));
+    QVERIFY(vehicle);
+    QVERIFY(vehicle->cameraManager());
+    vehicle->cameraManager()->_addCamera(new TestStreamingCamera(
+        { 1, QString::number(_main->port()), 1280, 720 }, { 1, QString::number(_thermal->port()), 640, 512 }));
+    VideoManager* const manager = VideoManager::instance();
+    QTRY_VERIFY(manager->autoStreamConfigured());
+    // Stream records are taken at the next source evaluation.
+    manager->_videoSourceChanged();
+    QCOMPARE(manager->uri(1), QStringLiteral("udp://0.0.0.0:%1").arg(_thermal->port()));
+    QQuickItem* const thermal = _item(QStringLiteral("thermalVideo"));
+    QTRY_VERIFY(thermal->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), thermal) > 0.01, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), _item(QStringLiteral("videoContent"))) > 0.01, 20000);
+    _shoot(QStringLiteral("video-main-thermal"));
+}
+
+void tst_VideoAreaView::grabImage()
+{
+    VideoManager* const manager = VideoManager::instance();
+    manager->grabImage();
+    const QString file = manager->imageFile();
+    QVERIFY(file.startsWith(SettingsManager::instance()->appSettings()->photoSavePath() + QLatin1Char('/')));
+    QVERIFY(QRegularExpression(QStringLiteral("/\\d{4}-\\d{2}-\\d{2}_\\d{2}\\.\\d{2}\\.\\d{2}\\.\\d{3}\\.jpg$"))
+                .match(file)
+                .hasMatch());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, 10000);
+    QImageReader reader(file);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    const QImage image = reader.read();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100);
+}
+
+QTEST_APPLESS_MAIN(tst_VideoAreaView)
+#include "tst_VideoAreaView.moc"
