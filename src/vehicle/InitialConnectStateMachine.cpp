@@ -1,5 +1,7 @@
 #include "InitialConnectStateMachine.h"
 
+#include "StandardModes.h"
+
 #include "ComponentInformationManager.h"
 #include "FirmwarePlugin.h"
 #include "KVXCorePlugin.h"
@@ -24,7 +26,6 @@ KVX_LOGGING_CATEGORY(InitialConnectStateMachineLog, "kvx.vehicle.initialconnects
 namespace {
 
 constexpr int autopilotComponent = 1; // MAV_COMP_ID_AUTOPILOT1
-constexpr uint32_t messageAvailableModes = 435; // AVAILABLE_MODES
 constexpr uint64_t capabilityMissionInt = 0x4; // MAV_PROTOCOL_CAPABILITY_MISSION_INT
 constexpr uint64_t capabilityCommandInt = 0x8; // MAV_PROTOCOL_CAPABILITY_COMMAND_INT
 constexpr uint64_t capabilityMavlink2 = 0x2000; // MAV_PROTOCOL_CAPABILITY_MAVLINK2
@@ -217,16 +218,16 @@ void InitialConnectStateMachine::onProtocolVersion(
 void InitialConnectStateMachine::stepStandardModes(StateMachine* stateMachine)
 {
     auto* const self = static_cast<InitialConnectStateMachine*>(stateMachine);
-    // The first of the vehicle's modes (index 1); the whole list comes with the standard modes
-    // service, which will answer requestCompleted.
-    self->_vehicle->requestMessage(
-        &InitialConnectStateMachine::onStandardModes, self, autopilotComponent, int(messageAvailableModes), 1.0f);
-}
-
-void InitialConnectStateMachine::onStandardModes(
-    void* resultHandlerData, int, MessageRequestOutcome, const mavlink_message_t&)
-{
-    static_cast<InitialConnectStateMachine*>(resultHandlerData)->standardModesRequestCompleted();
+    StandardModes* const standardModes = self->_vehicle->service<StandardModes>();
+    if (!standardModes) {
+        self->nextState();
+        return;
+    }
+    // The whole list, one AVAILABLE_MODES at a time; a vehicle without standard modes refuses the
+    // first request and the step ends as well.
+    connect(standardModes, &StandardModes::requestCompleted, self,
+        &InitialConnectStateMachine::standardModesRequestCompleted, Qt::SingleShotConnection);
+    standardModes->request();
 }
 
 void InitialConnectStateMachine::standardModesRequestCompleted()

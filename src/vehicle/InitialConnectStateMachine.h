@@ -64,12 +64,11 @@ private:
     static void stepRallyPoints(StateMachine* stateMachine);
     static void stepSignalComplete(StateMachine* stateMachine);
 
-    static void onAutopilotVersion(void* resultHandlerData, int commandResult, MessageRequestOutcome outcome,
-        const mavlink_message_t& message);
-    static void onProtocolVersion(void* resultHandlerData, int commandResult, MessageRequestOutcome outcome,
-        const mavlink_message_t& message);
-    static void onStandardModes(void* resultHandlerData, int commandResult, MessageRequestOutcome outcome,
-        const mavlink_message_t& message);
+    static void onAutopilotVersion(
+        void* resultHandlerData, int commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
+    static void onProtocolVersion(
+        void* resultHandlerData, int commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
+
     static void onComponentInformationDone(void* requestAllCompleteFnData);
 
     LinkState _linkState() const;

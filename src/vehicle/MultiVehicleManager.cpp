@@ -7,10 +7,11 @@
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
-#include "KVXProcessWide.h"
 #include "KVXOptions.h"
+#include "KVXProcessWide.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
+#include "MAVLinkLogManager.h"
 #include "MAVLinkProtocol.h"
 #include "ParameterManager.h"
 #include "QmlObjectListModel.h"
@@ -89,6 +90,8 @@ void MultiVehicleManager::registerQmlTypes()
     qmlRegisterUncreatableType<HealthAndArmingCheckProblem>(
         "Korvane.Vehicle", 1, 0, "HealthAndArmingCheckProblem", reason);
     qmlRegisterUncreatableType<TrajectoryPoints>("Korvane.FlightMap", 1, 0, "TrajectoryPoints", reason);
+    qmlRegisterUncreatableType<MAVLinkLogManager>("Korvane.MAVLinkLogManager", 1, 0, "MAVLinkLogManager", reason);
+    qRegisterMetaType<MAVLinkLogManager*>("MAVLinkLogManager*");
 
     qRegisterMetaType<Autotune*>("Autotune*");
     qRegisterMetaType<RemoteIDManager*>("RemoteIDManager*");
@@ -187,8 +190,7 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     _vehicles->append(vehicle);
     _sendGCSHeartbeat();
 
-    if (SettingsManager* const settings = _services.settings();
-        settings && settings->firmwareUpgradeSettings()) {
+    if (SettingsManager* const settings = _services.settings(); settings && settings->firmwareUpgradeSettings()) {
         settings->firmwareUpgradeSettings()->defaultFirmwareType()->setRawValue(vehicleFirmwareType);
     }
 

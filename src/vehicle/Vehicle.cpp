@@ -191,12 +191,7 @@ void Vehicle::_commonSetUp()
     _metadataServices = new VehicleMetadataServices(*this);
     _parameterManager = new ParameterManager(std::make_unique<VehicleParameterInterface>(*this), this);
     _setUpInitialConnect();
-    _objectAvoidance = new VehicleObjectAvoidance(this, this);
-    _autotune = _firmwarePlugin->createAutotune(this);
-    if (_autotune) {
-        _autotune->setParent(this);
-    }
-    _remoteIDManager = new RemoteIDManager(this, this);
+    _setUpTelemetryServices();
     // Which modes are offered can depend on the advanced user interface.
     if (KVXCorePlugin* const corePlugin = KVXCorePlugin::instance()) {
         connect(corePlugin, &KVXCorePlugin::showAdvancedUIChanged, this, &Vehicle::flightModesChanged);
@@ -338,8 +333,8 @@ void Vehicle::setFlightMode(const QString& flightMode)
     }
     const uint8_t newBaseMode = uint8_t((_baseMode & ~baseModeCustomModeEnabled) | baseMode);
     mavlink_message_t message {};
-    mavlink_pack_set_mode(uint8_t(_services.systemId()), MAVLinkProtocol::componentId(),
-        link->mavlinkChannel(), &message, uint8_t(_id), newBaseMode, customMode);
+    mavlink_pack_set_mode(uint8_t(_services.systemId()), MAVLinkProtocol::componentId(), link->mavlinkChannel(),
+        &message, uint8_t(_id), newBaseMode, customMode);
     transmitOnLink(link.get(), message);
 }
 

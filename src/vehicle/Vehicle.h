@@ -73,6 +73,9 @@ class VehicleServiceMessages;
 class VehicleTelemetryHandlers;
 class VehicleMetadataServices;
 class VehicleObjectAvoidance;
+class MAVLinkLogManager;
+class TelemetryServiceVehicle;
+class VehicleTelemetryServiceInterface;
 
 namespace events::parser {
 class ParsedEvent;
@@ -89,6 +92,7 @@ Q_MOC_INCLUDE("SysStatusSensorInfo.h")
 Q_MOC_INCLUDE("TrajectoryPoints.h")
 Q_MOC_INCLUDE("VehicleLinkManager.h")
 Q_MOC_INCLUDE("VehicleObjectAvoidance.h")
+Q_MOC_INCLUDE("MAVLinkLogManager.h")
 
 // How a message request (Vehicle::requestMessage) ended.
 enum MessageRequestOutcome {
@@ -134,6 +138,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(VehicleObjectAvoidance* objectAvoidance READ objectAvoidance CONSTANT)
     Q_PROPERTY(Autotune* autotune READ autotune CONSTANT)
     Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
+    Q_PROPERTY(MAVLinkLogManager* mavlinkLogManager READ mavlinkLogManager CONSTANT)
     Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
@@ -264,8 +269,8 @@ public:
     Q_ENUM(CheckList)
 
     // The outcome of requestMessage; for outcomes other than OutcomeReceived the message is empty.
-    using RequestMessageResultHandler = void (*)(void* resultHandlerData, int commandResult,
-        MessageRequestOutcome outcome, const mavlink_message_t& message);
+    using RequestMessageResultHandler = void (*)(
+        void* resultHandlerData, int commandResult, MessageRequestOutcome outcome, const mavlink_message_t& message);
 
     // Live vehicle; only the multi-vehicle manager makes these. services: what the vehicle and its
     // parts use of the ground station (its system id, links, settings).
@@ -330,6 +335,11 @@ public:
     VehicleObjectAvoidance* objectAvoidance() const { return _objectAvoidance; }
     Autotune* autotune() const { return _autotune; }
     RemoteIDManager* remoteIDManager() const { return _remoteIDManager; }
+    // The vehicle services of the telemetry area (VehicleTelemetryServices.cpp): the terrain protocol,
+    // standard modes and log streaming are found with service<T>(); they and the three above reach
+    // the vehicle through this interface.
+    MAVLinkLogManager* mavlinkLogManager() const;
+    TelemetryServiceVehicle* telemetryServiceVehicle() const;
     KVXCameraManager* cameraManager() const { return _cameraManager; }
     FactGroup* vehicleFactGroup() { return this; }
     // A fact group the firmware plugin made for this vehicle alone; the caller keeps ownership.
@@ -785,6 +795,7 @@ private:
     void _learnCommandSupport(
         const VehicleCommandResult& result, bool showError, const std::function<void()>& fallback);
     void _setUpImageTransfer();
+    void _setUpTelemetryServices();
     void _startCsvLogTimer();
     void _openCsvLog();
 
@@ -841,6 +852,7 @@ private:
     VehicleObjectAvoidance* _objectAvoidance = nullptr;
     Autotune* _autotune = nullptr;
     RemoteIDManager* _remoteIDManager = nullptr;
+    VehicleTelemetryServiceInterface* _telemetryServiceVehicle = nullptr;
     AutoPilotPlugin* _autopilotPlugin = nullptr; // deleted explicitly in the destructor
     KVXCameraManager* _cameraManager = nullptr;
     HealthAndArmingCheckReport* _healthAndArmingCheckReport = nullptr;

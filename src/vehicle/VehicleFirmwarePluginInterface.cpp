@@ -117,5 +117,5 @@ MavlinkCameraControl* VehicleFirmwarePluginInterface::createCameraControl(
 
 Autotune* VehicleFirmwarePluginInterface::createAutotune()
 {
-    return new Autotune(&_vehicle);
+    return new Autotune(*_vehicle.telemetryServiceVehicle(), &_vehicle);
 }

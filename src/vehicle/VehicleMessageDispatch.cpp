@@ -34,6 +34,30 @@ void VehicleMessageDispatch::addHandler(uint32_t msgid, QObject* context, Messag
             [handler = std::move(handler)](const mavlink_message_t& message, LinkInterface*) { handler(message); }));
 }
 
+void VehicleMessageDispatch::addFilter(uint32_t msgid, QObject* context, Filter filter)
+{
+    _filters[msgid].push_back({ QPointer<QObject>(context), std::move(filter) });
+}
+
+bool VehicleMessageDispatch::_runFilters(const mavlink_message_t& message)
+{
+    const auto found = _filters.find(message.msgid);
+    if (found == _filters.end()) {
+        return true;
+    }
+    std::vector<FilterEntry>& entries = found->second;
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const FilterEntry& entry) { return !entry.context; }),
+        entries.end());
+    const std::vector<FilterEntry> current = entries;
+    for (const FilterEntry& entry : current) {
+        if (entry.context && !entry.filter(message)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool VehicleMessageDispatch::_acceptsSystem(LinkInterface* link, const mavlink_message_t& message) const
 {
     if (message.sysid == _vehicle.id() || message.sysid == 0) {
@@ -91,8 +115,11 @@ void VehicleMessageDispatch::dispatch(LinkInterface* link, mavlink_message_t mes
             return;
         }
     }
-    // The terrain protocol handler and Remote ID join here as those services arrive; the FTP client
-    // and the image transfer listen to mavlinkMessageReceived.
+    // The terrain protocol handler and Remote ID; the FTP client and the image transfer listen to
+    // mavlinkMessageReceived.
+    if (!_runFilters(message)) {
+        return;
+    }
     _vehicle._parameterManager->_handleParamValue(message);
     _vehicle._messageRequests->_waitForMavlinkMessageMessageReceivedHandler(message);
 

@@ -51,6 +51,8 @@
 //   setRespondersEnabled(false) silences them all; each also has setEnabled.
 //   TestVehicleImageTransfer(vehicle).sendImage(type, width, height, bytes, payload) sends an image
 //   with the image transmission protocol (handshake, then ENCAPSULATED_DATA packets).
+//   TestVehicleStandardModes(vehicle) answers AVAILABLE_MODES requests from a list of modes;
+//   TestVehicleLogStreaming(vehicle) streams LOGGING_DATA(_ACKED) once logging starts.
 //
 // ArduPilot
 //   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type

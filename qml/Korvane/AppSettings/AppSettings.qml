@@ -37,6 +37,7 @@ Rectangle {
         { name: qsTr("ADSB Server"), url: "qrc:/qml/ADSBServerSettings.qml", visible: true },
         { name: qsTr("Comm Links"), url: "qrc:/qml/LinkSettings.qml", visible: true },
         { name: qsTr("Maps"), url: "qrc:/qml/MapSettings.qml", visible: true },
+        { name: qsTr("Remote ID"), url: "qrc:/qml/RemoteIDSettings.qml", visible: _settingsManager.remoteIDSettings.visible },
         { name: qsTr("PX4 Log Transfer"), url: "qrc:/qml/PX4LogTransferSettings.qml", visible: _px4LogTransferShown },
         { name: qsTr("Console"), url: "qrc:/qml/Korvane/Controls/AppMessages.qml", visible: ScreenTools.isDebug },
     ]

@@ -29,6 +29,7 @@ private slots:
     void init();
     void cleanup();
 
+    void analyzeButtonFollowsAdvancedUI();
     void listsThePages();
     void logDownloadAsksForAVehicleAndASelection();
     void logDownloadButtonsFollowTheController();
@@ -196,6 +197,23 @@ Vehicle* tst_AnalyzeView::_connect()
 {
     _connection = std::make_unique<VehicleConnection>();
     return _connection->connect(QStringLiteral("Analyze link"));
+}
+
+void tst_AnalyzeView::analyzeButtonFollowsAdvancedUI()
+{
+    QQuickItem* const button = _item(QStringLiteral("viewButton_2"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Analyze"));
+    QVERIFY(button->isVisible());
+    QVERIFY(button->property("showHighlight").toBool());
+    // The bar's buttons are made again when the list changes.
+    KVXCorePlugin::instance()->setShowAdvancedUI(false);
+    QTRY_VERIFY(!_item(QStringLiteral("viewButton_2"))->isVisible());
+    KVXCorePlugin::instance()->setShowAdvancedUI(true);
+    QTRY_VERIFY(_item(QStringLiteral("viewButton_2"))->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    QTRY_VERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("analyzePageLoader")));
+    _click(QStringLiteral("viewButton_2"));
+    QTRY_VERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("analyzePageLoader")));
 }
 
 void tst_AnalyzeView::listsThePages()

@@ -7,6 +7,7 @@
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
+#include "RemoteIDSettings.h"
 #include "SettingsManager.h"
 #include "TestVehicle.h"
 #include "UDPConfiguration.h"
@@ -16,13 +17,14 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtNetwork/QUdpSocket>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
-#include <QtGui/QImage>
-#include <QtNetwork/QUdpSocket>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -47,6 +49,9 @@ private slots:
     void switchEditsItsFact();
     void credentialFieldsMasked();
     void emitHeartbeatSwitch();
+    void vehicleServicePagesShown_data();
+    void vehicleServicePagesShown();
+    void remoteIdRegionSwitchesOperatorID();
 
 private:
     QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
@@ -155,7 +160,7 @@ void tst_AppSettingsView::firstRunPromptsInOrder()
         for (QObject* object : _window->contentItem()->findChildren<QObject*>()) {
             count += object->inherits("QQuickPopup")
                     && object->property("text").toString().startsWith(
-                         QStringLiteral("The operating system's credential store is not available."))
+                        QStringLiteral("The operating system's credential store is not available."))
                 ? 1
                 : 0;
         }
@@ -193,11 +198,74 @@ void tst_AppSettingsView::flyViewShownFirst()
     QVERIFY(!flyView->isVisible());
 }
 
+void tst_AppSettingsView::vehicleServicePagesShown_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QSize>("size");
+    for (const char* page : { "RemoteIDSettings", "PX4LogTransferSettings" }) {
+        QTest::addRow("%s 1920x1080", page) << QString::fromLatin1(page) << QSize(1920, 1080);
+        QTest::addRow("%s 1280x800", page) << QString::fromLatin1(page) << QSize(1280, 800);
+    }
+}
+
+// With KVX_SCREENSHOT_DIR set, each page is saved there as a PNG for a look.
+void tst_AppSettingsView::vehicleServicePagesShown()
+{
+    QFETCH(QString, page);
+    QFETCH(QSize, size);
+    const QSize before = _window->size();
+    _window->resize(size);
+    // On the window's own background, as the settings view shows its pages.
+    QQmlComponent component(_app->qmlAppEngine());
+    component.setData(QStringLiteral("import QtQuick\nimport Korvane.Palette\n"
+                                     "Rectangle { color: _palette.window; KVXPalette { id: _palette }\n"
+                                     "Loader { anchors.fill: parent; source: \"qrc:/qml/%1.qml\" } }")
+                          .arg(page)
+                          .toUtf8(),
+        QUrl());
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    _page.reset(component.create());
+    auto* const item = qobject_cast<QQuickItem*>(_page.get());
+    QVERIFY(item);
+    item->setParentItem(_window->contentItem());
+    item->setSize(size);
+    for (int frame = 0; frame < 2; frame++) {
+        QSignalSpy swapped(_window, &QQuickWindow::frameSwapped);
+        _window->update();
+        swapped.wait(500);
+    }
+    const QImage image = _window->grabWindow();
+    QVERIFY(!image.isNull());
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(image.save(
+            QDir(dir).filePath(QStringLiteral("%1-%2x%3.png").arg(page).arg(size.width()).arg(size.height()))));
+    }
+    _page.reset();
+    _window->resize(before);
+}
+
+void tst_AppSettingsView::remoteIdRegionSwitchesOperatorID()
+{
+    RemoteIDSettings* const settings = SettingsManager::instance()->remoteIDSettings();
+    QVERIFY(loadPage(QStringLiteral("qrc:/qml/RemoteIDSettings.qml")));
+    QVERIFY(!settings->sendOperatorID()->rawValue().toBool());
+    settings->locationType()->setRawValue(2);
+    settings->region()->setRawValue(1);
+    QVERIFY(settings->sendOperatorID()->rawValue().toBool());
+    settings->region()->setRawValue(0);
+    QCOMPARE(settings->locationType()->rawValue().toInt(), 1);
+    settings->sendOperatorID()->setRawValue(false);
+    _page.reset();
+}
+
 void tst_AppSettingsView::everyPageLoads_data()
 {
     QTest::addColumn<QString>("url");
-    for (const char* page : { "GeneralSettings", "FlyViewSettings", "PlanViewSettings", "VideoSettings",
-             "TelemetrySettings", "ADSBServerSettings", "LinkSettings", "MapSettings", "PX4LogTransferSettings" }) {
+    for (const char* page :
+        { "GeneralSettings", "FlyViewSettings", "PlanViewSettings", "VideoSettings", "TelemetrySettings",
+            "ADSBServerSettings", "LinkSettings", "MapSettings", "PX4LogTransferSettings", "RemoteIDSettings" }) {
         QTest::newRow(page) << QStringLiteral("qrc:/qml/%1.qml").arg(QLatin1String(page));
     }
     QTest::newRow("console") << QStringLiteral("qrc:/qml/Korvane/Controls/AppMessages.qml");
@@ -327,8 +395,9 @@ void tst_AppSettingsView::emitHeartbeatSwitch()
             _window->resize(size);
             QTest::qWait(200);
             const QImage image = _window->grabWindow();
-            QVERIFY(image.save(QDir(screenshots).filePath(
-                QStringLiteral("TelemetrySettings-%1x%2.png").arg(size.width()).arg(size.height()))));
+            QVERIFY(image.save(
+                QDir(screenshots)
+                    .filePath(QStringLiteral("TelemetrySettings-%1x%2.png").arg(size.width()).arg(size.height()))));
         }
     }
 
