@@ -1,0 +1,236 @@
+#pragma once
+
+// The mission part of a plan: the ordered list of visual items behind the plan editor and the fly
+// view's display of the vehicle's mission. Item 0 is always the mission settings item, whose
+// coordinate is the planned home; every other item takes the sequence numbers that follow the item
+// before it. The controller inserts and removes items under the editor's rules, keeps the plan
+// view's current item with the kinds of item that may be inserted after it, and reads and writes
+// the mission object of a plan file, the ".mission" files and the "KVX WPL" waypoint files.
+// MissionControllerFiles.cpp holds the file formats.
+//
+// Threading: GUI thread only.
+
+#include "QmlObjectListModel.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QPair>
+#include <QtCore/QStringList>
+#include <QtPositioning/QGeoCoordinate>
+
+class FlightPathSegment;
+class MissionItem;
+class MissionSettingsItem;
+class PlanItemContext;
+class QIODevice;
+class QJsonObject;
+class QTextStream;
+class SimpleMissionItem;
+class TakeoffMissionItem;
+class Vehicle;
+class VisualMissionItem;
+
+class MissionController : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("FlightPathSegment.h")
+    Q_MOC_INCLUDE("TakeoffMissionItem.h")
+    Q_MOC_INCLUDE("VisualMissionItem.h")
+    Q_PROPERTY(QmlObjectListModel* visualItems READ visualItems NOTIFY visualItemsChanged)
+    Q_PROPERTY(QStringList complexMissionItemNames READ complexMissionItemNames NOTIFY complexMissionItemNamesChanged)
+    Q_PROPERTY(QGeoCoordinate plannedHomePosition READ plannedHomePosition NOTIFY plannedHomePositionChanged)
+    Q_PROPERTY(QGeoCoordinate previousCoordinate READ previousCoordinate WRITE setPreviousCoordinate NOTIFY
+            previousCoordinateChanged)
+    Q_PROPERTY(FlightPathSegment* splitSegment READ splitSegment WRITE setSplitSegment NOTIFY splitSegmentChanged)
+    Q_PROPERTY(int currentPlanViewSeqNum READ currentPlanViewSeqNum NOTIFY currentPlanViewSeqNumChanged)
+    Q_PROPERTY(int currentPlanViewVIIndex READ currentPlanViewVIIndex NOTIFY currentPlanViewVIIndexChanged)
+    Q_PROPERTY(VisualMissionItem* currentPlanViewItem READ currentPlanViewItem NOTIFY currentPlanViewItemChanged)
+    Q_PROPERTY(TakeoffMissionItem* takeoffMissionItem READ takeoffMissionItem NOTIFY takeoffMissionItemChanged)
+    Q_PROPERTY(QString surveyComplexItemName READ surveyComplexItemName CONSTANT)
+    Q_PROPERTY(QString corridorScanComplexItemName READ corridorScanComplexItemName CONSTANT)
+    Q_PROPERTY(QString structureScanComplexItemName READ structureScanComplexItemName CONSTANT)
+    Q_PROPERTY(bool onlyInsertTakeoffValid MEMBER _onlyInsertTakeoffValid NOTIFY onlyInsertTakeoffValidChanged)
+    Q_PROPERTY(bool isInsertTakeoffValid MEMBER _isInsertTakeoffValid NOTIFY isInsertTakeoffValidChanged)
+    Q_PROPERTY(bool isInsertLandValid MEMBER _isInsertLandValid NOTIFY isInsertLandValidChanged)
+    Q_PROPERTY(bool isROIActive MEMBER _isROIActive NOTIFY isROIActiveChanged)
+    Q_PROPERTY(bool isROIBeginCurrentItem MEMBER _isROIBeginCurrentItem NOTIFY isROIBeginCurrentItemChanged)
+    Q_PROPERTY(bool flyThroughCommandsAllowed MEMBER _flyThroughCommandsAllowed NOTIFY flyThroughCommandsAllowedChanged)
+    Q_PROPERTY(int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY
+            globalAltitudeModeChanged)
+    Q_PROPERTY(int globalAltitudeModeDefault READ globalAltitudeModeDefault NOTIFY globalAltitudeModeChanged)
+    Q_PROPERTY(bool containsItems READ containsItems NOTIFY containsItemsChanged)
+    Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
+
+public:
+    static constexpr int missionFileVersion = 2;
+    static constexpr int updateTimerMs = 5000;
+
+    // The context is the plan the items belong to (their QObject parent).
+    MissionController(PlanItemContext* masterController, bool flyView, QObject* parent = nullptr);
+    ~MissionController() override;
+
+    // Gives the empty list its settings item.
+    void start();
+
+    QmlObjectListModel* visualItems() const { return _visualItems; }
+    MissionSettingsItem* settingsItem() const { return _settingsItem; }
+    QStringList complexMissionItemNames() const;
+    QGeoCoordinate plannedHomePosition() const;
+    QGeoCoordinate previousCoordinate() const { return _previousCoordinate; }
+    FlightPathSegment* splitSegment() const { return _splitSegment; }
+    int currentPlanViewSeqNum() const { return _currentPlanViewSeqNum; }
+    int currentPlanViewVIIndex() const { return _currentPlanViewVIIndex; }
+    VisualMissionItem* currentPlanViewItem() const { return _currentPlanViewItem; }
+    TakeoffMissionItem* takeoffMissionItem() const { return _takeoffMissionItem; }
+    static QString surveyComplexItemName();
+    static QString corridorScanComplexItemName();
+    static QString structureScanComplexItemName();
+    bool onlyInsertTakeoffValid() const { return _onlyInsertTakeoffValid; }
+    bool isInsertTakeoffValid() const { return _isInsertTakeoffValid; }
+    bool isInsertLandValid() const { return _isInsertLandValid; }
+    bool isROIActive() const { return _isROIActive; }
+    bool isROIBeginCurrentItem() const { return _isROIBeginCurrentItem; }
+    bool flyThroughCommandsAllowed() const { return _flyThroughCommandsAllowed; }
+    int globalAltitudeMode() const { return _globalAltMode; }
+    int globalAltitudeModeDefault() const;
+    bool containsItems() const { return _visualItems && _visualItems->count() > 1; }
+    bool dirty() const { return _visualItems && _visualItems->dirty(); }
+    bool flyView() const { return _flyView; }
+
+    void setPreviousCoordinate(const QGeoCoordinate& previousCoordinate);
+    void setSplitSegment(FlightPathSegment* splitSegment);
+    void setGlobalAltitudeMode(int altMode);
+    void setDirty(bool dirty);
+
+    Q_INVOKABLE VisualMissionItem* insertSimpleMissionItem(
+        const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
+    Q_INVOKABLE VisualMissionItem* insertTakeoffItem(
+        const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
+    Q_INVOKABLE VisualMissionItem* insertLandItem(
+        const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
+    Q_INVOKABLE VisualMissionItem* insertROIMissionItem(
+        const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
+    Q_INVOKABLE VisualMissionItem* insertCancelROIMissionItem(int visualItemIndex, bool makeCurrentItem = false);
+    // The pattern items are not part of this system yet: every name is refused with a warning.
+    Q_INVOKABLE VisualMissionItem* insertComplexMissionItem(const QString& itemName,
+        const QGeoCoordinate& mapCenterCoordinate, int visualItemIndex, bool makeCurrentItem = false);
+    Q_INVOKABLE void removeVisualItem(int viIndex);
+    Q_INVOKABLE void applyDefaultMissionAltitude();
+    Q_INVOKABLE void setCurrentPlanViewSeqNum(int sequenceNumber, bool force);
+    // Empties the mission (local only).
+    Q_INVOKABLE void removeAll();
+
+    // The first item state that is not ReadyForSave, in list order.
+    int readyForSaveState() const;
+
+    // The mission object of a plan file.
+    void save(QJsonObject& mission);
+    bool load(const QJsonObject& mission, QString& errorString);
+    // The older mission files the plan's master reads by their extension.
+    bool _loadMissionFile(QIODevice* file, QString& errorString);
+    bool _loadTextFile(QIODevice* file, QString& errorString);
+
+    // Every item's mission items in list order, each made with the given parent.
+    static void _convertToMissionItems(
+        QmlObjectListModel* visualMissionItems, QList<MissionItem*>& rgMissionItems, QObject* missionItemParent);
+
+    static bool _isROIBeginItem(const SimpleMissionItem* simpleItem);
+    static bool _isROICancelItem(const SimpleMissionItem* simpleItem);
+
+signals:
+    void visualItemsChanged();
+    void complexMissionItemNamesChanged();
+    void plannedHomePositionChanged(QGeoCoordinate plannedHomePosition);
+    void previousCoordinateChanged();
+    void splitSegmentChanged();
+    void currentPlanViewSeqNumChanged();
+    void currentPlanViewVIIndexChanged();
+    void currentPlanViewItemChanged();
+    void takeoffMissionItemChanged();
+    void onlyInsertTakeoffValidChanged();
+    void isInsertTakeoffValidChanged();
+    void isInsertLandValidChanged();
+    void isROIActiveChanged();
+    void isROIBeginCurrentItemChanged();
+    void flyThroughCommandsAllowedChanged();
+    void globalAltitudeModeChanged();
+    void containsItemsChanged(bool containsItems);
+    void dirtyChanged(bool dirty);
+    void _recalcFlightPathSegmentsSignal();
+    void _recalcMissionFlightStatusSignal();
+
+private slots:
+    void _recalcSequence();
+    void _recalcChildItems();
+    void _recalcAll();
+    void _itemCommandChanged();
+    void _visualItemsDirtyChanged(bool dirty);
+    void _updateContainsItems();
+    void _takeoffItemNotRequiredChanged();
+
+private:
+    // What a version-2 mission asks of the plan's vehicle and settings; applied only once the whole
+    // read succeeded, so that a file refused half-way leaves the plan as it was.
+    struct LoadedVehicleSettings {
+        bool present = false;
+        int firmwareType = 0;
+        bool hasVehicleType = false;
+        int vehicleType = 0;
+        QVariant cruiseSpeed;
+        QVariant hoverSpeed;
+    };
+
+    Vehicle* _controllerVehicle() const;
+    Vehicle* _managerVehicle() const;
+    void _addMissionSettings(QmlObjectListModel* visualItems);
+    // Drops the shown list (its items go with it) and shows the given one, not yet initialised.
+    void _replaceVisualItems(QmlObjectListModel* newVisualItems);
+    void _initAllVisualItems();
+    void _deinitAllVisualItems();
+    void _initVisualItem(VisualMissionItem* visualItem);
+    void _deinitVisualItem(VisualMissionItem* visualItem);
+    void _setPlannedHomePositionFromFirstCoordinate(const QGeoCoordinate& clickCoordinate);
+    int _nextSequenceNumber();
+    bool _findPreviousAltitude(int newIndex, double& prevAltitude, int& prevAltitudeMode);
+    VisualMissionItem* _insertSimpleMissionItemWorker(
+        const QGeoCoordinate& coordinate, int command, int visualItemIndex, bool makeCurrentItem);
+    void _placeNewItem(VisualMissionItem* item, int visualItemIndex);
+    void _finishInsertion(VisualMissionItem* item, const QGeoCoordinate& clickCoordinate, bool makeCurrentItem);
+    bool _supportsCommand(int command) const;
+    void _walkForCurrentItem(int sequenceNumber);
+
+    bool _loadJsonMissionFileV1(const QJsonObject& json, QmlObjectListModel* visualItems, QString& errorString);
+    bool _loadJsonMissionFileV2(const QJsonObject& json, QmlObjectListModel* visualItems, QString& errorString);
+    bool _loadTextMissionFile(QTextStream& stream, QmlObjectListModel* visualItems, QString& errorString);
+    bool _loadJsonItemsV2(const QJsonObject& json, QmlObjectListModel* visualItems, QString& errorString);
+    bool _resolveJumpTargets(QmlObjectListModel* visualItems, QString& errorString);
+    SimpleMissionItem* _takeoffIfTakeoffCommand(SimpleMissionItem* item, const QJsonObject& object,
+        MissionSettingsItem* settingsItem, int sequenceNumber, QString& errorString);
+    void _applyLoadedVehicleSettings();
+    void _initLoadedVisualItems(QmlObjectListModel* loadedVisualItems);
+    void _scanForAdditionalSettings(QmlObjectListModel* visualItems);
+    QmlObjectListModel* _newLoadList();
+    void _discardLoadList(QmlObjectListModel* visualItems);
+
+    PlanItemContext* const _masterController;
+    const bool _flyView;
+    QmlObjectListModel* _visualItems = nullptr; // child
+    MissionSettingsItem* _settingsItem = nullptr;
+    TakeoffMissionItem* _takeoffMissionItem = nullptr;
+    QHash<QPair<VisualMissionItem*, VisualMissionItem*>, FlightPathSegment*> _flightPathSegmentHashTable;
+    bool _inRecalcSequence = false;
+    int _currentPlanViewSeqNum = -1;
+    int _currentPlanViewVIIndex = -1;
+    VisualMissionItem* _currentPlanViewItem = nullptr;
+    QGeoCoordinate _previousCoordinate;
+    FlightPathSegment* _splitSegment = nullptr;
+    bool _delayedSplitSegmentUpdate = false;
+    bool _onlyInsertTakeoffValid = true;
+    bool _isInsertTakeoffValid = true;
+    bool _isInsertLandValid = false;
+    bool _isROIActive = false;
+    bool _flyThroughCommandsAllowed = false;
+    bool _isROIBeginCurrentItem = false;
+    int _globalAltMode = 1; // PlanAltitudeMode::Relative
+    LoadedVehicleSettings _loadedVehicleSettings;
+};
