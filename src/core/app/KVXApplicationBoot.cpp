@@ -31,7 +31,7 @@
 #include "LogDownloadController.h"
 #include "MAVLinkChartController.h"
 #include "MAVLinkConsoleController.h"
-#include "MAVLinkInspectorController.h"
+#include "MAVLinkMessageMonitor.h"
 #include "LogDownloadVehicleAdapter.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"

@@ -6,7 +6,7 @@
 #include "KVXMAVLinkMessage.h"
 #include "KVXMAVLinkMessageField.h"
 #include "KVXMAVLinkSystem.h"
-#include "MAVLinkInspectorController.h"
+#include "MAVLinkMessageMonitor.h"
 #include "mavlink_wire.h"
 
 #include <QtTest/QTest>

@@ -2,7 +2,7 @@
 // fields of every type, rate requests to the scripted test vehicle over UDP, and vehicles that
 // come and go.
 
-#include "InspectorTestSupport.h"
+#include "MessageTestSupport.h"
 #include "LogDownloadTestSupport.h"
 #include "MAVLinkChartController.h"
 #include "TestVehicleCommands.h"
@@ -59,7 +59,7 @@ QList<IntervalCommand> intervalCommands(const TestVehicle& vehicle)
 
 } // namespace
 
-class tst_MAVLinkInspectorController : public QObject
+class tst_MAVLinkMessageMonitor : public QObject
 {
     Q_OBJECT
 
@@ -85,13 +85,13 @@ private:
     void _waitForSystem(MAVLinkInspectorController& inspector, int id);
 };
 
-void tst_MAVLinkInspectorController::initTestCase()
+void tst_MAVLinkMessageMonitor::initTestCase()
 {
-    LogDownloadTest::initProcess(QStringLiteral("tst_MAVLinkInspectorController"));
+    LogDownloadTest::initProcess(QStringLiteral("tst_MAVLinkMessageMonitor"));
     QCOMPARE(MAVLINK_MESSAGE_COUNT, 371);
 }
 
-void tst_MAVLinkInspectorController::listsSystemsComponentsAndMessages()
+void tst_MAVLinkMessageMonitor::listsSystemsComponentsAndMessages()
 {
     auto inspector = makeInspector();
     QAbstractItemModelTester tester(inspector->systems());
@@ -124,7 +124,7 @@ void tst_MAVLinkInspectorController::listsSystemsComponentsAndMessages()
     QVERIFY(!inspector->activeSystem());
 }
 
-void tst_MAVLinkInspectorController::keepsTheSelectionWhileSorting()
+void tst_MAVLinkMessageMonitor::keepsTheSelectionWhileSorting()
 {
     auto inspector = makeInspector();
     receive(*inspector, pack(1, 1, mavlink_pack_vfr_hud, 1.f, 2.f, int16_t(3), uint16_t(4), 5.f, 6.f));
@@ -148,7 +148,7 @@ void tst_MAVLinkInspectorController::keepsTheSelectionWhileSorting()
     QVERIFY(!vfrHud->selected());
 }
 
-void tst_MAVLinkInspectorController::measuresRates()
+void tst_MAVLinkMessageMonitor::measuresRates()
 {
     auto inspector = makeInspector();
     receive(*inspector, attitude(1));
@@ -164,7 +164,7 @@ void tst_MAVLinkInspectorController::measuresRates()
     QVERIFY(qFuzzyCompare(record->actualRateHz(), 8.032));
 }
 
-void tst_MAVLinkInspectorController::recordsUnknownMessages()
+void tst_MAVLinkMessageMonitor::recordsUnknownMessages()
 {
     auto inspector = makeInspector();
     mavlink_message_t unknown {};
@@ -183,7 +183,7 @@ void tst_MAVLinkInspectorController::recordsUnknownMessages()
     QCOMPARE(record->count(), quint64(2));
 }
 
-void tst_MAVLinkInspectorController::decodesFieldsOfEveryType_data()
+void tst_MAVLinkMessageMonitor::decodesFieldsOfEveryType_data()
 {
     // TEST_TYPES carries every type, single and as an array: each row writes one of its fields.
     QTest::addColumn<QString>("fieldName");
@@ -245,7 +245,7 @@ void tst_MAVLinkInspectorController::decodesFieldsOfEveryType_data()
                                   << "0.5, 2, -3.25";
 }
 
-void tst_MAVLinkInspectorController::decodesFieldsOfEveryType()
+void tst_MAVLinkMessageMonitor::decodesFieldsOfEveryType()
 {
     QFETCH(QString, fieldName);
     QFETCH(QByteArray, raw);
@@ -279,7 +279,7 @@ void tst_MAVLinkInspectorController::decodesFieldsOfEveryType()
     QCOMPARE(decoded->selectable(), type != QLatin1String("char"));
 }
 
-void tst_MAVLinkInspectorController::decodesEveryMessageOfTheTable()
+void tst_MAVLinkMessageMonitor::decodesEveryMessageOfTheTable()
 {
     // Every message of the dialect, filled with 0xFF and with nothing: every field decodes.
     auto inspector = makeInspector();
@@ -309,7 +309,7 @@ void tst_MAVLinkInspectorController::decodesEveryMessageOfTheTable()
     QCOMPARE(inspector->activeSystem()->messages()->count(), MAVLINK_MESSAGE_COUNT);
 }
 
-void tst_MAVLinkInspectorController::showsFullTextFields()
+void tst_MAVLinkMessageMonitor::showsFullTextFields()
 {
     auto inspector = makeInspector();
     const QByteArray full(50, 'T');
@@ -322,7 +322,7 @@ void tst_MAVLinkInspectorController::showsFullTextFields()
     QCOMPARE(field(*record, QStringLiteral("severity"))->value(), QStringLiteral("4"));
 }
 
-void tst_MAVLinkInspectorController::showsSystemTime()
+void tst_MAVLinkMessageMonitor::showsSystemTime()
 {
     auto inspector = makeInspector();
     const QDateTime when(QDate(2026, 3, 14), QTime(15, 9, 26), QTimeZone::utc());
@@ -334,7 +334,7 @@ void tst_MAVLinkInspectorController::showsSystemTime()
     QCOMPARE(field(*record, QStringLiteral("time_boot_ms"))->value(), QStringLiteral("01:00:02"));
 }
 
-void tst_MAVLinkInspectorController::decodesTruncatedPayloads()
+void tst_MAVLinkMessageMonitor::decodesTruncatedPayloads()
 {
     // MAVLink 2 cuts trailing zeros; whatever follows the received length reads as zero.
     mavlink_message_t message = attitude(1, 2.0f);
@@ -347,12 +347,12 @@ void tst_MAVLinkInspectorController::decodesTruncatedPayloads()
     QCOMPARE(field(*record, QStringLiteral("yaw"))->value(), QStringLiteral("0"));
 }
 
-void tst_MAVLinkInspectorController::_waitForSystem(MAVLinkInspectorController& inspector, int id)
+void tst_MAVLinkMessageMonitor::_waitForSystem(MAVLinkInspectorController& inspector, int id)
 {
     QTRY_VERIFY(inspector.findSystem(id) && inspector.findSystem(id)->messages()->count() > 0);
 }
 
-void tst_MAVLinkInspectorController::reconnectedVehicleEmptiesItsMessages()
+void tst_MAVLinkMessageMonitor::reconnectedVehicleEmptiesItsMessages()
 {
     TestVehicle testVehicle;
     VehicleTest::Links links;
@@ -370,7 +370,7 @@ void tst_MAVLinkInspectorController::reconnectedVehicleEmptiesItsMessages()
     QCOMPARE(inspector->systemNames(), QStringList { QStringLiteral("System 1") });
 }
 
-void tst_MAVLinkInspectorController::vehicleLeavingWhileCharted()
+void tst_MAVLinkMessageMonitor::vehicleLeavingWhileCharted()
 {
     TestVehicle testVehicle;
     auto links = std::make_unique<VehicleTest::Links>();
@@ -398,7 +398,7 @@ void tst_MAVLinkInspectorController::vehicleLeavingWhileCharted()
     QCOMPARE(inspector->charts()->count(), 0);
 }
 
-void tst_MAVLinkInspectorController::setsMessageRates_data()
+void tst_MAVLinkMessageMonitor::setsMessageRates_data()
 {
     QTest::addColumn<int>("rate");
     QTest::addColumn<float>("interval");
@@ -409,7 +409,7 @@ void tst_MAVLinkInspectorController::setsMessageRates_data()
     QTest::newRow("default") << 0 << 0.f << 4.0 << 4;
 }
 
-void tst_MAVLinkInspectorController::setsMessageRates()
+void tst_MAVLinkMessageMonitor::setsMessageRates()
 {
     QFETCH(int, rate);
     QFETCH(float, interval);
@@ -440,7 +440,7 @@ void tst_MAVLinkInspectorController::setsMessageRates()
     QTRY_COMPARE(record->targetRateHz(), targetRate);
 }
 
-void tst_MAVLinkInspectorController::sendsNoRateWithoutTarget()
+void tst_MAVLinkMessageMonitor::sendsNoRateWithoutTarget()
 {
     auto inspector = makeInspector();
     inspector->setMessageInterval(5); // no system yet
@@ -464,5 +464,5 @@ void tst_MAVLinkInspectorController::sendsNoRateWithoutTarget()
     QCOMPARE(intervalCommands(testVehicle).count(), 0);
 }
 
-QTEST_MAIN(tst_MAVLinkInspectorController)
-#include "tst_MAVLinkInspectorController.moc"
+QTEST_MAIN(tst_MAVLinkMessageMonitor)
+#include "tst_MAVLinkMessageMonitor.moc"

@@ -1,4 +1,4 @@
-#include "MAVLinkInspectorController.h"
+#include "MAVLinkMessageMonitor.h"
 
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLinkMessage.h"

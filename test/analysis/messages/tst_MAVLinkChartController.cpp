@@ -1,7 +1,7 @@
 // The inspector's charts: sample rings, time windows, fixed and automatic vertical ranges, and
 // fields that go while they are plotted.
 
-#include "InspectorTestSupport.h"
+#include "MessageTestSupport.h"
 #include "KVXAppServices.h"
 #include "LogDownloadTestSupport.h"
 #include "MAVLinkChartController.h"

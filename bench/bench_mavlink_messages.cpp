@@ -11,7 +11,7 @@
 #include "KVXMAVLinkSystem.h"
 #include "LinkManager.h"
 #include "MAVLinkChartController.h"
-#include "MAVLinkInspectorController.h"
+#include "MAVLinkMessageMonitor.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
