@@ -113,6 +113,13 @@ const MissionItem& MissionItem::operator=(const MissionItem& other)
     return *this;
 }
 
+Fact* MissionItem::paramFact(int number)
+{
+    Fact* const facts[]
+        = { &_param1Fact, &_param2Fact, &_param3Fact, &_param4Fact, &_param5Fact, &_param6Fact, &_param7Fact };
+    return number >= 1 && number <= 7 ? facts[number - 1] : nullptr;
+}
+
 double MissionItem::param(int number) const
 {
     switch (number) {
@@ -361,7 +368,8 @@ bool MissionItem::load(const QJsonObject& json, int sequenceNumber, QString& err
         errorString = tr("%1 key must contains 7 values").arg(QLatin1String(jsonParamsKey));
         return false;
     }
-    for (int i = 0; i < 4; i++) {
+    // Every parameter, the position too: a non-number read as 0 would put the item at (0, 0).
+    for (int i = 0; i < 7; i++) {
         const QJsonValue value = params[i];
         if (value.type() != QJsonValue::Double && value.type() != QJsonValue::Null) {
             errorString = tr("Param %1 incorrect type %2, must be double or null").arg(i + 1).arg(int(value.type()));
@@ -382,8 +390,7 @@ bool MissionItem::load(const QJsonObject& json, int sequenceNumber, QString& err
         = { &_param1Fact, &_param2Fact, &_param3Fact, &_param4Fact, &_param5Fact, &_param6Fact, &_param7Fact };
     for (int i = 0; i < 7; i++) {
         const QJsonValue value = params[i];
-        // null stands for NaN, any other non-number for 0.
-        facts[i]->setRawValue(value.isNull() ? std::nan("") : value.toDouble(0));
+        facts[i]->setRawValue(value.isNull() ? std::nan("") : value.toDouble());
     }
     return true;
 }
@@ -395,19 +402,31 @@ bool MissionItem::load(QTextStream& loadStream)
         return false;
     }
     const QLocale c = QLocale::c();
-    auto integer = [&fields](int index) { return fields[index].toInt(nullptr, 10); };
-    auto number = [&fields, &c](int index) { return c.toDouble(fields[index]); };
-    setCommand(integer(3));
-    setSequenceNumber(integer(0));
-    setIsCurrentItem(integer(1) == 1);
-    setFrame(integer(2));
-    setParam1(number(4));
-    setParam2(number(5));
-    setParam3(number(6));
-    setParam4(number(7));
-    setParam5(number(8));
-    setParam6(number(9));
-    setParam7(number(10));
-    setAutoContinue(integer(11) == 1);
+    int integers[textLineFieldCount] = {};
+    double numbers[textLineFieldCount] = {};
+    for (int i = 0; i < textLineFieldCount; i++) {
+        bool ok = false;
+        if (i < 4 || i == 11) {
+            integers[i] = fields[i].toInt(&ok, 10);
+        } else {
+            numbers[i] = c.toDouble(fields[i], &ok);
+        }
+        // A field that is no number would otherwise read as 0: a position at (0, 0).
+        if (!ok) {
+            return false;
+        }
+    }
+    setCommand(integers[3]);
+    setSequenceNumber(integers[0]);
+    setIsCurrentItem(integers[1] == 1);
+    setFrame(integers[2]);
+    setParam1(numbers[4]);
+    setParam2(numbers[5]);
+    setParam3(numbers[6]);
+    setParam4(numbers[7]);
+    setParam5(numbers[8]);
+    setParam6(numbers[9]);
+    setParam7(numbers[10]);
+    setAutoContinue(integers[11] == 1);
     return true;
 }

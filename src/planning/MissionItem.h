@@ -44,6 +44,13 @@ public:
     // Parameter 1 to 7 by number; NaN for any other number.
     double param(int number) const;
 
+    // The facts the plan editor edits; they belong to the item.
+    Fact* commandFact() { return &_commandFact; }
+    Fact* frameFact() { return &_frameFact; }
+    Fact* autoContinueFact() { return &_autoContinueFact; }
+    // Parameter 1 to 7 by number; null for any other number.
+    Fact* paramFact(int number);
+
     void setSequenceNumber(int sequenceNumber);
     void setIsCurrentItem(bool isCurrentItem);
     void setCommand(int command);
@@ -70,7 +77,8 @@ public:
     // Reads a version 1 or 2 "SimpleItem" object as the given sequence number; on failure the item
     // is unchanged and errorString says why.
     bool load(const QJsonObject& json, int sequenceNumber, QString& errorString);
-    // Reads one line of a waypoint file (12 tab-separated fields).
+    // Reads one line of a waypoint file (12 tab-separated fields, every one a number); on failure
+    // the item is unchanged.
     bool load(QTextStream& loadStream);
 
     static constexpr const char* jsonTypeSimpleItemValue = "SimpleItem";

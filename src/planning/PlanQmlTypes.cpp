@@ -1,7 +1,13 @@
 #include "PlanQmlTypes.h"
 
+#include "VisualMissionItem.h"
+
+#include <QtQml/QQmlEngine>
+
 void registerPlanQmlTypes()
 {
     // CameraCalc, GeoFenceController, MissionController, MissionItem, MissionManager,
-    // RallyPointController, VisualMissionItem and PlanMasterController join here with planning.
+    // RallyPointController and PlanMasterController join here with planning.
+    qmlRegisterUncreatableType<VisualMissionItem>(
+        "Korvane", 1, 0, "VisualMissionItem", QStringLiteral("VisualMissionItem is only created by the plan"));
 }

@@ -105,6 +105,12 @@ void tst_MissionItem::loadErrors_data()
     QTest::newRow("string in param 2") << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,
         "autoContinue":true,"params":[0,"x",0,0,0,0,0]})")
                                        << QStringLiteral("Param 2 incorrect type 3, must be double or null");
+    QTest::newRow("string in param 7") << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,
+        "autoContinue":true,"params":[0,0,0,0,47,8,"high"]})")
+                                       << QStringLiteral("Param 7 incorrect type 3, must be double or null");
+    QTest::newRow("bool in param 6") << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,
+        "autoContinue":true,"params":[0,0,0,0,47,true,10]})")
+                                     << QStringLiteral("Param 6 incorrect type 1, must be double or null");
 }
 
 void tst_MissionItem::loadErrors()
@@ -128,11 +134,13 @@ void tst_MissionItem::failedLoadLeavesItemUntouched()
     QCOMPARE(item.sequenceNumber(), 3);
     QCOMPARE(item.isCurrentItem(), true);
 
-    // A string in a position entry is taken as 0.
-    QVERIFY(item.load(json(R"({"type":"SimpleItem","frame":2,"command":16,"autoContinue":false,
+    // A string in a position entry is refused, never read as latitude 0.
+    QVERIFY(!item.load(json(R"({"type":"SimpleItem","frame":2,"command":16,"autoContinue":false,
         "params":[0,0,0,0,"x",1,2]})"),
         0, error));
-    QCOMPARE(item.param5(), 0.0);
+    QCOMPARE(error, QStringLiteral("Param 5 incorrect type 3, must be double or null"));
+    QCOMPARE(item.param5(), 5.0);
+    QCOMPARE(item.command(), 22);
 }
 
 void tst_MissionItem::textLine_data()
@@ -144,6 +152,9 @@ void tst_MissionItem::textLine_data()
     QTest::newRow("12 fields, current 2") << "5\t2\t3\t16\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << true << false;
     QTest::newRow("11 fields") << "5\t1\t3\t16\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
     QTest::newRow("13 fields") << "5\t1\t3\t16\t0\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
+    QTest::newRow("latitude not a number") << "5\t1\t3\t16\t0\t0\t0\t0\tnorth\t8.25\t30\t1" << false << false;
+    QTest::newRow("empty longitude") << "5\t1\t3\t16\t0\t0\t0\t0\t47.5\t\t30\t1" << false << false;
+    QTest::newRow("command not a number") << "5\t1\t3\tWP\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
 }
 
 void tst_MissionItem::textLine()

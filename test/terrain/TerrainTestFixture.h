@@ -5,8 +5,8 @@
 //
 // The responder answers "/api/v1/carpet?points=s,w,n,e" with a carpet of 10 x 10 cells over the
 // box, as the elevation provider asks for one 0.01-degree tile. Cell (row, column) of tile (x, y)
-// holds tileBase(x, y) + 10 row + column metres, so every cell of the tests' tiles differs from its
-// neighbours and from the same cell of other tiles. The tiles' SQLite copies outlive a test
+// holds tileBase(x, y) + 10 row + column metres (or what the test's height function says), so every cell of the tests'
+// tiles differs from its neighbours and from the same cell of other tiles. The tiles' SQLite copies outlive a test
 // function, so each test takes tiles of its own (freshTileRow).
 
 #include "ElevationMapProvider.h"
@@ -21,7 +21,9 @@
 #include <QtCore/QUrlQuery>
 #include <QtPositioning/QGeoCoordinate>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace TerrainTest {
 
@@ -57,23 +59,29 @@ inline int freshTileRow()
     return next += 3;
 }
 
-inline QByteArray carpetReply(double south, double west, double north, double east)
+using HeightFunction = std::function<int(int x, int y, int row, int column)>;
+
+inline QByteArray carpetReply(double south, double west, double north, double east, const HeightFunction& heights = {})
 {
     const int x = int(std::lround((west + 180.0) / tileSize));
     const int y = int(std::lround((south + 90.0) / tileSize));
+    const HeightFunction height = heights ? heights : HeightFunction(&heightAt);
     QJsonArray rows;
+    int minHeight = height(x, y, 0, 0);
+    int maxHeight = minHeight;
     for (int row = 0; row < cellsPerSide; row++) {
         QJsonArray columns;
         for (int column = 0; column < cellsPerSide; column++) {
-            columns.append(heightAt(x, y, row, column));
+            const int value = height(x, y, row, column);
+            minHeight = std::min(minHeight, value);
+            maxHeight = std::max(maxHeight, value);
+            columns.append(value);
         }
         rows.append(columns);
     }
     const QJsonObject data {
         { "bounds", QJsonObject { { "sw", QJsonArray { south, west } }, { "ne", QJsonArray { north, east } } } },
-        { "stats",
-            QJsonObject { { "min", heightAt(x, y, 0, 0) },
-                { "max", heightAt(x, y, cellsPerSide - 1, cellsPerSide - 1) }, { "avg", heightAt(x, y, 5, 5) } } },
+        { "stats", QJsonObject { { "min", minHeight }, { "max", maxHeight }, { "avg", height(x, y, 5, 5) } } },
         { "carpet", rows },
     };
     return QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } }).toJson(QJsonDocument::Compact);
@@ -101,8 +109,8 @@ public:
                 response.reason = "Server Error";
                 return response;
             }
-            response.body = carpetReply(
-                points.at(0).toDouble(), points.at(1).toDouble(), points.at(2).toDouble(), points.at(3).toDouble());
+            response.body = carpetReply(points.at(0).toDouble(), points.at(1).toDouble(), points.at(2).toDouble(),
+                points.at(3).toDouble(), heights);
             return response;
         });
     }
@@ -112,6 +120,8 @@ public:
 
     TestHttpServer server;
     QList<int> failingRows;
+    // The height of each cell; heightAt when not set.
+    HeightFunction heights;
 };
 
 // Once per process: settings, the map engine on a cache file of the test's own, network up.

@@ -1,5 +1,6 @@
 #include "KVXGeo.h"
 
+#include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/MGRS.hpp>
 #include <GeographicLib/UTMUPS.hpp>
 
@@ -182,4 +183,19 @@ bool mgrsToGeo(const QString& mgrs, QGeoCoordinate& coord)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+QGeoCoordinate geodesicDestination(const QGeoCoordinate& from, double distance, double azimuth)
+{
+    if (!from.isValid()) {
+        return QGeoCoordinate();
+    }
+    double latitude = 0;
+    double longitude = 0;
+    GeographicLib::Geodesic::WGS84().Direct(from.latitude(), from.longitude(), azimuth, distance, latitude, longitude);
+    QGeoCoordinate destination(latitude, longitude);
+    if (!std::isnan(from.altitude())) {
+        destination.setAltitude(from.altitude());
+    }
+    return destination;
 }

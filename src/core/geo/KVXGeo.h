@@ -29,3 +29,7 @@ QString geoToMgrs(const QGeoCoordinate& coord);
 // Parses an MGRS reference with or without blanks; the result is the centre of the referenced
 // square. False, and the coordinate untouched, for a text that is no valid reference.
 bool mgrsToGeo(const QString& mgrs, QGeoCoordinate& coord);
+
+// The point at the distance (metres) and azimuth (degrees from north) from the coordinate along the
+// WGS84 geodesic; the coordinate's altitude is kept. Invalid for an invalid coordinate.
+QGeoCoordinate geodesicDestination(const QGeoCoordinate& from, double distance, double azimuth);

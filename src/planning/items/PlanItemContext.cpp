@@ -1,0 +1,8 @@
+#include "PlanItemContext.h"
+
+PlanItemContext::PlanItemContext(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PlanItemContext::~PlanItemContext() = default;
