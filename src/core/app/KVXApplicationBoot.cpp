@@ -9,6 +9,7 @@
 #include "FactPanelController.h"
 #include "FactSystemQmlTypes.h"
 #include "FirmwareUpgradeController.h"
+#include "Viewer3DQmlTypes.h"
 #include "FollowMe.h"
 #include "GPSManager.h"
 #include "GPSMetaTypes.h"
@@ -132,7 +133,7 @@ void KVXApplication::_registerQmlTypes()
     registerGPSMetaTypes();
     JoystickManager::registerQmlTypes();
     registerVehicleSetupQmlTypes();
-    // registerViewer3DQmlTypes joins here with the 3D viewer.
+    registerViewer3DQmlTypes();
 
     // The set-up's own registrations. GimbalController and JoystickConfigController join in their
     // places as their areas arrive; AutoPilotPlugin, VehicleComponent and the shared setup
