@@ -9,6 +9,7 @@ import Korvane.FlightMap
 import Korvane.Location
 import Korvane.Palette
 import Korvane.ScreenTools
+import Viewer3D
 
 // The view the operator flies from: the map with the vehicles, the active vehicle's trail and home,
 // the ground station; the tool strip of guided actions; the instrument panel; the telemetry bar;
@@ -32,6 +33,8 @@ Item {
     readonly property bool _activeHasPosition: _activeCoordinate.isValid
     property alias guidedController: _guided
     property alias map: _map
+    property alias viewer3D: _viewer3D
+    readonly property var _viewer3DSettings: Korvane.settingsManager.viewer3DSettings
 
     objectName: "flyView"
 
@@ -78,6 +81,7 @@ Item {
         id: _map
         objectName: "flyViewMap"
         anchors.fill: parent
+        enabled: !_viewer3D.isOpen
 
         MapItemView {
             model: root._vehicles
@@ -137,6 +141,12 @@ Item {
         }
     }
 
+    // The 3D view takes the map's place while it is open; the map stays underneath, as it was.
+    Viewer3D {
+        id: _viewer3D
+        anchors.fill: _map
+    }
+
     ToolStripActionList {
         id: _toolStripActions
         model: [
@@ -187,8 +197,21 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: root._margin
         anchors.bottomMargin: root._margin * 2
-        visible: root._options.showMapScale
+        visible: root._options.showMapScale && !_viewer3D.isOpen
         map: _map
+    }
+
+    KVXButton {
+        objectName: "viewer3DToggle"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: root._margin
+        anchors.bottomMargin: root._margin * 2
+        visible: root._viewer3DSettings.enabled.rawValue
+        checkable: true
+        checked: _viewer3D.isOpen
+        text: _viewer3D.isOpen ? qsTr("2D Map") : qsTr("3D View")
+        onClicked: _viewer3D.isOpen ? _viewer3D.close() : _viewer3D.open()
     }
 
     TelemetryValuesBar {

@@ -1,0 +1,110 @@
+import QtQuick
+
+import Korvane
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+import Korvane.Viewer3D
+import Viewer3D.Models3D
+
+// The 3D view over the fly view's map. Its manager (the OpenStreetMap reader and the reference
+// coordinate) is made the first time the view opens while the 3D viewer is enabled, and goes when
+// the viewer is disabled.
+Item {
+    id: root
+
+    property bool isOpen: false
+
+    readonly property var _settings: Korvane.settingsManager.viewer3DSettings
+    readonly property bool _viewerEnabled: _settings.enabled.rawValue
+    readonly property alias manager: _managerLoader.item
+    readonly property alias view: _viewLoader.item
+
+    objectName: "viewer3D"
+    visible: isOpen
+    enabled: isOpen
+
+    function open() {
+        if (!_viewerEnabled) {
+            return
+        }
+        _managerLoader.active = true
+        isOpen = true
+    }
+
+    function close() {
+        isOpen = false
+    }
+
+    on_ViewerEnabledChanged: {
+        if (!_viewerEnabled) {
+            close()
+            if (_viewLoader.item) {
+                _viewLoader.item.viewer3DManager = null
+            }
+            _managerLoader.active = false
+        }
+    }
+
+    KVXPalette {
+        id: _palette
+    }
+
+    Loader {
+        id: _managerLoader
+        active: false
+        sourceComponent: Component {
+            Viewer3DManager { }
+        }
+        onLoaded: {
+            if (_viewLoader.active && _viewLoader.item) {
+                _viewLoader.item.viewer3DManager = item
+            } else {
+                _viewLoader.active = true
+            }
+        }
+    }
+
+    Loader {
+        id: _viewLoader
+        active: false
+        anchors.fill: parent
+        sourceComponent: Component {
+            Viewer3DModel { }
+        }
+        onLoaded: {
+            item.viewer3DManager = _managerLoader.item
+            item.isViewer3DOpen = Qt.binding(function() { return root.isOpen })
+        }
+    }
+
+    Viewer3DProgressBar {
+        objectName: "viewer3DProgressBar"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: ScreenTools.defaultFontPixelWidth
+        width: Math.max(parent.width * 0.2, ScreenTools.defaultFontPixelWidth * 24)
+        progressValue: root.view ? root.view.textureDownloadProgress : 100
+        progressText: qsTr("Downloading Imageries: ")
+    }
+
+    // Tiles that never came are grey on the ground; the operator is told why.
+    Rectangle {
+        objectName: "viewer3DTextureError"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: ScreenTools.defaultFontPixelHeight
+        visible: root.view !== null && root.view.textureError !== ""
+        width: _errorText.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
+        height: _errorText.implicitHeight + ScreenTools.defaultFontPixelHeight
+        radius: ScreenTools.defaultFontPixelWidth
+        color: _palette.windowShadeDark
+
+        KVXLabel {
+            id: _errorText
+            anchors.centerIn: parent
+            color: _palette.warningText
+            text: root.view ? root.view.textureError : ""
+        }
+    }
+}
