@@ -1,5 +1,7 @@
 #include "JsonHelper.h"
 
+#include <climits>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -229,14 +231,22 @@ bool checkFileHeader(const QJsonObject& jsonObject, const QString& expectedFileT
         return false;
     }
 
-    version = jsonObject.value(QLatin1String(jsonVersionKey)).toInt();
-    if (version < minSupportedVersion) {
-        errorString = QObject::tr("File version %1 is no longer supported").arg(version);
+    // Compared as the number read: a version beyond int's range must not wrap to a small one.
+    const QJsonValue versionValue = jsonObject.value(QLatin1String(jsonVersionKey));
+    if (!versionValue.isDouble()) {
+        errorString = QObject::tr("File version is not a number");
         return false;
     }
-    if (version > maxSupportedVersion) {
+    const double versionRead = versionValue.toDouble();
+    const QString versionText = QString::number(versionRead, 'g', 17);
+    version = versionRead >= INT_MIN && versionRead <= INT_MAX ? int(versionRead) : 0;
+    if (versionRead < minSupportedVersion) {
+        errorString = QObject::tr("File version %1 is no longer supported").arg(versionText);
+        return false;
+    }
+    if (versionRead > maxSupportedVersion) {
         errorString = QObject::tr("File version %1 is newer than current supported version %2")
-                          .arg(version)
+                          .arg(versionText)
                           .arg(maxSupportedVersion);
         return false;
     }

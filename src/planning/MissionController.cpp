@@ -47,6 +47,12 @@ MissionController::~MissionController()
     _deinitAllVisualItems();
 }
 
+void MissionController::start(bool flyView)
+{
+    _flyView = flyView;
+    start();
+}
+
 void MissionController::start()
 {
     _addMissionSettings(_visualItems);

@@ -71,6 +71,8 @@ public:
 
     // Gives the empty list its settings item.
     void start();
+    // The same for a plan whose master learns its view only when it starts.
+    void start(bool flyView);
 
     QmlObjectListModel* visualItems() const { return _visualItems; }
     MissionSettingsItem* settingsItem() const { return _settingsItem; }
@@ -213,7 +215,7 @@ private:
     void _discardLoadList(QmlObjectListModel* visualItems);
 
     PlanItemContext* const _masterController;
-    const bool _flyView;
+    bool _flyView;
     QmlObjectListModel* _visualItems = nullptr; // child
     MissionSettingsItem* _settingsItem = nullptr;
     TakeoffMissionItem* _takeoffMissionItem = nullptr;

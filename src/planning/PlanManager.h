@@ -11,6 +11,7 @@
 //
 // Threading: GUI thread only; messages arrive through the vehicle interface and leave through it.
 
+#include "MAVLinkMessageMetaType.h"
 #include "PlanManagerVehicle.h"
 #include "VehiclePlanTransfer.h"
 

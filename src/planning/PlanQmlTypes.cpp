@@ -1,5 +1,11 @@
 #include "PlanQmlTypes.h"
 
+#include "GeoFenceController.h"
+#include "MissionController.h"
+#include "MissionItem.h"
+#include "MissionManager.h"
+#include "PlanMasterController.h"
+#include "RallyPointController.h"
 #include "VehiclePlanMapModel.h"
 #include "VisualMissionItem.h"
 
@@ -7,9 +13,16 @@
 
 void registerPlanQmlTypes()
 {
-    // CameraCalc, GeoFenceController, MissionController, MissionItem, MissionManager,
-    // RallyPointController and PlanMasterController join here with planning.
-    qmlRegisterUncreatableType<VisualMissionItem>(
-        "Korvane", 1, 0, "VisualMissionItem", QStringLiteral("VisualMissionItem is only created by the plan"));
+    // Only the plan master is made by QML; the others arrive through its properties. The camera
+    // calculation joins them ("Korvane" CameraCalc) with the photo patterns.
+    const QString referenceOnly = QStringLiteral("Reference only");
+    qmlRegisterUncreatableType<GeoFenceController>("Korvane.Controllers", 1, 0, "GeoFenceController", referenceOnly);
+    qmlRegisterUncreatableType<MissionController>("Korvane.Controllers", 1, 0, "MissionController", referenceOnly);
+    qmlRegisterUncreatableType<MissionItem>("Korvane", 1, 0, "MissionItem", referenceOnly);
+    qmlRegisterUncreatableType<MissionManager>("Korvane.Vehicle", 1, 0, "MissionManager", referenceOnly);
+    qmlRegisterUncreatableType<RallyPointController>(
+        "Korvane.Controllers", 1, 0, "RallyPointController", referenceOnly);
+    qmlRegisterUncreatableType<VisualMissionItem>("Korvane", 1, 0, "VisualMissionItem", referenceOnly);
+    qmlRegisterType<PlanMasterController>("Korvane.Controllers", 1, 0, "PlanMasterController");
     qmlRegisterType<VehiclePlanMapModel>("Korvane", 1, 0, "VehiclePlanMapModel");
 }

@@ -1,25 +1,47 @@
 #include "PlanVehicleServices.h"
 
 #include "GeoFenceManager.h"
+#include "KVXAppServices.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "RallyPointManager.h"
 #include "Vehicle.h"
+#include "VehiclePlanFileSender.h"
 #include "VehiclePlanManagerVehicle.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <memory>
+
+namespace {
+
+// The operator hears of every failed transfer of the vehicle's plan, whoever started it.
+template <class Manager> Manager* showingTransferErrors(Manager* manager, const char* text)
+{
+    QObject::connect(manager, &Manager::error, manager, [text](int, const QString& errorMsg) {
+        KVXAppServices::showAppMessage(QCoreApplication::translate("Vehicle", text).arg(errorMsg));
+    });
+    return manager;
+}
+
+} // namespace
 
 void registerPlanVehicleServices(MultiVehicleManager& manager)
 {
     // The offline-editing vehicle gets them too: plans are edited against it, and its managers
     // refuse transfers.
     manager.registerVehicleService<MissionManager>([](Vehicle& vehicle) -> QObject* {
-        return new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle));
+        return showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
+            QT_TRANSLATE_NOOP("Vehicle", "Mission transfer failed. Error: %1"));
     });
     manager.registerVehicleService<GeoFenceManager>([](Vehicle& vehicle) -> QObject* {
-        return new GeoFenceManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle));
+        return showingTransferErrors(new GeoFenceManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
+            QT_TRANSLATE_NOOP("Vehicle", "GeoFence transfer failed. Error: %1"));
     });
     manager.registerVehicleService<RallyPointManager>([](Vehicle& vehicle) -> QObject* {
-        return new RallyPointManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle));
+        return showingTransferErrors(new RallyPointManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
+            QT_TRANSLATE_NOOP("Vehicle", "Rally Point transfer failed. Error: %1"));
     });
+    manager.registerVehicleService<VehiclePlanFileSender>(
+        [](Vehicle& vehicle) -> QObject* { return new VehiclePlanFileSender(vehicle); });
 }

@@ -500,6 +500,8 @@ public:
     Q_INVOKABLE void motorTest(int motor, int percent, int timeoutSecs, bool showError);
     // Accepted: every link is let go, and the vehicle returns with its next HEARTBEAT.
     Q_INVOKABLE void rebootVehicle();
+    // Loads the plan file and uploads it to this vehicle (through the planning area's uploader).
+    Q_INVOKABLE void sendPlan(const QString& planFile);
     Q_INVOKABLE void flashBootloader();
     Q_INVOKABLE void triggerSimpleCamera();
     // KVXMAVLink::GRIPPER_OPTIONS; any other value sends nothing.

@@ -20,6 +20,7 @@
 #include "SettingsManager.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleLinkManager.h"
+#include "VehiclePlanTransfer.h"
 #include "mavlink_enums.h"
 #include "msgs/command_long.h"
 #include "msgs/manual_control.h"
@@ -140,6 +141,15 @@ void Vehicle::motorTest(int motor, int percent, int timeoutSecs, bool showError)
 {
     sendCommandLong(_defaultComponentId, MAV_CMD_DO_MOTOR_TEST, showError, float(motor),
         float(motorTestThrottlePercent), float(percent), float(timeoutSecs), 0.0f, float(motorTestOrderBoard));
+}
+
+void Vehicle::sendPlan(const QString& planFile)
+{
+    if (VehiclePlanFileUploader* const uploader = VehiclePlanTransfer::planFileUploader(*this)) {
+        uploader->uploadPlanFile(planFile);
+    } else {
+        qCWarning(VehicleLog) << "sendPlan: this vehicle has no plan uploader";
+    }
 }
 
 void Vehicle::rebootVehicle()

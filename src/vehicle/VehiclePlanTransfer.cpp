@@ -18,4 +18,9 @@ VehicleGuidedItemWriter* guidedItemWriter(const Vehicle& vehicle)
     return dynamic_cast<VehicleGuidedItemWriter*>(vehicle.service(missionManagerKey));
 }
 
+VehiclePlanFileUploader* planFileUploader(const Vehicle& vehicle)
+{
+    return dynamic_cast<VehiclePlanFileUploader*>(vehicle.service(planFileUploaderKey));
+}
+
 } // namespace VehiclePlanTransfer

@@ -107,6 +107,11 @@ void tst_JsonHelper::fileHeader_data()
                              << QString("File version 1 is no longer supported");
     QTest::newRow("too new") << QByteArray(R"({"fileType":"Plan","version":5})") << false << 5
                              << QString("File version 5 is newer than current supported version 4");
+    // Beyond int: reported as read, never wrapped to a small version.
+    QTest::newRow("huge") << QByteArray(R"({"fileType":"Plan","version":99999999999})") << false << 0
+                          << QString("File version 99999999999 is newer than current supported version 4");
+    QTest::newRow("null version") << QByteArray(R"({"fileType":"Plan","version":null})") << false << -1
+                                  << QString("File version is not a number");
     QTest::newRow("missing both") << QByteArray(R"({})") << false << -1
                                   << QString("The following required keys are missing: fileType, version");
     QTest::newRow("version as string") << QByteArray(R"({"fileType":"Plan","version":"3"})") << false << -1

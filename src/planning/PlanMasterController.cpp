@@ -1,0 +1,546 @@
+#include "PlanMasterController.h"
+
+#include "AppSettings.h"
+#include "BlankPlanCreator.h"
+#include "CorridorScanPlanCreator.h"
+#include "GeoFenceController.h"
+#include "GeoFenceManager.h"
+#include "KVXAppServices.h"
+#include "KVXLoggingCategory.h"
+#include "KVXMAVLink.h"
+#include "LinkConfiguration.h"
+#include "LinkInterface.h"
+#include "MissionController.h"
+#include "MissionItem.h"
+#include "MissionManager.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
+#include "RallyPointController.h"
+#include "RallyPointManager.h"
+#include "SettingsManager.h"
+#include "StructureScanPlanCreator.h"
+#include "SurveyPlanCreator.h"
+#include "Vehicle.h"
+#include "VehicleLinkManager.h"
+
+KVX_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
+
+namespace {
+
+constexpr int planCreatorsWithStructureScan = 4;
+
+} // namespace
+
+PlanMasterController::PlanMasterController(QObject* parent)
+    : PlanItemContext(parent)
+    , _multiVehicleManager(MultiVehicleManager::instance())
+{
+    // Types -1: the vehicle follows the offline-editing settings, which the active vehicle sets.
+    _controllerVehicle = new Vehicle(_multiVehicleManager->services(), -1, -1, this);
+    // Its plan managers refuse transfers, but the controllers bind to them while offline.
+    for (const auto& [key, factory] : _multiVehicleManager->vehicleServiceFactories()) {
+        _controllerVehicle->addService(key, factory);
+    }
+    _managerVehicle = _controllerVehicle;
+
+    _missionController = new MissionController(this, _flyView, this);
+    _geoFenceController = new GeoFenceController(this, this);
+    _rallyPointController = new RallyPointController(this, this);
+    _connectControllerSignals();
+}
+
+PlanMasterController::~PlanMasterController() = default;
+
+void PlanMasterController::_connectControllerSignals()
+{
+    connect(_missionController, &MissionController::dirtyChanged, this, &PlanMasterController::dirtyChanged);
+    connect(_missionController, &MissionController::containsItemsChanged, this,
+        &PlanMasterController::containsItemsChanged);
+    connect(_missionController, &MissionController::plannedHomePositionChanged, this,
+        &PlanItemContext::plannedHomePositionChanged);
+    for (PlanElementController* const controller :
+        std::initializer_list<PlanElementController*> { _geoFenceController, _rallyPointController }) {
+        connect(controller, &PlanElementController::dirtyChanged, this, &PlanMasterController::dirtyChanged);
+        connect(controller, &PlanElementController::containsItemsChanged, this,
+            &PlanMasterController::containsItemsChanged);
+        connect(controller, &PlanElementController::syncInProgressChanged, this,
+            &PlanMasterController::syncInProgressChanged);
+    }
+    connect(_controllerVehicle, &Vehicle::vehicleTypeChanged, this, &PlanMasterController::_updatePlanCreatorsList);
+}
+
+QGeoCoordinate PlanMasterController::plannedHomePosition() const
+{
+    return _missionController->plannedHomePosition();
+}
+
+int PlanMasterController::globalAltitudeModeDefault() const
+{
+    return _missionController->globalAltitudeModeDefault();
+}
+
+void PlanMasterController::start()
+{
+    _missionController->start(_flyView);
+    _geoFenceController->start(_flyView);
+    _rallyPointController->start(_flyView);
+    _activeVehicleChanged(_multiVehicleManager->activeVehicle());
+    connect(_multiVehicleManager, &MultiVehicleManager::activeVehicleChanged, this,
+        &PlanMasterController::_activeVehicleChanged, Qt::UniqueConnection);
+    _updatePlanCreatorsList();
+}
+
+void PlanMasterController::startStaticActiveVehicle(Vehicle* vehicle, bool deleteWhenSendCompleted)
+{
+    _flyView = true;
+    _deleteWhenSendCompleted = deleteWhenSendCompleted;
+    _missionController->start(_flyView);
+    _geoFenceController->start(_flyView);
+    _rallyPointController->start(_flyView);
+    _activeVehicleChanged(vehicle);
+}
+
+void PlanMasterController::_connectManagers(Vehicle* vehicle)
+{
+    auto* const missionManager = vehicle->service<MissionManager>();
+    auto* const geoFenceManager = vehicle->service<GeoFenceManager>();
+    auto* const rallyPointManager = vehicle->service<RallyPointManager>();
+    if (missionManager) {
+        _managerConnections << connect(missionManager, &MissionManager::newMissionItemsAvailable, this,
+            &PlanMasterController::_loadMissionComplete);
+        _managerConnections << connect(missionManager, &MissionManager::sendComplete, this,
+            &PlanMasterController::_sendMissionComplete);
+        _managerConnections << connect(missionManager, &MissionManager::error, this,
+            [this] { _chainPartFailed(PartMission); });
+        _managerConnections << connect(missionManager, &MissionManager::inProgressChanged, this,
+            &PlanMasterController::syncInProgressChanged);
+    }
+    if (geoFenceManager) {
+        _managerConnections << connect(geoFenceManager, &GeoFenceManager::loadComplete, this,
+            &PlanMasterController::_loadGeoFenceComplete);
+        _managerConnections << connect(geoFenceManager, &GeoFenceManager::sendComplete, this,
+            &PlanMasterController::_sendGeoFenceComplete);
+        _managerConnections << connect(geoFenceManager, &GeoFenceManager::error, this,
+            [this] { _chainPartFailed(PartGeoFence); });
+    }
+    if (rallyPointManager) {
+        _managerConnections << connect(rallyPointManager, &RallyPointManager::loadComplete, this,
+            &PlanMasterController::_loadRallyPointsComplete);
+        _managerConnections << connect(rallyPointManager, &RallyPointManager::sendComplete, this,
+            &PlanMasterController::_sendRallyPointsComplete);
+        _managerConnections << connect(rallyPointManager, &RallyPointManager::error, this,
+            [this] { _chainPartFailed(PartRallyPoints); });
+    }
+}
+
+void PlanMasterController::_activeVehicleChanged(Vehicle* activeVehicle)
+{
+    if (activeVehicle == _managerVehicle) {
+        return;
+    }
+    for (const QMetaObject::Connection& connection : std::as_const(_managerConnections)) {
+        disconnect(connection);
+    }
+    _managerConnections.clear();
+
+    const bool newOffline = activeVehicle == nullptr;
+    if (newOffline) {
+        _managerVehicle = _controllerVehicle;
+    } else {
+        _managerVehicle = activeVehicle;
+        // The plan is edited for the connected vehicle's firmware and class from now on.
+        AppSettings* const appSettings = SettingsManager::instance()->appSettings();
+        appSettings->offlineEditingFirmwareClass()->setRawValue(
+            int(KVXMAVLink::firmwareClassForAutopilot(activeVehicle->firmwareType())));
+        appSettings->offlineEditingVehicleClass()->setRawValue(int(activeVehicle->vehicleClass()));
+        _connectManagers(activeVehicle);
+    }
+    _offline = newOffline;
+    // A chain of the vehicle that went away never ends: start afresh.
+    _loadGeoFencePending = _loadRallyPointsPending = _sendGeoFencePending = _sendRallyPointsPending = false;
+    _failedChainParts.clear();
+    emit offlineChanged(_offline);
+    emit managerVehicleChanged(_managerVehicle);
+
+    if (_flyView) {
+        if (_offline) {
+            removeAll();
+        } else {
+            _showPlanFromManagerVehicle();
+        }
+    } else if (containsItems()) {
+        if (dirty()) {
+            emit promptForPlanUsageOnVehicleChange();
+        } else if (_offline) {
+            removeAll();
+        } else {
+            _showPlanFromManagerVehicle();
+        }
+    } else if (!_offline) {
+        _showPlanFromManagerVehicle();
+    }
+
+    emit containsItemsChanged(containsItems());
+    emit syncInProgressChanged();
+    emit dirtyChanged(dirty());
+    _updatePlanCreatorsList();
+}
+
+void PlanMasterController::_showPlanFromManagerVehicle()
+{
+    if (!_managerVehicle->initialPlanRequestComplete() && !syncInProgress()) {
+        // A vehicle whose first download went wrong must not keep the view waiting forever.
+        _managerVehicle->setInitialPlanRequestComplete();
+    }
+    if (!_missionShowPlanFromManagerVehicle()) {
+        if (!_geoFenceController->showPlanFromManagerVehicle()) {
+            _rallyPointController->showPlanFromManagerVehicle();
+        }
+    }
+}
+
+void PlanMasterController::showPlanFromManagerVehicle()
+{
+    if (_offline) {
+        removeAll();
+    } else {
+        _showPlanFromManagerVehicle();
+    }
+}
+
+bool PlanMasterController::_linkAllowsTransfer(const QString& highLatencyMessage) const
+{
+    VehicleLinkManager* const links = _managerVehicle->vehicleLinkManager();
+    const SharedLinkInterfacePtr link = links ? links->primaryLink() : SharedLinkInterfacePtr();
+    if (!link) {
+        // Offline, or the vehicle is going away.
+        if (!_offline) {
+            return false;
+        }
+        return true;
+    }
+    if (link->linkConfiguration() && link->linkConfiguration()->isHighLatency()) {
+        KVXAppServices::showAppMessage(highLatencyMessage);
+        return false;
+    }
+    return true;
+}
+
+void PlanMasterController::loadFromVehicle()
+{
+    if (!_linkAllowsTransfer(tr("Download not supported on high latency links."))) {
+        return;
+    }
+    if (_offline) {
+        qCWarning(PlanMasterControllerLog) << "PlanMasterController::loadFromVehicle called while offline";
+    } else if (_flyView) {
+        qCWarning(PlanMasterControllerLog) << "PlanMasterController::loadFromVehicle called from Fly view";
+    } else if (syncInProgress()) {
+        qCWarning(PlanMasterControllerLog) << "PlanMasterController::loadFromVehicle called while syncInProgress";
+    } else {
+        _failedChainParts.clear();
+        _loadGeoFencePending = true;
+        _missionLoadFromVehicle();
+        _setDirtyAll(false);
+    }
+}
+
+void PlanMasterController::_loadMissionComplete()
+{
+    if (_flyView || !_loadGeoFencePending) {
+        return;
+    }
+    _loadGeoFencePending = false;
+    _loadRallyPointsPending = true;
+    if (_geoFenceController->supported()) {
+        _geoFenceController->loadFromVehicle();
+        _setDirtyAll(false);
+    } else {
+        _geoFenceController->removeAll();
+        _setDirtyAll(false);
+        _loadGeoFenceComplete();
+    }
+}
+
+void PlanMasterController::_loadGeoFenceComplete()
+{
+    if (_flyView || !_loadRallyPointsPending) {
+        return;
+    }
+    _loadRallyPointsPending = false;
+    if (_rallyPointController->supported()) {
+        _rallyPointController->loadFromVehicle();
+        _setDirtyAll(false);
+    } else {
+        _rallyPointController->removeAll();
+        _setDirtyAll(false);
+        _finishChain(tr("Plan download incomplete: %1 could not be read from the vehicle."));
+    }
+}
+
+void PlanMasterController::_loadRallyPointsComplete()
+{
+    if (_flyView) {
+        return;
+    }
+    _finishChain(tr("Plan download incomplete: %1 could not be read from the vehicle."));
+}
+
+bool PlanMasterController::sendToVehicle()
+{
+    if (!_linkAllowsTransfer(tr("Upload not supported on high latency links."))) {
+        return false;
+    }
+    if (_offline) {
+        qCWarning(PlanMasterControllerLog) << "PlanMasterController::sendToVehicle called while offline";
+        return false;
+    }
+    if (syncInProgress()) {
+        qCWarning(PlanMasterControllerLog) << "PlanMasterController::sendToVehicle called while syncInProgress";
+        return false;
+    }
+    _failedChainParts.clear();
+    _sendGeoFencePending = true;
+    if (!_missionSendToVehicle()) {
+        _sendGeoFencePending = false;
+        return false;
+    }
+    _setDirtyAll(false);
+    return true;
+}
+
+void PlanMasterController::_sendMissionComplete(bool error)
+{
+    if (!_sendGeoFencePending) {
+        return;
+    }
+    if (error) {
+        _chainPartFailed(PartMission);
+    }
+    _sendGeoFencePending = false;
+    _sendRallyPointsPending = true;
+    if (_geoFenceController->supported()) {
+        _geoFenceController->sendToVehicle();
+        _setDirtyAll(false);
+    } else {
+        _setDirtyAll(false);
+        _sendGeoFenceComplete(false);
+    }
+}
+
+void PlanMasterController::_sendGeoFenceComplete(bool error)
+{
+    if (!_sendRallyPointsPending) {
+        return;
+    }
+    if (error) {
+        _chainPartFailed(PartGeoFence);
+    }
+    _sendRallyPointsPending = false;
+    if (_rallyPointController->supported()) {
+        _rallyPointController->sendToVehicle();
+        _setDirtyAll(false);
+    } else {
+        _finishSendChain();
+    }
+}
+
+void PlanMasterController::_sendRallyPointsComplete(bool error)
+{
+    if (error) {
+        _chainPartFailed(PartRallyPoints);
+    }
+    _finishSendChain();
+}
+
+void PlanMasterController::_finishSendChain()
+{
+    _finishChain(tr("Plan upload incomplete: %1 could not be sent to the vehicle."));
+    if (_deleteWhenSendCompleted) {
+        deleteLater();
+    }
+}
+
+void PlanMasterController::_chainPartFailed(int part)
+{
+    if (!_failedChainParts.contains(part)) {
+        _failedChainParts.append(part);
+    }
+}
+
+void PlanMasterController::_finishChain(const QString& failureTemplate)
+{
+    if (_failedChainParts.isEmpty()) {
+        return;
+    }
+    // The plan still differs from the vehicle's where a part failed: keep it marked, and say which.
+    QStringList names;
+    for (const int part : std::as_const(_failedChainParts)) {
+        switch (part) {
+        case PartMission:
+            _missionController->setDirty(true);
+            names << tr("the mission");
+            break;
+        case PartGeoFence:
+            _geoFenceController->setDirty(true);
+            names << tr("the geofence");
+            break;
+        default:
+            _rallyPointController->setDirty(true);
+            names << tr("the rally points");
+            break;
+        }
+    }
+    _failedChainParts.clear();
+    KVXAppServices::showAppMessage(failureTemplate.arg(names.join(QStringLiteral(", "))));
+}
+
+void PlanMasterController::removeAll()
+{
+    _missionController->removeAll();
+    _geoFenceController->removeAll();
+    _rallyPointController->removeAll();
+    if (_offline) {
+        _setDirtyAll(false);
+        _currentPlanFile.clear();
+        emit currentPlanFileChanged();
+    }
+}
+
+void PlanMasterController::removeAllFromVehicle()
+{
+    if (_offline) {
+        qWarning() << "PlanMasterController::removeAllFromVehicle called while offline";
+        return;
+    }
+    _missionRemoveAllFromVehicle();
+    if (_geoFenceController->supported()) {
+        _geoFenceController->removeAllFromVehicle();
+    }
+    if (_rallyPointController->supported()) {
+        _rallyPointController->removeAllFromVehicle();
+    }
+    _setDirtyAll(false);
+}
+
+int PlanMasterController::readyForSaveState() const
+{
+    return _missionController->readyForSaveState();
+}
+
+bool PlanMasterController::containsItems() const
+{
+    return _missionController->containsItems() || _geoFenceController->containsItems()
+        || _rallyPointController->containsItems();
+}
+
+bool PlanMasterController::syncInProgress() const
+{
+    return _missionSyncInProgress() || _geoFenceController->syncInProgress()
+        || _rallyPointController->syncInProgress();
+}
+
+bool PlanMasterController::dirty() const
+{
+    return _missionController->dirty() || _geoFenceController->dirty() || _rallyPointController->dirty();
+}
+
+void PlanMasterController::setDirty(bool dirty)
+{
+    _setDirtyAll(dirty);
+}
+
+void PlanMasterController::_setDirtyAll(bool dirty)
+{
+    _missionController->setDirty(dirty);
+    _geoFenceController->setDirty(dirty);
+    _rallyPointController->setDirty(dirty);
+}
+
+void PlanMasterController::setPlanCreators(QmlObjectListModel* planCreators)
+{
+    if (planCreators != _planCreators) {
+        _planCreators = planCreators;
+        emit planCreatorsChanged(_planCreators);
+    }
+}
+
+void PlanMasterController::_updatePlanCreatorsList()
+{
+    if (_flyView) {
+        return;
+    }
+    if (!_planCreators) {
+        _planCreators = new QmlObjectListModel(this);
+        _planCreators->append(new BlankPlanCreator(this, this));
+        _planCreators->append(new SurveyPlanCreator(this, this));
+        _planCreators->append(new CorridorScanPlanCreator(this, this));
+        emit planCreatorsChanged(_planCreators);
+    }
+    if (_managerVehicle->fixedWing()) {
+        if (_planCreators->count() == planCreatorsWithStructureScan) {
+            // Stays a child of the master.
+            _planCreators->removeAt(_planCreators->count() - 1);
+        }
+    } else if (_planCreators->count() != planCreatorsWithStructureScan) {
+        _planCreators->append(new StructureScanPlanCreator(this, this));
+    }
+}
+
+void PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& filename)
+{
+    // Deletes itself when its upload ends; no parent, so it outlives the caller's frame.
+    auto* const controller = new PlanMasterController();
+    controller->startStaticActiveVehicle(vehicle, true);
+    if (!controller->loadFromFile(filename) || !controller->sendToVehicle()) {
+        controller->deleteLater();
+    }
+}
+
+// The mission part of the chains.
+
+void PlanMasterController::_missionLoadFromVehicle()
+{
+    if (auto* const missionManager = _managerVehicle->service<MissionManager>()) {
+        missionManager->loadFromVehicle();
+    }
+}
+
+bool PlanMasterController::_missionSendToVehicle()
+{
+    auto* const missionManager = _managerVehicle->service<MissionManager>();
+    if (!missionManager) {
+        return false;
+    }
+    QList<MissionItem*> items;
+    if (_missionController->visualItems()->count() > 1) {
+        MissionController::_convertToMissionItems(_missionController->visualItems(), items, _managerVehicle);
+    }
+    if (!missionManager->writeMissionItems(items)) {
+        qDeleteAll(items);
+        return false;
+    }
+    _missionController->setDirty(false);
+    return true;
+}
+
+bool PlanMasterController::_missionSyncInProgress() const
+{
+    auto* const missionManager = _managerVehicle->service<MissionManager>();
+    return missionManager && missionManager->inProgress();
+}
+
+void PlanMasterController::_missionRemoveAllFromVehicle()
+{
+    if (auto* const missionManager = _managerVehicle->service<MissionManager>()) {
+        missionManager->removeAll();
+    }
+}
+
+bool PlanMasterController::_missionShowPlanFromManagerVehicle()
+{
+    if (_offline) {
+        return true;
+    }
+    return !_managerVehicle->initialPlanRequestComplete() || _missionSyncInProgress();
+}

@@ -1,0 +1,15 @@
+#include "SurveyPlanCreator.h"
+
+#include "MissionController.h"
+#include "PlanMasterController.h"
+
+SurveyPlanCreator::SurveyPlanCreator(PlanMasterController* planMasterController, QObject* parent)
+    : PlanCreator(planMasterController, MissionController::surveyComplexItemName(),
+          QStringLiteral("/qmlimages/PlanCreator/SurveyPlanCreator.png"), parent)
+{
+}
+
+void SurveyPlanCreator::createPlan(const QGeoCoordinate& mapCenterCoord)
+{
+    _createPatternPlan(mapCenterCoord);
+}
