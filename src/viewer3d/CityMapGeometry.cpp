@@ -37,9 +37,18 @@ void CityMapGeometry::setOsmParser(OsmParser* osmParser)
     }
 }
 
-void CityMapGeometry::setOsmFilePath(const QVariant& value)
+// An emptied geometry keeps its layout: the renderer refuses a geometry without a stride.
+void CityMapGeometry::_clearGeometry()
 {
     clear();
+    setStride(3 * int(sizeof(float)));
+    setPrimitiveType(QQuick3DGeometry::PrimitiveType::Triangles);
+    addAttribute(QQuick3DGeometry::Attribute::PositionSemantic, 0, QQuick3DGeometry::Attribute::F32Type);
+}
+
+void CityMapGeometry::setOsmFilePath(const QVariant& value)
+{
+    _clearGeometry();
     _vertexBytes.clear();
     update();
     _osmFilePath = value.toString();
@@ -51,16 +60,11 @@ void CityMapGeometry::setOsmFilePath(const QVariant& value)
 
 void CityMapGeometry::updateGeometry()
 {
-    clear();
+    _clearGeometry();
     if (!_osmParser || !_osmParser->mapLoaded()) {
         return;
     }
     _vertexBytes = _osmParser->buildingToMesh();
-    if (!_vertexBytes.isEmpty()) {
-        setVertexData(_vertexBytes);
-        setStride(3 * int(sizeof(float)));
-        setPrimitiveType(QQuick3DGeometry::PrimitiveType::Triangles);
-        addAttribute(QQuick3DGeometry::Attribute::PositionSemantic, 0, QQuick3DGeometry::Attribute::F32Type);
-    }
+    setVertexData(_vertexBytes);
     update();
 }

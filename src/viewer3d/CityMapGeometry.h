@@ -38,6 +38,8 @@ signals:
     void osmParserChanged();
 
 private:
+    void _clearGeometry();
+
     QString _modelName;
     QString _osmFilePath;
     OsmParser* _osmParser = nullptr;

@@ -38,6 +38,7 @@ QVector3D normalOf(const QVector3D& a, const QVector3D& b, const QVector3D& c)
 Viewer3DTerrainGeometry::Viewer3DTerrainGeometry(QQuick3DObject* parent)
     : QQuick3DGeometry(parent)
 {
+    _clearGeometry();
     connect(SettingsManager::instance()->viewer3DSettings()->osmFilePath(), &Fact::rawValueChanged, this,
         &Viewer3DTerrainGeometry::clearTerrain);
     connect(this, &Viewer3DTerrainGeometry::refCoordinateChanged, this, &Viewer3DTerrainGeometry::updateEarthData);
@@ -91,9 +92,20 @@ void Viewer3DTerrainGeometry::setRefCoordinate(const QGeoCoordinate& coordinate)
     }
 }
 
-void Viewer3DTerrainGeometry::clearTerrain()
+// An emptied geometry keeps its layout: the renderer refuses a geometry without a stride.
+void Viewer3DTerrainGeometry::_clearGeometry()
 {
     clear();
+    setStride(8 * int(sizeof(float)));
+    setPrimitiveType(QQuick3DGeometry::PrimitiveType::Triangles);
+    addAttribute(QQuick3DGeometry::Attribute::PositionSemantic, 0, QQuick3DGeometry::Attribute::F32Type);
+    addAttribute(QQuick3DGeometry::Attribute::NormalSemantic, 12, QQuick3DGeometry::Attribute::F32Type);
+    addAttribute(QQuick3DGeometry::Attribute::TexCoord0Semantic, 24, QQuick3DGeometry::Attribute::F32Type);
+}
+
+void Viewer3DTerrainGeometry::clearTerrain()
+{
+    _clearGeometry();
     setSectorCount(0);
     setStackCount(0);
     _positions.clear();
@@ -105,7 +117,7 @@ void Viewer3DTerrainGeometry::clearTerrain()
 
 void Viewer3DTerrainGeometry::updateEarthData()
 {
-    clear();
+    _clearGeometry();
     if (!_buildGrid()) {
         return;
     }
@@ -122,11 +134,6 @@ void Viewer3DTerrainGeometry::updateEarthData()
         *out++ = _texCoords[i].y();
     }
     setVertexData(_vertexBytes);
-    setStride(8 * int(sizeof(float)));
-    setPrimitiveType(QQuick3DGeometry::PrimitiveType::Triangles);
-    addAttribute(QQuick3DGeometry::Attribute::PositionSemantic, 0, QQuick3DGeometry::Attribute::F32Type);
-    addAttribute(QQuick3DGeometry::Attribute::NormalSemantic, 12, QQuick3DGeometry::Attribute::F32Type);
-    addAttribute(QQuick3DGeometry::Attribute::TexCoord0Semantic, 24, QQuick3DGeometry::Attribute::F32Type);
     update();
 }
 

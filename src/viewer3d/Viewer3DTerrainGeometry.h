@@ -60,6 +60,7 @@ signals:
 
 private:
     bool _buildGrid();
+    void _clearGeometry();
 
     int _sectorCount = 0;
     int _stackCount = 0;

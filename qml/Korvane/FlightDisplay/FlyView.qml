@@ -192,6 +192,7 @@ Item {
     }
 
     MapScale {
+        id: _mapScale
         objectName: "mapScale"
         anchors.left: _toolStrip.visible ? _toolStrip.right : parent.left
         anchors.bottom: parent.bottom
@@ -201,12 +202,12 @@ Item {
         map: _map
     }
 
+    // Above the map scale, clear of the video window and the telemetry bar.
     KVXButton {
         objectName: "viewer3DToggle"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: root._margin
-        anchors.bottomMargin: root._margin * 2
+        anchors.left: _mapScale.left
+        anchors.bottom: _mapScale.top
+        anchors.bottomMargin: root._margin
         visible: root._viewer3DSettings.enabled.rawValue
         checkable: true
         checked: _viewer3D.isOpen

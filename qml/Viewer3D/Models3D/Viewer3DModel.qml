@@ -90,6 +90,7 @@ View3D {
                     refCoordinate: root._gpsRef
                 }
                 materials: CustomMaterial {
+                    shadingMode: CustomMaterial.Unshaded
                     vertexShader: "qrc:/ShaderVertex/earthMaterial.vert"
                     fragmentShader: "qrc:/ShaderFragment/earthMaterial.frag"
                     property TextureInput someTextureMap: TextureInput {

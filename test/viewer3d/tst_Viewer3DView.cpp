@@ -1,0 +1,226 @@
+#include "Fact.h"
+#include "FlyViewTestSupport.h"
+#include "SettingsManager.h"
+#include "Viewer3DSettings.h"
+#include "VehicleTerrainAltitude.h"
+#include "Viewer3DTestFixture.h"
+
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+using namespace FlyViewTest;
+
+namespace {
+
+// A few blocks of houses around the test vehicle's field, and a courtyard building.
+QByteArray town()
+{
+    QByteArray body = "<osm><bounds minlat='47.3962' minlon='8.5436' maxlat='47.3992' maxlon='8.5476'/>\n";
+    int node = 1;
+    int way = 1000;
+    for (int row = 0; row < 4; row++) {
+        for (int column = 0; column < 5; column++) {
+            const double lat = 47.3966 + row * 0.0006;
+            const double lon = 8.5440 + column * 0.0007;
+            body += Viewer3DTest::squareNodes(node, lat, lon, 0.0003);
+            const QByteArray levels = QByteArray::number(1 + (row * 5 + column) % 6);
+            body += Viewer3DTest::closedWay(way++, node, "<tag k='building:levels' v='" + levels + "'/>");
+            node += 4;
+        }
+    }
+    return body + "</osm>\n";
+}
+
+} // namespace
+
+class tst_Viewer3DView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void disabledViewStaysClosed();
+    void sceneFromFileAndTiles();
+    void vehicleModelFollowsVehicle();
+    void planMarkersAndSegments();
+    void disablingDestroysManager();
+
+private:
+    void _shoot(const QString& name);
+    QObject* _viewer() { return find(_app.window, QStringLiteral("viewer3D")); }
+    Viewer3DSettings* _settings() { return SettingsManager::instance()->viewer3DSettings(); }
+
+    App _app;
+    TileServer _tiles;
+    QTemporaryDir _dir;
+    std::unique_ptr<VehicleConnection> _connection;
+};
+
+void tst_Viewer3DView::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+    QVERIFY(_tiles.start());
+    _app.window->resize(1280, 800);
+}
+
+void tst_Viewer3DView::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_Viewer3DView::_shoot(const QString& name)
+{
+    for (int frame = 0; frame < 3; frame++) {
+        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
+        _app.window->update();
+        swapped.wait(1000);
+    }
+    const QImage image = _app.window->grabWindow();
+    QVERIFY(!image.isNull());
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+}
+
+void tst_Viewer3DView::disabledViewStaysClosed()
+{
+    _settings()->enabled()->setRawValue(false);
+    QQuickItem* toggle = findItem(_app.window, QStringLiteral("viewer3DToggle"));
+    QVERIFY(toggle);
+    QVERIFY(!toggle->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(_viewer(), "open"));
+    QVERIFY(!_viewer()->property("isOpen").toBool());
+    QVERIFY(!_viewer()->property("manager").value<QObject*>());
+}
+
+void tst_Viewer3DView::sceneFromFileAndTiles()
+{
+    _settings()->osmFilePath()->setRawValue(Viewer3DTest::writeOsm(_dir, QStringLiteral("town.osm"), town()));
+    _settings()->enabled()->setRawValue(true);
+    QQuickItem* toggle = findItem(_app.window, QStringLiteral("viewer3DToggle"));
+    QTRY_VERIFY(toggle->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    QTRY_VERIFY(_viewer()->property("isOpen").toBool());
+    QCOMPARE(toggle->property("text").toString(), QStringLiteral("2D Map"));
+    QVERIFY(!findItem(_app.window, QStringLiteral("mapScale"))->isVisible());
+    QVERIFY(!findItem(_app.window, QStringLiteral("flyViewMap"))->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(find(_app.window, QStringLiteral("groundTexture")), 5000);
+    QObject* texture = find(_app.window, QStringLiteral("groundTexture"));
+    QTRY_VERIFY_WITH_TIMEOUT(texture->property("textureLoaded").toBool(), 15000);
+    QObject* ground = find(_app.window, QStringLiteral("groundGeometry"));
+    QTRY_VERIFY(ground->property("sectorCount").toInt() > 0);
+    QObject* view = find(_app.window, QStringLiteral("viewer3DModel"));
+    QCOMPARE(view->property("textureDownloadProgress").toReal(), 100.0);
+    // The progress bar fades out once every tile is there.
+    QTRY_VERIFY(!findItem(_app.window, QStringLiteral("viewer3DProgressBar"))->isVisible());
+    _shoot(QStringLiteral("viewer3d-town-1280x800"));
+
+    // Back to the map: the same toggle.
+    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    QTRY_VERIFY(!_viewer()->property("isOpen").toBool());
+    QVERIFY(findItem(_app.window, QStringLiteral("flyViewMap"))->isEnabled());
+}
+
+void tst_Viewer3DView::vehicleModelFollowsVehicle()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("3D link"));
+    QVERIFY(vehicle);
+    QVERIFY(QMetaObject::invokeMethod(_viewer(), "open"));
+    QTRY_VERIFY(find(_app.window, QStringLiteral("vehicleModel")));
+    QObject* model = find(_app.window, QStringLiteral("vehicleModel"));
+    // No position yet: not drawn at the reference.
+    QVERIFY(!model->property("visible").toBool());
+    _connection->fly(47.3977, 8.5456);
+    QTRY_VERIFY(model->property("visible").toBool());
+    QTRY_VERIFY(std::abs(model->property("z").toReal() - 300.0) < 1.0);
+    QObject* propeller = find(_app.window, QStringLiteral("DroneModel_propeller22_1"));
+    QVERIFY(propeller);
+    QTRY_COMPARE(model->property("flightMode").toInt(), 2);
+    QCOMPARE(propeller->property("spinDuration").toInt(), 300);
+    // The bias lifts the vehicle by ten scene units a metre.
+    _settings()->altitudeBias()->setRawValue(10.0);
+    QTRY_VERIFY(std::abs(model->property("z").toReal() - 400.0) < 1.0);
+    _shoot(QStringLiteral("viewer3d-vehicle-1280x800"));
+    _settings()->altitudeBias()->setRawValue(0.0);
+    QVERIFY(QMetaObject::invokeMethod(_viewer(), "close"));
+    _connection.reset();
+    QVERIFY(waitForNoVehicles());
+}
+
+// The plan of one vehicle as the scene draws it: takeoff, two waypoints and return to launch.
+void tst_Viewer3DView::planMarkersAndSegments()
+{
+    QQmlEngine* engine = qmlEngine(_app.window->contentItem());
+    QVERIFY(engine);
+    QQmlComponent component(engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick3D
+        import QtPositioning
+        import Korvane.Controllers
+        import Viewer3D.Models3D
+        Node {
+            property alias items: _items
+            PlanMasterController { id: _plan; flyView: false }
+            Viewer3DVehicleItems { id: _items; _planMasterController: _plan }
+            Component.onCompleted: {
+                _plan.start()
+                var mission = _plan.missionController
+                var home = QtPositioning.coordinate(47.3977, 8.5456, 0)
+                mission.insertTakeoffItem(home.atDistanceAndAzimuth(10, 0), 1)
+                mission.insertSimpleMissionItem(home.atDistanceAndAzimuth(100, 90), 2)
+                var second = mission.insertSimpleMissionItem(home.atDistanceAndAzimuth(200, 90), 3)
+                mission.insertROIMissionItem(home.atDistanceAndAzimuth(150, 45), 4)
+                var back = mission.insertSimpleMissionItem(home.atDistanceAndAzimuth(50, 180), 5)
+                back.command = 20
+            }
+        })",
+        QUrl(QStringLiteral("qrc:/test/PlanItems.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QObject* items = root->property("items").value<QObject*>();
+    QAbstractListModel* waypoints = items->property("waypointList").value<QAbstractListModel*>();
+    QAbstractListModel* path = items->property("pathList").value<QAbstractListModel*>();
+    QVERIFY(waypoints && path);
+    auto role = [](QAbstractListModel* model, int row, const char* name) {
+        const QHash<int, QByteArray> roles = model->roleNames();
+        return model->data(model->index(row), roles.key(name));
+    };
+    QStringList names;
+    for (int row = 0; row < waypoints->rowCount(); row++) {
+        const QString name = role(waypoints, row, "itemName").toString();
+        names << (name == QLatin1String("W") ? role(waypoints, row, "itemIndex").toString() : name);
+    }
+    QCOMPARE(names, (QStringList { "T", "2", "3", "R", "L" }));
+    // Home for return to launch, at the second waypoint's altitude.
+    QCOMPARE(role(waypoints, 4, "z").toDouble(), role(waypoints, 2, "z").toDouble());
+    QStringList colors;
+    for (int row = 0; row < path->rowCount(); row++) {
+        colors << role(path, row, "color").toString();
+    }
+    // The region of interest is marked but not flown to.
+    QCOMPARE(colors, (QStringList { "orange", "orange", "red" }));
+    QCOMPARE(role(path, 2, "z_2").toDouble(), role(waypoints, 2, "z").toDouble());
+}
+
+void tst_Viewer3DView::disablingDestroysManager()
+{
+    QVERIFY(QMetaObject::invokeMethod(_viewer(), "open"));
+    QPointer<QObject> manager = _viewer()->property("manager").value<QObject*>();
+    QVERIFY(manager);
+    _settings()->enabled()->setRawValue(false);
+    QVERIFY(!_viewer()->property("isOpen").toBool());
+    QTRY_VERIFY(!manager);
+}
+
+QTEST_APPLESS_MAIN(tst_Viewer3DView)
+#include "tst_Viewer3DView.moc"
