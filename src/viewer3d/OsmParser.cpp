@@ -17,6 +17,16 @@ struct MeshVertex {
 };
 static_assert(sizeof(MeshVertex) == 12, "the mesh format is three packed floats");
 
+// Vertices go straight into the bytes the renderer takes: a city's mesh is hundreds of megabytes,
+// and a second copy of it would double the peak.
+struct MeshBytes {
+    QByteArray bytes;
+    void insert(std::initializer_list<MeshVertex> vertices)
+    {
+        bytes.append(reinterpret_cast<const char*>(vertices.begin()), qsizetype(vertices.size() * sizeof(MeshVertex)));
+    }
+};
+
 const std::map<qint64, BuildingType_t>& noBuildings()
 {
     static const std::map<qint64, BuildingType_t> empty;
@@ -38,7 +48,7 @@ bool contains(const Earcut::Ring& ring, const QVector2D& point)
     return inside;
 }
 
-void appendRoofAndFloor(std::vector<MeshVertex>& out, const Earcut::Ring& outer,
+void appendRoofAndFloor(MeshBytes& out, const Earcut::Ring& outer,
     const std::vector<const Earcut::Ring*>& holes, float height)
 {
     std::vector<Earcut::Ring> rings { outer };
@@ -52,19 +62,19 @@ void appendRoofAndFloor(std::vector<MeshVertex>& out, const Earcut::Ring& outer,
         const QVector2D& a = points[triangles[t]];
         const QVector2D& b = points[triangles[t + 1]];
         const QVector2D& c = points[triangles[t + 2]];
-        out.insert(out.end(), { { a.x(), a.y(), height }, { b.x(), b.y(), height }, { c.x(), c.y(), height } });
-        out.insert(out.end(), { { c.x(), c.y(), 0 }, { b.x(), b.y(), 0 }, { a.x(), a.y(), 0 } });
+        out.insert({ { a.x(), a.y(), height }, { b.x(), b.y(), height }, { c.x(), c.y(), height } });
+        out.insert({ { c.x(), c.y(), 0 }, { b.x(), b.y(), 0 }, { a.x(), a.y(), 0 } });
     }
 }
 
-void appendQuad(std::vector<MeshVertex>& out, const MeshVertex& q0, const MeshVertex& q1, const MeshVertex& q2,
+void appendQuad(MeshBytes& out, const MeshVertex& q0, const MeshVertex& q1, const MeshVertex& q2,
     const MeshVertex& q3)
 {
-    out.insert(out.end(), { q0, q1, q3, q1, q2, q3 });
+    out.insert({ q0, q1, q3, q1, q2, q3 });
 }
 
 // Both facings of every wall, so the walls show from inside a courtyard as well as from the street.
-void appendWalls(std::vector<MeshVertex>& out, const Earcut::Ring& ring, float height)
+void appendWalls(MeshBytes& out, const Earcut::Ring& ring, float height)
 {
     const size_t n = ring.size();
     for (int pass = 0; pass < 2; pass++) {
@@ -143,7 +153,7 @@ void OsmParser::osmParserFinished(bool /*isValid*/)
 
 QByteArray OsmParser::buildingToMesh() const
 {
-    std::vector<MeshVertex> vertices;
+    MeshBytes vertices;
     for (const auto& [id, building] : buildings()) {
         const float height = building.height > 0
             ? building.height
@@ -167,5 +177,5 @@ QByteArray OsmParser::buildingToMesh() const
             appendWalls(vertices, ring, height);
         }
     }
-    return QByteArray(reinterpret_cast<const char*>(vertices.data()), qsizetype(vertices.size() * sizeof(MeshVertex)));
+    return vertices.bytes;
 }
