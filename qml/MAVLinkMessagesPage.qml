@@ -133,7 +133,11 @@ AnalyzePage {
                 Layout.fillHeight: true
                 contentHeight: _details.height
                 clip: true
-                ScrollBar.vertical: ScrollBar { }
+                // Shown whenever the charts reach below the page, so the operator sees there is more.
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "messageDetailsScrollBar"
+                    policy: _detailFlickable.contentHeight > _detailFlickable.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
 
                 ColumnLayout {
                     id: _details
