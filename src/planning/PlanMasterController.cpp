@@ -487,7 +487,7 @@ void PlanMasterController::_updatePlanCreatorsList()
     }
 }
 
-void PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& filename)
+PlanMasterController* PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& filename)
 {
     // Deletes itself when its upload ends; no parent, so it outlives the caller's frame.
     auto* const controller = new PlanMasterController();
@@ -495,6 +495,7 @@ void PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& fi
     if (!controller->loadFromFile(filename) || !controller->sendToVehicle()) {
         controller->deleteLater();
     }
+    return controller;
 }
 
 // The mission part of the chains.

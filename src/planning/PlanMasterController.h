@@ -74,8 +74,9 @@ public:
     Q_INVOKABLE void removeAllFromVehicle();
 
     // Loads the plan file into a temporary master bound to the vehicle and uploads it; the master
-    // deletes itself when the upload ends, or at once when the load or the upload is refused.
-    static void sendPlanToVehicle(Vehicle* vehicle, const QString& filename);
+    // deletes itself when the upload ends, or at once when the load or the upload is refused (the
+    // result, for watching it go).
+    static PlanMasterController* sendPlanToVehicle(Vehicle* vehicle, const QString& filename);
 
     // PlanItemContext
     Vehicle* controllerVehicle() const override { return _controllerVehicle; }
