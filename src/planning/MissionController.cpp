@@ -4,6 +4,7 @@
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "FirmwarePlugin.h"
+#include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXMAVLink.h"
 #include "MissionCommandTree.h"
@@ -18,7 +19,7 @@
 #include "Vehicle.h"
 #include "VisualMissionItem.h"
 
-#include <QtCore/QLoggingCategory>
+#include <QtCore/QMetaMethod>
 
 namespace {
 
@@ -40,6 +41,21 @@ MissionController::MissionController(PlanItemContext* masterController, bool fly
 {
     connect(SettingsManager::instance()->planViewSettings()->takeoffItemNotRequired(), &Fact::rawValueChanged, this,
         &MissionController::_takeoffItemNotRequiredChanged);
+    _updateTimer.setSingleShot(true);
+    connect(&_updateTimer, &QTimer::timeout, this, &MissionController::_updateTimeout);
+    connect(this, &MissionController::_recalcFlightPathSegmentsSignal, this,
+        &MissionController::_recalcFlightPathSegments, Qt::QueuedConnection);
+    connect(this, &MissionController::_recalcMissionFlightStatusSignal, this,
+        &MissionController::_recalcMissionFlightStatus, Qt::QueuedConnection);
+    connect(this, &MissionController::missionDistanceChanged, this, &MissionController::recalcTerrainProfile);
+    // A drag moves an item many times per event-loop pass: each recalculation runs once per pass.
+    KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&MissionController::_recalcFlightPathSegmentsSignal));
+    KVXAppServices::registerCompressedSignal(
+        QMetaMethod::fromSignal(&MissionController::_recalcMissionFlightStatusSignal));
+    KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&MissionController::recalcTerrainProfile));
+    Vehicle* const vehicle = _managerVehicle();
+    connect(vehicle, &Vehicle::defaultCruiseSpeedChanged, this, &MissionController::_recalcMissionFlightStatusSignal);
+    connect(vehicle, &Vehicle::defaultHoverSpeedChanged, this, &MissionController::_recalcMissionFlightStatusSignal);
 }
 
 MissionController::~MissionController()
@@ -175,6 +191,7 @@ void MissionController::_initAllVisualItems()
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
 
     connect(_visualItems, &QmlObjectListModel::dirtyChanged, this, &MissionController::_visualItemsDirtyChanged);
     connect(_visualItems, &QmlObjectListModel::countChanged, this, &MissionController::_updateContainsItems);
@@ -298,6 +315,7 @@ void MissionController::_recalcAll()
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
 }
 
 void MissionController::_itemCommandChanged()
@@ -359,6 +377,7 @@ void MissionController::removeAll()
     _addMissionSettings(_visualItems);
     _initAllVisualItems();
     _visualItems->setDirty(true);
+    _resetMissionFlightStatus();
     _controllerVehicle()->followOfflineVehicleSettings();
 }
 
