@@ -5,6 +5,7 @@
 //   xvfb-run -s "-screen 0 1920x1080x24" build/release/bench/bench_fly_view
 
 #include "FlyViewTestSupport.h"
+#include "VehicleTerrainAltitude.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     // One thread renders in step with the GUI thread, so the frame intervals are the frames' cost.
     qputenv("QSG_RENDER_LOOP", "basic");
+    // The local tile server draws map pictures, no elevation tiles: the vehicles ask no terrain.
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     if (!app().boot()) {
         return 1;
     }

@@ -12,11 +12,12 @@ import Korvane.Palette
 import Korvane.ScreenTools
 import Korvane.Toolbar
 import Korvane.Video
+import Korvane.VehicleSetup
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
-// _forceClose. It opens on the Fly view; the plan and vehicle setup views join the view area and
-// their tool bar buttons (hidden until then) as they arrive.
+// _forceClose. It opens on the Fly view; the plan view joins the view area and its tool bar button
+// (hidden until then) when it arrives.
 ApplicationWindow {
     id: mainWindow
 
@@ -33,6 +34,7 @@ ApplicationWindow {
 
     readonly property string _flyView: "fly"
     readonly property string _settingsView: "settings"
+    readonly property string _setupView: "setup"
     readonly property string _analyzeView: "analyze"
     property string _currentView: _flyView
 
@@ -82,9 +84,12 @@ ApplicationWindow {
         _criticalVehicleMessagePopup.open()
     }
 
-    // The vehicle setup view joins with vehicle setup; until then its button stays hidden and this
-    // changes nothing.
+    // The setup plug-in asks for it when the vehicle needs setup; the tool bar's button too.
     function showVehicleConfig(unused) {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _setupView
     }
 
     function attemptWindowClose() {
@@ -200,11 +205,11 @@ ApplicationWindow {
         toolButtons: [
             { text: qsTr("Fly"), checked: mainWindow._currentView === mainWindow._flyView,
               action: function() { mainWindow.showFlyView() } },
-            // The plan, analysis and setup views have not arrived yet.
+            // The plan view has not arrived yet.
             { text: qsTr("Plan"), checked: false, visible: false, action: function() { } },
             { text: qsTr("Analyze"), checked: mainWindow._currentView === mainWindow._analyzeView,
               visible: Korvane.corePlugin.showAdvancedUI, action: function() { mainWindow.showAnalyzeTool() } },
-            { text: qsTr("Vehicle Setup"), checked: false, visible: false,
+            { text: qsTr("Vehicle Setup"), checked: mainWindow._currentView === mainWindow._setupView,
               action: function() { mainWindow.showVehicleConfig() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
               action: function() { mainWindow.showSettingsTool() } },
@@ -239,6 +244,14 @@ ApplicationWindow {
             width: Math.min(parent.width / 4, ScreenTools.defaultFontPixelWidth * 50)
             height: width * 9 / 16
             visible: _flyViewItem.visible
+        }
+
+        SetupView {
+            id: _setupViewItem
+            objectName: "setupView"
+            anchors.fill: parent
+            visible: mainWindow._currentView === mainWindow._setupView
+            allowViewSwitch: mainWindow.allowViewSwitch
         }
 
         // Made while it shows, as a drawer would be: its pages live as long as they are selected.

@@ -13,4 +13,7 @@ class APMAutoPilotPlugin : public AutoPilotPlugin
 
 public:
     APMAutoPilotPlugin(Vehicle* vehicle, QObject* parent);
+
+    const QVariantList& vehicleComponents() override;
+    QString prerequisiteSetup(VehicleComponent* component) const override;
 };

@@ -1,5 +1,24 @@
 #include "AutoPilotPlugin.h"
 
+#include "KVXAppServices.h"
+#include "KVXLoggingCategory.h"
+#include "VehicleComponent.h"
+
+#include <QtCore/QCoreApplication>
+
+KVX_LOGGING_CATEGORY(AutoPilotPluginLog, "kvx.autopilotplugins.autopilotplugin")
+
+namespace {
+
+const char* const incorrectlyTypedText = "AutoPilotPlugin::_recalcSetupComplete Incorrectly typed VehicleComponent";
+
+VehicleComponent* componentOf(const QVariant& element)
+{
+    return qobject_cast<VehicleComponent*>(element.value<QObject*>());
+}
+
+} // namespace
+
 AutoPilotPlugin::AutoPilotPlugin(Vehicle* vehicle, QObject* parent)
     : QObject(parent)
     , _vehicle(vehicle)
@@ -7,3 +26,68 @@ AutoPilotPlugin::AutoPilotPlugin(Vehicle* vehicle, QObject* parent)
 }
 
 AutoPilotPlugin::~AutoPilotPlugin() = default;
+
+Fact* AutoPilotPlugin::defaultComponentParameter(const QString& name) const
+{
+    return _parameterLookup ? _parameterLookup(name) : nullptr;
+}
+
+void AutoPilotPlugin::_recalcSetupComplete()
+{
+    // requiresSetup plays no part: components that need no setup report complete.
+    bool complete = true;
+    for (const QVariant& element : vehicleComponents()) {
+        VehicleComponent* const component = componentOf(element);
+        if (!component) {
+            qCWarning(AutoPilotPluginLog) << incorrectlyTypedText;
+            continue;
+        }
+        if (!component->setupComplete()) {
+            complete = false;
+            break;
+        }
+    }
+    if (complete != _setupComplete) {
+        _setupComplete = complete;
+        emit setupCompleteChanged();
+    }
+}
+
+void AutoPilotPlugin::onParametersReady()
+{
+    _recalcSetupComplete();
+    for (const QVariant& element : vehicleComponents()) {
+        VehicleComponent* const component = componentOf(element);
+        if (!component) {
+            qCWarning(AutoPilotPluginLog) << incorrectlyTypedText;
+            continue;
+        }
+        connect(component, &VehicleComponent::setupCompleteChanged, this, &AutoPilotPlugin::_recalcSetupComplete,
+            Qt::UniqueConnection);
+    }
+    if (!_setupComplete) {
+        KVXAppServices::showAppMessage(tr("One or more vehicle components require setup prior to flight."));
+        KVXAppServices::showVehicleConfig();
+        // Lets the window switch views before the bring-up goes on.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+VehicleComponent* AutoPilotPlugin::findKnownVehicleComponent(KnownVehicleComponent knownVehicleComponent)
+{
+    if (knownVehicleComponent == UnknownVehicleComponent) {
+        return nullptr;
+    }
+    for (const QVariant& element : vehicleComponents()) {
+        VehicleComponent* const component = componentOf(element);
+        if (component && component->KnownVehicleComponent() == knownVehicleComponent) {
+            return component;
+        }
+    }
+    return nullptr;
+}
+
+bool AutoPilotPlugin::knownVehicleComponentAvailable(KnownVehicleComponent knownVehicleComponent)
+{
+    return findKnownVehicleComponent(knownVehicleComponent) != nullptr;
+}

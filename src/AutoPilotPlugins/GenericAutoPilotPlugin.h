@@ -1,6 +1,7 @@
 #pragma once
 
-// The setup plug-in of a vehicle whose firmware no plugin knows: no setup components.
+// The setup plug-in of a vehicle whose firmware no plugin knows: no setup components, so the vehicle
+// counts as set up once its parameters are ready.
 //
 // Threading: GUI thread only.
 
@@ -12,4 +13,7 @@ class GenericAutoPilotPlugin : public AutoPilotPlugin
 
 public:
     GenericAutoPilotPlugin(Vehicle* vehicle, QObject* parent);
+
+    const QVariantList& vehicleComponents() override;
+    QString prerequisiteSetup(VehicleComponent* component) const override;
 };

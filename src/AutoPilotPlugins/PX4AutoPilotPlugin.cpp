@@ -4,3 +4,14 @@ PX4AutoPilotPlugin::PX4AutoPilotPlugin(Vehicle* vehicle, QObject* parent)
     : AutoPilotPlugin(vehicle, parent)
 {
 }
+
+const QVariantList& PX4AutoPilotPlugin::vehicleComponents()
+{
+    static const QVariantList none;
+    return none;
+}
+
+QString PX4AutoPilotPlugin::prerequisiteSetup(VehicleComponent*) const
+{
+    return QString();
+}

@@ -13,4 +13,7 @@ class PX4AutoPilotPlugin : public AutoPilotPlugin
 
 public:
     PX4AutoPilotPlugin(Vehicle* vehicle, QObject* parent);
+
+    const QVariantList& vehicleComponents() override;
+    QString prerequisiteSetup(VehicleComponent* component) const override;
 };

@@ -3,7 +3,7 @@
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "KVXMAVLinkMessageField.h"
-#include "MAVLinkInspectorController.h"
+#include "MAVLinkMessageMonitor.h"
 
 #include <QtCharts/QAbstractSeries>
 

@@ -26,7 +26,7 @@ class QAbstractSeries;
 QT_END_NAMESPACE
 
 Q_MOC_INCLUDE("KVXMAVLinkMessageField.h")
-Q_MOC_INCLUDE("MAVLinkInspectorController.h")
+Q_MOC_INCLUDE("MAVLinkMessageMonitor.h")
 Q_MOC_INCLUDE(<QtCharts / QAbstractSeries>)
 
 class MAVLinkChartController : public QObject

@@ -189,3 +189,10 @@ QQuickWindow* KVXAppServices::rootQuickWindow()
 {
     return g_backend ? g_backend->rootQuickWindow() : nullptr;
 }
+
+void KVXAppServices::showVehicleConfig()
+{
+    if (g_backend) {
+        g_backend->showVehicleConfig();
+    }
+}

@@ -1,7 +1,8 @@
 #pragma once
 
 // The application object's services that every area may use: operator messages, test mode, boot
-// time, locale-aware size texts, missing-parameter reports, signal compression and the root window.
+// time, locale-aware size texts, missing-parameter reports, signal compression, the root window and
+// the switch to the vehicle setup view.
 // Areas call these instead of including the application object, which knows every manager; the
 // application object installs itself as the backend while it exists.
 //
@@ -26,6 +27,8 @@ public:
         virtual void noteMissingParameter(int componentId, const QString& parameterName) = 0;
         virtual void registerCompressedSignal(const QMetaMethod& signal) = 0;
         virtual QQuickWindow* rootQuickWindow() = 0;
+        // Switches the user interface to the vehicle setup view; nothing without a window.
+        virtual void showVehicleConfig() { }
     };
 
     // The application object (or a test) installs its backend; null removes it.
@@ -70,4 +73,5 @@ public:
     // in the queue. A signal connected to one receiver more than once is delivered uncompressed.
     static void registerCompressedSignal(const QMetaMethod& signal);
     static QQuickWindow* rootQuickWindow();
+    static void showVehicleConfig();
 };

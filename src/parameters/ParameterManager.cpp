@@ -370,7 +370,8 @@ void ParameterManager::_handleParamValue(const mavlink_message_t& message)
 void ParameterManager::_handleValue(
     int componentId, const QString& name, int count, int index, int mavType, const QVariant& value)
 {
-    qCDebug(ParameterManagerVerbose1Log) << "_handleValue" << componentId << name << count << index << mavType << value;
+    qCDebug(ParameterManagerVerbose1Log) << "_handleValue" << componentId << name << count << index << mavType
+                                         << ParameterWire::loggable(name, value);
     if (index == noIndex && name != QLatin1String(hashCheckName) && _initialRequestTimer.isActive()) {
         return;
     }

@@ -189,3 +189,9 @@ bool ParameterWire::valuesMatch(FactMetaData::ValueType type, const QVariant& wr
     }
     return written.toLongLong() == echoed.toLongLong();
 }
+
+QVariant ParameterWire::loggable(const QString& name, const QVariant& value)
+{
+    const bool secret = name.startsWith(QLatin1String("WIFI_PASSWORD")) || name.startsWith(QLatin1String("WIFI_PWDSTA"));
+    return secret ? QVariant(QStringLiteral("<hidden>")) : value;
+}

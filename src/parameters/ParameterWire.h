@@ -39,6 +39,9 @@ public:
     static bool valuesMatch(FactMetaData::ValueType type, const QVariant& written, const QVariant& echoed);
 
     static constexpr int maxNameLength = 16;
+    // The value as logs may show it: the WiFi bridge's passwords (WIFI_PASSWORD*, WIFI_PWDSTA*) are
+    // parameters like any other, and their values stay out of the log.
+    static QVariant loggable(const QString& name, const QVariant& value);
 
 private:
     ParameterVehicleInterface& _vehicle;

@@ -99,7 +99,8 @@ ParameterWriter::Echo ParameterWriter::answer(
     if (echoed >= 0) {
         return Echo::Confirmed;
     }
-    qCWarning(ParameterManagerLog) << "write not taken" << componentId << name << sent << value;
+    qCWarning(ParameterManagerLog) << "write not taken" << componentId << name
+                                   << ParameterWire::loggable(name, QVariant(sent)) << ParameterWire::loggable(name, value);
     KVXAppServices::showAppMessage(tr("Parameter write refused: veh:%1 comp:%2 param:%3 (vehicle kept %4)")
                                        .arg(_wire.vehicleId())
                                        .arg(componentId)

@@ -20,3 +20,18 @@ Fact* FirmwareUpgradeSettings::apmVehicleType()
 {
     return _settingsFact(_apmVehicleType, QStringLiteral("apmVehicleType"));
 }
+
+Fact* FirmwareUpgradeSettings::px4FirmwareServer()
+{
+    return _settingsFact(_px4FirmwareServer, QStringLiteral("px4FirmwareServer"));
+}
+
+Fact* FirmwareUpgradeSettings::px4ReleasesServer()
+{
+    return _settingsFact(_px4ReleasesServer, QStringLiteral("px4ReleasesServer"));
+}
+
+Fact* FirmwareUpgradeSettings::ardupilotFirmwareServer()
+{
+    return _settingsFact(_ardupilotFirmwareServer, QStringLiteral("ardupilotFirmwareServer"));
+}

@@ -13,6 +13,10 @@ class FirmwareUpgradeSettings : public SettingsGroup
     Q_PROPERTY(Fact* defaultFirmwareType READ defaultFirmwareType CONSTANT)
     Q_PROPERTY(Fact* apmChibiOS READ apmChibiOS CONSTANT)
     Q_PROPERTY(Fact* apmVehicleType READ apmVehicleType CONSTANT)
+    // The firmware servers, each an https address without a path.
+    Q_PROPERTY(Fact* px4FirmwareServer READ px4FirmwareServer CONSTANT)
+    Q_PROPERTY(Fact* px4ReleasesServer READ px4ReleasesServer CONSTANT)
+    Q_PROPERTY(Fact* ardupilotFirmwareServer READ ardupilotFirmwareServer CONSTANT)
 
 public:
     explicit FirmwareUpgradeSettings(QObject* parent = nullptr);
@@ -23,9 +27,15 @@ public:
     Fact* defaultFirmwareType();
     Fact* apmChibiOS();
     Fact* apmVehicleType();
+    Fact* px4FirmwareServer();
+    Fact* px4ReleasesServer();
+    Fact* ardupilotFirmwareServer();
 
 private:
     SettingsFact* _defaultFirmwareType = nullptr;
     SettingsFact* _apmChibiOS = nullptr;
     SettingsFact* _apmVehicleType = nullptr;
+    SettingsFact* _px4FirmwareServer = nullptr;
+    SettingsFact* _px4ReleasesServer = nullptr;
+    SettingsFact* _ardupilotFirmwareServer = nullptr;
 };

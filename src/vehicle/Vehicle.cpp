@@ -33,6 +33,7 @@
 #include "VehicleParameterInterface.h"
 #include "VehicleServiceMessages.h"
 #include "VehicleTelemetryHandlers.h"
+#include "VehicleSetHomeByTerrain.h"
 #include "VehicleTerrainAltitude.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
@@ -101,6 +102,11 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
     _autopilotPlugin = _firmwarePlugin->createAutoPilotPlugin(this);
     if (_autopilotPlugin) {
         _autopilotPlugin->setParent(this);
+        // The plug-in's components find their trigger parameters here; the plug-in dies first.
+        _autopilotPlugin->setParameterLookup([this](const QString& name) -> Fact* {
+            ParameterManager* const parameters = parameterManager();
+            return parameters && parameters->parameterExists(-1, name) ? parameters->getParameter(-1, name) : nullptr;
+        });
     }
     _firmwarePlugin->prepareVehicle(this);
     for (const QString& factName : factNames()) {
@@ -200,6 +206,7 @@ void Vehicle::_commonSetUp()
     _setUpImageTransfer();
     _telemetryHandlers = new VehicleTelemetryHandlers(*this);
     new VehicleTerrainAltitude(*this); // child, found by its class
+    _setHomeByTerrain = new VehicleSetHomeByTerrain(*this);
     _serviceMessages = new VehicleServiceMessages(*this);
 
     if (QMap<QString, FactGroup*>* const groups = _firmwarePlugin->firmwareFactGroups()) {

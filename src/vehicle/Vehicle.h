@@ -70,6 +70,7 @@ class VehicleLinkManager;
 class VehicleMessageDispatch;
 class VehicleMessageRequests;
 class VehicleServiceMessages;
+class VehicleSetHomeByTerrain;
 class VehicleTelemetryHandlers;
 class VehicleMetadataServices;
 class VehicleObjectAvoidance;
@@ -514,6 +515,8 @@ public:
     Q_INVOKABLE void guidedModeOrbit(const QGeoCoordinate& centerCoord, double radius, double amslAltitude);
     Q_INVOKABLE void guidedModeROI(const QGeoCoordinate& centerCoord);
     Q_INVOKABLE void stopGuidedModeROI();
+    // MAV_CMD_DO_SET_HOME at the coordinate with the terrain height there, once the terrain answers.
+    Q_INVOKABLE void doSetHome(const QGeoCoordinate& coord);
     Q_INVOKABLE void pauseVehicle();
     Q_INVOKABLE void guidedModeRTL(bool smartRTL);
     Q_INVOKABLE void guidedModeLand();
@@ -919,6 +922,7 @@ private:
     VehicleMessageDispatch* _messageDispatch = nullptr; // child, as the two below
     VehicleTelemetryHandlers* _telemetryHandlers = nullptr;
     VehicleServiceMessages* _serviceMessages = nullptr;
+    VehicleSetHomeByTerrain* _setHomeByTerrain = nullptr; // child
     int _telemetryLRSSI = 0;
     int _telemetryRRSSI = 0;
     uint _telemetryRXErrors = 0;

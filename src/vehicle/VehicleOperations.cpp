@@ -3,6 +3,7 @@
 
 #include "Vehicle.h"
 #include "VehicleCommandRequest.h"
+#include "VehicleSetHomeByTerrain.h"
 
 #include "CommsSettings.h"
 #include "Fact.h"
@@ -324,6 +325,11 @@ void Vehicle::guidedModeOrbit(const QGeoCoordinate& centerCoord, double radius, 
     }
     _sendGuidedPositionCommand(MAV_CMD_DO_ORBIT, MAV_FRAME_GLOBAL, float(radius), unsetParam,
         float(orbitYawBehaviourUnchanged), unsetParam, centerCoord, float(amslAltitude));
+}
+
+void Vehicle::doSetHome(const QGeoCoordinate& coord)
+{
+    _setHomeByTerrain->doSetHome(coord);
 }
 
 void Vehicle::guidedModeROI(const QGeoCoordinate& centerCoord)

@@ -17,17 +17,20 @@ void VehicleTerrainAltitude::setTerrainServiceEnabled(bool enabled)
     terrainServiceEnabled = enabled;
 }
 
+TerrainAtCoordinateQuery* VehicleTerrainAltitude::terrainServiceQuery(const QGeoCoordinate& coordinate)
+{
+    if (!terrainServiceEnabled) {
+        return nullptr;
+    }
+    auto* const query = new TerrainAtCoordinateQuery(true /* autoDelete */);
+    query->requestHeights({ coordinate });
+    return query;
+}
+
 VehicleTerrainAltitude::VehicleTerrainAltitude(Vehicle& vehicle)
     : QObject(&vehicle)
     , _vehicle(vehicle)
-    , _queryFactory([](const QGeoCoordinate& coordinate) -> TerrainAtCoordinateQuery* {
-        if (!terrainServiceEnabled) {
-            return nullptr;
-        }
-        auto* const query = new TerrainAtCoordinateQuery(true /* autoDelete */);
-        query->requestHeights({ coordinate });
-        return query;
-    })
+    , _queryFactory(&VehicleTerrainAltitude::terrainServiceQuery)
     , _queryAltitude(std::nan(""))
 {
     connect(&vehicle, &Vehicle::coordinateChanged, this, &VehicleTerrainAltitude::_updateAltAboveTerrain);

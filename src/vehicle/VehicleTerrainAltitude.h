@@ -34,6 +34,8 @@ public:
     // Off in test processes without a terrain service (as the bring-up's autoStart): vehicles made
     // then ask nothing unless given a factory of their own.
     static void setTerrainServiceEnabled(bool enabled);
+    // The default question: one coordinate to the terrain service, null while it is off.
+    static TerrainAtCoordinateQuery* terrainServiceQuery(const QGeoCoordinate& coordinate);
     void setMinimumQueryIntervalMs(int intervalMs) { _minimumQueryIntervalMs = intervalMs; }
 
     static constexpr int minimumQueryIntervalMs = 500;

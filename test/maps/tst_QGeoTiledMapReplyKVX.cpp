@@ -5,6 +5,7 @@
 
 #include "MapViewTestFixture.h"
 #include "QGeoTileFetcherKVX.h"
+#include "KVXTileNetworkStatus.h"
 #include "QGeoTiledMapReplyKVX.h"
 #include "UrlFactory.h"
 
@@ -47,6 +48,8 @@ private slots:
     void networkOutcomes();
     void cachedTileNeedsNoRequest();
     void networkNotAvailable();
+    void outageWarnsOnce();
+    void outageEndsByRecheck();
     void persistenceDisabled();
     void transferTimeoutIsAnError();
     void abortEndsQuietly();
@@ -98,6 +101,9 @@ void tst_QGeoTiledMapReplyKVX::init()
     QVERIFY(_server->listen());
     pointServersAt(*_server);
     mapViewProcess().online = true;
+    // Every test starts outside an outage, so its first tile without network warns.
+    KVXTileNetworkStatus::instance()->reportAvailable();
+    KVXTileNetworkStatus::instance()->setRecheckInterval(KVXTileNetworkStatus::defaultRecheckIntervalMs);
     appSettings()->disableAllPersistence()->setRawValue(false);
     _nextRow++;
 }
@@ -202,6 +208,60 @@ void tst_QGeoTiledMapReplyKVX::networkNotAvailable()
     QCOMPARE(reply->errorString(), QStringLiteral("Network Not Available"));
     QCOMPARE(reply->mapImageData(), QGeoTiledMapReplyKVX::noTileImage());
     QVERIFY(_server->requests().isEmpty());
+}
+
+void tst_QGeoTiledMapReplyKVX::outageWarnsOnce()
+{
+    const QRegularExpression noNetwork(QStringLiteral("Network Not Available\"?$"));
+    KVXTileNetworkStatus* const status = KVXTileNetworkStatus::instance();
+    QSignalSpy changed(status, &KVXTileNetworkStatus::offlineChanged);
+    QTest::failOnWarning(noNetwork);
+
+    // A screen of tiles without network: one warning, and the views told once.
+    mapViewProcess().online = false;
+    QTest::ignoreMessage(QtWarningMsg, noNetwork);
+    for (int x = 0; x < 6; x++) {
+        const auto reply = _reply(google, x, _nextRow, 14);
+        QCOMPARE(reply->errorString(), QStringLiteral("Network Not Available"));
+        QCOMPARE(reply->mapImageData(), QGeoTiledMapReplyKVX::noTileImage());
+    }
+    QVERIFY(status->offline());
+    QCOMPARE(changed.count(), 1);
+
+    // A cached tile still shows, and says nothing about the network.
+    const QString hash = UrlFactory::tileHash(u"Google Street Map", 40, _nextRow, 14);
+    KVXMapEngine::instance()->addTask(new KVXSaveTileTask(new KVXCacheTile(hash, "cached bytes", "jpg", "Google Street Map")));
+    sync(*KVXMapEngine::instance());
+    const auto cached = _reply(google, 40, _nextRow, 14);
+    QCOMPARE(cached->error(), Reply::NoError);
+    QCOMPARE(cached->mapImageData(), QByteArray("cached bytes"));
+    QVERIFY(status->offline());
+
+    // The next tile that finds the network ends the outage; a new outage warns again.
+    mapViewProcess().online = true;
+    _server->setResponse(path(google, 7, _nextRow, 14), { 200, solidPng(Qt::blue) });
+    QCOMPARE(_reply(google, 7, _nextRow, 14)->error(), Reply::NoError);
+    QVERIFY(!status->offline());
+    QCOMPARE(changed.count(), 2);
+    mapViewProcess().online = false;
+    QTest::ignoreMessage(QtWarningMsg, noNetwork);
+    _reply(google, 8, _nextRow, 14);
+    _reply(google, 9, _nextRow, 14);
+    QVERIFY(status->offline());
+    QCOMPARE(changed.count(), 3);
+}
+
+void tst_QGeoTiledMapReplyKVX::outageEndsByRecheck()
+{
+    // With every tile in the cache no reply goes to the network: the check while offline ends it.
+    KVXTileNetworkStatus* const status = KVXTileNetworkStatus::instance();
+    status->setRecheckInterval(20);
+    mapViewProcess().online = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Network Not Available\"?$")));
+    _reply(google, 2, _nextRow, 15);
+    QVERIFY(status->offline());
+    mapViewProcess().online = true;
+    QTRY_VERIFY(!status->offline());
 }
 
 void tst_QGeoTiledMapReplyKVX::persistenceDisabled()

@@ -105,7 +105,7 @@ void tst_SettingsManager::everySettingReads()
             settings++;
         }
     }
-    QCOMPARE(settings, 172);
+    QCOMPARE(settings, 175);
 }
 
 void tst_SettingsManager::defaults_data()

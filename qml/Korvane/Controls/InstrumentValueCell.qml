@@ -64,6 +64,7 @@ Rectangle {
         }
 
         Text {
+            objectName: "instrumentValueText"
             Layout.alignment: Qt.AlignHCenter
             text: control._fact ? control._fact.enumOrValueString : "-----"
             color: "white"

@@ -13,8 +13,7 @@ import Korvane.ScreenTools
 // The view the operator flies from: the map with the vehicles, the active vehicle's trail and home,
 // the ground station; the tool strip of guided actions; the instrument panel; the telemetry bar;
 // the vehicle list while several vehicles are connected. A click on the map offers the actions at
-// a position (go to, orbit, region of interest). The active vehicle's plan joins the map with the
-// plan managers.
+// a position (go to, orbit, region of interest). The active vehicle's plan is drawn read-only.
 Item {
     id: root
 
@@ -38,6 +37,13 @@ Item {
 
     KVXPalette {
         id: _palette
+    }
+
+    // The active vehicle's plan, read from its plan managers.
+    VehiclePlanMapModel {
+        id: _plan
+        objectName: "flyViewPlan"
+        vehicle: root.activeVehicle
     }
 
     GuidedActionsController {
@@ -81,6 +87,16 @@ Item {
                 isActive: object === root.activeVehicle
                 showLabel: root._vehicles.count > 1
             }
+        }
+
+        PlanMapItems {
+            map: _map
+            missionItems: _plan.missionItems
+            missionPath: _plan.missionPath
+            fencePolygons: _plan.fencePolygons
+            fenceCircles: _plan.fenceCircles
+            breachReturnPoint: _plan.breachReturnPoint
+            rallyPoints: _plan.rallyPoints
         }
 
         TrajectoryPolyline {
@@ -192,6 +208,12 @@ Item {
         radius: root._margin / 2
         color: _palette.window
         opacity: 0.85
+    }
+
+    MapOfflineNotice {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: _telemetryBar.visible ? _telemetryBar.top : parent.bottom
+        anchors.bottomMargin: root._margin * 2
     }
 
     GuidedActionConfirm {

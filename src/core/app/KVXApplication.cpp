@@ -75,6 +75,7 @@ public:
     }
     void registerCompressedSignal(const QMetaMethod& signal) override { _app._compressedSignals.add(signal); }
     QQuickWindow* rootQuickWindow() override { return _app._rootQuickWindow(); }
+    void showVehicleConfig() override { _app.showVehicleConfig(); }
 
 private:
     KVXApplication& _app;

@@ -31,7 +31,7 @@
 #include "LogDownloadController.h"
 #include "MAVLinkChartController.h"
 #include "MAVLinkConsoleController.h"
-#include "MAVLinkInspectorController.h"
+#include "MAVLinkMessageMonitor.h"
 #include "LogDownloadVehicleAdapter.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
@@ -44,6 +44,7 @@
 #include "SettingsHooks.h"
 #include "SettingsManager.h"
 #include "ShapeFileHelper.h"
+#include "VehicleSetupQmlTypes.h"
 #include "VideoManager.h"
 
 #include <QtCore/QFile>
@@ -130,11 +131,12 @@ void KVXApplication::_registerQmlTypes()
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();
     JoystickManager::registerQmlTypes();
+    registerVehicleSetupQmlTypes();
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
-    // The set-up's own registrations. GimbalController, AutoPilotPlugin, ESP8266ComponentController,
-    // SyslinkComponentController, VehicleComponent and JoystickConfigController join in their
-    // places as their areas arrive.
+    // The set-up's own registrations. GimbalController and JoystickConfigController join in their
+    // places as their areas arrive; AutoPilotPlugin, VehicleComponent and the shared setup
+    // controllers come with registerVehicleSetupQmlTypes above.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
     qmlRegisterType<GeoTagController>("Korvane.Controllers", 1, 0, "GeoTagController");
@@ -188,6 +190,10 @@ void KVXApplication::bootNormally()
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
     registerPlanVehicleServices(*MultiVehicleManager::instance());
     LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+    // The value grid cells and the position editor reach the vehicles through it, from the moment the
+    // root window makes them (a cell made before it never follows the active vehicle); it goes with
+    // the manager.
+    QmlVehicleSource::install(new VehicleQmlSource(MultiVehicleManager::instance(), MultiVehicleManager::instance()));
 
     _bootStep("root window");
     if (_rootWindowUrl.isEmpty()) {
@@ -214,8 +220,6 @@ void KVXApplication::bootNormally()
 
     _bootStep("multi-vehicle manager");
     MultiVehicleManager::instance()->init();
-    // The value grid cells and the position editor reach the vehicles through it; it goes with the manager.
-    QmlVehicleSource::install(new VehicleQmlSource(MultiVehicleManager::instance(), MultiVehicleManager::instance()));
 
     _bootStep("mavlink protocol");
     MAVLinkProtocol::instance()->init();

@@ -141,7 +141,7 @@ QVariantList KVXCorePlugin::analyzePages()
         add(tr("Log Download"), "qrc:/qml/LogDownloadPage.qml", "qrc:/qmlimages/LogDownloadIcon.svg");
         add(tr("GeoTag Images"), "qrc:/qml/GeoTagPage.qml", "qrc:/qmlimages/GeoTagIcon.svg");
         add(tr("MAVLink Console"), "qrc:/qml/MAVLinkConsolePage.qml", "qrc:/qmlimages/MAVLinkConsoleIcon.svg");
-        add(tr("MAVLink Inspector"), "qrc:/qml/MAVLinkInspectorPage.qml", "qrc:/qmlimages/MAVLinkInspector.svg");
+        add(tr("MAVLink Inspector"), "qrc:/qml/MAVLinkMessagesPage.qml", "qrc:/qmlimages/MAVLinkMessages.svg");
         add(tr("Vibration"), "qrc:/qml/VibrationPage.qml", "qrc:/qmlimages/VibrationPageIcon");
     }
     return lists.analyzePageList;

@@ -6,6 +6,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXMapEngine.h"
 #include "KVXMapTask.h"
+#include "KVXTileNetworkStatus.h"
 #include "MapProvider.h"
 #include "QGeoFileTileCacheKVX.h"
 #include "UrlFactory.h"
@@ -119,7 +120,10 @@ void QGeoTiledMapReplyKVX::_fail(Error error, const QString& errorString)
 
 void QGeoTiledMapReplyKVX::_errorOccurred(Error error, const QString& errorString)
 {
-    qCWarning(QGeoTiledMapReplyKVXLog) << error << errorString;
+    // One warning per outage: without a network every tile of the screen fails the same way.
+    if (!_networkUnavailable || KVXTileNetworkStatus::instance()->reportUnavailable()) {
+        qCWarning(QGeoTiledMapReplyKVXLog) << error << errorString;
+    }
     setMapImageData(noTileImage());
     setMapImageFormat(QStringLiteral("png"));
     setCached(false);
@@ -148,9 +152,11 @@ void QGeoTiledMapReplyKVX::_cacheError(int, const QString&)
         return;
     }
     if (!KVXDeviceInfo::isInternetAvailable()) {
+        _networkUnavailable = true;
         _fail(CommunicationError, tr("Network Not Available"));
         return;
     }
+    KVXTileNetworkStatus::instance()->reportAvailable();
     _request.setOriginatingObject(this);
     QNetworkReply* const reply = _networkManager->get(_request);
     reply->setParent(this);

@@ -63,4 +63,5 @@ private:
     QNetworkAccessManager* const _networkManager; // not owned
     QNetworkRequest _request;
     bool _abortRequested = false;
+    bool _networkUnavailable = false; // failed without trying: no network
 };

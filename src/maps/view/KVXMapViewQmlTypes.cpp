@@ -9,6 +9,7 @@
 #include "KVXGeoMapTypeObject.h"
 #include "KVXGeoServicePlugin.h"
 #include "KVXMapLineProperties.h"
+#include "KVXTileNetworkStatus.h"
 #include "QGeoServiceProviderFactoryKVX.h"
 
 #include <QtQml/QQmlEngine>
@@ -28,4 +29,7 @@ void registerMapViewQmlTypes()
         uri, 1, 0, "MapType", QStringLiteral("Map types come from a Plugin"));
     qmlRegisterUncreatableType<KVXMapLineProperties>(
         uri, 1, 0, "MapLineProperties", QStringLiteral("Grouped property"));
+    KVXTileNetworkStatus* const networkStatus = KVXTileNetworkStatus::instance();
+    QQmlEngine::setObjectOwnership(networkStatus, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance(uri, 1, 0, "TileNetworkStatus", networkStatus);
 }

@@ -6,6 +6,7 @@
 
 #include "Fact.h"
 #include "FlightMapSettings.h"
+#include "GeoFenceManager.h"
 #include "InitialConnectStateMachine.h"
 #include "KVXDeviceInfo.h"
 #include "KVXApplication.h"
@@ -13,12 +14,15 @@
 #include "LinkInterface.h"
 #include "LinkManager.h"
 #include "MapProviderServers.h"
+#include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "RallyPointManager.h"
 #include "SettingsManager.h"
 #include "TestHttpServer.h"
 #include "TestVehicle.h"
 #include "TestVehicleCommands.h"
+#include "TestVehicleMission.h"
 #include "UDPConfiguration.h"
 #include "UrlFactory.h"
 #include "Vehicle.h"
@@ -252,6 +256,30 @@ public:
 private:
     SharedLinkConfigurationPtr _config;
 };
+
+// A plan item of the test vehicle at the coordinate, 30 m up.
+inline TestVehicleMission::Item planItem(uint16_t command, const QGeoCoordinate& coordinate, float param1 = 0)
+{
+    TestVehicleMission::Item item;
+    item.command = command;
+    item.params[0] = param1;
+    item.x = int32_t(std::lround(coordinate.latitude() * 1e7));
+    item.y = int32_t(std::lround(coordinate.longitude() * 1e7));
+    item.z = 30;
+    return item;
+}
+
+// Reads the mission, geofence and rally points from the vehicle, as its bring-up does.
+inline bool loadPlans(Vehicle* vehicle)
+{
+    QSignalSpy mission(vehicle->service<MissionManager>(), &PlanManager::newMissionItemsAvailable);
+    QSignalSpy fence(vehicle->service<GeoFenceManager>(), &GeoFenceManager::loadComplete);
+    QSignalSpy rally(vehicle->service<RallyPointManager>(), &RallyPointManager::loadComplete);
+    vehicle->service<MissionManager>()->loadFromVehicle();
+    vehicle->service<GeoFenceManager>()->loadFromVehicle();
+    vehicle->service<RallyPointManager>()->loadFromVehicle();
+    return QTest::qWaitFor([&] { return mission.count() == 1 && fence.count() == 1 && rally.count() == 1; }, 5000);
+}
 
 // Waits until the last vehicle has gone (the links' removal runs in two phases).
 inline bool waitForNoVehicles()

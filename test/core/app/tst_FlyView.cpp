@@ -63,6 +63,7 @@ private slots:
     void communicationLostAndRegained();
     void secondVehicleListedAndSelectable();
     void missingTelemetryShowsBlanks();
+    void telemetryBarShowsValues();
     void failingInstrumentFallsBack();
 
 private:
@@ -553,6 +554,38 @@ void tst_FlyView::missingTelemetryShowsBlanks()
     QVERIFY(qAbs(shown.longitude() - center.longitude()) < 1e-6);
     const QString gps = indicator(QStringLiteral("gpsIndicator"))->property("text").toString();
     QVERIFY2(!gps.contains(QLatin1String("NaN")), qPrintable(gps));
+}
+
+void tst_FlyView::telemetryBarShowsValues()
+{
+    // The texts of the telemetry bar's values, column by column.
+    const auto values = [this] {
+        QStringList texts;
+        QList<QQuickItem*> pending { FlyViewTest::findItem(_app.window, QStringLiteral("telemetryBar")) };
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeFirst();
+            if (!item) {
+                continue;
+            }
+            if (item->objectName() == QLatin1String("instrumentValueText")) {
+                texts << item->property("text").toString();
+            }
+            pending += item->childItems();
+        }
+        return texts;
+    };
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Telemetry bar link"));
+    QVERIFY(vehicle);
+    _connection->fly();
+    QTRY_COMPARE(vehicle->altitudeRelative()->rawValue().toDouble(), 30.0);
+    // The cells were made with the window, before any vehicle: they follow the one that came.
+    const QString altitude = vehicle->altitudeRelative()->enumOrValueString();
+    QTRY_VERIFY2(values().contains(altitude), qPrintable(values().join(QLatin1Char('|'))));
+    QVERIFY2(!values().contains(QStringLiteral("-----")), qPrintable(values().join(QLatin1Char('|'))));
+    _connection->sendPosition(47.3978, 8.5456, 42.5);
+    QTRY_COMPARE(vehicle->altitudeRelative()->rawValue().toDouble(), 42.5);
+    QTRY_VERIFY(values().contains(vehicle->altitudeRelative()->enumOrValueString()));
 }
 
 void tst_FlyView::failingInstrumentFallsBack()

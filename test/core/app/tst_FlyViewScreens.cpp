@@ -1,6 +1,6 @@
 // The main window as the operator first sees it, at 1920x1080 and 1280x800: no vehicle, a PX4
-// vehicle flying over tiles from a server on 127.0.0.1, and an ArduPilot vehicle whose arming check
-// fails (its problem shown in the main status drop-down). Each state is checked for a tool bar that
+// vehicle flying its plan over tiles from a server on 127.0.0.1, an ArduPilot vehicle whose arming
+// check fails (its problem shown in the main status drop-down), and the map without a network. Each state is checked for a tool bar that
 // fits the window; with KVX_SCREENSHOT_DIR set, each is saved there as a PNG.
 
 #include "FirmwarePlugin.h"
@@ -27,6 +27,8 @@ private slots:
 
 private:
     void _shoot(const QString& name);
+    // A mission round a block, a fence about it and two rally points, near the flight.
+    static void _givePlan(TestVehicleMission& plans);
     // Every indicator the tool bar shows ends inside the window.
     void _checkToolBarFits();
 
@@ -83,6 +85,18 @@ void tst_FlyViewScreens::_shoot(const QString& name)
     }
 }
 
+void tst_FlyViewScreens::_givePlan(TestVehicleMission& plans)
+{
+    const auto at = [](uint16_t command, double latitude, double longitude, float param1 = 0) {
+        return FlyViewTest::planItem(command, QGeoCoordinate(latitude, longitude), param1);
+    };
+    plans.items(0) = { at(22, 0, 0), at(16, 47.3980, 8.5452), at(16, 47.3990, 8.5452), at(16, 47.3990, 8.5478),
+        at(16, 47.3980, 8.5478), at(21, 47.3977, 8.5465) };
+    plans.items(1) = { at(5001, 47.3970, 8.5440, 4), at(5001, 47.3998, 8.5440, 4), at(5001, 47.3998, 8.5490, 4),
+        at(5001, 47.3970, 8.5490, 4), at(5004, 47.3985, 8.5465, 40) };
+    plans.items(2) = { at(5100, 47.3974, 8.5447), at(5100, 47.3994, 8.5484) };
+}
+
 void tst_FlyViewScreens::_checkToolBarFits()
 {
     auto* bar = FlyViewTest::findItem(_app.window, QStringLiteral("productName"));
@@ -100,7 +114,7 @@ void tst_FlyViewScreens::screens_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QSize>("size");
-    for (const char* state : { "no-vehicle", "px4-flying", "apm-arming-check" }) {
+    for (const char* state : { "no-vehicle", "px4-flying", "apm-arming-check", "offline" }) {
         for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
             const QString name = QStringLiteral("%1-%2x%3").arg(QLatin1String(state)).arg(size.width()).arg(size.height());
             QTest::newRow(qPrintable(name)) << QString::fromLatin1(state) << size;
@@ -117,9 +131,11 @@ void tst_FlyViewScreens::screens()
 
     if (state == QLatin1String("px4-flying")) {
         _connection = std::make_unique<VehicleConnection>();
+        _givePlan(_connection->vehicle.mission());
         Vehicle* vehicle = _connection->connect(QStringLiteral("PX4 link"));
         QVERIFY(vehicle);
         _connection->fly();
+        QVERIFY(FlyViewTest::loadPlans(vehicle));
         QTRY_VERIFY(vehicle->flying());
         // A short flight north-east, for the trail.
         for (int step = 1; step <= 5; step++) {
@@ -151,6 +167,22 @@ void tst_FlyViewScreens::screens()
             return true;
         };
         QTRY_VERIFY_WITH_TIMEOUT(tilesShown(), 10000);
+    } else if (state == QLatin1String("offline")) {
+        // East of the flight: the tiles fetched for it on the left, never fetched ones on the right.
+        KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
+        auto* map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
+        map->setProperty("zoomLevel", 17.0);
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.3984, 8.5465 + size.width() * 4e-6)));
+        QObject* notice = FlyViewTest::find(_app.window, QStringLiteral("mapOfflineNotice"));
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->property("visible").toBool());
+        _shoot(QString::fromLatin1(QTest::currentDataTag()));
+        // Back online, the next tile fetched ends it.
+        KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+        map->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76 + size.width() * 1e-4)));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->property("visible").toBool(), 10000);
+        _checkToolBarFits();
+        return;
     } else if (state == QLatin1String("apm-arming-check")) {
         _connection = std::make_unique<VehicleConnection>();
         _connection->vehicle.setArduPilot(2);

@@ -10,12 +10,17 @@
 #include "KVXApplication.h"
 #include "KVXCorePlugin.h"
 #include "KVXTestApp.h"
+#include "LinkManager.h"
+#include "AppSettings.h"
+#include "Fact.h"
+#include "SettingsManager.h"
 #include "MultiVehicleManager.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QUdpSocket>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
@@ -37,12 +42,8 @@ const QList<QPair<QString, QString>> expectedMissing = {
     { "qrc:/APM/Indicators/APMBatteryIndicator.qml", "qrc:/qml/Korvane/Controls/BatteryIndicator.qml" },
     { "qrc:/APM/Indicators/APMMainStatusIndicatorContentItem.qml",
         "qrc:/qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" },
-    { "qrc:/toolbar/APMSupportForwardingIndicator.qml", "" },
-    // ArduSub's own set.
-    { "qrc:/toolbar/BatteryIndicator.qml", "qrc:/qml/Korvane/Controls/BatteryIndicator.qml" },
+    // ArduSub's joystick page comes with the joystick setup.
     { "qrc:/toolbar/JoystickIndicator.qml", "" },
-    { "qrc:/toolbar/ModeIndicator.qml", "" },
-    { "qrc:/toolbar/ArmedIndicator.qml", "" },
 };
 
 struct PluginCase {
@@ -75,6 +76,7 @@ private slots:
     void resolve_data();
     void resolve();
     void resolveAllDropsMissingPages();
+    void supportForwardingIndicatorFollowsForwarding();
     void namedPagesLoad_data();
     void namedPagesLoad();
 
@@ -144,6 +146,23 @@ void tst_IndicatorPageResolver::resolveAllDropsMissingPages()
         QUrl(QStringLiteral("qrc:/toolbar/LinkIndicator.qml")) });
     QCOMPARE(pages, QVariantList({ QUrl(QStringLiteral("qrc:/qml/Korvane/Controls/BatteryIndicator.qml")),
                         QUrl(QStringLiteral("qrc:/toolbar/LinkIndicator.qml")) }));
+}
+
+void tst_IndicatorPageResolver::supportForwardingIndicatorFollowsForwarding()
+{
+    QQmlComponent component(_view->engine(), QUrl(QStringLiteral("qrc:/toolbar/APMSupportForwardingIndicator.qml")));
+    std::unique_ptr<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+    QVERIFY(!page->property("showIndicator").toBool());
+
+    // The support server here is a socket of the test's own.
+    QUdpSocket server;
+    QVERIFY(server.bind(QHostAddress::LocalHost, 0));
+    SettingsManager::instance()->appSettings()->forwardMavlinkAPMSupportHostName()->setRawValue(
+        QStringLiteral("127.0.0.1:%1").arg(server.localPort()));
+    LinkManager::instance()->createMavlinkForwardingSupportLink();
+    QTRY_VERIFY(page->property("showIndicator").toBool());
+    QVERIFY(page->property("visible").toBool());
 }
 
 void tst_IndicatorPageResolver::namedPagesLoad_data()

@@ -1,0 +1,18 @@
+#include "ConfigOnlyComponent.h"
+
+ConfigOnlyComponent::ConfigOnlyComponent(
+    Vehicle* vehicle, AutoPilotPlugin* autopilot, const Texts& texts, QObject* parent)
+    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, parent)
+    , _texts(texts)
+{
+}
+
+QUrl ConfigOnlyComponent::setupSource() const
+{
+    return QUrl::fromUserInput(_texts.setupSource);
+}
+
+QUrl ConfigOnlyComponent::summaryQmlSource() const
+{
+    return _texts.summaryQmlSource.isEmpty() ? QUrl() : QUrl::fromUserInput(_texts.summaryQmlSource);
+}

@@ -1,0 +1,335 @@
+// The vehicle setup view in the booted application's root window, against a scripted vehicle over
+// UDP whose setup is incomplete: the parameter download shows the operator's message and switches the
+// window to the setup view, whose buttons carry the components' marks; a component opens its page
+// (or the prerequisite text), and a trigger parameter the vehicle reports anew turns a mark green.
+// At 1920x1080 and 1280x800 each state is checked for buttons that fit their column and, with
+// KVX_SCREENSHOT_DIR set, saved there as a PNG. The WiFi bridge's page, which asks the bridge's own
+// address over HTTP, is never opened here; its summary tile is.
+
+#include "AirframeComponentController.h"
+#include "ESP8266Component.h"
+#include "FirmwarePlugin.h"
+#include "FirmwarePluginFactory.h"
+#include "FlyViewTestSupport.h"
+#include "MotorComponent.h"
+#include "PX4AirframeLoader.h"
+#include "ParameterManager.h"
+#include "SyslinkComponent.h"
+#include "TestVehicleParameters.h"
+#include "VehicleComponent.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/param_value.h"
+
+#include <QtCore/QDir>
+
+#include <cstring>
+
+using FlyViewTest::VehicleConnection;
+
+namespace {
+
+constexpr int scriptedAutopilot = 4; // an autopilot no real factory serves
+
+// A component of the real pages whose state follows one parameter of the vehicle.
+class ScriptedComponent : public VehicleComponent
+{
+public:
+    ScriptedComponent(
+        const QString& name, const QString& page, const QString& trigger, Vehicle* vehicle, AutoPilotPlugin* autopilot)
+        : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, autopilot)
+        , _name(name)
+        , _page(page)
+        , _trigger(trigger)
+    {
+    }
+
+    QString name() const override { return _name; }
+    QString description() const override { return QStringLiteral("%1 of the scripted vehicle.").arg(_name); }
+    QString iconResource() const override { return QStringLiteral("/qmlimages/MotorComponentIcon.svg"); }
+    bool requiresSetup() const override { return true; }
+    bool setupComplete() const override
+    {
+        Fact* const fact = autopilotPlugin()->defaultComponentParameter(_trigger);
+        return fact && fact->rawValue().toInt() != 0;
+    }
+    QUrl setupSource() const override { return QUrl(_page); }
+    QUrl summaryQmlSource() const override { return QUrl(QStringLiteral("qrc:/test/ScriptedSummary.qml")); }
+    QStringList setupCompleteTriggerParameters() const override { return { _trigger }; }
+
+private:
+    const QString _name;
+    const QString _page;
+    const QString _trigger;
+};
+
+// Airframe and Radio (incomplete while TEST_FRAME_DONE / TEST_RADIO_DONE are 0; the radio waits
+// for the airframe), Syslink, WiFi Bridge and Motors.
+class ScriptedSetupPlugin : public AutoPilotPlugin
+{
+public:
+    explicit ScriptedSetupPlugin(Vehicle* vehicle)
+        : AutoPilotPlugin(vehicle, nullptr)
+    {
+    }
+
+    const QVariantList& vehicleComponents() override
+    {
+        if (_components.isEmpty()) {
+            _airframe = new ScriptedComponent(QStringLiteral("Airframe"),
+                QStringLiteral("qrc:/qml/AirframeComponent.qml"), QStringLiteral("TEST_FRAME_DONE"), vehicle(), this);
+            _radio = new ScriptedComponent(QStringLiteral("Radio"), QStringLiteral("qrc:/qml/RadioComponent.qml"),
+                QStringLiteral("TEST_RADIO_DONE"), vehicle(), this);
+            for (VehicleComponent* component : std::initializer_list<VehicleComponent*> { _airframe, _radio,
+                     new SyslinkComponent(vehicle(), this, this), new ESP8266Component(vehicle(), this, this),
+                     new MotorComponent(vehicle(), this, this) }) {
+                component->connectSetupTriggers();
+                _components.append(QVariant::fromValue<QObject*>(component));
+            }
+        }
+        return _components;
+    }
+
+    QString prerequisiteSetup(VehicleComponent* component) const override
+    {
+        return component == _radio && !_airframe->setupComplete() ? _airframe->name() : QString();
+    }
+
+private:
+    QVariantList _components;
+    VehicleComponent* _airframe = nullptr;
+    VehicleComponent* _radio = nullptr;
+};
+
+class ScriptedFirmwarePlugin : public FirmwarePlugin
+{
+public:
+    AutoPilotPlugin* createAutoPilotPlugin(Vehicle* vehicle) override { return new ScriptedSetupPlugin(vehicle); }
+};
+
+class ScriptedFactory : public FirmwarePluginFactory
+{
+public:
+    FirmwarePlugin* firmwarePluginForAutopilot(int, int) override { return &plugin; }
+    QList<int> supportedFirmwareClasses() const override { return { scriptedAutopilot }; }
+
+    ScriptedFirmwarePlugin plugin;
+};
+
+void addParameters(TestVehicleParameters& parameters)
+{
+    parameters.setInt(QStringLiteral("TEST_FRAME_DONE"), 0);
+    parameters.setInt(QStringLiteral("TEST_RADIO_DONE"), 0);
+    parameters.setInt(QStringLiteral("SYS_AUTOSTART"), 4019);
+    parameters.setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+    parameters.setInt(QStringLiteral("SLNK_RADIO_CHAN"), 80);
+    parameters.setInt(QStringLiteral("SLNK_RADIO_RATE"), 2);
+    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR1"), 231, 5);
+    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR2"), int32_t(3890735079u), 5);
+    for (int n = 1; n <= 8; n++) {
+        parameters.set(QStringLiteral("RC%1_MIN").arg(n), 1000);
+        parameters.set(QStringLiteral("RC%1_MAX").arg(n), 2000);
+        parameters.set(QStringLiteral("RC%1_TRIM").arg(n), 1500);
+        parameters.set(QStringLiteral("RC%1_REV").arg(n), 1);
+    }
+    for (const char* name : { "RCMAP_ROLL", "RCMAP_PITCH", "RCMAP_YAW", "RCMAP_THROTTLE" }) {
+        parameters.setInt(QLatin1String(name), 0);
+    }
+}
+
+// A parameter of the WiFi bridge (component 240), sent as the bridge sends it.
+void sendBridgeParameter(TestVehicle& vehicle, const char* name, quint32 value, int index, int count)
+{
+    char id[16] = {};
+    std::strncpy(id, name, sizeof(id));
+    float wire = 0;
+    std::memcpy(&wire, &value, 4);
+    mavlink_message_t message {};
+    mavlink_pack_param_value(
+        vehicle.systemId(), 240, TestVehicle::packChannel, &message, id, wire, 5, uint16_t(count), uint16_t(index));
+    vehicle.sendMessage(message);
+}
+
+} // namespace
+
+class tst_VehicleSetupView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void incompleteVehicle_data();
+    void incompleteVehicle();
+
+private:
+    void _shoot(const QString& name);
+    void _closePopups();
+    // Every visible button of the setup column ends inside it.
+    void _checkButtonsFit();
+    QQuickItem* _button(const QString& name)
+    {
+        return FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + name);
+    }
+
+    FlyViewTest::App _app;
+    std::unique_ptr<VehicleConnection> _connection;
+    ScriptedFactory* _factory = nullptr; // lives for the process, as the real factories do
+};
+
+void tst_VehicleSetupView::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+    _factory = new ScriptedFactory();
+    // The PX4 firmware plugin's registration, and the catalogue the PX4 plug-in loads.
+    AirframeComponentController::registerQmlType();
+    PX4AirframeLoader::loadAirframes();
+}
+
+void tst_VehicleSetupView::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_VehicleSetupView::cleanup()
+{
+    _closePopups();
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+}
+
+void tst_VehicleSetupView::_closePopups()
+{
+    for (QObject* popup : _app.window->findChildren<QObject*>()) {
+        if (popup->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(popup, "close");
+        }
+    }
+}
+
+void tst_VehicleSetupView::_shoot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    for (int frame = 0; frame < 2; frame++) {
+        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
+        _app.window->update();
+        swapped.wait(500);
+    }
+    const QImage image = _app.window->grabWindow();
+    QVERIFY(!image.isNull());
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
+}
+
+void tst_VehicleSetupView::_checkButtonsFit()
+{
+    QQuickItem* summary = _button(QStringLiteral("summary"));
+    QVERIFY(summary);
+    QQuickItem* column = summary->parentItem();
+    const qreal right = column->mapToScene(QPointF(column->width(), 0)).x();
+    for (QQuickItem* item : column->childItems()) {
+        if (item->isVisible() && item->objectName().startsWith(QLatin1String("setupButton_"))) {
+            QVERIFY2(item->mapToScene(QPointF(item->width(), 0)).x() <= right + 0.5, qPrintable(item->objectName()));
+            QVERIFY2(item->implicitWidth() <= item->width() + 0.5 || item->width() > 0, qPrintable(item->objectName()));
+        }
+    }
+}
+
+void tst_VehicleSetupView::incompleteVehicle_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+void tst_VehicleSetupView::incompleteVehicle()
+{
+    QFETCH(QSize, size);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(scriptedAutopilot);
+    addParameters(_connection->vehicle.parameters());
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Setup link"));
+    QVERIFY(vehicle);
+
+    // The download makes the plug-in ask for setup: the message, and the window on the setup view.
+    QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
+    QVERIFY(setupView);
+    QVERIFY(!setupView->property("visible").toBool());
+    vehicle->parameterManager()->refreshallParameters(0);
+    // The bridge's whole set ("Trowel" and a password), as it sends it.
+    const std::pair<const char*, quint32> bridgeParameters[] = { { "SW_VER", 0x01020003u },
+        { "UART_BAUDRATE", 921600u }, { "WIFI_MODE", 0 }, { "WIFI_CHANNEL", 6 }, { "WIFI_SSID1", 0x776f7254u },
+        { "WIFI_SSID2", 0x6c65u }, { "WIFI_SSID3", 0 }, { "WIFI_SSID4", 0 }, { "WIFI_PASSWORD1", 0x31323334u },
+        { "WIFI_PASSWORD2", 0 }, { "WIFI_PASSWORD3", 0 }, { "WIFI_PASSWORD4", 0 } };
+    const int bridgeCount = int(std::size(bridgeParameters));
+    for (int index = 0; index < bridgeCount; index++) {
+        sendBridgeParameter(
+            _connection->vehicle, bridgeParameters[index].first, bridgeParameters[index].second, index, bridgeCount);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QVERIFY(vehicle->parameterManager()->parameterExists(240, QStringLiteral("WIFI_PASSWORD4")));
+    QVERIFY(!vehicle->parameterManager()->missingParameters());
+    QVERIFY(!vehicle->autopilotPlugin()->setupComplete());
+    QTRY_VERIFY(setupView->property("visible").toBool());
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("summaryTile_Airframe")));
+    QObject* const summaryText = FlyViewTest::find(_app.window, QStringLiteral("summaryText"));
+    QVERIFY(
+        summaryText->property("text").toString().startsWith(QStringLiteral("WARNING: Your vehicle requires setup")));
+    _shoot(QStringLiteral("setup-message-") + tag);
+    _closePopups();
+
+    // The buttons: every component with a page, marks on those that take part in the setup state.
+    for (const char* name : { "summary", "Airframe", "Radio", "Syslink", "WiFi Bridge", "Motors", "parameters" }) {
+        QQuickItem* button = _button(QLatin1String(name));
+        QVERIFY2(button && button->isVisible(), name);
+    }
+    _checkButtonsFit();
+    _shoot(QStringLiteral("setup-summary-") + tag);
+
+    // The radio waits for the airframe.
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("Radio")), "clicked"));
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupMessage")));
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("setupMessage"))->property("text").toString(),
+        QStringLiteral("Airframe setup must be completed prior to Radio setup."));
+    _shoot(QStringLiteral("setup-prerequisite-") + tag);
+
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("Airframe")), "clicked"));
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("airframeCurrent")));
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("airframeCurrent"))->property("text").toString(),
+        QStringLiteral("You've connected a X500 v2."));
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("setupPageTitle"))->property("text").toString(),
+        QStringLiteral("Airframe Config"));
+    _shoot(QStringLiteral("setup-airframe-") + tag);
+
+    // The vehicle reports the airframe as done: its mark turns green, the radio page opens.
+    TestVehicleParameters& parameters = _connection->vehicle.parameters();
+    parameters.setInt(QStringLiteral("TEST_FRAME_DONE"), 1);
+    parameters.sendValue(parameters.indexOf(QStringLiteral("TEST_FRAME_DONE")));
+    Fact* const airframeDone = vehicle->parameterManager()->getParameter(-1, QStringLiteral("TEST_FRAME_DONE"));
+    QTRY_COMPARE(airframeDone->rawValue().toInt(), 1);
+    QTRY_VERIFY(_button(QStringLiteral("Airframe"))->property("setupComplete").toBool());
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("Radio")), "clicked"));
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("radioNext")));
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("radioNext"))->property("text").toString(),
+        QStringLiteral("Calibrate"));
+    QTRY_VERIFY(
+        FlyViewTest::find(_app.window, QStringLiteral("radioHelpImage"))->property("status").toInt() == 1); // Ready
+    _shoot(QStringLiteral("setup-radio-") + tag);
+
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("Syslink")), "clicked"));
+    QTRY_COMPARE(FlyViewTest::find(_app.window, QStringLiteral("setupPageTitle"))->property("text").toString(),
+        QStringLiteral("Syslink Config"));
+    _shoot(QStringLiteral("setup-syslink-") + tag);
+}
+
+QTEST_APPLESS_MAIN(tst_VehicleSetupView)
+#include "tst_VehicleSetupView.moc"

@@ -1,0 +1,145 @@
+// The firmware page from the resources in a real QML engine, offscreen, with the application's own
+// QML registrations and a controller whose upgrade thread sees a scripted board on a pseudo-terminal:
+// what the page says before a board is there, the selection dialog, and a flash to the end.
+
+#include "ControllerTestRig.h"
+#include "FirmwareFixtures.h"
+#include "KVXApplication.h"
+#include "KVXTestApp.h"
+#include "ScriptedBootloader.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QStandardPaths>
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+using namespace FirmwareFixtures;
+
+class tst_FirmwareUpgradePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void waitingForBoard();
+    void flashFromTheDialog();
+
+private:
+    QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
+    QString _text(const char* name) const { return _child(name)->property("text").toString(); }
+    // With KVX_SCREENSHOT_DIR set, the page is saved there for a look.
+    void _screenshot(const QString& name);
+
+    std::unique_ptr<TestArguments> _args;
+    std::unique_ptr<KVXApplication> _app;
+    std::unique_ptr<ControllerTestRig> _rig;
+    std::unique_ptr<FirmwareUpgradeController> _controller;
+    std::unique_ptr<QQmlEngine> _engine;
+    std::unique_ptr<QQuickWindow> _window;
+    QQuickItem* _page = nullptr;
+};
+
+void tst_FirmwareUpgradePage::initTestCase()
+{
+    useTestRuntimeDirectory();
+    useTestCredentialStore();
+    QStandardPaths::setTestModeEnabled(true);
+    _args = std::make_unique<TestArguments>();
+    _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), true);
+    _app->setUp();
+    ControllerTestRig::trustTestCertificate();
+}
+
+void tst_FirmwareUpgradePage::cleanupTestCase()
+{
+    _app.reset();
+    _args.reset();
+}
+
+void tst_FirmwareUpgradePage::init()
+{
+    failOnUnexpectedWarnings();
+    _rig = std::make_unique<ControllerTestRig>();
+    _controller = _rig->makeController();
+    _engine = std::make_unique<QQmlEngine>();
+    _engine->addImportPath(QStringLiteral("qrc:/qml"));
+    QQmlComponent component(_engine.get());
+    component.setData(
+        "import QtQuick\nimport QtQuick.Window\n"
+        "Window { width: 1280; height: 800; visible: true\n"
+        "  property var controller\n"
+        "  Loader { objectName: 'loader'; anchors.fill: parent\n"
+        "    Component.onCompleted: setSource('qrc:/qml/FirmwareUpgrade.qml', { controller: controller }) } }",
+        QUrl(QStringLiteral("qrc:/qml/FirmwareUpgradePageTest.qml")));
+    _window.reset(qobject_cast<QQuickWindow*>(
+        component.createWithInitialProperties({ { "controller", QVariant::fromValue<QObject*>(_controller.get()) } })));
+    QVERIFY2(_window, qPrintable(component.errorString()));
+    _page = qvariant_cast<QQuickItem*>(_child("loader")->property("item"));
+    QVERIFY(_page);
+    QCOMPARE(qvariant_cast<QObject*>(_page->property("controller")), _controller.get());
+}
+
+void tst_FirmwareUpgradePage::cleanup()
+{
+    _window.reset();
+    _engine.reset();
+    _controller.reset();
+    _rig.reset();
+}
+
+void tst_FirmwareUpgradePage::_screenshot(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _window->resize(size);
+        QTRY_COMPARE(_page->width(), qreal(size.width()));
+        _window->grabWindow().save(QStringLiteral("%1/firmware-%2-%3.png").arg(folder, name).arg(size.width()));
+    }
+}
+
+void tst_FirmwareUpgradePage::waitingForBoard()
+{
+    QCOMPARE(_page->property("pageName").toString(), QStringLiteral("Firmware"));
+    QTRY_VERIFY(_text("statusLabel").startsWith(QStringLiteral("Plug in your device via USB")));
+    QCOMPARE(qvariant_cast<QObject*>(_controller->property("statusLog")), _child("statusLog"));
+    QCOMPARE(_child("customFirmwareDialog")->property("nameFilters").toStringList().value(0),
+        QStringLiteral("Firmware Files (*.px4 *.apj *.bin *.ihx)"));
+    _screenshot(QStringLiteral("waiting"));
+}
+
+void tst_FirmwareUpgradePage::flashFromTheDialog()
+{
+    ScriptedBootloader board({});
+    _rig->server.setResponse(
+        "/Firmware/stable/px4_fmu-v5_default.px4", { 200, QJsonDocument(jsonImage(50, pattern(5000))).toJson(), {} });
+    _rig->server.setResponse("/repos/PX4/Firmware/releases", { 200, R"([{"name": "v1.14.3"}])", {} });
+    QTRY_VERIFY(_text("statusLabel").startsWith(QStringLiteral("Plug in your device via USB")));
+    _rig->ports.setPorts({ board.portInfo() });
+    QObject* dialog = _child("firmwareSelectDialog");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
+    QVERIFY(_text("statusLabel").startsWith(QStringLiteral("Found device: PX4 FMU V5")));
+    QVERIFY(_child("okButton")->property("enabled").toBool());
+    _screenshot(QStringLiteral("select"));
+
+    QSignalSpy complete(_controller.get(), &FirmwareUpgradeController::flashComplete);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    QVERIFY(complete.wait(20000));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(_text("statusLog").contains(QStringLiteral("Upgrade complete")));
+    QCOMPARE(_child("progressBar")->property("value").toDouble(), 1.0);
+    QCOMPARE(board.flash().left(5000), pattern(5000));
+    _screenshot(QStringLiteral("complete"));
+}
+
+QTEST_APPLESS_MAIN(tst_FirmwareUpgradePage)
+#include "tst_FirmwareUpgradePage.moc"
