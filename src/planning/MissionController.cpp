@@ -43,13 +43,18 @@ MissionController::MissionController(PlanItemContext* masterController, bool fly
         &MissionController::_takeoffItemNotRequiredChanged);
     _updateTimer.setSingleShot(true);
     connect(&_updateTimer, &QTimer::timeout, this, &MissionController::_updateTimeout);
+    // Noted on another receiver: the compression merges only deliveries of a signal with a single
+    // connection to their receiver.
+    connect(this, &MissionController::_recalcFlightPathSegmentsSignal, &_segmentRebuildWatcher,
+        [this] { _segmentRebuildPending = true; });
     connect(this, &MissionController::_recalcFlightPathSegmentsSignal, this,
         &MissionController::_recalcFlightPathSegments, Qt::QueuedConnection);
     connect(this, &MissionController::_recalcMissionFlightStatusSignal, this,
         &MissionController::_recalcMissionFlightStatus, Qt::QueuedConnection);
     connect(this, &MissionController::missionDistanceChanged, this, &MissionController::recalcTerrainProfile);
     // A drag moves an item many times per event-loop pass: each recalculation runs once per pass.
-    KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&MissionController::_recalcFlightPathSegmentsSignal));
+    KVXAppServices::registerCompressedSignal(
+        QMetaMethod::fromSignal(&MissionController::_recalcFlightPathSegmentsSignal));
     KVXAppServices::registerCompressedSignal(
         QMetaMethod::fromSignal(&MissionController::_recalcMissionFlightStatusSignal));
     KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&MissionController::recalcTerrainProfile));
@@ -222,10 +227,10 @@ void MissionController::_initVisualItem(VisualMissionItem* visualItem)
     _visualItems->setDirty(false);
     connect(visualItem, &VisualMissionItem::specifiesCoordinateChanged, this,
         &MissionController::_recalcFlightPathSegmentsSignal);
-    for (auto statusSignal : { &VisualMissionItem::specifiedFlightSpeedChanged,
-             &VisualMissionItem::specifiedGimbalYawChanged, &VisualMissionItem::specifiedGimbalPitchChanged,
-             &VisualMissionItem::specifiedVehicleYawChanged, &VisualMissionItem::additionalTimeDelayChanged,
-             &VisualMissionItem::currentVTOLModeChanged }) {
+    for (auto statusSignal :
+        { &VisualMissionItem::specifiedFlightSpeedChanged, &VisualMissionItem::specifiedGimbalYawChanged,
+            &VisualMissionItem::specifiedGimbalPitchChanged, &VisualMissionItem::specifiedVehicleYawChanged,
+            &VisualMissionItem::additionalTimeDelayChanged, &VisualMissionItem::currentVTOLModeChanged }) {
         connect(visualItem, statusSignal, this, &MissionController::_recalcMissionFlightStatusSignal);
     }
     connect(visualItem, &VisualMissionItem::terrainAltitudeChanged, this,
@@ -239,8 +244,8 @@ void MissionController::_initVisualItem(VisualMissionItem* visualItem)
             qWarning() << "isSimpleItem == true, yet not SimpleMissionItem";
         }
     } else if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(visualItem)) {
-        for (auto statusSignal : { &ComplexMissionItem::complexDistanceChanged,
-                 &ComplexMissionItem::greatestDistanceToChanged }) {
+        for (auto statusSignal :
+            { &ComplexMissionItem::complexDistanceChanged, &ComplexMissionItem::greatestDistanceToChanged }) {
             connect(complexItem, statusSignal, this, &MissionController::_recalcMissionFlightStatusSignal);
         }
         connect(complexItem, &ComplexMissionItem::minAMSLAltitudeChanged, this,
@@ -361,8 +366,8 @@ void MissionController::_setPlannedHomePositionFromFirstCoordinate(const QGeoCoo
 
 void MissionController::applyDefaultMissionAltitude()
 {
-    const double defaultAltitude =
-        SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
+    const double defaultAltitude
+        = SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
     for (int i = 1; i < _visualItems->count(); i++) {
         _visualItems->objectAt<VisualMissionItem*>(i)->applyNewAltitude(defaultAltitude);
     }

@@ -75,8 +75,8 @@ class MissionController : public QObject
     Q_PROPERTY(bool isROIActive MEMBER _isROIActive NOTIFY isROIActiveChanged)
     Q_PROPERTY(bool isROIBeginCurrentItem MEMBER _isROIBeginCurrentItem NOTIFY isROIBeginCurrentItemChanged)
     Q_PROPERTY(bool flyThroughCommandsAllowed MEMBER _flyThroughCommandsAllowed NOTIFY flyThroughCommandsAllowedChanged)
-    Q_PROPERTY(int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY
-            globalAltitudeModeChanged)
+    Q_PROPERTY(
+        int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY globalAltitudeModeChanged)
     Q_PROPERTY(int globalAltitudeModeDefault READ globalAltitudeModeDefault NOTIFY globalAltitudeModeChanged)
     Q_PROPERTY(bool containsItems READ containsItems NOTIFY containsItemsChanged)
     Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
@@ -250,12 +250,13 @@ private:
     void _startUpdateTimer();
     FlightPathSegment* _addFlightPathSegment(
         SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
-    FlightPathSegment* _createFlightPathSegmentWorker(VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
+    FlightPathSegment* _createFlightPathSegmentWorker(
+        VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
     void _addLastSegmentArrow(SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to);
     void _resetMissionFlightStatus();
     void _emitFlightStatusSignals();
-    void _addTimeDistance(bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance,
-        int sequenceNumber);
+    void _addTimeDistance(
+        bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber);
     void _addHoverTime(double hoverTime, double distance, int sequenceNumber);
     void _addCruiseTime(double cruiseTime, double distance, int sequenceNumber);
     void _updateBatteryInfo(int sequenceNumber);
@@ -314,6 +315,8 @@ private:
     double _maxAMSLAltitude = 0;
     bool _missionContainsVTOLTakeoff = false;
     int _segmentRebuildCount = 0;
+    bool _segmentRebuildPending = false; // asked for, not yet run
+    QObject _segmentRebuildWatcher; // context of the connection that sets it
     int _flightStatusPassCount = 0;
     bool _inRecalcSequence = false;
     int _currentPlanViewSeqNum = -1;

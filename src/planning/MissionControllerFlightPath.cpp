@@ -105,8 +105,8 @@ FlightPathSegment* MissionController::_createFlightPathSegmentWorker(
     } else if (terrainFrame) {
         type = FlightPathSegment::SegmentTypeTerrainFrame;
     }
-    auto* const segment =
-        new FlightPathSegment(type, from->exitCoordinate(), alt1, to->coordinate(), alt2, !_flyView, this);
+    auto* const segment
+        = new FlightPathSegment(type, from->exitCoordinate(), alt1, to->coordinate(), alt2, !_flyView, this);
 
     if (takeoff) {
         connect(to, &VisualMissionItem::amslEntryAltChanged, segment, &FlightPathSegment::setCoord1AMSLAlt);
@@ -155,8 +155,9 @@ void MissionController::_addLastSegmentArrow(SegmentTable& oldTable, VisualMissi
     if (!segment) {
         const bool simpleFrom = from->isSimpleItem();
         segment = new FlightPathSegment(FlightPathSegment::SegmentTypeGeneric,
-            simpleFrom ? from->coordinate() : from->exitCoordinate(), simpleFrom ? from->amslEntryAlt() : from->amslExitAlt(),
-            to->coordinate(), to->amslEntryAlt(), !_flyView, this);
+            simpleFrom ? from->coordinate() : from->exitCoordinate(),
+            simpleFrom ? from->amslEntryAlt() : from->amslExitAlt(), to->coordinate(), to->amslEntryAlt(), !_flyView,
+            this);
     }
     _flightPathSegmentHashTable.insert(pair, segment);
     _directionArrows.append(segment);
@@ -164,6 +165,7 @@ void MissionController::_addLastSegmentArrow(SegmentTable& oldTable, VisualMissi
 
 void MissionController::_recalcFlightPathSegments()
 {
+    _segmentRebuildPending = false;
     if (!_visualItems || !_settingsItem) {
         return;
     }
@@ -245,8 +247,8 @@ void MissionController::_recalcFlightPathSegments()
             if (!_flyView || addArrow) {
                 const auto* const lastSimple = qobject_cast<SimpleMissionItem*>(lastFlyThroughItem);
                 const bool terrainFrame = lastSimple && lastSimple->missionItem().frame() == frameGlobalTerrainAlt;
-                FlightPathSegment* const segment =
-                    _addFlightPathSegment(oldTable, lastFlyThroughItem, item, terrainFrame);
+                FlightPathSegment* const segment
+                    = _addFlightPathSegment(oldTable, lastFlyThroughItem, item, terrainFrame);
                 segment->setSpecialVisual(roiActive);
                 if (addArrow) {
                     _directionArrows.append(segment);
@@ -308,10 +310,10 @@ void MissionController::_resetMissionFlightStatus()
     status.vtolMode = _missionContainsVTOLTakeoff ? vtolModeMultiRotor : vtolModeFixedWing;
     vehicle->firmwarePlugin()->batteryConsumptionData(vehicle, status.mAhBattery, status.hoverAmps, status.cruiseAmps);
     if (status.mAhBattery != 0) {
-        const double batteryPercentRemainingAnnounce =
-            SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->rawValue().toDouble();
-        status.ampMinutesAvailable =
-            double(status.mAhBattery) / 1000.0 * 60.0 * ((100.0 - batteryPercentRemainingAnnounce) / 100.0);
+        const double batteryPercentRemainingAnnounce
+            = SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->rawValue().toDouble();
+        status.ampMinutesAvailable
+            = double(status.mAhBattery) / 1000.0 * 60.0 * ((100.0 - batteryPercentRemainingAnnounce) / 100.0);
     }
     _emitFlightStatusSignals();
 }
@@ -370,7 +372,8 @@ void MissionController::_updateBatteryInfo(int sequenceNumber)
     }
     status.hoverAmpsTotal = status.hoverTime / 60.0 * status.hoverAmps;
     status.cruiseAmpsTotal = status.cruiseTime / 60.0 * status.cruiseAmps;
-    status.batteriesRequired = int(std::ceil((status.hoverAmpsTotal + status.cruiseAmpsTotal) / status.ampMinutesAvailable));
+    status.batteriesRequired
+        = int(std::ceil((status.hoverAmpsTotal + status.cruiseAmpsTotal) / status.ampMinutesAvailable));
     if (sequenceNumber != -1 && status.batteriesRequired == 2 && status.batteryChangePoint == -1) {
         status.batteryChangePoint = sequenceNumber - 1;
     }
@@ -382,8 +385,8 @@ void MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
     if (!vehicle->multiRotor() && !vehicle->vtol()) {
         return;
     }
-    const double ascentSpeed =
-        SettingsManager::instance()->appSettings()->offlineEditingAscentSpeed()->rawValue().toDouble();
+    const double ascentSpeed
+        = SettingsManager::instance()->appSettings()->offlineEditingAscentSpeed()->rawValue().toDouble();
     const double climbTime = legTime(std::abs(_settingsItem->amslEntryAlt() - takeoffItem->amslExitAlt()), ascentSpeed);
     _missionFlightStatus.hoverTime += climbTime;
     _missionFlightStatus.totalTime += climbTime;
@@ -411,15 +414,15 @@ void MissionController::_addFlyThroughLeg(
         item->setDistance(distance);
         horizontalDistance += distance;
         item->setDistanceFromStart(horizontalDistance);
-        status.maxTelemetryDistance =
-            qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(item->coordinate()));
+        status.maxTelemetryDistance
+            = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(item->coordinate()));
         _addTimeDistance(inHover, legTime(distance, status.hoverSpeed), legTime(distance, status.cruiseSpeed), 0,
             distance, item->sequenceNumber());
     }
     if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
         const double complexDistance = complexItem->complexDistance();
-        status.maxTelemetryDistance =
-            qMax(status.maxTelemetryDistance, complexItem->greatestDistanceTo(complexItem->exitCoordinate()));
+        status.maxTelemetryDistance
+            = qMax(status.maxTelemetryDistance, complexItem->greatestDistanceTo(complexItem->exitCoordinate()));
         _addTimeDistance(inHover, legTime(complexDistance, status.hoverSpeed),
             legTime(complexDistance, status.cruiseSpeed), 0, complexDistance, complexItem->sequenceNumber());
         horizontalDistance += complexDistance;
@@ -463,6 +466,11 @@ void MissionController::_recalcMissionFlightStatus()
     if (!_visualItems || !_visualItems->count() || !_settingsItem) {
         return;
     }
+    // A pass asked for ahead of a pending segment rebuild would be repeated when the rebuild ends
+    // (it asks for one itself): a drag would cost two passes per event-loop pass.
+    if (_segmentRebuildPending) {
+        return;
+    }
     _flightStatusPassCount++;
     VisualMissionItem* lastFlyThroughItem = _settingsItem;
     const bool homeValid = _settingsItem->coordinate().isValid();
@@ -478,8 +486,8 @@ void MissionController::_recalcMissionFlightStatus()
     _settingsItem->setDistanceFromStart(0);
     _resetMissionFlightStatus();
     MissionFlightStatus& status = _missionFlightStatus;
-    const bool showGimbalOnlyWhenSet =
-        SettingsManager::instance()->planViewSettings()->showGimbalOnlyWhenSet()->rawValue().toBool();
+    const bool showGimbalOnlyWhenSet
+        = SettingsManager::instance()->planViewSettings()->showGimbalOnlyWhenSet()->rawValue().toBool();
 
     for (int i = 0; i < _visualItems->count(); i++) {
         auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
@@ -504,7 +512,8 @@ void MissionController::_recalcMissionFlightStatus()
         }
         if (i > 0 && !linkEndToHome) {
             item->setMissionFlightStatus(status);
-            if (firstCoordinateItem && simpleItem && (command == cmdTakeoff || command == cmdVtolTakeoff) && homeValid) {
+            if (firstCoordinateItem && simpleItem && (command == cmdTakeoff || command == cmdVtolTakeoff)
+                && homeValid) {
                 takeoffFromHome = true;
                 _addTakeoffClimb(simpleItem);
             }
@@ -530,10 +539,10 @@ void MissionController::_recalcMissionFlightStatus()
 
     if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
         const double distance = _settingsItem->exitCoordinate().distanceTo(lastFlyThroughItem->coordinate());
-        const double descentSpeed =
-            SettingsManager::instance()->appSettings()->offlineEditingDescentSpeed()->rawValue().toDouble();
-        const double landTime =
-            legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), descentSpeed);
+        const double descentSpeed
+            = SettingsManager::instance()->appSettings()->offlineEditingDescentSpeed()->rawValue().toDouble();
+        const double landTime
+            = legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), descentSpeed);
         _addTimeDistance(status.vtolMode == vtolModeMultiRotor, legTime(distance, status.hoverSpeed),
             legTime(distance, status.cruiseSpeed), landTime, distance, -1);
     }
@@ -595,7 +604,8 @@ void MissionController::_updateTimeout()
         auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
         if (auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item)) {
             const int command = simpleItem->command();
-            if ((command != cmdWaypoint && command != cmdLand && command != cmdTakeoff) || !item->coordinate().isValid()) {
+            if ((command != cmdWaypoint && command != cmdLand && command != cmdTakeoff)
+                || !item->coordinate().isValid()) {
                 continue;
             }
             const double rawAltitude = simpleItem->altitude()->rawValue().toDouble();

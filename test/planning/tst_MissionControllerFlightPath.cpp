@@ -1,7 +1,9 @@
 // The mission controller's flight path and statistics: segments and arrows between fly-through
 // items, the waypoint path, leg times and holds, return-to-launch ending the flown part, speeds of
 // 0, and the compressed recalculations (one rebuild per event-loop pass however many edits). The
-// application object is real, since it is what compresses the queued recalculation signals.
+// application object is real, since it is what compresses the queued recalculation signals. The
+// terrain under the segments comes from the terrain tests' responder on 127.0.0.1; the items' own
+// terrain never answers.
 #include "AppSettings.h"
 #include "FlightPathSegment.h"
 #include "KVXApplication.h"
@@ -10,7 +12,9 @@
 #include "MissionSettingsItem.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "TerrainTestFixture.h"
 
+#include <QtCore/QBuffer>
 #include <QtTest/QtTest>
 
 using namespace PlanItemTest;
@@ -41,10 +45,14 @@ private:
     void _make(int mavType);
     // Waypoints east of home, 100 m apart, home set first.
     void _waypoints(int count);
+    // Waypoints east of home as a loaded waypoint file: one list for the whole mission, as a large
+    // plan arrives.
+    void _loadWaypoints(int count, double spacing);
     void _settle();
 
     std::unique_ptr<TestArguments> _args;
     std::unique_ptr<KVXApplication> _app;
+    std::unique_ptr<TerrainTest::TerrainServer> _terrain;
     std::unique_ptr<ControllerContext> _context;
     std::unique_ptr<MissionController> _controller;
 };
@@ -54,12 +62,15 @@ void tst_MissionControllerFlightPath::initTestCase()
     _args = std::make_unique<TestArguments>();
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), true);
     PlanItemTest::initProcess(QStringLiteral("TalvenkoMissionControllerFlightPathTest"));
+    QVERIFY(MapsTest::initMapEngine());
+    _terrain = std::make_unique<TerrainTest::TerrainServer>();
 }
 
 void tst_MissionControllerFlightPath::cleanupTestCase()
 {
     _controller.reset();
     _context.reset();
+    _terrain.reset();
 }
 
 void tst_MissionControllerFlightPath::init()
@@ -96,6 +107,26 @@ void tst_MissionControllerFlightPath::_waypoints(int count)
             _controller->insertSimpleMissionItem(home.atDistanceAndAzimuth(100.0 * i, 90), -1));
         item->missionItem().setParam1(0); // no hold
     }
+    _settle();
+}
+
+void tst_MissionControllerFlightPath::_loadWaypoints(int count, double spacing)
+{
+    QByteArray text("KVX WPL 110\n");
+    for (int i = 0; i <= count; i++) {
+        const QGeoCoordinate coordinate = home.atDistanceAndAzimuth(spacing * i, 90);
+        text += QStringLiteral("%1\t0\t%2\t16\t0\t0\t0\t0\t%3\t%4\t50\t1\n")
+                    .arg(i)
+                    .arg(i == 0 ? 0 : 3)
+                    .arg(coordinate.latitude(), 0, 'f', 7)
+                    .arg(coordinate.longitude(), 0, 'f', 7)
+                    .toLatin1();
+    }
+    QBuffer buffer(&text);
+    buffer.open(QIODevice::ReadOnly);
+    QString errorString;
+    QVERIFY2(_controller->_loadTextFile(&buffer, errorString), qPrintable(errorString));
+    QCOMPARE(_controller->visualItems()->count(), count + 1);
     _settle();
 }
 
@@ -139,6 +170,9 @@ void tst_MissionControllerFlightPath::legAndHoldTime()
     _waypoints(2);
     QCOMPARE(qRound(_controller->missionDistance()), 100);
     QCOMPARE(qRound(_controller->missionHoverTime()), 20);
+    // The leg's terrain comes from the local responder.
+    auto* const leg = _controller->simpleFlightPathSegments()->objectAt<FlightPathSegment*>(0);
+    QTRY_VERIFY(!leg->amslTerrainHeights().isEmpty());
     auto* const second = _controller->visualItems()->objectAt<SimpleMissionItem*>(2);
     second->missionItem().setParam1(10); // hold 10 s
     _settle();
@@ -172,7 +206,7 @@ void tst_MissionControllerFlightPath::nothingAfterReturnToLaunch()
 
 void tst_MissionControllerFlightPath::oneRebuildPerPass()
 {
-    _waypoints(5000);
+    _loadWaypoints(5000, 10);
     auto* const dragged = _controller->visualItems()->objectAt<VisualMissionItem*>(2500);
     // A pass still waiting from the build-up would run ahead of the drag's and be counted with it.
     for (int i = 0; i < 10; i++) {
