@@ -112,7 +112,6 @@ signals:
     void offlineChanged(bool offlineEditing);
     void currentPlanFileChanged();
     void planCreatorsChanged(QmlObjectListModel* planCreators);
-    void managerVehicleChanged(Vehicle* managerVehicle);
     void promptForPlanUsageOnVehicleChange();
 
 private slots:
@@ -128,6 +127,7 @@ private slots:
 private:
     // What a running chain has seen fail, by part; reported and marked dirty at its end.
     enum Part { PartMission = 0, PartGeoFence = 1, PartRallyPoints = 2 };
+    enum Chain { ChainNone, ChainLoad, ChainSend };
 
     void _connectControllerSignals();
     void _connectManagers(Vehicle* vehicle);
@@ -162,6 +162,7 @@ private:
     bool _loadRallyPointsPending = false;
     bool _sendGeoFencePending = false;
     bool _sendRallyPointsPending = false;
+    Chain _chain = ChainNone;
     QList<int> _failedChainParts;
     QString _currentPlanFile;
     bool _deleteWhenSendCompleted = false;
