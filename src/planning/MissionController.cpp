@@ -65,12 +65,6 @@ MissionController::~MissionController()
     _deinitAllVisualItems();
 }
 
-void MissionController::start(bool flyView)
-{
-    _flyView = flyView;
-    start();
-}
-
 void MissionController::start()
 {
     start(_flyView);

@@ -39,7 +39,6 @@ class PlanMasterController : public PlanItemContext
     Q_MOC_INCLUDE("Vehicle.h")
     Q_PROPERTY(bool flyView MEMBER _flyView)
     Q_PROPERTY(Vehicle* controllerVehicle READ controllerVehicle CONSTANT)
-    Q_PROPERTY(Vehicle* managerVehicle READ managerVehicle NOTIFY managerVehicleChanged)
     Q_PROPERTY(MissionController* missionController READ missionController CONSTANT)
     Q_PROPERTY(GeoFenceController* geoFenceController READ geoFenceController CONSTANT)
     Q_PROPERTY(RallyPointController* rallyPointController READ rallyPointController CONSTANT)

@@ -230,9 +230,12 @@ void tst_MissionControllerVehicle::failedSendIsDirtyAgain()
     QCOMPARE(done.first().first().toBool(), true);
     QVERIFY(controller->dirty());
     QCOMPARE(dirty.last().first().toBool(), true);
-    QCOMPARE(_backend->messages.count(), 1);
-    QVERIFY2(_backend->messages.first().startsWith(QStringLiteral("Mission upload failed: ")),
+    // The vehicle's report of the failed transfer, and the plan's of its failed upload.
+    QCOMPARE(_backend->messages.count(), 2);
+    QVERIFY2(_backend->messages.first().startsWith(QStringLiteral("Mission transfer failed. Error: ")),
         qPrintable(_backend->messages.first()));
+    QVERIFY2(_backend->messages.last().startsWith(QStringLiteral("Mission upload failed: ")),
+        qPrintable(_backend->messages.last()));
     // The plan is not rebuilt from the vehicle's old list.
     QCOMPARE(controller->visualItems()->count(), 4);
 }

@@ -520,6 +520,14 @@ void tst_PlanMasterController::uploadAndDownloadCompareEqual()
     QJsonObject readRally;
     reader->geoFenceController()->save(readFence);
     reader->rallyPointController()->save(readRally);
+    QList<MissionItem*> sentItems;
+    QList<MissionItem*> readItems;
+    QObject itemParent;
+    MissionController::_convertToMissionItems(master->missionController()->visualItems(), sentItems, &itemParent);
+    MissionController::_convertToMissionItems(reader->missionController()->visualItems(), readItems, &itemParent);
+    QCOMPARE(readItems.count(), sentItems.count());
+    // Home comes from the vehicle's position, not from the plan.
+    QCOMPARE(PlanItemTest::describe(readItems).mid(1), PlanItemTest::describe(sentItems).mid(1));
     QVERIFY2(nearlyEqual(readFence, sentFence), QJsonDocument(readFence).toJson().constData());
     QVERIFY2(nearlyEqual(readRally, sentRally), QJsonDocument(readRally).toJson().constData());
     QCOMPARE(reader->geoFenceController()->polygons()->count(), 2);

@@ -15,6 +15,9 @@ class Vehicle;
 class PlanItemContext : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("Vehicle.h")
+    // Here, beside its signal: moc takes a notifying signal with an argument only from the class itself.
+    Q_PROPERTY(Vehicle* managerVehicle READ managerVehicle NOTIFY managerVehicleChanged)
 
 public:
     explicit PlanItemContext(QObject* parent = nullptr);
