@@ -48,6 +48,7 @@ void tst_PlanQmlTypes::referenceOnly_data()
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("type");
 
+    QTest::newRow("CameraCalc") << "Korvane" << "CameraCalc";
     QTest::newRow("MissionController") << "Korvane.Controllers" << "MissionController";
     QTest::newRow("GeoFenceController") << "Korvane.Controllers" << "GeoFenceController";
     QTest::newRow("RallyPointController") << "Korvane.Controllers" << "RallyPointController";
