@@ -18,6 +18,7 @@
 #include <QtCore/QStringList>
 #include <QtPositioning/QGeoCoordinate>
 
+class ComplexMissionItem;
 class FlightPathSegment;
 class MissionItem;
 class MissionSettingsItem;
@@ -209,6 +210,8 @@ private:
     void _applyLoadedVehicleSettings();
     void _initLoadedVisualItems(QmlObjectListModel* loadedVisualItems);
     void _scanForAdditionalSettings(QmlObjectListModel* visualItems);
+    // The landing pattern a file's "complexItemType" names, not yet loaded; null for other types.
+    ComplexMissionItem* _newLandingPattern(const QString& complexItemType);
     QmlObjectListModel* _newLoadList();
     void _discardLoadList(QmlObjectListModel* visualItems);
 
