@@ -10,12 +10,16 @@
 //
 // Threading: GUI thread only.
 
+#include "KVXGeoBoundingCube.h"
+#include "MissionFlightStatus.h"
 #include "QmlObjectListModel.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
 class ComplexMissionItem;
@@ -40,6 +44,22 @@ class MissionController : public QObject
     Q_PROPERTY(QmlObjectListModel* visualItems READ visualItems NOTIFY visualItemsChanged)
     Q_PROPERTY(QStringList complexMissionItemNames READ complexMissionItemNames NOTIFY complexMissionItemNamesChanged)
     Q_PROPERTY(QGeoCoordinate plannedHomePosition READ plannedHomePosition NOTIFY plannedHomePositionChanged)
+    Q_PROPERTY(QmlObjectListModel* simpleFlightPathSegments READ simpleFlightPathSegments CONSTANT)
+    Q_PROPERTY(QmlObjectListModel* directionArrows READ directionArrows CONSTANT)
+    Q_PROPERTY(QmlObjectListModel* incompleteComplexItemLines READ incompleteComplexItemLines CONSTANT)
+    Q_PROPERTY(QVariantList waypointPath READ waypointPath NOTIFY waypointPathChanged)
+    Q_PROPERTY(double missionDistance READ missionDistance NOTIFY missionDistanceChanged)
+    Q_PROPERTY(double missionTime READ missionTime NOTIFY missionTimeChanged)
+    Q_PROPERTY(double missionHoverDistance READ missionHoverDistance NOTIFY missionHoverDistanceChanged)
+    Q_PROPERTY(double missionCruiseDistance READ missionCruiseDistance NOTIFY missionCruiseDistanceChanged)
+    Q_PROPERTY(double missionHoverTime READ missionHoverTime NOTIFY missionHoverTimeChanged)
+    Q_PROPERTY(double missionCruiseTime READ missionCruiseTime NOTIFY missionCruiseTimeChanged)
+    Q_PROPERTY(double missionMaxTelemetry READ missionMaxTelemetry NOTIFY missionMaxTelemetryChanged)
+    Q_PROPERTY(int batteryChangePoint READ batteryChangePoint NOTIFY batteryChangePointChanged)
+    Q_PROPERTY(int batteriesRequired READ batteriesRequired NOTIFY batteriesRequiredChanged)
+    Q_PROPERTY(KVXGeoBoundingCube* travelBoundingCube READ travelBoundingCube NOTIFY missionBoundingCubeChanged)
+    Q_PROPERTY(double minAMSLAltitude READ minAMSLAltitude WRITE setMinAMSLAltitude NOTIFY minAMSLAltitudeChanged)
+    Q_PROPERTY(double maxAMSLAltitude READ maxAMSLAltitude WRITE setMaxAMSLAltitude NOTIFY maxAMSLAltitudeChanged)
     Q_PROPERTY(QGeoCoordinate previousCoordinate READ previousCoordinate WRITE setPreviousCoordinate NOTIFY
             previousCoordinateChanged)
     Q_PROPERTY(FlightPathSegment* splitSegment READ splitSegment WRITE setSplitSegment NOTIFY splitSegmentChanged)
@@ -56,8 +76,8 @@ class MissionController : public QObject
     Q_PROPERTY(bool isROIActive MEMBER _isROIActive NOTIFY isROIActiveChanged)
     Q_PROPERTY(bool isROIBeginCurrentItem MEMBER _isROIBeginCurrentItem NOTIFY isROIBeginCurrentItemChanged)
     Q_PROPERTY(bool flyThroughCommandsAllowed MEMBER _flyThroughCommandsAllowed NOTIFY flyThroughCommandsAllowedChanged)
-    Q_PROPERTY(int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY
-            globalAltitudeModeChanged)
+    Q_PROPERTY(
+        int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY globalAltitudeModeChanged)
     Q_PROPERTY(int globalAltitudeModeDefault READ globalAltitudeModeDefault NOTIFY globalAltitudeModeChanged)
     Q_PROPERTY(bool containsItems READ containsItems NOTIFY containsItemsChanged)
     Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
@@ -97,11 +117,37 @@ public:
     bool containsItems() const { return _visualItems && _visualItems->count() > 1; }
     bool dirty() const { return _visualItems && _visualItems->dirty(); }
     bool flyView() const { return _flyView; }
+    QmlObjectListModel* simpleFlightPathSegments() { return &_simpleFlightPathSegments; }
+    QmlObjectListModel* directionArrows() { return &_directionArrows; }
+    QmlObjectListModel* incompleteComplexItemLines() { return &_incompleteComplexItemLines; }
+    QVariantList waypointPath() const { return _waypointPath; }
+    double missionDistance() const { return _missionFlightStatus.totalDistance; }
+    double missionTime() const { return _missionFlightStatus.totalTime; }
+    double missionHoverDistance() const { return _missionFlightStatus.hoverDistance; }
+    double missionCruiseDistance() const { return _missionFlightStatus.cruiseDistance; }
+    double missionHoverTime() const { return _missionFlightStatus.hoverTime; }
+    double missionCruiseTime() const { return _missionFlightStatus.cruiseTime; }
+    double missionMaxTelemetry() const { return _missionFlightStatus.maxTelemetryDistance; }
+    int batteryChangePoint() const { return _missionFlightStatus.batteryChangePoint; }
+    int batteriesRequired() const { return _missionFlightStatus.batteriesRequired; }
+    const MissionFlightStatus& missionFlightStatus() const { return _missionFlightStatus; }
+    KVXGeoBoundingCube* travelBoundingCube() { return &_travelBoundingCube; }
+    QGeoCoordinate takeoffCoordinate() const { return _takeoffCoordinate; }
+    double minAMSLAltitude() const { return _minAMSLAltitude; }
+    double maxAMSLAltitude() const { return _maxAMSLAltitude; }
+    FlightPathSegment* segmentBetween(VisualMissionItem* from, VisualMissionItem* to) const;
+    // Passes of the two recalculations so far; a burst of edits in one event-loop pass adds one each.
+    int segmentRebuildCount() const { return _segmentRebuildCount; }
+    int flightStatusPassCount() const { return _flightStatusPassCount; }
+    // The quiet time before the travel bounding cube is recomputed; tests shorten it.
+    void setUpdateTimerInterval(int msecs) { _updateTimerMs = msecs; }
 
     void setPreviousCoordinate(const QGeoCoordinate& previousCoordinate);
     void setSplitSegment(FlightPathSegment* splitSegment);
     void setGlobalAltitudeMode(int altMode);
     void setDirty(bool dirty);
+    void setMinAMSLAltitude(double altitude);
+    void setMaxAMSLAltitude(double altitude);
 
     Q_INVOKABLE VisualMissionItem* insertSimpleMissionItem(
         const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
@@ -157,6 +203,20 @@ signals:
     void globalAltitudeModeChanged();
     void containsItemsChanged(bool containsItems);
     void dirtyChanged(bool dirty);
+    void waypointPathChanged();
+    void missionDistanceChanged(double missionDistance);
+    void missionTimeChanged();
+    void missionHoverDistanceChanged(double missionHoverDistance);
+    void missionHoverTimeChanged();
+    void missionCruiseDistanceChanged(double missionCruiseDistance);
+    void missionCruiseTimeChanged();
+    void missionMaxTelemetryChanged(double missionMaxTelemetry);
+    void batteryChangePointChanged(int batteryChangePoint);
+    void batteriesRequiredChanged(int batteriesRequired);
+    void missionBoundingCubeChanged();
+    void minAMSLAltitudeChanged(double minAMSLAltitude);
+    void maxAMSLAltitudeChanged(double maxAMSLAltitude);
+    void recalcTerrainProfile();
     void _recalcFlightPathSegmentsSignal();
     void _recalcMissionFlightStatusSignal();
 
@@ -168,6 +228,10 @@ private slots:
     void _visualItemsDirtyChanged(bool dirty);
     void _updateContainsItems();
     void _takeoffItemNotRequiredChanged();
+    void _recalcFlightPathSegments();
+    void _recalcMissionFlightStatus();
+    void _updateTimeout();
+    void _complexBoundingBoxChanged();
 
 private:
     // What a version-2 mission asks of the plan's vehicle and settings; applied only once the whole
@@ -181,7 +245,27 @@ private:
         QVariant hoverSpeed;
     };
 
+    using SegmentTable = QHash<QPair<VisualMissionItem*, VisualMissionItem*>, FlightPathSegment*>;
+
     Vehicle* _controllerVehicle() const;
+    void _startUpdateTimer();
+    FlightPathSegment* _addFlightPathSegment(
+        SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
+    FlightPathSegment* _createFlightPathSegmentWorker(
+        VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
+    void _addLastSegmentArrow(SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to);
+    void _resetMissionFlightStatus();
+    void _emitFlightStatusSignals();
+    void _addTimeDistance(
+        bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber);
+    void _addHoverTime(double hoverTime, double distance, int sequenceNumber);
+    void _addCruiseTime(double cruiseTime, double distance, int sequenceNumber);
+    void _updateBatteryInfo(int sequenceNumber);
+    void _addTakeoffClimb(SimpleMissionItem* takeoffItem);
+    void _addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome,
+        double& horizontalDistance);
+    void _takeSpeedAndVtolMode(VisualMissionItem* item);
+    void _updateAltitudePercents();
     Vehicle* _managerVehicle() const;
     void _addMissionSettings(QmlObjectListModel* visualItems);
     // Drops the shown list (its items go with it) and shows the given one, not yet initialised.
@@ -220,7 +304,23 @@ private:
     QmlObjectListModel* _visualItems = nullptr; // child
     MissionSettingsItem* _settingsItem = nullptr;
     TakeoffMissionItem* _takeoffMissionItem = nullptr;
-    QHash<QPair<VisualMissionItem*, VisualMissionItem*>, FlightPathSegment*> _flightPathSegmentHashTable;
+    QmlObjectListModel _simpleFlightPathSegments;
+    QmlObjectListModel _directionArrows;
+    QmlObjectListModel _incompleteComplexItemLines;
+    QVariantList _waypointPath;
+    SegmentTable _flightPathSegmentHashTable;
+    MissionFlightStatus _missionFlightStatus;
+    QTimer _updateTimer;
+    int _updateTimerMs = updateTimerMs;
+    KVXGeoBoundingCube _travelBoundingCube;
+    QGeoCoordinate _takeoffCoordinate;
+    double _minAMSLAltitude = 0;
+    double _maxAMSLAltitude = 0;
+    bool _missionContainsVTOLTakeoff = false;
+    int _segmentRebuildCount = 0;
+    bool _segmentRebuildPending = false; // asked for, not yet run
+    QObject _segmentRebuildWatcher; // context of the connection that sets it
+    int _flightStatusPassCount = 0;
     bool _inRecalcSequence = false;
     int _currentPlanViewSeqNum = -1;
     int _currentPlanViewVIIndex = -1;
