@@ -6,8 +6,8 @@
 #include "JsonHelper.h"
 #include "MissionController.h"
 #include "MissionItem.h"
+#include "LandingTestTerrain.h"
 #include "PlanItemTestFixture.h"
-#include "TerrainTestFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
@@ -18,22 +18,7 @@
 
 using namespace PlanItemTest;
 
-namespace {
-
-// Flat at 400 m, with a 430 m hill on the cells 100 to 250 m east of (47.00045, 8.50035), one
-// terrain everywhere in the process since the tile cache keeps what it was served.
-const QGeoCoordinate hillLanding(47.00045, 8.50035, 0);
-
-int terrainHeight(int x, int y, int row, int column)
-{
-    const QGeoCoordinate centre = TerrainTest::cellCentre(x, y, row, column);
-    const double distance = centre.distanceTo(hillLanding);
-    const bool onHill = std::abs(centre.latitude() - hillLanding.latitude()) < TerrainTest::cellSize / 2
-        && centre.longitude() > hillLanding.longitude() && distance > 100 && distance < 250;
-    return onHill ? 430 : 400;
-}
-
-} // namespace
+using LandingTestTerrain::hillLanding;
 
 class tst_FixedWingLandingComplexItem : public QObject
 {
@@ -68,10 +53,8 @@ private:
 void tst_FixedWingLandingComplexItem::initTestCase()
 {
     PlanItemTest::initProcess(QStringLiteral("TalvenkoFixedWingLandingTest"));
-    QVERIFY(MapsTest::initMapEngine());
-    // One responder for the process: tile requests of an earlier test function may still be on their way.
-    _server = std::make_unique<TerrainTest::TerrainServer>();
-    _server->heights = &terrainHeight;
+    _server = LandingTestTerrain::start();
+    QVERIFY(_server);
 }
 
 void tst_FixedWingLandingComplexItem::cleanupTestCase()
