@@ -58,9 +58,6 @@ MissionController::MissionController(PlanItemContext* masterController, bool fly
     KVXAppServices::registerCompressedSignal(
         QMetaMethod::fromSignal(&MissionController::_recalcMissionFlightStatusSignal));
     KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&MissionController::recalcTerrainProfile));
-    Vehicle* const vehicle = _managerVehicle();
-    connect(vehicle, &Vehicle::defaultCruiseSpeedChanged, this, &MissionController::_recalcMissionFlightStatusSignal);
-    connect(vehicle, &Vehicle::defaultHoverSpeedChanged, this, &MissionController::_recalcMissionFlightStatusSignal);
 }
 
 MissionController::~MissionController()
@@ -70,6 +67,22 @@ MissionController::~MissionController()
 
 void MissionController::start()
 {
+    start(_flyView);
+}
+
+void MissionController::start(bool flyView)
+{
+    _flyView = flyView;
+    _managerVehicleChanged(_managerVehicle());
+    // A plan class that declared the signal again would emit its own, which this never hears.
+    const char* const managerVehicleSignal = "managerVehicleChanged(Vehicle*)";
+    if (_masterController->metaObject()->indexOfSignal(managerVehicleSignal)
+        != PlanItemContext::staticMetaObject.indexOfSignal(managerVehicleSignal)) {
+        qWarning() << "MissionController:" << _masterController->metaObject()->className()
+                   << "hides PlanItemContext::managerVehicleChanged";
+    }
+    connect(_masterController, &PlanItemContext::managerVehicleChanged, this,
+        &MissionController::_managerVehicleChanged, Qt::UniqueConnection);
     _addMissionSettings(_visualItems);
     _initAllVisualItems();
 }
@@ -390,6 +403,7 @@ void MissionController::_replaceVisualItems(QmlObjectListModel* newVisualItems)
 {
     if (_visualItems) {
         _deinitAllVisualItems();
+        _dropFlightPathSegments();
         _visualItems->clearAndDeleteContents();
         _visualItems->deleteLater();
     }

@@ -5,8 +5,10 @@
 // coordinate is the planned home; every other item takes the sequence numbers that follow the item
 // before it. The controller inserts and removes items under the editor's rules, keeps the plan
 // view's current item with the kinds of item that may be inserted after it, and reads and writes
-// the mission object of a plan file, the ".mission" files and the "KVX WPL" waypoint files.
-// MissionControllerFiles.cpp holds the file formats.
+// the mission object of a plan file, the ".mission" files and the "KVX WPL" waypoint files, and
+// exchanges the mission with the vehicle through the manager vehicle's MissionManager.
+// MissionControllerFiles.cpp holds the file formats, MissionControllerFlightPath.cpp the flight path
+// and its statistics, MissionControllerVehicle.cpp the exchange with the vehicle.
 //
 // Threading: GUI thread only.
 
@@ -25,6 +27,7 @@
 class ComplexMissionItem;
 class FlightPathSegment;
 class MissionItem;
+class MissionManager;
 class MissionSettingsItem;
 class PlanItemContext;
 class QIODevice;
@@ -79,10 +82,23 @@ class MissionController : public QObject
     Q_PROPERTY(
         int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY globalAltitudeModeChanged)
     Q_PROPERTY(int globalAltitudeModeDefault READ globalAltitudeModeDefault NOTIFY globalAltitudeModeChanged)
+    Q_PROPERTY(double progressPct READ progressPct NOTIFY progressPctChanged)
+    Q_PROPERTY(int missionItemCount READ missionItemCount NOTIFY missionItemCountChanged)
+    Q_PROPERTY(int currentMissionIndex READ currentMissionIndex NOTIFY currentMissionIndexChanged)
+    Q_PROPERTY(int resumeMissionIndex READ resumeMissionIndex NOTIFY resumeMissionIndexChanged)
+    Q_PROPERTY(bool syncInProgress READ syncInProgress NOTIFY syncInProgressChanged)
     Q_PROPERTY(bool containsItems READ containsItems NOTIFY containsItemsChanged)
     Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
 
 public:
+    enum SendToVehiclePreCheckState {
+        SendToVehiclePreCheckStateOk = 0,
+        SendToVehiclePreCheckStateNoActiveVehicle = 1,
+        SendToVehiclePreCheckStateFirwmareVehicleMismatch = 2,
+        SendToVehiclePreCheckStateActiveMission = 3,
+    };
+    Q_ENUM(SendToVehiclePreCheckState)
+
     static constexpr int missionFileVersion = 2;
     static constexpr int updateTimerMs = 5000;
 
@@ -90,8 +106,11 @@ public:
     MissionController(PlanItemContext* masterController, bool flyView, QObject* parent = nullptr);
     ~MissionController() override;
 
-    // Gives the empty list its settings item.
+    // Binds the controller to the plan's manager vehicle (and follows its changes) and gives the
+    // empty list its settings item.
     void start();
+    // The same for a plan whose master learns its view only when it starts.
+    void start(bool flyView);
 
     QmlObjectListModel* visualItems() const { return _visualItems; }
     MissionSettingsItem* settingsItem() const { return _settingsItem; }
@@ -139,6 +158,15 @@ public:
     // Passes of the two recalculations so far; a burst of edits in one event-loop pass adds one each.
     int segmentRebuildCount() const { return _segmentRebuildCount; }
     int flightStatusPassCount() const { return _flightStatusPassCount; }
+    double progressPct() const { return _progressPct; }
+    int missionItemCount() const { return _missionItemCount; }
+    // The vehicle's current item as a plan-view sequence number; -1 outside the fly view.
+    int currentMissionIndex() const;
+    // The plan-view sequence number to resume the mission at; 0 for none.
+    int resumeMissionIndex() const;
+    // The manager vehicle's mission transfer is running.
+    bool syncInProgress() const;
+
     // The quiet time before the travel bounding cube is recomputed; tests shorten it.
     void setUpdateTimerInterval(int msecs) { _updateTimerMs = msecs; }
 
@@ -166,6 +194,17 @@ public:
     Q_INVOKABLE void setCurrentPlanViewSeqNum(int sequenceNumber, bool force);
     // Empties the mission (local only).
     Q_INVOKABLE void removeAll();
+
+    // The exchange with the manager vehicle. Refused (with a warning) offline and while a transfer
+    // runs.
+    void sendToVehicle();
+    void loadFromVehicle();
+    void removeAllFromVehicle();
+    // Shows the manager vehicle's mission now (false), or later when its manager reports (true:
+    // offline, or the vehicle's mission is still in transfer).
+    bool showPlanFromManagerVehicle();
+    Q_INVOKABLE SendToVehiclePreCheckState sendToVehiclePreCheck() const;
+    Q_INVOKABLE void resumeMission(int resumeIndex);
 
     // The first item state that is not ReadyForSave, in list order.
     int readyForSaveState() const;
@@ -217,6 +256,14 @@ signals:
     void minAMSLAltitudeChanged(double minAMSLAltitude);
     void maxAMSLAltitudeChanged(double maxAMSLAltitude);
     void recalcTerrainProfile();
+    void newItemsFromVehicle();
+    void missionItemCountChanged(int missionItemCount);
+    void progressPctChanged(double progressPct);
+    void currentMissionIndexChanged(int currentMissionIndex);
+    void resumeMissionIndexChanged();
+    void resumeMissionReady();
+    void resumeMissionUploadFail();
+    void syncInProgressChanged(bool syncInProgress);
     void _recalcFlightPathSegmentsSignal();
     void _recalcMissionFlightStatusSignal();
 
@@ -232,6 +279,14 @@ private slots:
     void _recalcMissionFlightStatus();
     void _updateTimeout();
     void _complexBoundingBoxChanged();
+    void _managerVehicleChanged(Vehicle* managerVehicle);
+    void _newMissionItemsAvailableFromVehicle(bool removeAllRequested);
+    void _managerSendComplete(bool error);
+    void _managerRemoveAllComplete(bool error);
+    void _managerError(int errorCode, const QString& errorMsg);
+    void _inProgressChanged(bool inProgress);
+    void _progressPctChanged(double progressPct);
+    void _currentMissionIndexChanged(int sequenceNumber);
 
 private:
     // What a version-2 mission asks of the plan's vehicle and settings; applied only once the whole
@@ -267,6 +322,16 @@ private:
     void _takeSpeedAndVtolMode(VisualMissionItem* item);
     void _updateAltitudePercents();
     Vehicle* _managerVehicle() const;
+    // No real vehicle is the plan's manager vehicle.
+    bool _offline() const;
+    // Whether a vehicle operation may run now; logs the refusal in the operation's name otherwise.
+    bool _vehicleOperationAllowed(const char* operation) const;
+    // Plan-view sequence number of a vehicle mission index (and back): one apart when the
+    // firmware's missions carry no home item.
+    int _homeItemOffset() const;
+    void _disconnectManagerVehicle();
+    // Deletes every segment at once: they point at the items of a list being replaced.
+    void _dropFlightPathSegments();
     void _addMissionSettings(QmlObjectListModel* visualItems);
     // Drops the shown list (its items go with it) and shows the given one, not yet initialised.
     void _replaceVisualItems(QmlObjectListModel* newVisualItems);
@@ -300,7 +365,7 @@ private:
     void _discardLoadList(QmlObjectListModel* visualItems);
 
     PlanItemContext* const _masterController;
-    const bool _flyView;
+    bool _flyView;
     QmlObjectListModel* _visualItems = nullptr; // child
     MissionSettingsItem* _settingsItem = nullptr;
     TakeoffMissionItem* _takeoffMissionItem = nullptr;
@@ -336,4 +401,11 @@ private:
     bool _isROIBeginCurrentItem = false;
     int _globalAltMode = 1; // PlanAltitudeMode::Relative
     LoadedVehicleSettings _loadedVehicleSettings;
+    Vehicle* _boundManagerVehicle = nullptr;
+    MissionManager* _missionManager = nullptr; // the bound vehicle's
+    QList<QMetaObject::Connection> _managerConnections;
+    bool _itemsRequested = false;
+    int _missionItemCount = 0;
+    double _progressPct = 0;
+    QString _lastManagerError; // of the running transfer
 };

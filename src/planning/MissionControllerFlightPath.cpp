@@ -163,6 +163,25 @@ void MissionController::_addLastSegmentArrow(SegmentTable& oldTable, VisualMissi
     _directionArrows.append(segment);
 }
 
+void MissionController::_dropFlightPathSegments()
+{
+    _simpleFlightPathSegments.beginReset();
+    _directionArrows.beginReset();
+    _simpleFlightPathSegments.clear();
+    _directionArrows.clear();
+    _simpleFlightPathSegments.endReset();
+    _directionArrows.endReset();
+    for (int i = 0; i < _visualItems->count(); i++) {
+        _visualItems->objectAt<VisualMissionItem*>(i)->setSimpleFlightPathSegment(nullptr);
+    }
+    qDeleteAll(_flightPathSegmentHashTable);
+    _flightPathSegmentHashTable.clear();
+    if (_splitSegment) {
+        _splitSegment = nullptr;
+        emit splitSegmentChanged();
+    }
+}
+
 void MissionController::_recalcFlightPathSegments()
 {
     _segmentRebuildPending = false;
