@@ -15,6 +15,7 @@
 #include "GeoTagController.h"
 #include "GStreamer.h"
 #include "JoystickManager.h"
+#include "VehicleJoystickAdapter.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
@@ -190,6 +191,7 @@ void KVXApplication::bootNormally()
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
     registerPlanVehicleServices(*MultiVehicleManager::instance());
     LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+    VehicleJoystickAdapter::registerVehicleService(*MultiVehicleManager::instance(), *JoystickManager::instance());
     // The value grid cells and the position editor reach the vehicles through it, from the moment the
     // root window makes them (a cell made before it never follows the active vehicle); it goes with
     // the manager.
