@@ -14,6 +14,7 @@
 #include "GPSMetaTypes.h"
 #include "GeoTagController.h"
 #include "GStreamer.h"
+#include "JoystickConfigController.h"
 #include "JoystickManager.h"
 #include "VehicleJoystickAdapter.h"
 #include "JsonHelper.h"
@@ -132,11 +133,11 @@ void KVXApplication::_registerQmlTypes()
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();
     JoystickManager::registerQmlTypes();
+    JoystickConfigController::registerQmlType();
     registerVehicleSetupQmlTypes();
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
-    // The set-up's own registrations. GimbalController and JoystickConfigController join in their
-    // places as their areas arrive; AutoPilotPlugin, VehicleComponent and the shared setup
+    // The set-up's own registrations. GimbalController joins in its place as its area arrives; AutoPilotPlugin, VehicleComponent and the shared setup
     // controllers come with registerVehicleSetupQmlTypes above.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
