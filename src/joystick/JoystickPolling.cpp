@@ -19,6 +19,27 @@ namespace {
 constexpr int loopSleepMsecs = 2;
 constexpr int previousStateCount = 256;
 
+using ActionEmitter = void (*)(Joystick*);
+struct DownOnlyAction {
+    const char* name;
+    ActionEmitter fire;
+};
+
+// True when the table names the action; it fires on the button going down only.
+template <size_t N>
+bool performDownOnly(const DownOnlyAction (&table)[N], const QString& action, bool buttonDown, Joystick* joystick)
+{
+    for (const DownOnlyAction& entry : table) {
+        if (action == QLatin1String(entry.name)) {
+            if (buttonDown) {
+                entry.fire(joystick);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void Joystick::run()
@@ -335,8 +356,7 @@ bool Joystick::_performCameraOrGimbalAction(const QString& action, bool buttonDo
         }
         return true;
     }
-    using Emit = void (*)(Joystick*);
-    static const std::pair<const char*, Emit> downOnly[] = {
+    static const DownOnlyAction downOnly[] = {
         { "Step Zoom In", [](Joystick* j) { emit j->stepZoom(1); } },
         { "Step Zoom Out", [](Joystick* j) { emit j->stepZoom(-1); } },
         { "Next Video Stream", [](Joystick* j) { emit j->stepStream(1); } },
@@ -351,34 +371,17 @@ bool Joystick::_performCameraOrGimbalAction(const QString& action, bool buttonDo
         { "Gimbal Yaw Lock", [](Joystick* j) { emit j->gimbalYawLock(true); } },
         { "Gimbal Yaw Follow", [](Joystick* j) { emit j->gimbalYawLock(false); } },
     };
-    for (const auto& [name, fire] : downOnly) {
-        if (action == QLatin1String(name)) {
-            if (buttonDown) {
-                fire(this);
-            }
-            return true;
-        }
-    }
-    return false;
+    return performDownOnly(downOnly, action, buttonDown, this);
 }
 
 bool Joystick::_performVehicleAction(const QString& action, bool buttonDown)
 {
-    using Emit = void (*)(Joystick*);
-    static const std::pair<const char*, Emit> downOnly[] = {
+    static const DownOnlyAction downOnly[] = {
         { "Emergency Stop", [](Joystick* j) { emit j->emergencyStop(); } },
         { "Gripper Close", [](Joystick* j) { emit j->gripperAction(1); } },
         { "Gripper Open", [](Joystick* j) { emit j->gripperAction(0); } },
         { "Landing gear deploy", [](Joystick* j) { emit j->landingGearDeploy(); } },
         { "Landing gear retract", [](Joystick* j) { emit j->landingGearRetract(); } },
     };
-    for (const auto& [name, fire] : downOnly) {
-        if (action == QLatin1String(name)) {
-            if (buttonDown) {
-                fire(this);
-            }
-            return true;
-        }
-    }
-    return false;
+    return performDownOnly(downOnly, action, buttonDown, this);
 }

@@ -16,7 +16,7 @@ VehicleJoystickAdapter::VehicleJoystickAdapter(Vehicle& vehicle, JoystickManager
     : JoystickVehicle(parent)
     , _vehicleForSend(&vehicle)
     , _vehicle(&vehicle)
-    , _joysticks(joysticks)
+    , _joysticks(&joysticks)
 {
     connect(&vehicle, &Vehicle::joystickEnabledChanged, this, &JoystickVehicle::joystickEnabledChanged);
     connect(&vehicle, &Vehicle::armedChanged, this, &JoystickVehicle::armedChanged);
@@ -210,22 +210,22 @@ void VehicleJoystickAdapter::gimbalYawLock(bool)
 
 bool VehicleJoystickAdapter::joysticksAvailable() const
 {
-    return !_joysticks.joystickNames().isEmpty();
+    return _joysticks && !_joysticks->joystickNames().isEmpty();
 }
 
 void VehicleJoystickAdapter::bindActiveJoystick()
 {
-    if (Joystick* const joystick = _joysticks.activeJoystick()) {
+    if (Joystick* const joystick = _joysticks ? _joysticks->activeJoystick() : nullptr) {
         joystick->bindToVehicle(this);
     }
 }
 
 void VehicleJoystickAdapter::_activeJoystickChanged()
 {
-    if (!_vehicle) {
+    if (!_vehicle || !_joysticks) {
         return;
     }
-    if (_joysticks.activeJoystick()) {
+    if (_joysticks->activeJoystick()) {
         QSettings settings;
         settings.beginGroup(QStringLiteral("Vehicle%1").arg(_vehicle->id()));
         _vehicle->setJoystickEnabled(settings.value(QStringLiteral("JoystickEnabled"), false).toBool());

@@ -13,6 +13,8 @@
 
 #include <QtCore/QPointer>
 
+#include "JoystickManager.h"
+
 class JoystickManager;
 class MultiVehicleManager;
 class Vehicle;
@@ -67,5 +69,5 @@ private:
 
     Vehicle* const _vehicleForSend; // outlives the adapter (its parent); read from the polling thread
     QPointer<Vehicle> _vehicle;
-    JoystickManager& _joysticks;
+    QPointer<JoystickManager> _joysticks; // the process's; null once it is gone at shutdown
 };

@@ -6,6 +6,7 @@
 #include "JoystickManager.h"
 #include "JoystickSDL.h"
 #include "VehicleTestFixture.h"
+#include "VirtualSdlDevice.h"
 
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
@@ -17,35 +18,14 @@
 
 namespace {
 
-class VirtualStick
+class VirtualStick : public VirtualSdlDevice
 {
 public:
     explicit VirtualStick(int axes)
+        : VirtualSdlDevice("Wizard Stick", axes, 2, 0)
     {
-        SDL_VirtualJoystickDesc desc {};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-        desc.naxes = Uint16(axes);
-        desc.nbuttons = 2;
-        desc.name = "Wizard Stick";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        _instanceId = SDL_JoystickGetDeviceInstanceID(index);
-        _handle = SDL_JoystickOpen(index);
     }
-    ~VirtualStick()
-    {
-        SDL_JoystickClose(_handle);
-        for (int i = 0; i < SDL_NumJoysticks(); i++) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == _instanceId) {
-                SDL_JoystickDetachVirtual(i);
-            }
-        }
-    }
-    void set(int axis, int value) { SDL_JoystickSetVirtualAxis(_handle, axis, Sint16(value)); }
-
-private:
-    SDL_JoystickID _instanceId = -1;
-    SDL_Joystick* _handle = nullptr;
+    void set(int axis, int value) { setAxis(axis, value); }
 };
 
 } // namespace

@@ -68,6 +68,7 @@ private slots:
     void hatsAndButtonBits();
     void twoButtonsArmOnceTogether();
     void repeatingStepZoom();
+    void flightModeAndUnknownActions();
     void uncalibratedBindSwitchesTheVehicleOff();
     void goneDeviceSendsNothing();
     void calibrationModeSendsNothing();
@@ -305,6 +306,33 @@ void tst_JoystickManualControl::repeatingStepZoom()
     for (int i = 1; i < times.count(); i++) {
         QVERIFY2(times.at(i) - times.at(i - 1) > 200, qPrintable(QString::number(times.at(i) - times.at(i - 1))));
     }
+}
+
+void tst_JoystickManualControl::flightModeAndUnknownActions()
+{
+    JoystickVehicle* const vehicle = _linkVehicle();
+    QVERIFY(vehicle);
+    const QStringList modes = vehicle->flightModes();
+    QVERIFY(modes.count() > 1);
+    ScriptedJoystick& joystick = _makeJoystick(4, 3, 0);
+    calibrate(joystick);
+    vehicle->setJoystickEnabled(true);
+    joystick.bindToVehicle(vehicle);
+    QVERIFY(joystick.assignableActionTitles().contains(modes.at(1)));
+    joystick.setButtonAction(0, modes.at(1));
+    joystick.setButtonAction(1, QStringLiteral("Nobody's Action"));
+    QSignalSpy mode(&joystick, &Joystick::setFlightMode);
+    QSignalSpy unknown(&joystick, &Joystick::unknownAction);
+    joystick.setButton(0, true);
+    joystick.setButton(1, true);
+    QTRY_COMPARE_WITH_TIMEOUT(mode.count(), 1, 3000);
+    QCOMPARE(mode.first().first().toString(), modes.at(1));
+    QTRY_COMPARE_WITH_TIMEOUT(unknown.count(), 1, 3000);
+    QCOMPARE(unknown.first().first().toString(), QStringLiteral("Nobody's Action"));
+    // The vehicle is asked to change its mode (PX4: SET_MODE or MAV_CMD_DO_SET_MODE).
+    QTRY_VERIFY_WITH_TIMEOUT(_testVehicle->receivedCount(11) + _testVehicle->receivedCount(commandLongId) > 0, 3000);
+    joystick.unbindVehicle();
+    QVERIFY(joystick.wait(2000));
 }
 
 void tst_JoystickManualControl::uncalibratedBindSwitchesTheVehicleOff()
