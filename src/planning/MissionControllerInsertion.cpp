@@ -5,6 +5,7 @@
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "FirmwarePlugin.h"
+#include "FixedWingLandingComplexItem.h"
 #include "KVXMAVLink.h"
 #include "MissionCommandTree.h"
 #include "MissionSettingsItem.h"
@@ -14,6 +15,7 @@
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 namespace {
@@ -92,6 +94,7 @@ void MissionController::_finishInsertion(
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
     if (makeCurrentItem) {
         setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
     }
@@ -219,6 +222,7 @@ void MissionController::removeVisualItem(int viIndex)
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
 
     const int newIndex = qMin(viIndex, _visualItems->count() - 1);
     setCurrentPlanViewSeqNum(_visualItems->objectAt<VisualMissionItem*>(newIndex)->sequenceNumber(), true);

@@ -11,7 +11,6 @@
 #include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "MissionController.h"
-#include "MissionItem.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
@@ -56,6 +55,8 @@ void PlanMasterController::_connectControllerSignals()
     connect(_missionController, &MissionController::dirtyChanged, this, &PlanMasterController::dirtyChanged);
     connect(_missionController, &MissionController::containsItemsChanged, this,
         &PlanMasterController::containsItemsChanged);
+    connect(_missionController, &MissionController::syncInProgressChanged, this,
+        &PlanMasterController::syncInProgressChanged);
     connect(_missionController, &MissionController::plannedHomePositionChanged, this,
         &PlanItemContext::plannedHomePositionChanged);
     for (PlanElementController* const controller :
@@ -111,9 +112,11 @@ void PlanMasterController::_connectManagers(Vehicle* vehicle)
         _managerConnections << connect(missionManager, &MissionManager::sendComplete, this,
             &PlanMasterController::_sendMissionComplete);
         _managerConnections << connect(missionManager, &MissionManager::error, this,
-            [this] { _chainPartFailed(PartMission); });
-        _managerConnections << connect(missionManager, &MissionManager::inProgressChanged, this,
-            &PlanMasterController::syncInProgressChanged);
+            [this] {
+            if (_chain == ChainLoad) {
+                _chainPartFailed(PartMission);
+            }
+        });
     }
     if (geoFenceManager) {
         _managerConnections << connect(geoFenceManager, &GeoFenceManager::loadComplete, this,
@@ -121,7 +124,11 @@ void PlanMasterController::_connectManagers(Vehicle* vehicle)
         _managerConnections << connect(geoFenceManager, &GeoFenceManager::sendComplete, this,
             &PlanMasterController::_sendGeoFenceComplete);
         _managerConnections << connect(geoFenceManager, &GeoFenceManager::error, this,
-            [this] { _chainPartFailed(PartGeoFence); });
+            [this] {
+            if (_chain == ChainLoad) {
+                _chainPartFailed(PartGeoFence);
+            }
+        });
     }
     if (rallyPointManager) {
         _managerConnections << connect(rallyPointManager, &RallyPointManager::loadComplete, this,
@@ -129,7 +136,11 @@ void PlanMasterController::_connectManagers(Vehicle* vehicle)
         _managerConnections << connect(rallyPointManager, &RallyPointManager::sendComplete, this,
             &PlanMasterController::_sendRallyPointsComplete);
         _managerConnections << connect(rallyPointManager, &RallyPointManager::error, this,
-            [this] { _chainPartFailed(PartRallyPoints); });
+            [this] {
+            if (_chain == ChainLoad) {
+                _chainPartFailed(PartRallyPoints);
+            }
+        });
     }
 }
 
@@ -158,6 +169,7 @@ void PlanMasterController::_activeVehicleChanged(Vehicle* activeVehicle)
     _offline = newOffline;
     // A chain of the vehicle that went away never ends: start afresh.
     _loadGeoFencePending = _loadRallyPointsPending = _sendGeoFencePending = _sendRallyPointsPending = false;
+    _chain = ChainNone;
     _failedChainParts.clear();
     emit offlineChanged(_offline);
     emit managerVehicleChanged(_managerVehicle);
@@ -239,6 +251,7 @@ void PlanMasterController::loadFromVehicle()
         qCWarning(PlanMasterControllerLog) << "PlanMasterController::loadFromVehicle called while syncInProgress";
     } else {
         _failedChainParts.clear();
+        _chain = ChainLoad;
         _loadGeoFencePending = true;
         _missionLoadFromVehicle();
         _setDirtyAll(false);
@@ -280,7 +293,7 @@ void PlanMasterController::_loadGeoFenceComplete()
 
 void PlanMasterController::_loadRallyPointsComplete()
 {
-    if (_flyView) {
+    if (_flyView || _chain != ChainLoad) {
         return;
     }
     _finishChain(tr("Plan download incomplete: %1 could not be read from the vehicle."));
@@ -305,25 +318,25 @@ bool PlanMasterController::sendToVehicle()
         _sendGeoFencePending = false;
         return false;
     }
-    _setDirtyAll(false);
+    _chain = ChainSend;
+    // Each part is made clean as its upload starts (and dirty again if it fails), so a part that
+    // failed early is not cleaned by the steps after it.
     return true;
 }
 
 void PlanMasterController::_sendMissionComplete(bool error)
 {
+    // A failed mission upload is reported and marked by the mission controller itself.
+    Q_UNUSED(error)
     if (!_sendGeoFencePending) {
         return;
-    }
-    if (error) {
-        _chainPartFailed(PartMission);
     }
     _sendGeoFencePending = false;
     _sendRallyPointsPending = true;
     if (_geoFenceController->supported()) {
         _geoFenceController->sendToVehicle();
-        _setDirtyAll(false);
     } else {
-        _setDirtyAll(false);
+        _geoFenceController->setDirty(false);
         _sendGeoFenceComplete(false);
     }
 }
@@ -339,14 +352,17 @@ void PlanMasterController::_sendGeoFenceComplete(bool error)
     _sendRallyPointsPending = false;
     if (_rallyPointController->supported()) {
         _rallyPointController->sendToVehicle();
-        _setDirtyAll(false);
     } else {
+        _rallyPointController->setDirty(false);
         _finishSendChain();
     }
 }
 
 void PlanMasterController::_sendRallyPointsComplete(bool error)
 {
+    if (_chain != ChainSend) {
+        return;
+    }
     if (error) {
         _chainPartFailed(PartRallyPoints);
     }
@@ -370,6 +386,7 @@ void PlanMasterController::_chainPartFailed(int part)
 
 void PlanMasterController::_finishChain(const QString& failureTemplate)
 {
+    _chain = ChainNone;
     if (_failedChainParts.isEmpty()) {
         return;
     }
@@ -487,7 +504,7 @@ void PlanMasterController::_updatePlanCreatorsList()
     }
 }
 
-void PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& filename)
+PlanMasterController* PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& filename)
 {
     // Deletes itself when its upload ends; no parent, so it outlives the caller's frame.
     auto* const controller = new PlanMasterController();
@@ -495,52 +512,34 @@ void PlanMasterController::sendPlanToVehicle(Vehicle* vehicle, const QString& fi
     if (!controller->loadFromFile(filename) || !controller->sendToVehicle()) {
         controller->deleteLater();
     }
+    return controller;
 }
 
 // The mission part of the chains.
 
 void PlanMasterController::_missionLoadFromVehicle()
 {
-    if (auto* const missionManager = _managerVehicle->service<MissionManager>()) {
-        missionManager->loadFromVehicle();
-    }
+    _missionController->loadFromVehicle();
 }
 
 bool PlanMasterController::_missionSendToVehicle()
 {
-    auto* const missionManager = _managerVehicle->service<MissionManager>();
-    if (!missionManager) {
-        return false;
-    }
-    QList<MissionItem*> items;
-    if (_missionController->visualItems()->count() > 1) {
-        MissionController::_convertToMissionItems(_missionController->visualItems(), items, _managerVehicle);
-    }
-    if (!missionManager->writeMissionItems(items)) {
-        qDeleteAll(items);
-        return false;
-    }
-    _missionController->setDirty(false);
-    return true;
+    _missionController->sendToVehicle();
+    // The upload runs from here on unless the manager refused it.
+    return _missionController->syncInProgress();
 }
 
 bool PlanMasterController::_missionSyncInProgress() const
 {
-    auto* const missionManager = _managerVehicle->service<MissionManager>();
-    return missionManager && missionManager->inProgress();
+    return _missionController->syncInProgress();
 }
 
 void PlanMasterController::_missionRemoveAllFromVehicle()
 {
-    if (auto* const missionManager = _managerVehicle->service<MissionManager>()) {
-        missionManager->removeAll();
-    }
+    _missionController->removeAllFromVehicle();
 }
 
 bool PlanMasterController::_missionShowPlanFromManagerVehicle()
 {
-    if (_offline) {
-        return true;
-    }
-    return !_managerVehicle->initialPlanRequestComplete() || _missionSyncInProgress();
+    return _missionController->showPlanFromManagerVehicle();
 }

@@ -39,7 +39,6 @@ class PlanMasterController : public PlanItemContext
     Q_MOC_INCLUDE("Vehicle.h")
     Q_PROPERTY(bool flyView MEMBER _flyView)
     Q_PROPERTY(Vehicle* controllerVehicle READ controllerVehicle CONSTANT)
-    Q_PROPERTY(Vehicle* managerVehicle READ managerVehicle NOTIFY managerVehicleChanged)
     Q_PROPERTY(MissionController* missionController READ missionController CONSTANT)
     Q_PROPERTY(GeoFenceController* geoFenceController READ geoFenceController CONSTANT)
     Q_PROPERTY(RallyPointController* rallyPointController READ rallyPointController CONSTANT)
@@ -74,8 +73,9 @@ public:
     Q_INVOKABLE void removeAllFromVehicle();
 
     // Loads the plan file into a temporary master bound to the vehicle and uploads it; the master
-    // deletes itself when the upload ends, or at once when the load or the upload is refused.
-    static void sendPlanToVehicle(Vehicle* vehicle, const QString& filename);
+    // deletes itself when the upload ends, or at once when the load or the upload is refused (the
+    // result, for watching it go).
+    static PlanMasterController* sendPlanToVehicle(Vehicle* vehicle, const QString& filename);
 
     // PlanItemContext
     Vehicle* controllerVehicle() const override { return _controllerVehicle; }
@@ -111,7 +111,6 @@ signals:
     void offlineChanged(bool offlineEditing);
     void currentPlanFileChanged();
     void planCreatorsChanged(QmlObjectListModel* planCreators);
-    void managerVehicleChanged(Vehicle* managerVehicle);
     void promptForPlanUsageOnVehicleChange();
 
 private slots:
@@ -127,6 +126,7 @@ private slots:
 private:
     // What a running chain has seen fail, by part; reported and marked dirty at its end.
     enum Part { PartMission = 0, PartGeoFence = 1, PartRallyPoints = 2 };
+    enum Chain { ChainNone, ChainLoad, ChainSend };
 
     void _connectControllerSignals();
     void _connectManagers(Vehicle* vehicle);
@@ -161,6 +161,7 @@ private:
     bool _loadRallyPointsPending = false;
     bool _sendGeoFencePending = false;
     bool _sendRallyPointsPending = false;
+    Chain _chain = ChainNone;
     QList<int> _failedChainParts;
     QString _currentPlanFile;
     bool _deleteWhenSendCompleted = false;

@@ -1,5 +1,6 @@
 #include "PlanQmlTypes.h"
 
+#include "CameraCalc.h"
 #include "GeoFenceController.h"
 #include "MissionController.h"
 #include "MissionItem.h"
@@ -13,9 +14,9 @@
 
 void registerPlanQmlTypes()
 {
-    // Only the plan master is made by QML; the others arrive through its properties. The camera
-    // calculation joins them ("Korvane" CameraCalc) with the photo patterns.
+    // Only the plan master is made by QML; the others arrive through its properties.
     const QString referenceOnly = QStringLiteral("Reference only");
+    qmlRegisterUncreatableType<CameraCalc>("Korvane", 1, 0, "CameraCalc", referenceOnly);
     qmlRegisterUncreatableType<GeoFenceController>("Korvane.Controllers", 1, 0, "GeoFenceController", referenceOnly);
     qmlRegisterUncreatableType<MissionController>("Korvane.Controllers", 1, 0, "MissionController", referenceOnly);
     qmlRegisterUncreatableType<MissionItem>("Korvane", 1, 0, "MissionItem", referenceOnly);

@@ -28,11 +28,6 @@ KVXFencePolygon* square(QObject* parent, bool inclusion, double side)
     return polygon;
 }
 
-QJsonObject parse(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 Fact* parameter(const QString& name, const QVariant& value)
 {
     auto* const fact = new Fact(1, name, FactMetaData::valueTypeDouble);

@@ -10,11 +10,15 @@
 #include <QtCore/QObject>
 #include <QtPositioning/QGeoCoordinate>
 
+class TakeoffMissionItem;
 class Vehicle;
 
 class PlanItemContext : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("Vehicle.h")
+    // Here, beside its signal: moc takes a notifying signal with an argument only from the class itself.
+    Q_PROPERTY(Vehicle* managerVehicle READ managerVehicle NOTIFY managerVehicleChanged)
 
 public:
     explicit PlanItemContext(QObject* parent = nullptr);
@@ -28,9 +32,14 @@ public:
     virtual QGeoCoordinate plannedHomePosition() const = 0;
     // The altitude mode new items take (the values of PlanAltitudeMode).
     virtual int globalAltitudeModeDefault() const = 0;
+    // The mission's takeoff item, or null; a landing pattern may follow its direction.
+    virtual TakeoffMissionItem* takeoffMissionItem() const { return nullptr; }
 
 signals:
     void plannedHomePositionChanged(QGeoCoordinate plannedHomePosition);
+    // The plan now belongs to another vehicle (the connected one, or the offline-editing vehicle).
+    // Declared here only: the mission controller listens to this one.
+    void managerVehicleChanged(Vehicle* managerVehicle);
     // A segment's terrain heights or collision changed: the terrain profile needs drawing again.
     void recalcTerrainProfile();
 };

@@ -1,0 +1,608 @@
+// The plan master: plan files (header, refusals that leave the shown plan and the file alone, the
+// older mission files by suffix, the remembered ".plan" path), the templates by vehicle class, the
+// reaction to a vehicle coming and going, and the transfer chains against a test vehicle over UDP.
+#include "GeoFenceController.h"
+#include "KVXFenceCircle.h"
+#include "KVXFencePolygon.h"
+#include "MissionController.h"
+#include "MissionItem.h"
+#include "PlanMasterController.h"
+#include "PlanMasterTestFixture.h"
+#include "QmlObjectListModel.h"
+#include "RallyPoint.h"
+#include "RallyPointController.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+using namespace PlanMasterTest;
+
+namespace {
+
+const QGeoCoordinate here(47.3977, 8.5456);
+
+KVXFencePolygon* triangle(QObject* parent, bool inclusion, double side)
+{
+    auto* const polygon = new KVXFencePolygon(inclusion, parent);
+    polygon->appendVertices(QList<QGeoCoordinate> {
+        here, here.atDistanceAndAzimuth(side, 90), here.atDistanceAndAzimuth(side, 135) });
+    return polygon;
+}
+
+// A plan of every item kind, two polygons, a circle, a return point and three rally points.
+void fillPlan(PlanMasterController& master)
+{
+    MissionController* const mission = master.missionController();
+    mission->insertTakeoffItem(here.atDistanceAndAzimuth(10, 0), -1);
+    mission->insertSimpleMissionItem(here.atDistanceAndAzimuth(200, 0), -1);
+    mission->insertROIMissionItem(here.atDistanceAndAzimuth(300, 45), -1);
+    mission->insertSimpleMissionItem(here.atDistanceAndAzimuth(400, 90), -1);
+    mission->insertCancelROIMissionItem(-1);
+    mission->insertLandItem(here.atDistanceAndAzimuth(50, 180), -1);
+
+    GeoFenceController* const fence = master.geoFenceController();
+    fence->polygons()->append(triangle(fence, true, 800));
+    fence->polygons()->append(triangle(fence, false, 100));
+    fence->circles()->append(new KVXFenceCircle(here, 900, true, fence));
+    fence->setBreachReturnPoint(here.atDistanceAndAzimuth(30, 270));
+    fence->breachReturnAltitude()->setRawValue(40.0);
+
+    RallyPointController* const rally = master.rallyPointController();
+    for (int i = 0; i < 3; i++) {
+        rally->addPoint(here.atDistanceAndAzimuth(100 + 50 * i, 200));
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray plan(const QByteArray& header, const QByteArray& parts)
+{
+    return "{" + header + "," + parts + "}";
+}
+
+const QByteArray goodHeader = R"("fileType":"Plan","version":1,"groundStation":"Korvane")";
+const QByteArray emptyParts = R"("mission":{"version":2,"firmwareType":12,"vehicleType":2,"cruiseSpeed":15,
+"hoverSpeed":5,"plannedHomePosition":[47.3977,8.5456,0],"items":[]},
+"geoFence":{"version":2,"polygons":[],"circles":[]},"rallyPoints":{"version":2,"points":[]})";
+
+// The plan as saved, but for the mission's altitude mode, which every mission read starts by
+// resetting (the mission controller's own affair).
+QByteArray shownPlan(PlanMasterController& master)
+{
+    QJsonObject root = master.saveToJson().object();
+    QJsonObject mission = root.value("mission").toObject();
+    mission.remove("globalPlanAltitudeMode");
+    root["mission"] = mission;
+    return QJsonDocument(root).toJson();
+}
+
+// Equal JSON, numbers to within the wire's rounding of positions (1e-7 degrees).
+bool nearlyEqual(const QJsonValue& a, const QJsonValue& b)
+{
+    if (a.isDouble() && b.isDouble()) {
+        return qAbs(a.toDouble() - b.toDouble()) < 1e-6 * std::max(1.0, qAbs(a.toDouble()));
+    }
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray x = a.toArray();
+        const QJsonArray y = b.toArray();
+        if (x.count() != y.count()) {
+            return false;
+        }
+        for (int i = 0; i < x.count(); i++) {
+            if (!nearlyEqual(x[i], y[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject x = a.toObject();
+        const QJsonObject y = b.toObject();
+        if (x.keys() != y.keys()) {
+            return false;
+        }
+        for (const QString& key : x.keys()) {
+            if (!nearlyEqual(x[key], y[key])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
+}
+
+} // namespace
+
+class tst_PlanMasterController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void saveWritesHeader();
+    void saveKeepsGivenExtension();
+    void saveFailureClearsCurrentFile();
+    void loadRefusals_data();
+    void loadRefusals();
+    void waypointFileRemembersPlanPath();
+    void roundTripIdenticalBytes();
+    void olderFenceAndRallyAreNamed();
+    void planCreators_data();
+    void planCreators();
+    void flyViewStartOfflineClearsPlan();
+    void vehicleConnectsCleanPlan();
+    void vehicleConnectsDirtyPlanPrompts();
+    void onlineLoadMarksDirty();
+    void highLatencyRefuses();
+    void flyViewLoadOnlyWarns();
+    void uploadWithoutFenceOrRally();
+    void uploadAndDownloadCompareEqual();
+    void failedPartMarksDirtyAndIsNamed();
+    void sendPlanFile();
+    void sendPlanRefusedFileDeletesSender();
+    void removeAllFromVehicleOnlySupported();
+
+private:
+    std::unique_ptr<PlanMasterController> _planView();
+
+    std::unique_ptr<VehicleTestBackend> _backend;
+    std::unique_ptr<QTemporaryDir> _dir;
+};
+
+void tst_PlanMasterController::initTestCase()
+{
+    PlanMasterTest::initProcess(QStringLiteral("TalvenkoPlanMasterControllerTest"));
+}
+
+void tst_PlanMasterController::init()
+{
+    _backend = std::make_unique<VehicleTestBackend>();
+    _dir = std::make_unique<QTemporaryDir>();
+    PlanItemTest::installTerrainRecorder();
+    setOfflineVehicle(12, 2);
+}
+
+void tst_PlanMasterController::cleanup()
+{
+    _dir.reset();
+    _backend.reset();
+}
+
+std::unique_ptr<PlanMasterController> tst_PlanMasterController::_planView()
+{
+    auto master = std::make_unique<PlanMasterController>();
+    master->setFlyView(false);
+    master->start();
+    return master;
+}
+
+void tst_PlanMasterController::saveWritesHeader()
+{
+    auto master = _planView();
+    fillPlan(*master);
+    QVERIFY(master->dirty());
+    QSignalSpy fileChanged(master.get(), &PlanMasterController::currentPlanFileChanged);
+    master->saveToFile(_dir->filePath("a"));
+    const QString saved = _dir->filePath("a.plan");
+    QCOMPARE(master->currentPlanFile(), saved);
+    QCOMPARE(fileChanged.count(), 1);
+    QVERIFY(!master->dirty());
+
+    const QJsonObject root = QJsonDocument::fromJson(readFile(saved)).object();
+    QCOMPARE(root.value("fileType").toString(), QString("Plan"));
+    QCOMPARE(root.value("version").toInt(), 1);
+    QCOMPARE(root.value("groundStation").toString(), QString("Korvane"));
+    QVERIFY(root.value("mission").isObject());
+    QCOMPARE(root.value("geoFence").toObject().value("version").toInt(), 2);
+    QCOMPARE(root.value("rallyPoints").toObject().value("points").toArray().count(), 3);
+    QVERIFY(_backend->messages.isEmpty());
+}
+
+void tst_PlanMasterController::saveKeepsGivenExtension()
+{
+    auto master = _planView();
+    master->saveToFile(_dir->filePath("b.backup.json"));
+    QVERIFY(QFile::exists(_dir->filePath("b.backup.json")));
+    QVERIFY(!QFile::exists(_dir->filePath("b.backup.json.plan")));
+    master->saveToCurrent();
+    QCOMPARE(master->currentPlanFile(), _dir->filePath("b.backup.json"));
+}
+
+void tst_PlanMasterController::saveFailureClearsCurrentFile()
+{
+    auto master = _planView();
+    master->saveToFile(_dir->filePath("a"));
+    const QString missing = _dir->filePath("no such dir/c.plan");
+    master->saveToFile(missing);
+    QCOMPARE(_backend->messages.count(), 1);
+    QVERIFY(_backend->messages.first().startsWith(QStringLiteral("Plan save error %1 : ").arg(missing)));
+    QVERIFY(master->currentPlanFile().isEmpty());
+    // Nothing remembered: saving to the current file does nothing.
+    master->saveToCurrent();
+    QCOMPARE(_backend->messages.count(), 1);
+}
+
+void tst_PlanMasterController::loadRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // after "Error loading Plan file (<file>). "
+
+    QTest::newRow("newer version") << "f.plan"
+                                   << plan(R"("fileType":"Plan","version":2,"groundStation":"Korvane")", emptyParts)
+                                   << "File version 2 is newer than current supported version 1";
+    QTest::newRow("version beyond int") << "f.plan"
+                                        << plan(R"("fileType":"Plan","version":99999999999,"groundStation":"K")",
+                                               emptyParts)
+                                        << "File version 99999999999 is newer than current supported version 1";
+    QTest::newRow("no groundStation") << "f.plan" << plan(R"("fileType":"Plan","version":1)", emptyParts)
+                                      << "The following required keys are missing: groundStation";
+    QTest::newRow("wrong file type") << "f.plan"
+                                     << plan(R"("fileType":"Mission","version":1,"groundStation":"K")", emptyParts)
+                                     << "Incorrect file type key expected:Plan actual:Mission";
+    QTest::newRow("upper-case MISSION reads as plan JSON")
+        << "f.MISSION" << QByteArray(R"({"fileType":"Mission","version":2,"groundStation":"K","items":[]})")
+        << "Incorrect file type key expected:Plan actual:Mission";
+    QTest::newRow("geoFence not an object")
+        << "f.plan"
+        << plan(goodHeader, R"("mission":{},"geoFence":[],"rallyPoints":{})")
+        << "Incorrect value type - key:type:expected geoFence:Array:Object";
+    QTest::newRow("rally points without version")
+        << "f.plan" << QByteArray(emptyParts).replace(R"("rallyPoints":{"version":2,)", R"("rallyPoints":{)")
+        << "The following required keys are missing: version";
+    QTest::newRow("fence polygon a number")
+        << "f.plan" << QByteArray(emptyParts).replace(R"("polygons":[])", R"("polygons":[7])")
+        << "GeoFence polygon not stored as object";
+    QTest::newRow("mission refused after good fence") << "f.plan"
+                                                      << QByteArray(emptyParts).replace(R"("items":[])",
+                                                             R"("items":[{"type":"NoSuchType"}])")
+                                                      << "";
+}
+
+void tst_PlanMasterController::loadRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+
+    // The prefix-less rows are whole plans with a header of their own; the rest get the good one.
+    if (!bytes.contains("\"fileType\"")) {
+        bytes = plan(goodHeader, bytes);
+    }
+    auto master = _planView();
+    fillPlan(*master);
+    master->saveToFile(_dir->filePath("shown.plan"));
+    const QByteArray shown = shownPlan(*master);
+    const QString path = _dir->filePath(name);
+    writeFile(path, bytes);
+
+    QVERIFY(!master->loadFromFile(path));
+    QCOMPARE(_backend->messages.count(), 1);
+    const QString prefix = QStringLiteral("Error loading Plan file (%1). ").arg(path);
+    QVERIFY2(_backend->messages.first().startsWith(prefix), qPrintable(_backend->messages.first()));
+    if (!error.isEmpty()) {
+        QCOMPARE(_backend->messages.first().mid(prefix.length()), error);
+    }
+    // Neither the plan shown nor the file it came from changed.
+    QCOMPARE(shownPlan(*master), shown);
+    QCOMPARE(master->currentPlanFile(), _dir->filePath("shown.plan"));
+    QCOMPARE(readFile(path), bytes);
+}
+
+void tst_PlanMasterController::waypointFileRemembersPlanPath()
+{
+    const QString dir = _dir->filePath(QStringLiteral("Flüge Ærø 飞行"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString waypoints = dir + QStringLiteral("/Δx.waypoints");
+    writeFile(waypoints,
+        "KVX WPL 110\n0\t1\t0\t16\t0\t0\t0\t0\t47.3977\t8.5456\t400\t1\n"
+        "1\t0\t3\t16\t0\t0\t0\t0\t47.3987\t8.5466\t30\t1\n");
+    auto master = _planView();
+    QSignalSpy fileChanged(master.get(), &PlanMasterController::currentPlanFileChanged);
+    QVERIFY(master->loadFromFile(waypoints));
+    QCOMPARE(master->currentPlanFile(), dir + QStringLiteral("/Δx.plan"));
+    QCOMPARE(fileChanged.count(), 1);
+    QCOMPARE(master->missionController()->visualItems()->count(), 2);
+    master->saveToCurrent();
+    const QJsonObject root = QJsonDocument::fromJson(readFile(dir + QStringLiteral("/Δx.plan"))).object();
+    QCOMPARE(root.value("fileType").toString(), QString("Plan"));
+    QVERIFY(_backend->messages.isEmpty());
+}
+
+void tst_PlanMasterController::roundTripIdenticalBytes()
+{
+    auto master = _planView();
+    fillPlan(*master);
+    const QString first = _dir->filePath("first.plan");
+    master->saveToFile(first);
+
+    auto other = _planView();
+    QVERIFY(other->loadFromFile(first));
+    QVERIFY(!other->dirty());
+    QCOMPARE(other->geoFenceController()->polygons()->count(), 2);
+    QCOMPARE(other->geoFenceController()->circles()->count(), 1);
+    QCOMPARE(other->rallyPointController()->points()->count(), 3);
+    const QString second = _dir->filePath("second.plan");
+    other->saveToFile(second);
+    QCOMPARE(readFile(second), readFile(first));
+}
+
+void tst_PlanMasterController::olderFenceAndRallyAreNamed()
+{
+    const QString path = _dir->filePath("old.plan");
+    writeFile(path,
+        plan(goodHeader,
+            QByteArray(emptyParts)
+                .replace(R"("geoFence":{"version":2,"polygons":[],"circles":[]})",
+                    R"("geoFence":{"version":1,"polygon":[[1,2],[1,3],[2,3]]})")
+                .replace(R"("rallyPoints":{"version":2,"points":[]})",
+                    R"("rallyPoints":{"version":1,"points":[[1,2,3]]})")));
+    auto master = _planView();
+    QVERIFY(master->loadFromFile(path));
+    QCOMPARE(_backend->messages.count(), 1);
+    QVERIFY(_backend->messages.first().contains(QStringLiteral("geofence")));
+    QVERIFY(_backend->messages.first().contains(QStringLiteral("rally points")));
+}
+
+void tst_PlanMasterController::planCreators_data()
+{
+    QTest::addColumn<int>("vehicleClass");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("fixed wing") << 1 << 3;
+    QTest::newRow("multirotor") << 2 << 4;
+}
+
+void tst_PlanMasterController::planCreators()
+{
+    QFETCH(int, vehicleClass);
+    QFETCH(int, count);
+
+    setOfflineVehicle(12, vehicleClass);
+    auto master = _planView();
+    QVERIFY(master->planCreators());
+    QCOMPARE(master->planCreators()->count(), count);
+    // The class changes under the plan: the structure scan template goes and comes back.
+    setOfflineVehicle(12, vehicleClass == 1 ? 2 : 1);
+    QCOMPARE(master->planCreators()->count(), vehicleClass == 1 ? 4 : 3);
+    QCOMPARE(master->planCreators()->get(0)->property("name").toString(), QString("Empty Plan"));
+}
+
+void tst_PlanMasterController::flyViewStartOfflineClearsPlan()
+{
+    PlanMasterController master;
+    QSignalSpy fileChanged(&master, &PlanMasterController::currentPlanFileChanged);
+    master.start();
+    QVERIFY(master.offline());
+    QCOMPARE(fileChanged.count(), 1);
+    QVERIFY(!master.planCreators());
+}
+
+void tst_PlanMasterController::vehicleConnectsCleanPlan()
+{
+    auto master = _planView();
+    fillPlan(*master);
+    master->saveToFile(_dir->filePath("clean"));
+    QVERIFY(!master->dirty());
+    QSignalSpy prompt(master.get(), &PlanMasterController::promptForPlanUsageOnVehicleChange);
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    QTRY_VERIFY(!master->offline());
+    QCOMPARE(master->managerVehicle(), online.vehicle);
+    QCOMPARE(prompt.count(), 0);
+    // The vehicle's (empty) fence and rally points are shown.
+    QCOMPARE(master->geoFenceController()->polygons()->count(), 0);
+    QCOMPARE(master->rallyPointController()->points()->count(), 0);
+    // The plan is edited for the connected vehicle from now on.
+    QCOMPARE(SettingsManager::instance()->appSettings()->offlineEditingFirmwareClass()->rawValue().toInt(), 12);
+}
+
+void tst_PlanMasterController::vehicleConnectsDirtyPlanPrompts()
+{
+    auto master = _planView();
+    fillPlan(*master);
+    const QByteArray shown = master->saveToJson().toJson();
+    QSignalSpy prompt(master.get(), &PlanMasterController::promptForPlanUsageOnVehicleChange);
+    {
+        OnlineVehicle online;
+        QVERIFY(online.vehicle);
+        QTRY_VERIFY(!master->offline());
+        QCOMPARE(prompt.count(), 1);
+        QCOMPARE(master->saveToJson().toJson(), shown);
+    }
+    // Going away with the plan still dirty: asked again.
+    QTRY_VERIFY(master->offline());
+    QCOMPARE(prompt.count(), 2);
+}
+
+void tst_PlanMasterController::onlineLoadMarksDirty()
+{
+    auto source = _planView();
+    fillPlan(*source);
+    const QString path = _dir->filePath("p.plan");
+    source->saveToFile(path);
+    source.reset();
+
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    auto master = _planView();
+    QVERIFY(!master->offline());
+    QVERIFY(master->loadFromFile(path));
+    QVERIFY(master->dirty());
+    // Saving does not bring the vehicle up to date.
+    master->saveToCurrent();
+    QVERIFY(master->dirty());
+}
+
+void tst_PlanMasterController::highLatencyRefuses()
+{
+    OnlineVehicle online(12, 2, capabilitiesAll, true);
+    QVERIFY(online.vehicle);
+    auto master = _planView();
+    QVERIFY(!master->offline());
+    QVERIFY(!master->sendToVehicle());
+    master->loadFromVehicle();
+    QCOMPARE(_backend->messages,
+        QStringList({ "Upload not supported on high latency links.", "Download not supported on high latency links." }));
+}
+
+void tst_PlanMasterController::flyViewLoadOnlyWarns()
+{
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    PlanMasterController master;
+    master.start();
+    QVERIFY(!master.offline());
+    QTest::ignoreMessage(QtWarningMsg, "PlanMasterController::loadFromVehicle called from Fly view");
+    master.loadFromVehicle();
+    QVERIFY(!master.syncInProgress());
+}
+
+void tst_PlanMasterController::uploadWithoutFenceOrRally()
+{
+    OnlineVehicle online(12, 2, capabilityMissionInt | capabilityMavlink2);
+    QVERIFY(online.vehicle);
+    auto master = _planView();
+    fillPlan(*master);
+    QVERIFY(!master->geoFenceController()->supported());
+    QVERIFY(master->sendToVehicle());
+    QTRY_COMPARE(online.testVehicle.mission().uploadsCompleted(0), 1);
+    QTRY_VERIFY(!master->syncInProgress());
+    QCOMPARE(online.testVehicle.mission().uploadsCompleted(1), 0);
+    QCOMPARE(online.testVehicle.mission().uploadsCompleted(2), 0);
+    QVERIFY(!master->missionController()->dirty());
+    QVERIFY(_backend->messages.isEmpty());
+}
+
+void tst_PlanMasterController::uploadAndDownloadCompareEqual()
+{
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    auto master = _planView();
+    fillPlan(*master);
+    QVERIFY(master->sendToVehicle());
+    QTRY_COMPARE_WITH_TIMEOUT(online.testVehicle.mission().uploadsCompleted(2), 1, 5000);
+    QTRY_VERIFY(!master->syncInProgress());
+    QCOMPARE(online.testVehicle.mission().items(1).count(), 3 + 3 + 1 + 1);
+    QCOMPARE(online.testVehicle.mission().items(2).count(), 3);
+    QVERIFY(!master->dirty());
+    QVERIFY2(_backend->messages.isEmpty(), qPrintable(_backend->messages.join('\n')));
+
+    QJsonObject sentFence;
+    QJsonObject sentRally;
+    master->geoFenceController()->save(sentFence);
+    master->rallyPointController()->save(sentRally);
+
+    auto reader = _planView();
+    QSignalSpy rallyLoaded(reader->rallyPointController(), &RallyPointController::loadComplete);
+    reader->loadFromVehicle();
+    QVERIFY(rallyLoaded.wait(5000));
+    QJsonObject readFence;
+    QJsonObject readRally;
+    reader->geoFenceController()->save(readFence);
+    reader->rallyPointController()->save(readRally);
+    QList<MissionItem*> sentItems;
+    QList<MissionItem*> readItems;
+    QObject itemParent;
+    MissionController::_convertToMissionItems(master->missionController()->visualItems(), sentItems, &itemParent);
+    MissionController::_convertToMissionItems(reader->missionController()->visualItems(), readItems, &itemParent);
+    QCOMPARE(readItems.count(), sentItems.count());
+    // Home comes from the vehicle's position, not from the plan.
+    QCOMPARE(PlanItemTest::describe(readItems).mid(1), PlanItemTest::describe(sentItems).mid(1));
+    QVERIFY2(nearlyEqual(readFence, sentFence), QJsonDocument(readFence).toJson().constData());
+    QVERIFY2(nearlyEqual(readRally, sentRally), QJsonDocument(readRally).toJson().constData());
+    QCOMPARE(reader->geoFenceController()->polygons()->count(), 2);
+    QVERIFY(!reader->dirty());
+}
+
+void tst_PlanMasterController::failedPartMarksDirtyAndIsNamed()
+{
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    online.testVehicle.mission().refuse(1, 0, 1); // MAV_MISSION_ERROR on the first fence item
+    auto master = _planView();
+    fillPlan(*master);
+    QVERIFY(master->sendToVehicle());
+    // The chain goes on to the rally points.
+    QTRY_COMPARE_WITH_TIMEOUT(online.testVehicle.mission().uploadsCompleted(2), 1, 5000);
+    QTRY_VERIFY(!master->syncInProgress());
+    QVERIFY(master->geoFenceController()->dirty());
+    QVERIFY(!master->rallyPointController()->dirty());
+    QVERIFY(master->dirty());
+    QVERIFY(_backend->messages.contains(
+        QStringLiteral("Plan upload incomplete: the geofence could not be sent to the vehicle.")));
+    QVERIFY(std::any_of(_backend->messages.cbegin(), _backend->messages.cend(),
+        [](const QString& message) { return message.startsWith(QStringLiteral("GeoFence transfer failed. Error: ")); }));
+}
+
+void tst_PlanMasterController::sendPlanFile()
+{
+    auto source = _planView();
+    fillPlan(*source);
+    const QString path = _dir->filePath("send.plan");
+    source->saveToFile(path);
+    source.reset();
+
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    QPointer<PlanMasterController> sender = PlanMasterController::sendPlanToVehicle(online.vehicle, path);
+    QVERIFY(sender);
+    QTRY_COMPARE_WITH_TIMEOUT(online.testVehicle.mission().uploadsCompleted(2), 1, 5000);
+    QTRY_VERIFY(!sender);
+    QCOMPARE(online.testVehicle.mission().uploadsCompleted(1), 1);
+    QVERIFY(online.testVehicle.mission().items(0).count() > 1);
+
+    // The same through the vehicle.
+    online.vehicle->sendPlan(path);
+    QTRY_COMPARE_WITH_TIMEOUT(online.testVehicle.mission().uploadsCompleted(2), 2, 5000);
+}
+
+void tst_PlanMasterController::sendPlanRefusedFileDeletesSender()
+{
+    const QString path = _dir->filePath("bad.plan");
+    writeFile(path, "{\"fileType\":\"Plan\",");
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    QPointer<PlanMasterController> sender = PlanMasterController::sendPlanToVehicle(online.vehicle, path);
+    QTRY_VERIFY(!sender);
+    QCOMPARE(online.testVehicle.mission().uploadsCompleted(0), 0);
+    QCOMPARE(_backend->messages.count(), 1);
+    QVERIFY(_backend->messages.first().startsWith(QStringLiteral("Error loading Plan file")));
+}
+
+void tst_PlanMasterController::removeAllFromVehicleOnlySupported()
+{
+    OnlineVehicle online(12, 2, capabilityMissionInt | capabilityMavlink2 | capabilityRally);
+    QVERIFY(online.vehicle);
+    online.testVehicle.mission().items(1).append(TestVehicleMission::Item());
+    auto master = _planView();
+    fillPlan(*master);
+    const int clearsBefore = online.testVehicle.receivedOf(45).count(); // MISSION_CLEAR_ALL
+    master->removeAllFromVehicle();
+    QVERIFY(!master->dirty());
+    QTRY_COMPARE(online.testVehicle.receivedOf(45).count(), clearsBefore + 2);
+    QTRY_VERIFY(!master->syncInProgress());
+    QCOMPARE(online.testVehicle.mission().items(1).count(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_PlanMasterController)
+#include "tst_PlanMasterController.moc"
