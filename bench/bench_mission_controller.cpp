@@ -25,17 +25,7 @@ const QGeoCoordinate home(47.3977, 8.5456, 0);
 
 QByteArray waypointFile(int count)
 {
-    QByteArray text("KVX WPL 110\n");
-    for (int i = 0; i <= count; i++) {
-        const QGeoCoordinate coordinate = home.atDistanceAndAzimuth(10.0 * i, 90);
-        text += QStringLiteral("%1\t0\t%2\t16\t0\t0\t0\t0\t%3\t%4\t50\t1\n")
-                    .arg(i)
-                    .arg(i == 0 ? 0 : 3)
-                    .arg(coordinate.latitude(), 0, 'f', 7)
-                    .arg(coordinate.longitude(), 0, 'f', 7)
-                    .toLatin1();
-    }
-    return text;
+    return eastboundWaypointFile(home, count, 10);
 }
 
 struct Plan {
