@@ -186,9 +186,17 @@ public:
     Q_INVOKABLE VisualMissionItem* insertROIMissionItem(
         const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
     Q_INVOKABLE VisualMissionItem* insertCancelROIMissionItem(int visualItemIndex, bool makeCurrentItem = false);
-    // The pattern items are not part of this system yet: every name is refused with a warning.
+    // A new pattern item of the name (MissionControllerPatterns.cpp); null, with a warning, for a
+    // name no pattern item answers to.
     Q_INVOKABLE VisualMissionItem* insertComplexMissionItem(const QString& itemName,
         const QGeoCoordinate& mapCenterCoordinate, int visualItemIndex, bool makeCurrentItem = false);
+    // A survey, corridor scan or structure scan over the area of a KML or SHP file.
+    Q_INVOKABLE VisualMissionItem* insertComplexMissionItemFromKMLOrSHP(
+        const QString& itemName, const QString& file, int visualItemIndex, bool makeCurrentItem = false);
+    // Inserts a pattern item made elsewhere under the editor's rules (the defaults of the photo
+    // patterns, wizard mode, numbering, planned home from mapCenterCoordinate); the list owns it.
+    void _insertComplexMissionItemWorker(const QGeoCoordinate& mapCenterCoordinate, ComplexMissionItem* complexItem,
+        int visualItemIndex, bool makeCurrentItem);
     Q_INVOKABLE void removeVisualItem(int viIndex);
     Q_INVOKABLE void applyDefaultMissionAltitude();
     Q_INVOKABLE void setCurrentPlanViewSeqNum(int sequenceNumber, bool force);
@@ -347,6 +355,12 @@ private:
     void _placeNewItem(VisualMissionItem* item, int visualItemIndex);
     void _finishInsertion(VisualMissionItem* item, const QGeoCoordinate& clickCoordinate, bool makeCurrentItem);
     bool _supportsCommand(int command) const;
+    // The pattern item of a name, made for this plan; null for a name no pattern answers to. The
+    // photo patterns take the KML or SHP file of their area (empty for a new one).
+    ComplexMissionItem* _newComplexMissionItem(const QString& itemName, const QString& kmlOrShpFile);
+    void _applyPhotoPatternCameraDefaults();
+    // Undoes those defaults when the last survey or corridor scan went.
+    void _removedPatternItem(const QString& patternName);
     void _walkForCurrentItem(int sequenceNumber);
 
     bool _loadJsonMissionFileV1(const QJsonObject& json, QmlObjectListModel* visualItems, QString& errorString);

@@ -157,7 +157,8 @@ VisualMissionItem* MissionController::insertLandItem(
 {
     Vehicle* const vehicle = _controllerVehicle();
     if (vehicle->fixedWing()) {
-        return insertComplexMissionItem(FixedWingLandingComplexItem::name, coordinate, visualItemIndex, makeCurrentItem);
+        return insertComplexMissionItem(
+            FixedWingLandingComplexItem::name, coordinate, visualItemIndex, makeCurrentItem);
     }
     if (vehicle->vtol()) {
         return insertComplexMissionItem(VTOLLandingComplexItem::name, coordinate, visualItemIndex, makeCurrentItem);
@@ -165,7 +166,8 @@ VisualMissionItem* MissionController::insertLandItem(
     return _insertSimpleMissionItemWorker(coordinate, cmdReturnToLaunch, visualItemIndex, makeCurrentItem);
 }
 
-VisualMissionItem* MissionController::insertTakeoffItem(const QGeoCoordinate&, int visualItemIndex, bool makeCurrentItem)
+VisualMissionItem* MissionController::insertTakeoffItem(
+    const QGeoCoordinate&, int visualItemIndex, bool makeCurrentItem)
 {
     const int command = _controllerVehicle()->vtol() ? cmdVtolTakeoff : cmdTakeoff;
     auto* const newItem = new TakeoffMissionItem(command, _masterController, _flyView, _settingsItem, false);
@@ -188,24 +190,16 @@ VisualMissionItem* MissionController::insertTakeoffItem(const QGeoCoordinate&, i
     return newItem;
 }
 
-VisualMissionItem* MissionController::insertComplexMissionItem(
-    const QString& itemName, const QGeoCoordinate& mapCenterCoordinate, int visualItemIndex, bool makeCurrentItem)
-{
-    Q_UNUSED(mapCenterCoordinate)
-    Q_UNUSED(visualItemIndex)
-    Q_UNUSED(makeCurrentItem)
-    qWarning() << "Internal error: Unknown complex item:" << itemName;
-    return nullptr;
-}
-
 void MissionController::removeVisualItem(int viIndex)
 {
     if (viIndex <= 0 || viIndex >= _visualItems->count()) {
-        qWarning() << "MissionController::removeVisualItem called with bad index - count:index"
-                   << _visualItems->count() << viIndex;
+        qWarning() << "MissionController::removeVisualItem called with bad index - count:index" << _visualItems->count()
+                   << viIndex;
         return;
     }
     auto* const item = qobject_cast<VisualMissionItem*>(_visualItems->removeAt(viIndex));
+    const auto* const complexItem = qobject_cast<ComplexMissionItem*>(item);
+    const QString removedPattern = complexItem ? complexItem->patternName() : QString();
     if (item == _takeoffMissionItem) {
         _takeoffMissionItem = nullptr;
         emit takeoffMissionItemChanged();
@@ -215,6 +209,7 @@ void MissionController::removeVisualItem(int viIndex)
     }
     _deinitVisualItem(item);
     item->deleteLater();
+    _removedPatternItem(removedPattern);
 
     if (!_flyView) {
         _setPlannedHomePositionFromFirstCoordinate(QGeoCoordinate());
@@ -237,8 +232,8 @@ void MissionController::setCurrentPlanViewSeqNum(int sequenceNumber, bool force)
     if (!_visualItems || (!force && sequenceNumber == _currentPlanViewSeqNum)) {
         return;
     }
-    const bool takeoffItemNotRequired =
-        SettingsManager::instance()->planViewSettings()->takeoffItemNotRequired()->rawValue().toBool();
+    const bool takeoffItemNotRequired
+        = SettingsManager::instance()->planViewSettings()->takeoffItemNotRequired()->rawValue().toBool();
     _splitSegment = nullptr;
     _currentPlanViewItem = nullptr;
     _currentPlanViewSeqNum = -1;

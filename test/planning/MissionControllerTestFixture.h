@@ -25,4 +25,20 @@ public:
     MissionController* controller = nullptr;
 };
 
+// A "KVX WPL 110" file: home, then count waypoints spacing metres apart due east of it, at 50 m.
+inline QByteArray eastboundWaypointFile(const QGeoCoordinate& home, int count, double spacing)
+{
+    QByteArray text("KVX WPL 110\n");
+    for (int i = 0; i <= count; i++) {
+        const QGeoCoordinate coordinate = home.atDistanceAndAzimuth(spacing * i, 90);
+        text += QStringLiteral("%1\t0\t%2\t16\t0\t0\t0\t0\t%3\t%4\t50\t1\n")
+                    .arg(i)
+                    .arg(i == 0 ? 0 : 3)
+                    .arg(coordinate.latitude(), 0, 'f', 7)
+                    .arg(coordinate.longitude(), 0, 'f', 7)
+                    .toLatin1();
+    }
+    return text;
+}
+
 } // namespace PlanItemTest

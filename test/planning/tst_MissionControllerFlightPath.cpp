@@ -5,6 +5,8 @@
 // terrain under the segments comes from the terrain tests' responder on 127.0.0.1; the items' own
 // terrain never answers.
 #include "AppSettings.h"
+#include "FirmwarePlugin.h"
+#include "FirmwarePluginFactory.h"
 #include "FlightPathSegment.h"
 #include "KVXApplication.h"
 #include "KVXTestApp.h"
@@ -22,6 +24,33 @@ using namespace PlanItemTest;
 namespace {
 
 const QGeoCoordinate home(47.3977, 8.5456, 0);
+// An autopilot no firmware plugin of the system serves, so the battery plugin below answers it.
+constexpr int batteryAutopilot = 8;
+
+// Reports a 5000 mAh battery and 252 A of hover current: with the 30 % reserve one battery lasts
+// 210 A·min, 50 s of hover.
+class BatteryPlugin : public FirmwarePlugin
+{
+public:
+    void batteryConsumptionData(Vehicle*, int& mAhBattery, double& hoverAmps, double& cruiseAmps) const override
+    {
+        mAhBattery = 5000;
+        hoverAmps = 252;
+        cruiseAmps = 100;
+    }
+};
+
+class BatteryPluginFactory : public FirmwarePluginFactory
+{
+public:
+    FirmwarePlugin* firmwarePluginForAutopilot(int autopilotType, int) override
+    {
+        return autopilotType == batteryAutopilot ? &plugin : nullptr;
+    }
+    QList<int> supportedFirmwareClasses() const override { return { batteryAutopilot }; }
+
+    BatteryPlugin plugin;
+};
 
 } // namespace
 
@@ -40,9 +69,11 @@ private slots:
     void zeroSpeedLeavesTimeUnknown();
     void nothingAfterReturnToLaunch();
     void oneRebuildPerPass();
+    void batteryFigures_data();
+    void batteryFigures();
 
 private:
-    void _make(int mavType);
+    void _make(int mavType, int autopilot = autopilotPX4);
     // Waypoints east of home, 100 m apart, home set first.
     void _waypoints(int count);
     // Waypoints east of home as a loaded waypoint file: one list for the whole mission, as a large
@@ -53,6 +84,7 @@ private:
     std::unique_ptr<TestArguments> _args;
     std::unique_ptr<KVXApplication> _app;
     std::unique_ptr<TerrainTest::TerrainServer> _terrain;
+    std::unique_ptr<BatteryPluginFactory> _batteryPlugins;
     std::unique_ptr<ControllerContext> _context;
     std::unique_ptr<MissionController> _controller;
 };
@@ -64,6 +96,7 @@ void tst_MissionControllerFlightPath::initTestCase()
     PlanItemTest::initProcess(QStringLiteral("TalvenkoMissionControllerFlightPathTest"));
     QVERIFY(MapsTest::initMapEngine());
     _terrain = std::make_unique<TerrainTest::TerrainServer>();
+    _batteryPlugins = std::make_unique<BatteryPluginFactory>();
 }
 
 void tst_MissionControllerFlightPath::cleanupTestCase()
@@ -89,10 +122,10 @@ void tst_MissionControllerFlightPath::cleanup()
     _context.reset();
 }
 
-void tst_MissionControllerFlightPath::_make(int mavType)
+void tst_MissionControllerFlightPath::_make(int mavType, int autopilot)
 {
     _controller.reset();
-    _context = std::make_unique<ControllerContext>(autopilotPX4, mavType);
+    _context = std::make_unique<ControllerContext>(autopilot, mavType);
     _controller = std::make_unique<MissionController>(_context.get(), false);
     _context->controller = _controller.get();
     _controller->start();
@@ -112,16 +145,7 @@ void tst_MissionControllerFlightPath::_waypoints(int count)
 
 void tst_MissionControllerFlightPath::_loadWaypoints(int count, double spacing)
 {
-    QByteArray text("KVX WPL 110\n");
-    for (int i = 0; i <= count; i++) {
-        const QGeoCoordinate coordinate = home.atDistanceAndAzimuth(spacing * i, 90);
-        text += QStringLiteral("%1\t0\t%2\t16\t0\t0\t0\t0\t%3\t%4\t50\t1\n")
-                    .arg(i)
-                    .arg(i == 0 ? 0 : 3)
-                    .arg(coordinate.latitude(), 0, 'f', 7)
-                    .arg(coordinate.longitude(), 0, 'f', 7)
-                    .toLatin1();
-    }
+    QByteArray text = eastboundWaypointFile(home, count, spacing);
     QBuffer buffer(&text);
     buffer.open(QIODevice::ReadOnly);
     QString errorString;
@@ -221,6 +245,30 @@ void tst_MissionControllerFlightPath::oneRebuildPerPass()
     _settle();
     QCOMPARE(_controller->segmentRebuildCount(), rebuilds + 1);
     QCOMPARE(_controller->flightStatusPassCount(), passes + 1);
+}
+
+void tst_MissionControllerFlightPath::batteryFigures_data()
+{
+    QTest::addColumn<int>("waypoints");
+    QTest::addColumn<int>("batteriesRequired");
+    QTest::addColumn<int>("batteryChangePoint");
+    // 20 s of hover per leg; the leg from home is not flown (no takeoff).
+    QTest::newRow("one battery") << 2 << 1 << 0;
+    QTest::newRow("second battery from the third leg") << 5 << 2 << 3;
+}
+
+void tst_MissionControllerFlightPath::batteryFigures()
+{
+    QFETCH(int, waypoints);
+    QFETCH(int, batteriesRequired);
+    QFETCH(int, batteryChangePoint);
+    SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->setRawValue(30);
+    _make(mavTypeQuadrotor, batteryAutopilot);
+    _waypoints(waypoints);
+    QCOMPARE(_controller->missionFlightStatus().mAhBattery, 5000);
+    QCOMPARE(_controller->missionFlightStatus().ampMinutesAvailable, 210.0);
+    QCOMPARE(_controller->batteriesRequired(), batteriesRequired);
+    QCOMPARE(_controller->batteryChangePoint(), batteryChangePoint);
 }
 
 QTEST_APPLESS_MAIN(tst_MissionControllerFlightPath)
