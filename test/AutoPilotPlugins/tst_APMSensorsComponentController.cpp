@@ -64,6 +64,8 @@ private slots:
     void compass();
     void compassStartRefusedRestoresFit();
     void compassReportsChecked();
+    void cancelCompass();
+    void cancelAccel();
     void knownHeading_data();
     void knownHeading();
     void motorInterferenceEndsWithNext();
@@ -407,6 +409,44 @@ void tst_APMSensorsComponentController::compassReportsChecked()
             "YOU MUST REBOOT YOUR VEHICLE NOW FOR NEW SETTINGS TO TAKE AFFECT" }));
     QCOMPARE(_controller->compass1CalFitness(), 5.0);
     QCOMPARE(_controller->compass2CalFitness(), 6.0);
+}
+
+void tst_APMSensorsComponentController::cancelCompass()
+{
+    QVERIFY(_setUp());
+    _calibration->setMagCalPlayed(false);
+    QSignalSpy reset(_controller.get(), &APMSensorsComponentController::resetStatusTextArea);
+    _controller->calibrateCompass();
+    QTRY_COMPARE(_commands(cmdDoStartMagCal).count(), 1);
+    QVERIFY(_enabled("cancel"));
+    _controller->cancelCalibration();
+    QCOMPARE(_controller->calibrationInProgress(), 0);
+    QCOMPARE(reset.count(), 1);
+    QVERIFY(!_enabled("cancel"));
+    QTRY_COMPARE(_commands(cmdDoCancelMagCal).count(), 2);
+    QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("COMPASS_CAL_FIT")), 16.0f);
+    // The cancel's acceptance starts nothing new.
+    QTRY_COMPARE(_testVehicle->commands().received().last().command, uint16_t(cmdDoCancelMagCal));
+    QTest::qWait(100);
+    QCOMPARE(_commands(cmdDoStartMagCal).count(), 1);
+}
+
+void tst_APMSensorsComponentController::cancelAccel()
+{
+    QVERIFY(_setUp());
+    _controller->calibrateAccel(false);
+    QTRY_VERIFY(_controller->orientationCalDownSideInProgress());
+    _controller->cancelCalibration();
+    QVERIFY(_controller->waitingForCancel());
+    QTRY_COMPARE(_commands(cmdPreflightCalibration).count(), 2);
+    for (float param : _commands(cmdPreflightCalibration).last().params) {
+        QCOMPARE(param, 0.0f);
+    }
+    // The vehicle ends the calibration with its failure report.
+    _calibration->sendVehiclePosition(16777216);
+    QTRY_COMPARE(_controller->calibrationInProgress(), 0);
+    QVERIFY(!_controller->waitingForCancel());
+    QVERIFY(!_controller->showOrientationCalArea());
 }
 
 void tst_APMSensorsComponentController::knownHeading_data()

@@ -3,8 +3,6 @@
 #include "Fact.h"
 #include "Vehicle.h"
 
-#include <QtQml/QQmlEngine>
-
 #include <array>
 
 namespace {

@@ -375,6 +375,8 @@ void APMSensorsComponentController::cancelCalibration()
 {
     _setButtonEnabled(_cancelButton, false);
     if (_calTypeInProgress == KVXMAVLink::CalibrationMag) {
+        // This cancel's acceptance must not read as the go-ahead of a new calibration.
+        _disconnectCommandResults();
         _vehicle->sendCommandLong(_vehicle->defaultComponentId(), cmdDoCancelMagCal, true);
         _stopCalibration(StopCancelled);
         return;
