@@ -57,7 +57,7 @@ inline QHash<QString, float> calibratedParameters()
 inline bool isFloatParameter(const QString& name)
 {
     return name.contains(QLatin1String("_OFS")) || name.startsWith(QLatin1String("INS_ACCOFFS"))
-        || name == QLatin1String("COMPASS_CAL_FIT");
+        || name == QLatin1String("COMPASS_CAL_FIT") || name == QLatin1String("PILOT_TKOFF_ALT");
 }
 
 inline void setParameters(TestVehicle& testVehicle, const QHash<QString, float>& values)

@@ -173,8 +173,9 @@ void tst_APMAirframeComponentController::frameTypesAndPictures_data()
     QTest::newRow("Y6 offers 10 and 11") << 5 << QStringList { "Y6B", "Y6F" } << QVariantList { 10, 11 } << 10
                                          << "/qmlimages/Airframe/Y6B"
                                          << "/qmlimages/Airframe/AirframeUnknown" << true;
+    // Its one row has no frame type, so a FRAME_TYPE of 1 matches none.
     QTest::newRow("tri has no types") << 7 << QStringList() << QVariantList() << -1 << "/qmlimages/Airframe/YPlus"
-                                      << "/qmlimages/Airframe/YPlus" << false;
+                                      << "/qmlimages/Airframe/AirframeUnknown" << false;
     QTest::newRow("dodeca-hexa shows the unknown picture")
         << 12 << QStringList { "X", "Plus" } << QVariantList { 1, 0 } << 1 << "/qmlimages/Airframe/AirframeUnknown"
         << "/qmlimages/Airframe/AirframeUnknown" << true;
@@ -267,7 +268,9 @@ void tst_APMAirframeComponentController::loadParametersAsksBeforeWriting()
     for (const QVariant& change : _controller->parameterChanges()) {
         names << change.toMap().value(QStringLiteral("name")).toString();
     }
-    QCOMPARE(names, (QStringList { "FRAME_TYPE", "RC3_TRIM", "COMPASS_USE2" }));
+    QVERIFY2(names == (QStringList { "FRAME_TYPE", "RC3_TRIM", "COMPASS_USE2" }),
+        qPrintable(
+            names.join(QLatin1Char(',')) + QLatin1Char('|') + _controller->rejectedLines().join(QLatin1Char('|'))));
     QCOMPARE(_controller->parameterChanges().at(1).toMap().value(QStringLiteral("oldValue")).toString(),
         QStringLiteral("1500"));
     QCOMPARE(_controller->rejectedLines().count(), 4);

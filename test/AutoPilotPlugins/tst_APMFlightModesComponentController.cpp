@@ -190,30 +190,34 @@ void tst_APMFlightModesComponentController::initialSimpleMode()
 
 void tst_APMFlightModesComponentController::choosingSimpleModes_data()
 {
+    QTest::addColumn<int>("startSimple");
+    QTest::addColumn<int>("startSuperSimple");
     QTest::addColumn<int>("mode");
     QTest::addColumn<float>("simple");
     QTest::addColumn<float>("superSimple");
     using C = APMFlightModesComponentController;
-    QTest::newRow("simple") << int(C::SimpleModeSimple) << 63.0f << 0.0f;
-    QTest::newRow("super-simple") << int(C::SimpleModeSuperSimple) << 0.0f << 63.0f;
-    QTest::newRow("custom clears both") << int(C::SimpleModeCustom) << 0.0f << 0.0f;
+    QTest::newRow("simple") << 0 << 63 << int(C::SimpleModeSimple) << 63.0f << 0.0f;
+    QTest::newRow("super-simple") << 3 << 12 << int(C::SimpleModeSuperSimple) << 0.0f << 63.0f;
+    QTest::newRow("custom clears both") << 63 << 0 << int(C::SimpleModeCustom) << 0.0f << 0.0f;
 }
 
 void tst_APMFlightModesComponentController::choosingSimpleModes()
 {
+    QFETCH(int, startSimple);
+    QFETCH(int, startSuperSimple);
     QFETCH(int, mode);
     QFETCH(float, simple);
     QFETCH(float, superSimple);
-    QVERIFY(_setUp(modeParameters(QStringLiteral("MODE"), 3, 12)));
+    QVERIFY(_setUp(modeParameters(QStringLiteral("MODE"), startSimple, startSuperSimple)));
     _controller->setProperty("simpleMode", mode);
-    QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("SIMPLE")), simple);
-    QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("SUPER_SIMPLE")), superSimple);
+    QTRY_COMPARE(_testVehicle->parameters().value(QStringLiteral("SIMPLE")), simple);
+    QTRY_COMPARE(_testVehicle->parameters().value(QStringLiteral("SUPER_SIMPLE")), superSimple);
     QCOMPARE(_controller->simpleModeEnabled(), bools({ 0, 0, 0, 0, 0, 0 }));
 
     // Off writes 0 to both.
     _controller->setProperty("simpleMode", int(APMFlightModesComponentController::SimpleModeStandard));
-    QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("SIMPLE")), 0.0f);
-    QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("SUPER_SIMPLE")), 0.0f);
+    QTRY_COMPARE(_testVehicle->parameters().value(QStringLiteral("SIMPLE")), 0.0f);
+    QTRY_COMPARE(_testVehicle->parameters().value(QStringLiteral("SUPER_SIMPLE")), 0.0f);
 }
 
 void tst_APMFlightModesComponentController::singleSlots()

@@ -46,6 +46,7 @@ QHash<QString, float> viewParameters()
     values.insert(QStringLiteral("FS_OPTIONS"), 1);
     values.insert(QStringLiteral("RTL_ALT"), 0);
     values.insert(QStringLiteral("PILOT_TKOFF_ALT"), 100);
+    values.insert(QStringLiteral("COMPASS_DEC"), 0);
     return values;
 }
 

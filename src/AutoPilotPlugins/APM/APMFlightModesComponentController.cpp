@@ -30,9 +30,8 @@ QVariantList falseList(int count)
 APMFlightModesComponentController::APMFlightModesComponentController(QObject* parent)
     : FactPanelController(parent)
 {
-    // Lets pages name the enumeration.
-    qmlRegisterUncreatableType<APMFlightModesComponentController>(
-        "Korvane.Controllers", 1, 0, "APMFlightModesComponentController", QStringLiteral("Reference only"));
+    // Not registered again here as an uncreatable type: that would replace the creatable one, and the
+    // page could not make its controller a second time. The creatable type names the enumeration.
 
     // Missing ones are reported.
     _simpleModeFact = getParameterFact(defaultComponent, QStringLiteral("SIMPLE"));

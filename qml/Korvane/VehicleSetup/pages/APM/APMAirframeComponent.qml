@@ -88,8 +88,10 @@ Item {
                                 fillMode: Image.PreserveAspectFit
                                 sourceSize.width: width
                                 source: {
-                                    var image = _tile.selected ? object.imageResource : object.imageResourceDefault
-                                    return "qrc" + (image.endsWith(".svg") ? image : image + ".svg")
+                                    // A class without frame types keeps its own picture whatever FRAME_TYPE holds.
+                                    var image = _tile.selected && object.frameTypeSupported ? object.imageResource
+                                                                                               : object.imageResourceDefault
+                                    return "qrc:" + (image.endsWith(".svg") ? image : image + ".svg")
                                 }
                                 MouseArea {
                                     anchors.fill: parent

@@ -2,7 +2,7 @@ import QtQuick
 
 // Camera trigger and gimbal mount settings.
 APMParameterPage {
-    objectName: "aPMCameraComponent"
+    objectName: "apmCameraComponent"
     parameterNames: [
         "MNT1_TYPE",
         "MNT1_DEFLT_MODE",

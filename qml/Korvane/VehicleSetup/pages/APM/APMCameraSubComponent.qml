@@ -2,7 +2,7 @@ import QtQuick
 
 // The submarine's camera tilt mount.
 APMParameterPage {
-    objectName: "aPMCameraSubComponent"
+    objectName: "apmCameraSubComponent"
     parameterNames: [
         "MNT1_TYPE",
         "MNT1_DEFLT_MODE",

@@ -2,7 +2,7 @@ import QtQuick
 
 // Helicopter swashplate, collective and rotor speed settings.
 APMParameterPage {
-    objectName: "aPMHeliComponent"
+    objectName: "apmHeliComponent"
     parameterNames: [
         "H_SWASH_TYPE",
         "H_COL_MIN",

@@ -2,7 +2,7 @@ import QtQuick
 
 // The submarine's light outputs: the brightness steps and the outputs that drive the lights.
 APMParameterPage {
-    objectName: "aPMLightsComponent"
+    objectName: "apmLightsComponent"
     parameterNames: [
         "LIGHTS_STEPS",
         "SERVO9_FUNCTION",

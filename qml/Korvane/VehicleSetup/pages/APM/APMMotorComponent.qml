@@ -2,7 +2,7 @@ import QtQuick
 
 // Motor output settings.
 APMParameterPage {
-    objectName: "aPMMotorComponent"
+    objectName: "apmMotorComponent"
     note: qsTr("Testing single motors comes with the actuator setup; these are the motor output settings.")
     parameterNames: [
         "MOT_SPIN_ARM",

@@ -2,7 +2,7 @@ import QtQuick
 
 // ArduPilot's battery monitor and its failsafes.
 APMParameterPage {
-    objectName: "aPMPowerComponent"
+    objectName: "apmPowerComponent"
     parameterNames: [
         "BATT_MONITOR",
         "BATT_CAPACITY",

@@ -2,7 +2,7 @@ import QtQuick
 
 // ArduPilot's failsafe triggers and return-to-launch settings.
 APMParameterPage {
-    objectName: "aPMSafetyComponent"
+    objectName: "apmSafetyComponent"
     parameterNames: [
         "FS_THR_ENABLE",
         "FS_THR_VALUE",

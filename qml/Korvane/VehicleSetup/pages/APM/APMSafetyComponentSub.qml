@@ -2,7 +2,7 @@ import QtQuick
 
 // The submarine's failsafe actions, leak detection and arming checks.
 APMParameterPage {
-    objectName: "aPMSafetyComponentSub"
+    objectName: "apmSafetyComponentSub"
     parameterNames: [
         "FS_LEAK_ENABLE",
         "FS_PRESS_ENABLE",

@@ -53,6 +53,8 @@ Item {
             objectName: "calibrationButtons"
             Layout.alignment: Qt.AlignTop
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 28
+            Layout.fillWidth: false
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
             KVXButton {
@@ -166,12 +168,14 @@ Item {
                 APMOrientationSide { title: qsTr("Upside down"); done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; shown: controller.orientationCalUpsideDownSideVisible }
             }
 
-            ScrollView {
+            Flickable {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: !controller.showOrientationCalArea
+                clip: true
+                ScrollBar.vertical: ScrollBar { }
 
-                TextArea {
+                TextArea.flickable: TextArea {
                     id: _log
                     objectName: "statusLog"
                     readOnly: true

@@ -46,11 +46,13 @@ Item {
             }
         }
 
-        ScrollView {
+        Flickable {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
+            ScrollBar.vertical: ScrollBar { }
 
-            TextArea {
+            TextArea.flickable: TextArea {
                 objectName: "motorDetectionMessages"
                 readOnly: true
                 wrapMode: TextEdit.WordWrap

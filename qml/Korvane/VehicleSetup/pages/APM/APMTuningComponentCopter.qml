@@ -2,7 +2,7 @@ import QtQuick
 
 // Multirotor flight tuning: the attitude and rate controller gains and the hover throttle.
 APMParameterPage {
-    objectName: "aPMTuningComponentCopter"
+    objectName: "apmTuningComponentCopter"
     parameterNames: [
         "MOT_THST_HOVER",
         "ATC_ANG_RLL_P",

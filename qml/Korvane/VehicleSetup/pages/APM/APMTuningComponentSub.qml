@@ -2,7 +2,7 @@ import QtQuick
 
 // Submarine tuning: attitude and rate controller gains and the pilot's stick gains.
 APMParameterPage {
-    objectName: "aPMTuningComponentSub"
+    objectName: "apmTuningComponentSub"
     parameterNames: [
         "JS_GAIN_DEFAULT",
         "JS_GAIN_MIN",
