@@ -223,7 +223,7 @@ void tst_APMSetupView::_toolbarPages(const QString& tag)
     Vehicle* const vehicle = MultiVehicleManager::instance()->activeVehicle();
 
     // Battery: both failsafe groups while a monitor is configured; a threshold at 0 is off.
-    QQuickItem* const battery = _item(QStringLiteral("apmBatteryIndicator"));
+    QQuickItem* const battery = _item(QStringLiteral("batteryIndicator"));
     QVERIFY(battery);
     QVERIFY(QMetaObject::invokeMethod(battery, "clicked"));
     QTRY_VERIFY(_item(QStringLiteral("batteryFailsafe_low")));
@@ -243,7 +243,7 @@ void tst_APMSetupView::_toolbarPages(const QString& tag)
     _closePopups();
 
     // Flight modes: "Return At" "Specified altitude" writes RTL_ALT 1500.
-    QQuickItem* const modes = _item(QStringLiteral("apmFlightModeIndicator"));
+    QQuickItem* const modes = _item(QStringLiteral("flightModeIndicator"));
     QVERIFY(modes);
     QVERIFY(QMetaObject::invokeMethod(modes, "clicked"));
     QTRY_VERIFY(_item(QStringLiteral("returnAt")));

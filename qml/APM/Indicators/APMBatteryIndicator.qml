@@ -15,7 +15,6 @@ BatteryIndicator {
     readonly property var _apmVehicle: Korvane.multiVehicleManager.activeVehicle
     readonly property bool _parametersReady: _apmVehicle !== null && _apmVehicle.parameterManager.parametersReady
 
-    objectName: "apmBatteryIndicator"
     expandedPage: _parametersReady ? _failsafePage : null
 
     Component {

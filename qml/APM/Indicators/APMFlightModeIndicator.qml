@@ -15,7 +15,6 @@ FlightModeIndicator {
     readonly property var _apmVehicle: Korvane.multiVehicleManager.activeVehicle
     readonly property bool _parametersReady: _apmVehicle !== null && _apmVehicle.parameterManager.parametersReady
 
-    objectName: "apmFlightModeIndicator"
     expandedPage: _parametersReady && _apmVehicle.multiRotor ? _rtlPage : null
 
     Component {
