@@ -216,6 +216,10 @@ private:
     int _transectsLegCount() const;
     bool _pathHeightInfoFitsTransects(const QList<TerrainPathQuery::PathHeightInfo_t>& rgPathHeightInfo) const;
     const MissionItem* _firstLoadedFlyThroughItem(bool fromEnd) const;
+    // Relative, absolute: the fixed altitude; the terrain modes: the computed range.
+    double _amslRange(bool maximum) const;
+    // The altitude above sea level where the path starts or ends, in the two terrain modes.
+    double _terrainModeEndAltitude(bool atEnd) const;
     bool _flyThroughCommand(int command) const;
     void _appendSegmentsRelativeAbsolute();
     void _appendSegmentsFromLoadedItems();

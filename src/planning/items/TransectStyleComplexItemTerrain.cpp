@@ -391,59 +391,62 @@ void TransectStyleComplexItem::_adjustForTolerance()
     _rgFlightPathCoordInfo = kept;
 }
 
-double TransectStyleComplexItem::minAMSLAltitude() const
-{
-    switch (_cameraCalc.distanceMode()) {
-    case PlanAltitudeMode::Relative:
-        return _masterController->plannedHomePosition().altitude()
-            + _cameraCalc.distanceToSurface()->rawValue().toDouble();
-    case PlanAltitudeMode::CalcAboveTerrain:
-    case PlanAltitudeMode::TerrainFrame:
-        // In the terrain frame the distance is a height above the terrain: the range is known with the terrain.
-        return _minAMSLAltitude;
-    default:
-        return _cameraCalc.distanceToSurface()->rawValue().toDouble();
-    }
-}
-
-double TransectStyleComplexItem::maxAMSLAltitude() const
-{
-    switch (_cameraCalc.distanceMode()) {
-    case PlanAltitudeMode::Relative:
-        return _masterController->plannedHomePosition().altitude()
-            + _cameraCalc.distanceToSurface()->rawValue().toDouble();
-    case PlanAltitudeMode::CalcAboveTerrain:
-    case PlanAltitudeMode::TerrainFrame:
-        return _maxAMSLAltitude;
-    default:
-        return _cameraCalc.distanceToSurface()->rawValue().toDouble();
-    }
-}
-
-double TransectStyleComplexItem::amslEntryAlt() const
+double TransectStyleComplexItem::_amslRange(bool maximum) const
 {
     const double distance = _cameraCalc.distanceToSurface()->rawValue().toDouble();
     switch (_cameraCalc.distanceMode()) {
     case PlanAltitudeMode::Relative:
         return _masterController->plannedHomePosition().altitude() + distance;
-    case PlanAltitudeMode::Absolute:
-        return distance;
     case PlanAltitudeMode::CalcAboveTerrain:
-        if (!_missionItemsFromFile.isEmpty()) {
-            const MissionItem* const item = _firstLoadedFlyThroughItem(false);
-            return item ? item->param7() : qQNaN();
-        }
-        return _rgFlightPathCoordInfo.isEmpty() ? qQNaN() : _rgFlightPathCoordInfo.first().coord.altitude();
     case PlanAltitudeMode::TerrainFrame:
-        if (!_missionItemsFromFile.isEmpty()) {
-            const MissionItem* const item = _firstLoadedFlyThroughItem(false);
-            return item && !_rgFlyThroughMissionItemCoordsTerrainHeights.isEmpty()
-                ? item->param7() + _rgFlyThroughMissionItemCoordsTerrainHeights.first()
-                : qQNaN();
+        // In the terrain frame the distance is a height above the terrain: the range is known with the terrain.
+        return maximum ? _maxAMSLAltitude : _minAMSLAltitude;
+    default:
+        return distance;
+    }
+}
+
+double TransectStyleComplexItem::minAMSLAltitude() const
+{
+    return _amslRange(false);
+}
+
+double TransectStyleComplexItem::maxAMSLAltitude() const
+{
+    return _amslRange(true);
+}
+
+double TransectStyleComplexItem::_terrainModeEndAltitude(bool atEnd) const
+{
+    const bool terrainFrame = _cameraCalc.distanceMode() == PlanAltitudeMode::TerrainFrame;
+    if (!_missionItemsFromFile.isEmpty()) {
+        const MissionItem* const item = _firstLoadedFlyThroughItem(atEnd);
+        if (!item) {
+            return qQNaN();
         }
-        return _rgPathHeightInfo.isEmpty() || _rgFlightPathCoordInfo.isEmpty()
-            ? qQNaN()
-            : _rgFlightPathCoordInfo.first().coord.altitude();
+        if (!terrainFrame) {
+            return item->param7();
+        }
+        // The heights under the loaded waypoints, in their order.
+        const QList<double>& heights = _rgFlyThroughMissionItemCoordsTerrainHeights;
+        return heights.isEmpty() ? qQNaN() : item->param7() + (atEnd ? heights.last() : heights.first());
+    }
+    // A terrain-frame path has altitudes above sea level only once its terrain is known.
+    if (_rgFlightPathCoordInfo.isEmpty() || (terrainFrame && _rgPathHeightInfo.isEmpty())) {
+        return qQNaN();
+    }
+    return (atEnd ? _rgFlightPathCoordInfo.last() : _rgFlightPathCoordInfo.first()).coord.altitude();
+}
+
+double TransectStyleComplexItem::amslEntryAlt() const
+{
+    switch (_cameraCalc.distanceMode()) {
+    case PlanAltitudeMode::Relative:
+    case PlanAltitudeMode::Absolute:
+        return _amslRange(false);
+    case PlanAltitudeMode::CalcAboveTerrain:
+    case PlanAltitudeMode::TerrainFrame:
+        return _terrainModeEndAltitude(false);
     default:
         qCWarning(TransectStyleComplexItemLog) << "Internal Error: amslEntryAlt incorrect _cameraCalc.distanceMode"
                                                << PlanAltitudeMode::enumeratorName(_cameraCalc.distanceMode());
@@ -458,21 +461,8 @@ double TransectStyleComplexItem::amslExitAlt() const
     case PlanAltitudeMode::Absolute:
         return amslEntryAlt();
     case PlanAltitudeMode::CalcAboveTerrain:
-        if (!_missionItemsFromFile.isEmpty()) {
-            const MissionItem* const item = _firstLoadedFlyThroughItem(true);
-            return item ? item->param7() : qQNaN();
-        }
-        return _rgFlightPathCoordInfo.isEmpty() ? qQNaN() : _rgFlightPathCoordInfo.last().coord.altitude();
     case PlanAltitudeMode::TerrainFrame:
-        if (!_missionItemsFromFile.isEmpty()) {
-            const MissionItem* const item = _firstLoadedFlyThroughItem(true);
-            return item && !_rgFlyThroughMissionItemCoordsTerrainHeights.isEmpty()
-                ? item->param7() + _rgFlyThroughMissionItemCoordsTerrainHeights.last()
-                : qQNaN();
-        }
-        return _rgPathHeightInfo.isEmpty() || _rgFlightPathCoordInfo.isEmpty()
-            ? qQNaN()
-            : _rgFlightPathCoordInfo.last().coord.altitude();
+        return _terrainModeEndAltitude(true);
     default:
         qCWarning(TransectStyleComplexItemLog) << "Internal Error: amslExitAlt incorrect _cameraCalc.distanceMode"
                                                << PlanAltitudeMode::enumeratorName(_cameraCalc.distanceMode());
