@@ -309,6 +309,90 @@ def transmitter(mode, positions, lit):
     return c.png()
 
 
+# ---- ArduPilot setup component icons (PNG, white on transparent, 64x64) ----
+
+def component_icons():
+    white = (255, 255, 255, 255)
+    icons = {}
+
+    def new():
+        return Canvas(64, 64)
+
+    c = new()  # Airframe: an X frame with four rotors.
+    c.line(14, 14, 50, 50, white, 5)
+    c.line(50, 14, 14, 50, white, 5)
+    for x, y in ((14, 14), (50, 14), (14, 50), (50, 50)):
+        c.circle(x, y, 10, white, 7)
+    icons["AirframeComponentIcon"] = c
+    c = new()  # Radio: a transmitter with two sticks.
+    c.rect(6, 22, 58, 54, white, 6)
+    c.rect(10, 26, 54, 50, (0, 0, 0, 0), 4)
+    c.circle(22, 38, 5, white)
+    c.circle(42, 38, 5, white)
+    c.line(44, 22, 50, 6, white, 3)
+    icons["RadioComponentIcon"] = c
+    c = new()  # Flight modes: a three-position switch.
+    for y in (14, 32, 50):
+        c.circle(16, y, 5, white)
+    c.line(26, 32, 54, 14, white, 6)
+    c.circle(26, 32, 6, white)
+    icons["FlightModesComponentIcon"] = c
+    c = new()  # Sensors: a target with a cross.
+    c.circle(32, 32, 24, white, 19)
+    c.circle(32, 32, 7, white)
+    c.line(32, 2, 32, 16, white, 4)
+    c.line(32, 48, 32, 62, white, 4)
+    c.line(2, 32, 16, 32, white, 4)
+    c.line(48, 32, 62, 32, white, 4)
+    icons["SensorsComponentIcon"] = c
+    c = new()  # Power: a battery.
+    c.rect(6, 18, 54, 46, white, 4)
+    c.rect(10, 22, 50, 42, (0, 0, 0, 0), 2)
+    c.rect(54, 26, 60, 38, white)
+    c.rect(14, 26, 38, 38, white)
+    icons["PowerComponentIcon"] = c
+    c = new()  # Safety: a ring with a bar (stop).
+    c.circle(32, 32, 26, white, 20)
+    c.line(16, 48, 48, 16, white, 6)
+    icons["SafetyComponentIcon"] = c
+    c = new()  # Tuning: three sliders.
+    for x, knob in ((14, 20), (32, 42), (50, 28)):
+        c.line(x, 6, x, 58, white, 3)
+        c.rect(x - 7, knob - 4, x + 8, knob + 5, white, 2)
+    icons["TuningComponentIcon"] = c
+    c = new()  # Camera: a body and a lens.
+    c.rect(4, 18, 60, 54, white, 6)
+    c.rect(20, 10, 40, 20, white, 2)
+    c.circle(32, 36, 12, (0, 0, 0, 0))
+    c.circle(32, 36, 8, white)
+    icons["CameraComponentIcon"] = c
+    c = new()  # Lights: a lamp with rays.
+    c.circle(32, 32, 12, white)
+    for i in range(8):
+        a = i * math.pi / 4
+        c.line(32 + 18 * math.cos(a), 32 + 18 * math.sin(a), 32 + 28 * math.cos(a), 32 + 28 * math.sin(a), white, 4)
+    icons["LightsComponentIcon"] = c
+    c = new()  # Sub frame: a hull with thrusters.
+    c.rect(12, 20, 52, 44, white, 10)
+    for x, y in ((8, 14), (56, 14), (8, 50), (56, 50)):
+        c.circle(x, y, 6, white)
+    icons["SubFrameComponentIcon"] = c
+    return icons
+
+
+SUPPORT_ICON = ['<circle cx="60" cy="100" r="26" fill="none" stroke="#ffffff" stroke-width="12"/>',
+                '<path d="M 96 100 L 176 100 M 146 70 L 176 100 L 146 130" fill="none" stroke="#ffffff" '
+                'stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>']
+
+
+def write_component_icons():
+    for name, canvas in component_icons().items():
+        with open(os.path.join(ROOT, "resources", "qmlimages", name + ".png"), "wb") as out:
+            out.write(canvas.png())
+    with open(os.path.join(ROOT, "resources", "qmlimages", "ForwardingSupportIcon.svg"), "w") as out:
+        out.write(svg(SUPPORT_ICON, 64))
+
+
 def main():
     airframe_dir = os.path.join(ROOT, "resources", "qmlimages", "Airframe")
     os.makedirs(airframe_dir, exist_ok=True)
@@ -324,6 +408,7 @@ def main():
         for name, (positions, lit) in PICTURES.items():
             with open(os.path.join(directory, name + ".png"), "wb") as out:
                 out.write(transmitter(mode, positions, lit))
+    write_component_icons()
     print(len(AIRFRAMES), "airframes,", len(ICONS), "icons,", 2 * len(PICTURES), "calibration pictures")
 
 

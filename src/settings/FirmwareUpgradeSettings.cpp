@@ -35,3 +35,8 @@ Fact* FirmwareUpgradeSettings::ardupilotFirmwareServer()
 {
     return _settingsFact(_ardupilotFirmwareServer, QStringLiteral("ardupilotFirmwareServer"));
 }
+
+Fact* FirmwareUpgradeSettings::ardupilotFrameParamsServer()
+{
+    return _settingsFact(_ardupilotFrameParamsServer, QStringLiteral("ardupilotFrameParamsServer"));
+}

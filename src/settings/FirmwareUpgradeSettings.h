@@ -17,6 +17,8 @@ class FirmwareUpgradeSettings : public SettingsGroup
     Q_PROPERTY(Fact* px4FirmwareServer READ px4FirmwareServer CONSTANT)
     Q_PROPERTY(Fact* px4ReleasesServer READ px4ReleasesServer CONSTANT)
     Q_PROPERTY(Fact* ardupilotFirmwareServer READ ardupilotFirmwareServer CONSTANT)
+    // The contents interface the ArduPilot frame page loads frame parameter files from.
+    Q_PROPERTY(Fact* ardupilotFrameParamsServer READ ardupilotFrameParamsServer CONSTANT)
 
 public:
     explicit FirmwareUpgradeSettings(QObject* parent = nullptr);
@@ -30,6 +32,7 @@ public:
     Fact* px4FirmwareServer();
     Fact* px4ReleasesServer();
     Fact* ardupilotFirmwareServer();
+    Fact* ardupilotFrameParamsServer();
 
 private:
     SettingsFact* _defaultFirmwareType = nullptr;
@@ -38,4 +41,5 @@ private:
     SettingsFact* _px4FirmwareServer = nullptr;
     SettingsFact* _px4ReleasesServer = nullptr;
     SettingsFact* _ardupilotFirmwareServer = nullptr;
+    SettingsFact* _ardupilotFrameParamsServer = nullptr;
 };

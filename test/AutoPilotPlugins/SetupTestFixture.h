@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 class SetupTestBackend : public VehicleTestBackend
 {
@@ -56,8 +57,10 @@ inline void initProcess(const QString& name)
 }
 
 // Starts the test vehicle, links it, waits until it is the active vehicle and its parameters are
-// downloaded; null on failure.
-inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links)
+// downloaded; null on failure. beforeParameters runs on the new vehicle before the download (for
+// what the setup plug-in reads when the parameters become ready, such as the firmware version).
+inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links,
+    const std::function<void(Vehicle*)>& beforeParameters = {})
 {
     if (!testVehicle.start()) {
         return nullptr;
@@ -72,6 +75,9 @@ inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Lin
     auto* const vehicle = added.first().first().value<Vehicle*>();
     if (!QTest::qWaitFor([&] { return manager->activeVehicle() == vehicle; }, 3000)) {
         return nullptr;
+    }
+    if (beforeParameters) {
+        beforeParameters(vehicle);
     }
     ParameterManager* const parameters = vehicle->parameterManager();
     QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);

@@ -194,6 +194,9 @@ void tst_ParameterManagerWrite::writeTypesAndBytes()
     }
     Vehicle* const vehicle = _loaded(testVehicle, links, autopilot);
     QVERIFY(vehicle);
+    // An ArduPilot vehicle of two parameters is not set up: its setup plug-in says so once the
+    // parameters are in. Only what the write reports counts here.
+    _backend->messages.removeAll(QStringLiteral("One or more vehicle components require setup prior to flight."));
     ParameterManager* const parameters = vehicle->parameterManager();
     Fact* const fact = parameters->getParameter(-1, QStringLiteral("TARGET_PARAM"));
     QCOMPARE(int(fact->type()), mavType - 1);

@@ -105,7 +105,7 @@ void tst_SettingsManager::everySettingReads()
             settings++;
         }
     }
-    QCOMPARE(settings, 175);
+    QCOMPARE(settings, 176);
 }
 
 void tst_SettingsManager::defaults_data()

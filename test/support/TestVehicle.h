@@ -61,6 +61,7 @@
 //                                               // reported with a HEARTBEAT before the COMMAND_ACK;
 //                                               // a SET_MODE message (PX4's way) likewise
 //   dataStreamRequests()                        // every REQUEST_DATA_STREAM received, in order
+//   TestVehicleAPMCalibration(vehicle)          // plays the accelerometer and compass calibrations
 //
 // Threading: GUI thread only (the socket lives on it); one instance per simulated system.
 

@@ -12,6 +12,9 @@ import Korvane.ScreenTools
 IndicatorButton {
     id: root
 
+    // A firmware's own settings shown at the end of the drop-down (its indicator page extends this one).
+    property Component expandedPage: null
+
     readonly property var _vehicle: Korvane.multiVehicleManager.activeVehicle
     readonly property var _settings: Korvane.settingsManager.batteryIndicatorSettings
     readonly property var batteries: {
@@ -118,6 +121,14 @@ IndicatorButton {
                 text: root._settings.threshold2.valueString
                 onEditingFinished: root._settings.setThreshold2(parseInt(text))
             }
+        }
+
+        Loader {
+            objectName: "expandedPage"
+            Layout.fillWidth: true
+            active: root.expandedPage !== null
+            visible: active
+            sourceComponent: root.expandedPage
         }
     }
 }

@@ -13,6 +13,9 @@ import Korvane.ScreenTools
 IndicatorButton {
     id: root
 
+    // A firmware's own settings shown at the end of the drop-down (its indicator page extends this one).
+    property Component expandedPage: null
+
     readonly property var _vehicle: Korvane.multiVehicleManager.activeVehicle
     readonly property var allModes: _vehicle ? _vehicle.flightModes : []
     // The setting of hidden modes for this vehicle's firmware and class; null where hiding is not
@@ -111,6 +114,14 @@ IndicatorButton {
             Layout.alignment: Qt.AlignRight
             text: _popup.editing ? qsTr("Done") : qsTr("Edit")
             onClicked: _popup.editing = !_popup.editing
+        }
+
+        Loader {
+            objectName: "expandedPage"
+            Layout.fillWidth: true
+            active: root.expandedPage !== null
+            visible: active
+            sourceComponent: root.expandedPage
         }
     }
 }

@@ -2,14 +2,14 @@
 
 ConfigOnlyComponent::ConfigOnlyComponent(
     Vehicle* vehicle, AutoPilotPlugin* autopilot, const Texts& texts, QObject* parent)
-    : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, parent)
+    : VehicleComponent(vehicle, autopilot, texts.known, parent)
     , _texts(texts)
 {
 }
 
 QUrl ConfigOnlyComponent::setupSource() const
 {
-    return QUrl::fromUserInput(_texts.setupSource);
+    return _texts.setupSource.isEmpty() ? QUrl() : QUrl::fromUserInput(_texts.setupSource);
 }
 
 QUrl ConfigOnlyComponent::summaryQmlSource() const

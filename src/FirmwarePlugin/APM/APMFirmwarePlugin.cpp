@@ -4,6 +4,7 @@
 #include "APMFirmwarePluginInstanceData.h"
 #include "APMMavlinkStreamRateSettings.h"
 #include "APMParameterMetaData.h"
+#include "APMSetupQmlTypes.h"
 #include "AppSettings.h"
 #include "Fact.h"
 #include "KVXAppServices.h"
@@ -74,8 +75,7 @@ APMFirmwarePlugin::APMFirmwarePlugin()
     , _smartRtlModeDefaultName(tr("Smart RTL"))
     , _autoModeDefaultName(tr("Auto"))
 {
-    // Provisional: every kind's constructor replaces them, so they never reach a vehicle. The setup
-    // controllers register with vehicle setup.
+    // Provisional: every kind's constructor replaces them, so they never reach a vehicle.
     const FlightModeList modes = {
         { _autoModeDefaultName, 0, sharedAutoMode, true, true, false, true },
         { _guidedModeDefaultName, 0, sharedGuidedMode, true, true, false, true },
@@ -88,6 +88,7 @@ APMFirmwarePlugin::APMFirmwarePlugin()
     }
     setModeNameMap(names);
     FirmwarePlugin::refreshAvailableFlightModes(nullptr, modes);
+    registerAPMSetupQmlTypes();
 }
 
 APMFirmwarePlugin::~APMFirmwarePlugin() = default;

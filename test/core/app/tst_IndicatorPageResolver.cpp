@@ -38,10 +38,6 @@ const QList<QPair<QString, QString>> expectedMissing = {
     { "qrc:/PX4/Indicators/PX4BatteryIndicator.qml", "qrc:/qml/Korvane/Controls/BatteryIndicator.qml" },
     { "qrc:/PX4/Indicators/PX4MainStatusIndicatorContentItem.qml",
         "qrc:/qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" },
-    { "qrc:/APM/Indicators/APMFlightModeIndicator.qml", "qrc:/qml/Korvane/Controls/FlightModeIndicator.qml" },
-    { "qrc:/APM/Indicators/APMBatteryIndicator.qml", "qrc:/qml/Korvane/Controls/BatteryIndicator.qml" },
-    { "qrc:/APM/Indicators/APMMainStatusIndicatorContentItem.qml",
-        "qrc:/qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" },
 };
 
 struct PluginCase {

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.FactSystem
+import Korvane.ScreenTools
+
+// A setup page made of the vehicle's parameters of one subject: each parameter the vehicle has
+// (default component) with its description and an editor for its value; names the vehicle lacks are
+// left out.
+Item {
+    id: root
+
+    property var vehicleComponent
+    property var parameterNames: []
+    property string note: ""
+
+    FactPanelController {
+        id: _controller
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: _column.implicitHeight
+        contentWidth: width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+
+        ColumnLayout {
+            id: _column
+            width: parent.width
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+
+            KVXLabel {
+                Layout.fillWidth: true
+                visible: root.note !== ""
+                wrapMode: Text.WordWrap
+                text: root.note
+            }
+
+            GridLayout {
+                objectName: "parameterGrid"
+                columns: 2
+                columnSpacing: ScreenTools.defaultFontPixelWidth * 2
+                rowSpacing: ScreenTools.defaultFontPixelHeight / 3
+
+                Repeater {
+                    model: root.parameterNames.filter(name => _controller.parameterExists(-1, name))
+
+                    delegate: Item {
+                        id: _row
+                        readonly property var fact: _controller.getParameterFact(-1, modelData, false)
+                        Layout.columnSpan: 2
+                        Layout.fillWidth: true
+                        implicitHeight: _rowLayout.implicitHeight
+                        implicitWidth: _rowLayout.implicitWidth
+
+                        RowLayout {
+                            id: _rowLayout
+                            anchors.fill: parent
+                            spacing: ScreenTools.defaultFontPixelWidth * 2
+
+                            KVXLabel {
+                                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
+                                elide: Text.ElideRight
+                                text: _row.fact.shortDescription !== "" ? _row.fact.shortDescription : modelData
+                            }
+                            FactComboBox {
+                                objectName: "parameter_" + modelData
+                                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
+                                visible: _row.fact.enumStrings.length > 0
+                                fact: visible ? _row.fact : null
+                                indexModel: false
+                            }
+                            FactTextField {
+                                objectName: "parameterValue_" + modelData
+                                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16
+                                visible: _row.fact.enumStrings.length === 0
+                                fact: visible ? _row.fact : null
+                            }
+                            KVXLabel {
+                                opacity: 0.7
+                                text: modelData
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

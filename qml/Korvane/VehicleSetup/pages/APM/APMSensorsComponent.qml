@@ -1,0 +1,228 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.ArduPilot
+import Korvane.Controllers
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+import Korvane.VehicleSetup
+
+// The ArduPilot sensor calibration page: a button per calibration on the left; on the right the
+// orientation picture of the six-sided accelerometer calibration or the calibration log, with the
+// progress bar and the Next and Cancel buttons the controller drives.
+Item {
+    id: root
+
+    property var vehicleComponent
+
+    KVXPalette {
+        id: _palette
+    }
+
+    APMSensorsComponentController {
+        id: controller
+        statusLog: _log
+        progressBar: _progress
+        nextButton: _nextButton
+        cancelButton: _cancelButton
+        orientationCalAreaHelpText: _helpText
+
+        onResetStatusTextArea: _log.text = ""
+        onSetAllCalButtonsEnabled: (enabled) => _buttons.enabled = enabled
+    }
+
+    APMSensorParams {
+        id: _sensorParams
+        factPanelController: controller
+    }
+
+    // Bit i set for the i-th compass the vehicle has.
+    readonly property int _compassMask: (_sensorParams.compass1Available ? 1 : 0)
+                                        | (_sensorParams.compass2Available ? 2 : 0)
+                                        | (_sensorParams.compass3Available ? 4 : 0)
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: ScreenTools.defaultFontPixelWidth * 2
+
+        ColumnLayout {
+            id: _buttons
+            objectName: "calibrationButtons"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 28
+            Layout.fillWidth: false
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+
+            KVXButton {
+                objectName: "accelButton"
+                Layout.fillWidth: true
+                text: qsTr("Accelerometer")
+                showHighlight: controller.accelSetupNeeded
+                onClicked: _accelDialog.open()
+            }
+            KVXButton {
+                objectName: "compassButton"
+                Layout.fillWidth: true
+                text: qsTr("Compass")
+                showHighlight: controller.compassSetupNeeded
+                onClicked: controller.calibrateCompass()
+            }
+            KVXButton {
+                objectName: "compassNorthButton"
+                Layout.fillWidth: true
+                text: qsTr("Compass (known heading)")
+                onClicked: _northDialog.open()
+            }
+            KVXButton {
+                objectName: "levelButton"
+                Layout.fillWidth: true
+                text: qsTr("Level Horizon")
+                onClicked: controller.levelHorizon()
+            }
+            KVXButton {
+                objectName: "gyroButton"
+                Layout.fillWidth: true
+                text: qsTr("Gyro")
+                onClicked: controller.calibrateGyro()
+            }
+            KVXButton {
+                objectName: "pressureButton"
+                Layout.fillWidth: true
+                text: controller.vehicle && controller.vehicle.fixedWing ? qsTr("Baro/Airspeed") : qsTr("Pressure")
+                onClicked: controller.calibratePressure()
+            }
+            KVXButton {
+                objectName: "compassMotButton"
+                Layout.fillWidth: true
+                visible: controller.vehicle && controller.vehicle.multiRotor
+                text: qsTr("CompassMot")
+                onClicked: controller.calibrateMotorInterference()
+            }
+            KVXLabel {
+                Layout.fillWidth: true
+                visible: controller.accelSetupNeeded || controller.compassSetupNeeded
+                wrapMode: Text.WordWrap
+                color: _palette.warningText
+                text: qsTr("Highlighted sensors need calibration.")
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: ScreenTools.defaultFontPixelHeight / 2
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: ScreenTools.defaultFontPixelWidth
+
+                ProgressBar {
+                    id: _progress
+                    objectName: "calibrationProgress"
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 1
+                    value: 0
+                }
+                KVXButton {
+                    id: _nextButton
+                    objectName: "nextButton"
+                    text: qsTr("Next")
+                    enabled: false
+                    onClicked: controller.nextClicked()
+                }
+                KVXButton {
+                    id: _cancelButton
+                    objectName: "cancelButton"
+                    text: controller.waitingForCancel ? qsTr("Waiting for cancel") : qsTr("Cancel")
+                    enabled: false
+                    onClicked: controller.cancelCalibration()
+                }
+            }
+
+            KVXLabel {
+                id: _helpText
+                objectName: "orientationHelp"
+                Layout.fillWidth: true
+                visible: controller.showOrientationCalArea
+                wrapMode: Text.WordWrap
+            }
+
+            GridLayout {
+                objectName: "orientationArea"
+                Layout.fillWidth: true
+                visible: controller.showOrientationCalArea
+                columns: 3
+                columnSpacing: ScreenTools.defaultFontPixelWidth
+                rowSpacing: ScreenTools.defaultFontPixelWidth
+
+                APMOrientationSide { title: qsTr("Level"); done: controller.orientationCalDownSideDone; inProgress: controller.orientationCalDownSideInProgress; shown: controller.orientationCalDownSideVisible }
+                APMOrientationSide { title: qsTr("Left side"); done: controller.orientationCalLeftSideDone; inProgress: controller.orientationCalLeftSideInProgress; shown: controller.orientationCalLeftSideVisible }
+                APMOrientationSide { title: qsTr("Right side"); done: controller.orientationCalRightSideDone; inProgress: controller.orientationCalRightSideInProgress; shown: controller.orientationCalRightSideVisible }
+                APMOrientationSide { title: qsTr("Nose down"); done: controller.orientationCalNoseDownSideDone; inProgress: controller.orientationCalNoseDownSideInProgress; shown: controller.orientationCalNoseDownSideVisible }
+                APMOrientationSide { title: qsTr("Nose up"); done: controller.orientationCalTailDownSideDone; inProgress: controller.orientationCalTailDownSideInProgress; shown: controller.orientationCalTailDownSideVisible }
+                APMOrientationSide { title: qsTr("Upside down"); done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; shown: controller.orientationCalUpsideDownSideVisible }
+            }
+
+            Flickable {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !controller.showOrientationCalArea
+                clip: true
+                ScrollBar.vertical: ScrollBar { }
+
+                TextArea.flickable: TextArea {
+                    id: _log
+                    objectName: "statusLog"
+                    readOnly: true
+                    wrapMode: TextEdit.WordWrap
+                    color: _palette.text
+                    background: Rectangle { color: _palette.windowShade }
+                    text: qsTr("Choose a sensor to calibrate on the left.")
+                }
+            }
+        }
+    }
+
+    SetupConfirmDialog {
+        id: _accelDialog
+        title: qsTr("Calibrate Accelerometer")
+        text: qsTr("Hold the vehicle still. The full calibration asks for six orientations in turn; the simple one only needs the vehicle level.")
+        onAccepted: controller.calibrateAccel(_simpleAccel.checked)
+
+        KVXRadioButton {
+            objectName: "fullAccel"
+            text: qsTr("Full (six orientations)")
+            checked: true
+        }
+        KVXRadioButton {
+            id: _simpleAccel
+            objectName: "simpleAccel"
+            text: qsTr("Simple (level only)")
+        }
+    }
+
+    SetupConfirmDialog {
+        id: _northDialog
+        title: qsTr("Compass calibration with a known heading")
+        text: qsTr("Point the vehicle's nose north and enter where it is.")
+        GridLayout {
+            columns: 2
+            KVXLabel { text: qsTr("Latitude") }
+            KVXTextField { id: _lat; objectName: "northLatitude"; numericValuesOnly: true }
+            KVXLabel { text: qsTr("Longitude") }
+            KVXTextField { id: _lon; objectName: "northLongitude"; numericValuesOnly: true }
+        }
+        onAccepted: {
+            var lat = parseFloat(_lat.text)
+            var lon = parseFloat(_lon.text)
+            if (!isNaN(lat) && !isNaN(lon)) {
+                controller.calibrateCompassNorth(lat, lon, root._compassMask)
+            }
+        }
+    }
+}

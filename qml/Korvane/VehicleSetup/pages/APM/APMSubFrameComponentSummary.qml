@@ -1,0 +1,8 @@
+import QtQuick
+
+// The submarine frame tile.
+APMParameterSummary {
+    rows: [
+        { label: qsTr("Frame"), name: "FRAME_CONFIG" }
+    ]
+}
