@@ -309,6 +309,70 @@ def transmitter(mode, positions, lit):
     return c.png()
 
 
+# The PX4 setup components' icons, white on transparent, 64 x 64 (their resource names end ".png").
+WHITE = (255, 255, 255, 255)
+
+
+def icon_airframe(c):
+    c.rect(28, 10, 36, 54, WHITE, 3)
+    c.rect(6, 24, 58, 32, WHITE, 3)
+    c.rect(20, 46, 44, 52, WHITE, 3)
+
+
+def icon_sensors(c):
+    c.circle(32, 32, 26, WHITE, 20)
+    c.line(32, 32, 46, 16, WHITE, 5)
+    c.circle(32, 32, 5, WHITE)
+
+
+def icon_radio(c):
+    c.rect(12, 22, 52, 58, WHITE, 6)
+    c.line(40, 22, 50, 4, WHITE, 4)
+    c.circle(24, 40, 6, (0, 0, 0, 0))
+    c.circle(40, 40, 6, (0, 0, 0, 0))
+
+
+def icon_flight_modes(c):
+    for y in (14, 32, 50):
+        c.line(8, y, 56, y, WHITE, 4)
+    for x, y in ((20, 14), (42, 32), (28, 50)):
+        c.circle(x, y, 7, WHITE)
+
+
+def icon_power(c):
+    c.rect(14, 14, 50, 58, WHITE, 4)
+    c.rect(24, 6, 40, 14, WHITE, 2)
+    c.rect(20, 20, 44, 52, (0, 0, 0, 0), 2)
+    c.rect(20, 36, 44, 52, WHITE, 2)
+
+
+def icon_safety(c):
+    for y in range(8, 58):
+        half = 24 if y < 30 else max(0, int(24 - (y - 30) * 0.85))
+        c.rect(32 - half, y, 32 + half, y + 1, WHITE)
+    c.line(22, 32, 30, 42, (0, 0, 0, 0), 5)
+    c.line(30, 42, 44, 22, (0, 0, 0, 0), 5)
+
+
+def icon_tuning(c):
+    for x, knob in ((16, 20), (32, 42), (48, 28)):
+        c.line(x, 8, x, 56, WHITE, 3)
+        c.rect(x - 7, knob - 4, x + 7, knob + 4, WHITE, 2)
+
+
+PNG_ICONS = {
+    "AirframeComponentIcon": icon_airframe, "SensorsComponentIcon": icon_sensors,
+    "RadioComponentIcon": icon_radio, "FlightModesComponentIcon": icon_flight_modes,
+    "PowerComponentIcon": icon_power, "SafetyComponentIcon": icon_safety, "TuningComponentIcon": icon_tuning,
+}
+
+
+def png_icon(draw):
+    c = Canvas(64, 64)
+    draw(c)
+    return c.png()
+
+
 def main():
     airframe_dir = os.path.join(ROOT, "resources", "qmlimages", "Airframe")
     os.makedirs(airframe_dir, exist_ok=True)
@@ -318,13 +382,16 @@ def main():
     for name, elements in ICONS.items():
         with open(os.path.join(ROOT, "resources", "qmlimages", name + ".svg"), "w") as out:
             out.write(svg(elements, 64))
+    for name, draw in PNG_ICONS.items():
+        with open(os.path.join(ROOT, "resources", "qmlimages", name + ".png"), "wb") as out:
+            out.write(png_icon(draw))
     for mode in (1, 2):
         directory = os.path.join(ROOT, "resources", "calibration", "mode%d" % mode)
         os.makedirs(directory, exist_ok=True)
         for name, (positions, lit) in PICTURES.items():
             with open(os.path.join(directory, name + ".png"), "wb") as out:
                 out.write(transmitter(mode, positions, lit))
-    print(len(AIRFRAMES), "airframes,", len(ICONS), "icons,", 2 * len(PICTURES), "calibration pictures")
+    print(len(AIRFRAMES), "airframes,", len(ICONS) + len(PNG_ICONS), "icons,", 2 * len(PICTURES), "calibration pictures")
 
 
 if __name__ == "__main__":
