@@ -14,6 +14,8 @@ IndicatorButton {
 
     readonly property var _vehicle: Korvane.multiVehicleManager.activeVehicle
     readonly property var _settings: Korvane.settingsManager.batteryIndicatorSettings
+    // Firmware settings shown below the batteries (a firmware's own page of this indicator sets it).
+    property Component expandedPageComponent: null
     readonly property var batteries: {
         var list = []
         var names = _vehicle ? _vehicle.factGroupNames : []
@@ -118,6 +120,14 @@ IndicatorButton {
                 text: root._settings.threshold2.valueString
                 onEditingFinished: root._settings.setThreshold2(parseInt(text))
             }
+        }
+
+        Loader {
+            objectName: "batteryExpandedPage"
+            Layout.fillWidth: true
+            active: root.expandedPageComponent !== null && _popup.opened
+            visible: active
+            sourceComponent: root.expandedPageComponent
         }
     }
 }

@@ -34,6 +34,8 @@ IndicatorButton {
         return value === "" ? [] : value.split(",")
     }
     readonly property var shownModes: allModes.filter(mode => hiddenModes.indexOf(mode) < 0)
+    // Firmware settings shown below the modes (a firmware's own page of this indicator sets it).
+    property Component expandedPageComponent: null
 
     // Hides or shows one mode; the setting keeps the hidden modes in the menu's order.
     function setModeHidden(mode, hidden) {
@@ -111,6 +113,14 @@ IndicatorButton {
             Layout.alignment: Qt.AlignRight
             text: _popup.editing ? qsTr("Done") : qsTr("Edit")
             onClicked: _popup.editing = !_popup.editing
+        }
+
+        Loader {
+            objectName: "flightModeExpandedPage"
+            Layout.fillWidth: true
+            active: root.expandedPageComponent !== null && _popup.opened && !_popup.editing
+            visible: active
+            sourceComponent: root.expandedPageComponent
         }
     }
 }
