@@ -71,6 +71,16 @@ void SensorsComponentController::_setAll(Flag flag, bool value)
     _flags[flag].fill(value);
 }
 
+void SensorsComponentController::_markAllSidesDone()
+{
+    _setAll(FlagDone, true);
+    _setAll(FlagInProgress, false);
+    _setAll(FlagRotate, false);
+    emit orientationCalSidesRotateChanged();
+    emit orientationCalSidesDoneChanged();
+    emit orientationCalSidesInProgressChanged();
+}
+
 void SensorsComponentController::_emitFlagSignal(Flag flag)
 {
     switch (flag) {
@@ -221,12 +231,7 @@ void SensorsComponentController::_handleStart(const QString& rest)
     _setButtonsEnabled(false);
     _setItemEnabled(_cancelButton, true);
 
-    _setAll(FlagDone, true);
-    _setAll(FlagInProgress, false);
-    _setAll(FlagRotate, false);
-    emit orientationCalSidesRotateChanged();
-    emit orientationCalSidesDoneChanged();
-    emit orientationCalSidesInProgressChanged();
+    _markAllSidesDone();
     _setProgress(0);
 
     const QString kind = words.at(1);
@@ -313,12 +318,7 @@ void SensorsComponentController::_stopCalibration(StopResult result)
     _setItemEnabled(_cancelButton, false);
 
     if (result == StopResult::Success) {
-        _setAll(FlagDone, true);
-        _setAll(FlagInProgress, false);
-        _setAll(FlagRotate, false);
-        emit orientationCalSidesRotateChanged();
-        emit orientationCalSidesDoneChanged();
-        emit orientationCalSidesInProgressChanged();
+        _markAllSidesDone();
         _setProgress(1);
         setWaitingForCancel(false);
         _refreshParams();

@@ -188,6 +188,8 @@ private:
     bool _flag(Flag flag, Side side) const { return _flags[flag][side]; }
     void _setFlag(Flag flag, Side side, bool value);
     void _setAll(Flag flag, bool value);
+    // Every side done, none in progress or rotating, with the three signals.
+    void _markAllSidesDone();
     void _emitFlagSignal(Flag flag);
     void _startListening();
     void _startCalibration(int calibrationType);

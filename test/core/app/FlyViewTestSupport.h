@@ -32,6 +32,7 @@
 #include "msgs/home_position.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtGui/QImage>
@@ -168,6 +169,33 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
 inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
 {
     return qobject_cast<QQuickItem*>(find(window, objectName));
+}
+
+// Closes every drop-down and dialog of the window.
+inline void closePopups(QQuickWindow* window)
+{
+    for (QObject* popup : window->findChildren<QObject*>()) {
+        if (popup->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(popup, "close");
+        }
+    }
+}
+
+// The window as drawn after two more frames, saved as <name>.png into KVX_SCREENSHOT_DIR when that
+// is set; false when the window gave no picture or it could not be saved.
+inline bool shoot(QQuickWindow* window, const QString& name)
+{
+    for (int frame = 0; frame < 2; frame++) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        swapped.wait(500);
+    }
+    const QImage image = window->grabWindow();
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (image.isNull()) {
+        return false;
+    }
+    return dir.isEmpty() || (QDir().mkpath(dir) && image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 // A ground station link to a test vehicle, and the vehicle it brought, made active.
