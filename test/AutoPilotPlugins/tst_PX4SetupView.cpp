@@ -4,6 +4,7 @@
 // power page, and the failsafe controls of the PX4 tool bar pages (what they write, what they hide
 // on a fixed-wing vehicle). KVX_SCREENSHOT_DIR keeps the pictures.
 
+#include "AutoPilotPlugin.h"
 #include "FlyViewTestSupport.h"
 #include "ParameterManager.h"
 #include "TestVehicleCalibration.h"
@@ -58,6 +59,7 @@ class tst_PX4SetupView : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void cleanup();
     void setupPages_data();
     void setupPages();
@@ -87,6 +89,12 @@ void tst_PX4SetupView::cleanupTestCase()
     _calibration.reset();
     _connection.reset();
     _app.shutDown();
+}
+
+void tst_PX4SetupView::init()
+{
+    // The pages load and run without a QML warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/")));
 }
 
 void tst_PX4SetupView::cleanup()
@@ -164,7 +172,7 @@ void tst_PX4SetupView::setupPages()
     QVERIFY(_find(QStringLiteral("orientationArea"))->property("visible").toBool());
     QVERIFY(!_find(QStringLiteral("compassButton"))->property("enabled").toBool());
     QVERIFY(_find(QStringLiteral("cancelButton"))->property("enabled").toBool());
-    QCOMPARE(_find(QStringLiteral("calibrationProgress"))->property("value").toDouble(), 0.3);
+    QCOMPARE(_find(QStringLiteral("calibrationProgress"))->property("value").toFloat(), 0.3f);
     QVERIFY(_find(QStringLiteral("statusLog"))->property("text").toString().contains(
         QStringLiteral("[cal] front orientation detected")));
     _shoot(QStringLiteral("px4-sensors-compass-") + tag);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 
 import Korvane.Controls
@@ -33,7 +34,8 @@ RowLayout {
         to: root.fact && !root.fact.maxIsDefaultForType ? root.fact.max : root.defaultUpperEnd
         stepSize: root.tickStep
         snapMode: Slider.SnapAlways
-        tickmarksEnabled: true
+        // Ticks only where they stay apart.
+        tickmarksEnabled: root.tickStep > 0 && Math.abs(to - from) / root.tickStep <= 25
         value: root.fact ? root.fact.value : 0
         onMoved: {
             if (root.fact) {

@@ -47,6 +47,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace FlyViewTest {
@@ -141,8 +142,9 @@ private:
     TestHttpServer _server;
 };
 
-// Every object below the window: items, popups (whose contents live in the overlay), loaded pages.
-inline QObject* find(QQuickWindow* window, const QString& objectName)
+// Every object below the window: items, popups (whose contents live in the overlay), loaded pages;
+// the first for which visit returns true, or null.
+inline QObject* findIf(QQuickWindow* window, const std::function<bool(QObject*)>& visit)
 {
     QList<QObject*> pending { window->contentItem() };
     pending += window->children();
@@ -153,7 +155,7 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
             continue;
         }
         seen.insert(object);
-        if (object->objectName() == objectName) {
+        if (visit(object)) {
             return object;
         }
         pending += object->children();
@@ -166,6 +168,11 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
     return nullptr;
 }
 
+inline QObject* find(QQuickWindow* window, const QString& objectName)
+{
+    return findIf(window, [&objectName](QObject* object) { return object->objectName() == objectName; });
+}
+
 inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
 {
     return qobject_cast<QQuickItem*>(find(window, objectName));
@@ -174,11 +181,12 @@ inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
 // Closes every drop-down and dialog of the window.
 inline void closePopups(QQuickWindow* window)
 {
-    for (QObject* popup : window->findChildren<QObject*>()) {
-        if (popup->inherits("QQuickPopup")) {
-            QMetaObject::invokeMethod(popup, "close");
+    findIf(window, [](QObject* object) {
+        if (object->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(object, "close");
         }
-    }
+        return false;
+    });
 }
 
 // The window as drawn after two more frames, saved as <name>.png into KVX_SCREENSHOT_DIR when that

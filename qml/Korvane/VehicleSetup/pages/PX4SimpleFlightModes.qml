@@ -54,11 +54,10 @@ Flickable {
                     Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18
                     text: qsTr("Mode channel")
                 }
-                FactComboBox {
+                FactChoiceOrValue {
                     objectName: "modeChannel"
                     Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
                     fact: root._fact("RC_MAP_FLTMODE")
-                    indexModel: false
                 }
             }
 
@@ -86,10 +85,9 @@ Flickable {
                             color: parent.parent.active ? _palette.buttonHighlightText : _palette.text
                             font.bold: parent.parent.active
                         }
-                        FactComboBox {
+                        FactChoiceOrValue {
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
                             fact: root._fact("COM_FLTMODE" + parent.parent.slot)
-                            indexModel: false
                         }
                     }
                 }
@@ -122,10 +120,9 @@ Flickable {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 20
                         text: parent.modelData[1]
                     }
-                    FactComboBox {
+                    FactChoiceOrValue {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 18
                         fact: parent._channelFact
-                        indexModel: false
                     }
                     ProgressBar {
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16

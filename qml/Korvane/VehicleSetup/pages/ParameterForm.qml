@@ -66,16 +66,9 @@ Flickable {
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
                             text: parent.modelData[0]
                         }
-                        FactComboBox {
+                        FactChoiceOrValue {
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
-                            visible: parent.fact !== null && parent.fact.enumStrings.length > 0
-                            fact: visible ? parent.fact : null
-                            indexModel: false
-                        }
-                        FactTextField {
-                            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
-                            visible: parent.fact !== null && parent.fact.enumStrings.length === 0
-                            fact: visible ? parent.fact : null
+                            fact: parent.fact
                         }
                         KVXLabel {
                             Layout.fillWidth: true

@@ -51,78 +51,88 @@ Item {
         return _facts.parameterExists(-1, name) ? _facts.getParameterFact(-1, name) : null
     }
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: ScreenTools.defaultFontPixelWidth * 2
+    ColumnLayout {
+        id: _buttons
+        anchors.left: parent.left
+        anchors.top: parent.top
+        width: ScreenTools.defaultFontPixelWidth * 24
+        spacing: ScreenTools.defaultFontPixelHeight / 3
 
-        ColumnLayout {
-            Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
-            spacing: ScreenTools.defaultFontPixelHeight / 3
-
-            KVXButton {
-                id: _compassButton
-                objectName: "compassButton"
-                Layout.fillWidth: true
-                text: qsTr("Compass")
-                onClicked: controller.calibrateCompass()
-            }
-            KVXButton {
-                id: _gyroButton
-                objectName: "gyroButton"
-                Layout.fillWidth: true
-                text: qsTr("Gyroscope")
-                onClicked: controller.calibrateGyro()
-            }
-            KVXButton {
-                id: _accelButton
-                objectName: "accelButton"
-                Layout.fillWidth: true
-                text: qsTr("Accelerometer")
-                onClicked: controller.calibrateAccel()
-            }
-            KVXButton {
-                id: _levelButton
-                objectName: "levelButton"
-                Layout.fillWidth: true
-                text: qsTr("Level Horizon")
-                onClicked: controller.calibrateLevel()
-            }
-            KVXButton {
-                id: _airspeedButton
-                objectName: "airspeedButton"
-                Layout.fillWidth: true
-                visible: root._airspeedSupported
-                text: qsTr("Airspeed")
-                onClicked: controller.calibrateAirspeed()
-            }
-            KVXButton {
-                id: _orientationsButton
-                objectName: "orientationsButton"
-                Layout.fillWidth: true
-                text: qsTr("Orientations")
-                onClicked: root._showOrientations = !root._showOrientations
-            }
-            KVXButton {
-                id: _cancelButton
-                objectName: "cancelButton"
-                Layout.fillWidth: true
-                enabled: false
-                text: qsTr("Cancel")
-                onClicked: controller.cancelCalibration()
-            }
-            KVXButton {
-                objectName: "factoryResetButton"
-                Layout.fillWidth: true
-                Layout.topMargin: ScreenTools.defaultFontPixelHeight
-                text: qsTr("Factory reset")
-                onClicked: controller.resetFactoryParameters()
-            }
-        }
-
-        ColumnLayout {
+        KVXButton {
+            id: _compassButton
+            objectName: "compassButton"
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            text: qsTr("Compass")
+            onClicked: controller.calibrateCompass()
+        }
+        KVXButton {
+            id: _gyroButton
+            objectName: "gyroButton"
+            Layout.fillWidth: true
+            text: qsTr("Gyroscope")
+            onClicked: controller.calibrateGyro()
+        }
+        KVXButton {
+            id: _accelButton
+            objectName: "accelButton"
+            Layout.fillWidth: true
+            text: qsTr("Accelerometer")
+            onClicked: controller.calibrateAccel()
+        }
+        KVXButton {
+            id: _levelButton
+            objectName: "levelButton"
+            Layout.fillWidth: true
+            text: qsTr("Level Horizon")
+            onClicked: controller.calibrateLevel()
+        }
+        KVXButton {
+            id: _airspeedButton
+            objectName: "airspeedButton"
+            Layout.fillWidth: true
+            visible: root._airspeedSupported
+            text: qsTr("Airspeed")
+            onClicked: controller.calibrateAirspeed()
+        }
+        KVXButton {
+            id: _orientationsButton
+            objectName: "orientationsButton"
+            Layout.fillWidth: true
+            text: qsTr("Orientations")
+            onClicked: root._showOrientations = !root._showOrientations
+        }
+        KVXButton {
+            id: _cancelButton
+            objectName: "cancelButton"
+            Layout.fillWidth: true
+            enabled: false
+            text: qsTr("Cancel")
+            onClicked: controller.cancelCalibration()
+        }
+        KVXButton {
+            objectName: "factoryResetButton"
+            Layout.fillWidth: true
+            Layout.topMargin: ScreenTools.defaultFontPixelHeight
+            text: qsTr("Factory reset")
+            onClicked: controller.resetFactoryParameters()
+        }
+    }
+
+    // The calibration's state, scrolled when it does not fit.
+    Flickable {
+        anchors.left: _buttons.right
+        anchors.leftMargin: ScreenTools.defaultFontPixelWidth * 2
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        contentHeight: _state.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+
+        ColumnLayout {
+            id: _state
+            width: parent.width
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
             KVXLabel {
@@ -241,7 +251,7 @@ Item {
                 }
                 Repeater {
                     model: [ ["SENS_BOARD_ROT", qsTr("Autopilot orientation")], ["CAL_MAG0_ROT", qsTr("Compass 1 orientation")],
-                             ["CAL_MAG1_ROT", qsTr("Compass 2 orientation")], ["CAL_MAG2_ROT", qsTr("Compass 3 orientation")] ]
+                        ["CAL_MAG1_ROT", qsTr("Compass 2 orientation")], ["CAL_MAG2_ROT", qsTr("Compass 3 orientation")] ]
 
                     RowLayout {
                         required property var modelData
@@ -252,10 +262,9 @@ Item {
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
                             text: parent.modelData[1]
                         }
-                        FactComboBox {
+                        FactChoiceOrValue {
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
                             fact: parent._rotation
-                            indexModel: false
                         }
                     }
                 }
@@ -270,22 +279,18 @@ Item {
                 }
             }
 
-            ScrollView {
+            TextArea {
+                id: _log
+                objectName: "statusLog"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: ScreenTools.defaultFontPixelHeight * 6
-
-                TextArea {
-                    id: _log
-                    objectName: "statusLog"
-                    readOnly: true
-                    wrapMode: TextEdit.WordWrap
-                    color: _palette.text
-                    text: root.defaultLogText
-                    background: Rectangle {
-                        color: _palette.windowShade
-                        border.color: _palette.groupBorder
-                    }
+                Layout.preferredHeight: Math.max(implicitHeight, ScreenTools.defaultFontPixelHeight * 12)
+                readOnly: true
+                wrapMode: TextEdit.WordWrap
+                color: _palette.text
+                text: root.defaultLogText
+                background: Rectangle {
+                    color: _palette.windowShade
+                    border.color: _palette.groupBorder
                 }
             }
         }
