@@ -35,6 +35,15 @@ constexpr int earliest(int msecs)
     return msecs * 9 / 10;
 }
 
+// A PX4 test vehicle without setup parameters is never set up: once its parameters are there, its
+// setup plug-in reads SYS_AUTOSTART (missing, so reported) and asks for setup. The parameter tests
+// leave both aside.
+inline void ignoreVehicleSetup(VehicleTestBackend& backend)
+{
+    backend.ignoredMessages << QStringLiteral("One or more vehicle components require setup prior to flight.");
+    backend.ignoredMissingParameters << QStringLiteral("SYS_AUTOSTART");
+}
+
 inline void useTestTiming()
 {
     ParameterManager::Timing timing;

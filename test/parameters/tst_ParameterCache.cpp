@@ -212,6 +212,7 @@ void tst_ParameterCache::initTestCase()
 void tst_ParameterCache::init()
 {
     _backend = std::make_unique<VehicleTestBackend>();
+    ParameterTest::ignoreVehicleSetup(*_backend);
     QDir(ParameterManager::parameterCacheDir()).removeRecursively();
     QDir().mkpath(ParameterManager::parameterCacheDir().absolutePath());
 }

@@ -55,7 +55,9 @@ class MissingParameterBackend : public VehicleTestBackend
 public:
     void noteMissingParameter(int componentId, const QString& name) override
     {
-        missing << QStringLiteral("%1:%2").arg(componentId).arg(name);
+        if (!ignoredMissingParameters.contains(name)) {
+            missing << QStringLiteral("%1:%2").arg(componentId).arg(name);
+        }
     }
     QStringList missing;
 };
@@ -149,6 +151,7 @@ void tst_ParameterFile::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     _backend = std::make_unique<MissingParameterBackend>();
+    ParameterTest::ignoreVehicleSetup(*_backend);
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
 }

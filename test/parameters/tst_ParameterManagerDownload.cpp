@@ -51,6 +51,7 @@ void tst_ParameterManagerDownload::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     _backend = std::make_unique<VehicleTestBackend>();
+    ParameterTest::ignoreVehicleSetup(*_backend);
 }
 
 void tst_ParameterManagerDownload::cleanup()

@@ -64,7 +64,9 @@ class MissingParameterBackend : public VehicleTestBackend
 public:
     void noteMissingParameter(int componentId, const QString& name) override
     {
-        missing << QStringLiteral("%1:%2").arg(componentId).arg(name);
+        if (!ignoredMissingParameters.contains(name)) {
+            missing << QStringLiteral("%1:%2").arg(componentId).arg(name);
+        }
     }
 
     QStringList missing;
@@ -123,6 +125,7 @@ void tst_ParameterManagerWrite::init()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     _backend = std::make_unique<MissingParameterBackend>();
+    ParameterTest::ignoreVehicleSetup(*_backend);
 }
 
 void tst_ParameterManagerWrite::cleanup()

@@ -53,6 +53,7 @@
 //   with the image transmission protocol (handshake, then ENCAPSULATED_DATA packets).
 //   TestVehicleStandardModes(vehicle) answers AVAILABLE_MODES requests from a list of modes;
 //   TestVehicleLogStreaming(vehicle) streams LOGGING_DATA(_ACKED) once logging starts.
+//   TestVehicleCalibration(vehicle) answers PX4's calibration commands and plays scripted status texts.
 //
 // ArduPilot
 //   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type

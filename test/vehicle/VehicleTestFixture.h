@@ -85,7 +85,12 @@ public:
     VehicleTestBackend() { KVXAppServices::setBackend(this); }
     ~VehicleTestBackend() override { KVXAppServices::setBackend(nullptr); }
 
-    void showAppMessage(const QString& message, const QString&) override { messages << message; }
+    void showAppMessage(const QString& message, const QString&) override
+    {
+        if (!ignoredMessages.contains(message)) {
+            messages << message;
+        }
+    }
     void showRebootAppMessage(const QString& message, const QString&) override { messages << message; }
     void showCriticalVehicleMessage(const QString& message) override { messages << message; }
     void noteMissingParameter(int, const QString&) override { }
@@ -93,6 +98,10 @@ public:
     QQuickWindow* rootQuickWindow() override { return nullptr; }
 
     QStringList messages;
+    // Messages and missing-parameter reports a test does not look at (another area's, such as the
+    // vehicle setup's); backends that record missing parameters skip these names.
+    QStringList ignoredMessages;
+    QStringList ignoredMissingParameters;
 };
 
 namespace VehicleTest {

@@ -124,9 +124,9 @@ IndicatorButton {
         }
 
         Loader {
-            objectName: "expandedPage"
+            objectName: "batteryExpandedPage"
             Layout.fillWidth: true
-            active: root.expandedPage !== null
+            active: root.expandedPage !== null && _popup.opened
             visible: active
             sourceComponent: root.expandedPage
         }

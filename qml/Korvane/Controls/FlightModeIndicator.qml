@@ -117,9 +117,9 @@ IndicatorButton {
         }
 
         Loader {
-            objectName: "expandedPage"
+            objectName: "flightModeExpandedPage"
             Layout.fillWidth: true
-            active: root.expandedPage !== null
+            active: root.expandedPage !== null && _popup.opened && !_popup.editing
             visible: active
             sourceComponent: root.expandedPage
         }

@@ -1,5 +1,6 @@
 #include "PX4FirmwarePlugin.h"
 
+#include "AirframeComponentController.h"
 #include "BatteryParams.h"
 #include "Fact.h"
 #include "KVXAppServices.h"
@@ -9,8 +10,11 @@
 #include "PX4CustomMode.h"
 #include "PX4FirmwarePluginInstanceData.h"
 #include "PX4ParameterMetaData.h"
+#include "PX4SimpleFlightModesController.h"
 #include "ParameterManager.h"
 #include "PlanViewSettings.h"
+#include "PowerComponentController.h"
+#include "SensorsComponentController.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "mavlink_enums.h"
@@ -98,8 +102,12 @@ PX4FirmwarePlugin::PX4FirmwarePlugin()
     , _simpleFlightMode(tr("Simple"))
     , _orbitFlightMode(tr("Orbit"))
 {
-    // The power setup page's battery parameters; the setup controllers register with vehicle setup.
+    // The power setup page's battery parameters and the PX4 setup pages' controllers.
     BatteryParams::registerQmlTypes();
+    PX4SimpleFlightModesController::registerQmlType();
+    AirframeComponentController::registerQmlType();
+    SensorsComponentController::registerQmlType();
+    PowerComponentController::registerQmlType();
 
     FlightModeCustomModeMap names;
     for (const FlightModeEntry& entry : _modeTable()) {

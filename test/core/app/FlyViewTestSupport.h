@@ -32,6 +32,7 @@
 #include "msgs/home_position.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtGui/QImage>
@@ -46,6 +47,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace FlyViewTest {
@@ -140,8 +142,9 @@ private:
     TestHttpServer _server;
 };
 
-// Every object below the window: items, popups (whose contents live in the overlay), loaded pages.
-inline QObject* find(QQuickWindow* window, const QString& objectName)
+// Every object below the window: items, popups (whose contents live in the overlay), loaded pages;
+// the first for which visit returns true, or null.
+inline QObject* findIf(QQuickWindow* window, const std::function<bool(QObject*)>& visit)
 {
     QList<QObject*> pending { window->contentItem() };
     pending += window->children();
@@ -152,7 +155,7 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
             continue;
         }
         seen.insert(object);
-        if (object->objectName() == objectName) {
+        if (visit(object)) {
             return object;
         }
         pending += object->children();
@@ -165,9 +168,42 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
     return nullptr;
 }
 
+inline QObject* find(QQuickWindow* window, const QString& objectName)
+{
+    return findIf(window, [&objectName](QObject* object) { return object->objectName() == objectName; });
+}
+
 inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
 {
     return qobject_cast<QQuickItem*>(find(window, objectName));
+}
+
+// Closes every drop-down and dialog of the window.
+inline void closePopups(QQuickWindow* window)
+{
+    findIf(window, [](QObject* object) {
+        if (object->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(object, "close");
+        }
+        return false;
+    });
+}
+
+// The window as drawn after two more frames, saved as <name>.png into KVX_SCREENSHOT_DIR when that
+// is set; false when the window gave no picture or it could not be saved.
+inline bool shoot(QQuickWindow* window, const QString& name)
+{
+    for (int frame = 0; frame < 2; frame++) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        swapped.wait(500);
+    }
+    const QImage image = window->grabWindow();
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (image.isNull()) {
+        return false;
+    }
+    return dir.isEmpty() || (QDir().mkpath(dir) && image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
 // A ground station link to a test vehicle, and the vehicle it brought, made active.

@@ -34,10 +34,6 @@ namespace {
 // The pages the firmware-specific setup brings, with the page that stands in for each meanwhile
 // (empty: none, the tool bar leaves the indicator out).
 const QList<QPair<QString, QString>> expectedMissing = {
-    { "qrc:/PX4/Indicators/PX4FlightModeIndicator.qml", "qrc:/qml/Korvane/Controls/FlightModeIndicator.qml" },
-    { "qrc:/PX4/Indicators/PX4BatteryIndicator.qml", "qrc:/qml/Korvane/Controls/BatteryIndicator.qml" },
-    { "qrc:/PX4/Indicators/PX4MainStatusIndicatorContentItem.qml",
-        "qrc:/qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" },
 };
 
 struct PluginCase {
@@ -136,9 +132,10 @@ void tst_IndicatorPageResolver::resolve()
 void tst_IndicatorPageResolver::resolveAllDropsMissingPages()
 {
     const QVariantList pages = IndicatorPageResolver::resolveAll({ QUrl(QStringLiteral("qrc:/toolbar/NoSuchIndicator.qml")),
-        QUrl(QStringLiteral("qrc:/PX4/Indicators/PX4BatteryIndicator.qml")),
+        QUrl(QStringLiteral("qrc:/PX4/Indicators/PX4Unknown.qml")),
+        QUrl(QStringLiteral("qrc:/toolbar/BatteryIndicator.qml")),
         QUrl(QStringLiteral("qrc:/toolbar/LinkIndicator.qml")) });
-    QCOMPARE(pages, QVariantList({ QUrl(QStringLiteral("qrc:/qml/Korvane/Controls/BatteryIndicator.qml")),
+    QCOMPARE(pages, QVariantList({ QUrl(QStringLiteral("qrc:/toolbar/BatteryIndicator.qml")),
                         QUrl(QStringLiteral("qrc:/toolbar/LinkIndicator.qml")) }));
 }
 

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The PX4 sensors page: the calibrations of SensorsSetup.
+SensorsSetup {
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The sensors' summary tile: which sensors are calibrated.
+SensorsSummaryGrid {
+}

@@ -1,0 +1,268 @@
+// A PX4 vehicle's setup pages and tool bar pages in the booted application's root window, against a
+// scripted PX4 vehicle over UDP: the component buttons in their order, a compass calibration run
+// from the sensors page through the firmware's status texts, the live slot of the mode switch, the
+// power page, and the failsafe controls of the PX4 tool bar pages (what they write, what they hide
+// on a fixed-wing vehicle). KVX_SCREENSHOT_DIR keeps the pictures.
+
+#include "AutoPilotPlugin.h"
+#include "FlyViewTestSupport.h"
+#include "ParameterManager.h"
+#include "TestVehicleCalibration.h"
+#include "TestVehicleParameters.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/param_set.h"
+#include "msgs/rc_channels.h"
+
+#include <QtCore/QDir>
+#include <QtTest/QtTest>
+
+using FlyViewTest::VehicleConnection;
+
+namespace {
+
+constexpr int msgIdParamSet = 23;
+
+void addParameters(TestVehicleParameters& parameters)
+{
+    const std::pair<const char*, int> integers[] = { { "SYS_AUTOSTART", 4001 }, { "SYS_AUTOCONFIG", 0 },
+        { "COM_RC_IN_MODE", 0 }, { "RC_MAP_ROLL", 1 }, { "RC_MAP_PITCH", 2 }, { "RC_MAP_YAW", 4 },
+        { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_FLTMODE", 5 }, { "RC_MAP_KILL_SW", 7 }, { "CAL_GYRO0_ID", 1310988 },
+        { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 0 }, { "CAL_MAG_SIDES", 63 }, { "BAT1_SOURCE", 0 },
+        { "BAT1_N_CELLS", 4 }, { "COM_FLTMODE1", 0 }, { "COM_FLTMODE2", 1 }, { "COM_FLTMODE3", 2 },
+        { "COM_FLTMODE4", 10 }, { "COM_FLTMODE5", 5 }, { "COM_FLTMODE6", 4 }, { "NAV_DLL_ACT", 2 },
+        { "GF_ACTION", 1 }, { "COM_LOW_BAT_ACT", 3 }, { "NAV_RCL_ACT", 2 }, { "CAL_MAG0_ROT", 0 },
+        { "SENS_BOARD_ROT", 0 } };
+    for (const auto& [name, value] : integers) {
+        parameters.setInt(QLatin1String(name), value);
+    }
+    const std::pair<const char*, float> floats[] = { { "BAT1_V_CHARGED", 4.05f }, { "BAT1_V_EMPTY", 3.5f },
+        { "COM_DL_LOSS_T", 10 }, { "RTL_RETURN_ALT", 60 }, { "MPC_LAND_SPEED", 0.7f }, { "GF_MAX_HOR_DIST", 0 },
+        { "GF_MAX_VER_DIST", 120 }, { "BAT_LOW_THR", 0.15f }, { "BAT_CRIT_THR", 0.07f }, { "BAT_EMERGEN_THR", 0.05f } };
+    for (const auto& [name, value] : floats) {
+        parameters.set(QLatin1String(name), value);
+    }
+    for (int n = 1; n <= 8; n++) {
+        parameters.setInt(QStringLiteral("RC%1_MIN").arg(n), 1000);
+        parameters.setInt(QStringLiteral("RC%1_MAX").arg(n), 2000);
+        parameters.setInt(QStringLiteral("RC%1_TRIM").arg(n), 1500);
+        parameters.setInt(QStringLiteral("RC%1_REV").arg(n), 1);
+        parameters.setInt(QStringLiteral("RC%1_DZ").arg(n), 10);
+    }
+}
+
+} // namespace
+
+class tst_PX4SetupView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void setupPages_data();
+    void setupPages();
+    void toolbarPages_data();
+    void toolbarPages();
+
+private:
+    Vehicle* _connect(uint8_t vehicleType);
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
+    void _closePopups() { FlyViewTest::closePopups(_app.window); }
+    QObject* _find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
+    void _open(const QString& component);
+
+    FlyViewTest::App _app;
+    std::unique_ptr<VehicleConnection> _connection;
+    std::unique_ptr<TestVehicleCalibration> _calibration;
+};
+
+void tst_PX4SetupView::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+}
+
+void tst_PX4SetupView::cleanupTestCase()
+{
+    _calibration.reset();
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_PX4SetupView::init()
+{
+    // The pages load and run without a QML warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/")));
+}
+
+void tst_PX4SetupView::cleanup()
+{
+    _closePopups();
+    _calibration.reset();
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+}
+
+Vehicle* tst_PX4SetupView::_connect(uint8_t vehicleType)
+{
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setVehicleType(vehicleType);
+    _calibration = std::make_unique<TestVehicleCalibration>(_connection->vehicle);
+    _calibration->setIntervalMsecs(20);
+    addParameters(_connection->vehicle.parameters());
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("PX4 setup link"));
+    if (!vehicle) {
+        return nullptr;
+    }
+    vehicle->parameterManager()->refreshallParameters(0);
+    if (!QTest::qWaitFor([vehicle] { return vehicle->parameterManager()->parametersReady(); }, 10000)) {
+        return nullptr;
+    }
+    return vehicle;
+}
+
+void tst_PX4SetupView::_open(const QString& component)
+{
+    QQuickItem* const button = FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + component);
+    QVERIFY2(button && button->isVisible(), qPrintable(component));
+    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+    QTRY_COMPARE(_find(QStringLiteral("setupPageTitle"))->property("text").toString(), component + QStringLiteral(" Config"));
+}
+
+void tst_PX4SetupView::setupPages_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+void tst_PX4SetupView::setupPages()
+{
+    QFETCH(QSize, size);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+
+    Vehicle* const vehicle = _connect(2);
+    QVERIFY(vehicle);
+    // The compass is not calibrated: the plug-in asks for setup, and the window shows it.
+    QVERIFY(!vehicle->autopilotPlugin()->setupComplete());
+    QTRY_VERIFY(_find(QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+    for (const char* name : { "Airframe", "Sensors", "Radio", "Flight Modes", "Power", "Safety", "PID Tuning" }) {
+        QQuickItem* button = FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + QLatin1String(name));
+        QVERIFY2(button && button->isVisible(), name);
+    }
+    QTRY_VERIFY(_find(QStringLiteral("summaryTile_Sensors")));
+    _shoot(QStringLiteral("px4-summary-") + tag);
+
+    // A compass calibration as the firmware reports it, the front side in progress.
+    _open(QStringLiteral("Sensors"));
+    _calibration->setScript(TestVehicleCalibration::Mag,
+        { "[cal] calibration started: 2 mag", "[cal] down orientation detected",
+            "[cal] down side done, rotate to a different side", "[cal] progress <30>",
+            "[cal] front orientation detected" });
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("compassButton")), "clicked"));
+    QTRY_COMPARE(_find(QStringLiteral("sideNoseDown"))->property("stateText").toString(), QStringLiteral("Rotate"));
+    QCOMPARE(_find(QStringLiteral("sideDown"))->property("stateText").toString(), QStringLiteral("Completed"));
+    QCOMPARE(_find(QStringLiteral("sideLeft"))->property("stateText").toString(), QStringLiteral("Incomplete"));
+    QVERIFY(_find(QStringLiteral("orientationArea"))->property("visible").toBool());
+    QVERIFY(!_find(QStringLiteral("compassButton"))->property("enabled").toBool());
+    QVERIFY(_find(QStringLiteral("cancelButton"))->property("enabled").toBool());
+    QCOMPARE(_find(QStringLiteral("calibrationProgress"))->property("value").toFloat(), 0.3f);
+    QVERIFY(_find(QStringLiteral("statusLog"))->property("text").toString().contains(
+        QStringLiteral("[cal] front orientation detected")));
+    _shoot(QStringLiteral("px4-sensors-compass-") + tag);
+
+    _calibration->sendStatusText(QStringLiteral("[cal] calibration done: 2 mag"));
+    QTRY_VERIFY(_find(QStringLiteral("orientationSettings"))->property("visible").toBool());
+    QVERIFY(_find(QStringLiteral("compassButton"))->property("enabled").toBool());
+    _shoot(QStringLiteral("px4-sensors-done-") + tag);
+
+    // The mode switch in its fifth slot.
+    _open(QStringLiteral("Flight Modes"));
+    {
+        uint16_t c[18];
+        std::fill(std::begin(c), std::end(c), uint16_t(1500));
+        c[4] = 1800;
+        c[6] = 1900;
+        _connection->vehicle.send(mavlink_pack_rc_channels, uint32_t(0), uint8_t(8), c[0], c[1], c[2], c[3], c[4], c[5],
+            c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17], uint8_t(255));
+    }
+    QTRY_VERIFY(_find(QStringLiteral("flightModeSlot5"))->property("active").toBool());
+    QVERIFY(!_find(QStringLiteral("flightModeSlot4"))->property("active").toBool());
+    _shoot(QStringLiteral("px4-flightmodes-") + tag);
+
+    _open(QStringLiteral("Power"));
+    _calibration->setScript(TestVehicleCalibration::Esc,
+        { "[cal] calibration started: 2 esc", "[cal] calibration failed: Disconnect battery and try again" });
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("escCalibrateButton")), "clicked"));
+    QTRY_VERIFY(_find(QStringLiteral("powerStatus"))->property("text").toString().contains(
+        QStringLiteral("You must disconnect the battery")));
+    _shoot(QStringLiteral("px4-power-") + tag);
+
+    _open(QStringLiteral("Safety"));
+    _shoot(QStringLiteral("px4-safety-") + tag);
+    _open(QStringLiteral("PID Tuning"));
+    _shoot(QStringLiteral("px4-tuning-") + tag);
+}
+
+void tst_PX4SetupView::toolbarPages_data()
+{
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<bool>("landRateShown");
+    QTest::newRow("quadrotor") << 2 << true;
+    QTest::newRow("fixed wing") << 1 << false;
+}
+
+void tst_PX4SetupView::toolbarPages()
+{
+    QFETCH(int, vehicleType);
+    QFETCH(bool, landRateShown);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    _app.window->resize(QSize(1280, 800));
+
+    Vehicle* const vehicle = _connect(uint8_t(vehicleType));
+    QVERIFY(vehicle);
+    _closePopups();
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+
+    // The flight-mode page: the return altitude, and the descent rate only where the vehicle lands so.
+    QTRY_VERIFY(_find(QStringLiteral("flightModeIndicator")));
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("flightModeIndicator")), "clicked"));
+    QTRY_VERIFY(_find(QStringLiteral("px4FlightModeSettings")));
+    QVERIFY(_find(QStringLiteral("rtlAltitude"))->property("visible").toBool());
+    QCOMPARE(_find(QStringLiteral("landDescentRate"))->property("visible").toBool(), landRateShown);
+    QVERIFY(_find(QStringLiteral("geofenceMaxAltitudeCheck"))->property("checked").toBool());
+    QVERIFY(!_find(QStringLiteral("geofenceMaxDistanceCheck"))->property("checked").toBool());
+    _shoot(QStringLiteral("px4-toolbar-flightmode-") + tag);
+    _closePopups();
+
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("batteryIndicator")), "clicked"));
+    QTRY_VERIFY(_find(QStringLiteral("px4BatterySettings")));
+    QVERIFY(_find(QStringLiteral("warningLevel"))->property("visible").toBool());
+    _shoot(QStringLiteral("px4-toolbar-battery-") + tag);
+    _closePopups();
+
+    // The main status page: moving "Loss Timeout" writes COM_DL_LOSS_T.
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("mainStatusIndicator")), "clicked"));
+    QTRY_VERIFY(_find(QStringLiteral("px4DataLinkSettings")));
+    QObject* const slider = _find(QStringLiteral("lossTimeoutSlider"));
+    QVERIFY(slider);
+    QCOMPARE(slider->property("value").toDouble(), 10.0);
+    _connection->vehicle.clearReceived();
+    slider->setProperty("value", 25.0);
+    QVERIFY(QMetaObject::invokeMethod(slider, "moved"));
+    QTRY_VERIFY(_connection->vehicle.receivedCount(msgIdParamSet) > 0);
+    mavlink_param_set_t set {};
+    mavlink_decode_param_set(&_connection->vehicle.receivedOf(msgIdParamSet).last().message, &set);
+    QCOMPARE(QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, 16))), QStringLiteral("COM_DL_LOSS_T"));
+    QCOMPARE(set.param_value, 25.0f);
+    _shoot(QStringLiteral("px4-toolbar-status-") + tag);
+}
+
+QTEST_APPLESS_MAIN(tst_PX4SetupView)
+#include "tst_PX4SetupView.moc"
