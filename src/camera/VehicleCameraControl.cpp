@@ -102,6 +102,7 @@ VehicleCameraControl::VehicleCameraControl(
     _thermalMode = ThermalViewMode(settings.value(thermalModeKey, int(THERMAL_BLEND)).toInt());
     _thermalOpacity = settings.value(thermalOpacityKey, 85.0).toDouble();
 
+    _streamStatusTimer.setSingleShot(true);
     _recordTimer.setInterval(_vehicle.timing().recordTimeTickMs);
     connect(&_recordTimer, &QTimer::timeout, this, &VehicleCameraControl::_updateRecordTime);
 
@@ -501,7 +502,6 @@ void VehicleCameraControl::_startStreamInfoRequests()
     }
     connect(
         &_streamInfoTimer, &QTimer::timeout, this, &VehicleCameraControl::_streamInfoRetryTick, Qt::UniqueConnection);
-    _streamStatusTimer.setSingleShot(true);
     connect(&_streamStatusTimer, &QTimer::timeout, this, &VehicleCameraControl::_requestCurrentStreamStatus,
         Qt::UniqueConnection);
     _requestStreamInfo(0);
