@@ -4,6 +4,7 @@
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "FirmwarePlugin.h"
+#include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXMAVLink.h"
 #include "MissionCommandTree.h"
@@ -18,7 +19,7 @@
 #include "Vehicle.h"
 #include "VisualMissionItem.h"
 
-#include <QtCore/QLoggingCategory>
+#include <QtCore/QMetaMethod>
 
 namespace {
 
@@ -40,6 +41,23 @@ MissionController::MissionController(PlanItemContext* masterController, bool fly
 {
     connect(SettingsManager::instance()->planViewSettings()->takeoffItemNotRequired(), &Fact::rawValueChanged, this,
         &MissionController::_takeoffItemNotRequiredChanged);
+    _updateTimer.setSingleShot(true);
+    connect(&_updateTimer, &QTimer::timeout, this, &MissionController::_updateTimeout);
+    // Noted on another receiver: the compression merges only deliveries of a signal with a single
+    // connection to their receiver.
+    connect(this, &MissionController::_recalcFlightPathSegmentsSignal, &_segmentRebuildWatcher,
+        [this] { _segmentRebuildPending = true; });
+    connect(this, &MissionController::_recalcFlightPathSegmentsSignal, this,
+        &MissionController::_recalcFlightPathSegments, Qt::QueuedConnection);
+    connect(this, &MissionController::_recalcMissionFlightStatusSignal, this,
+        &MissionController::_recalcMissionFlightStatus, Qt::QueuedConnection);
+    connect(this, &MissionController::missionDistanceChanged, this, &MissionController::recalcTerrainProfile);
+    // A drag moves an item many times per event-loop pass: each recalculation runs once per pass.
+    KVXAppServices::registerCompressedSignal(
+        QMetaMethod::fromSignal(&MissionController::_recalcFlightPathSegmentsSignal));
+    KVXAppServices::registerCompressedSignal(
+        QMetaMethod::fromSignal(&MissionController::_recalcMissionFlightStatusSignal));
+    KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&MissionController::recalcTerrainProfile));
 }
 
 MissionController::~MissionController()
@@ -49,6 +67,22 @@ MissionController::~MissionController()
 
 void MissionController::start()
 {
+    start(_flyView);
+}
+
+void MissionController::start(bool flyView)
+{
+    _flyView = flyView;
+    _managerVehicleChanged(_managerVehicle());
+    // A plan class that declared the signal again would emit its own, which this never hears.
+    const char* const managerVehicleSignal = "managerVehicleChanged(Vehicle*)";
+    if (_masterController->metaObject()->indexOfSignal(managerVehicleSignal)
+        != PlanItemContext::staticMetaObject.indexOfSignal(managerVehicleSignal)) {
+        qWarning() << "MissionController:" << _masterController->metaObject()->className()
+                   << "hides PlanItemContext::managerVehicleChanged";
+    }
+    connect(_masterController, &PlanItemContext::managerVehicleChanged, this,
+        &MissionController::_managerVehicleChanged, Qt::UniqueConnection);
     _addMissionSettings(_visualItems);
     _initAllVisualItems();
 }
@@ -175,6 +209,7 @@ void MissionController::_initAllVisualItems()
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
 
     connect(_visualItems, &QmlObjectListModel::dirtyChanged, this, &MissionController::_visualItemsDirtyChanged);
     connect(_visualItems, &QmlObjectListModel::countChanged, this, &MissionController::_updateContainsItems);
@@ -205,10 +240,10 @@ void MissionController::_initVisualItem(VisualMissionItem* visualItem)
     _visualItems->setDirty(false);
     connect(visualItem, &VisualMissionItem::specifiesCoordinateChanged, this,
         &MissionController::_recalcFlightPathSegmentsSignal);
-    for (auto statusSignal : { &VisualMissionItem::specifiedFlightSpeedChanged,
-             &VisualMissionItem::specifiedGimbalYawChanged, &VisualMissionItem::specifiedGimbalPitchChanged,
-             &VisualMissionItem::specifiedVehicleYawChanged, &VisualMissionItem::additionalTimeDelayChanged,
-             &VisualMissionItem::currentVTOLModeChanged }) {
+    for (auto statusSignal :
+        { &VisualMissionItem::specifiedFlightSpeedChanged, &VisualMissionItem::specifiedGimbalYawChanged,
+            &VisualMissionItem::specifiedGimbalPitchChanged, &VisualMissionItem::specifiedVehicleYawChanged,
+            &VisualMissionItem::additionalTimeDelayChanged, &VisualMissionItem::currentVTOLModeChanged }) {
         connect(visualItem, statusSignal, this, &MissionController::_recalcMissionFlightStatusSignal);
     }
     connect(visualItem, &VisualMissionItem::terrainAltitudeChanged, this,
@@ -222,8 +257,8 @@ void MissionController::_initVisualItem(VisualMissionItem* visualItem)
             qWarning() << "isSimpleItem == true, yet not SimpleMissionItem";
         }
     } else if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(visualItem)) {
-        for (auto statusSignal : { &ComplexMissionItem::complexDistanceChanged,
-                 &ComplexMissionItem::greatestDistanceToChanged }) {
+        for (auto statusSignal :
+            { &ComplexMissionItem::complexDistanceChanged, &ComplexMissionItem::greatestDistanceToChanged }) {
             connect(complexItem, statusSignal, this, &MissionController::_recalcMissionFlightStatusSignal);
         }
         connect(complexItem, &ComplexMissionItem::minAMSLAltitudeChanged, this,
@@ -298,6 +333,7 @@ void MissionController::_recalcAll()
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
 }
 
 void MissionController::_itemCommandChanged()
@@ -343,8 +379,8 @@ void MissionController::_setPlannedHomePositionFromFirstCoordinate(const QGeoCoo
 
 void MissionController::applyDefaultMissionAltitude()
 {
-    const double defaultAltitude =
-        SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
+    const double defaultAltitude
+        = SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue().toDouble();
     for (int i = 1; i < _visualItems->count(); i++) {
         _visualItems->objectAt<VisualMissionItem*>(i)->applyNewAltitude(defaultAltitude);
     }
@@ -359,6 +395,7 @@ void MissionController::removeAll()
     _addMissionSettings(_visualItems);
     _initAllVisualItems();
     _visualItems->setDirty(true);
+    _resetMissionFlightStatus();
     _controllerVehicle()->followOfflineVehicleSettings();
 }
 
@@ -366,6 +403,7 @@ void MissionController::_replaceVisualItems(QmlObjectListModel* newVisualItems)
 {
     if (_visualItems) {
         _deinitAllVisualItems();
+        _dropFlightPathSegments();
         _visualItems->clearAndDeleteContents();
         _visualItems->deleteLater();
     }

@@ -5,21 +5,28 @@
 // coordinate is the planned home; every other item takes the sequence numbers that follow the item
 // before it. The controller inserts and removes items under the editor's rules, keeps the plan
 // view's current item with the kinds of item that may be inserted after it, and reads and writes
-// the mission object of a plan file, the ".mission" files and the "KVX WPL" waypoint files.
-// MissionControllerFiles.cpp holds the file formats.
+// the mission object of a plan file, the ".mission" files and the "KVX WPL" waypoint files, and
+// exchanges the mission with the vehicle through the manager vehicle's MissionManager.
+// MissionControllerFiles.cpp holds the file formats, MissionControllerFlightPath.cpp the flight path
+// and its statistics, MissionControllerVehicle.cpp the exchange with the vehicle.
 //
 // Threading: GUI thread only.
 
+#include "KVXGeoBoundingCube.h"
+#include "MissionFlightStatus.h"
 #include "QmlObjectListModel.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
 class FlightPathSegment;
 class MissionItem;
+class MissionManager;
 class MissionSettingsItem;
 class PlanItemContext;
 class QIODevice;
@@ -39,6 +46,22 @@ class MissionController : public QObject
     Q_PROPERTY(QmlObjectListModel* visualItems READ visualItems NOTIFY visualItemsChanged)
     Q_PROPERTY(QStringList complexMissionItemNames READ complexMissionItemNames NOTIFY complexMissionItemNamesChanged)
     Q_PROPERTY(QGeoCoordinate plannedHomePosition READ plannedHomePosition NOTIFY plannedHomePositionChanged)
+    Q_PROPERTY(QmlObjectListModel* simpleFlightPathSegments READ simpleFlightPathSegments CONSTANT)
+    Q_PROPERTY(QmlObjectListModel* directionArrows READ directionArrows CONSTANT)
+    Q_PROPERTY(QmlObjectListModel* incompleteComplexItemLines READ incompleteComplexItemLines CONSTANT)
+    Q_PROPERTY(QVariantList waypointPath READ waypointPath NOTIFY waypointPathChanged)
+    Q_PROPERTY(double missionDistance READ missionDistance NOTIFY missionDistanceChanged)
+    Q_PROPERTY(double missionTime READ missionTime NOTIFY missionTimeChanged)
+    Q_PROPERTY(double missionHoverDistance READ missionHoverDistance NOTIFY missionHoverDistanceChanged)
+    Q_PROPERTY(double missionCruiseDistance READ missionCruiseDistance NOTIFY missionCruiseDistanceChanged)
+    Q_PROPERTY(double missionHoverTime READ missionHoverTime NOTIFY missionHoverTimeChanged)
+    Q_PROPERTY(double missionCruiseTime READ missionCruiseTime NOTIFY missionCruiseTimeChanged)
+    Q_PROPERTY(double missionMaxTelemetry READ missionMaxTelemetry NOTIFY missionMaxTelemetryChanged)
+    Q_PROPERTY(int batteryChangePoint READ batteryChangePoint NOTIFY batteryChangePointChanged)
+    Q_PROPERTY(int batteriesRequired READ batteriesRequired NOTIFY batteriesRequiredChanged)
+    Q_PROPERTY(KVXGeoBoundingCube* travelBoundingCube READ travelBoundingCube NOTIFY missionBoundingCubeChanged)
+    Q_PROPERTY(double minAMSLAltitude READ minAMSLAltitude WRITE setMinAMSLAltitude NOTIFY minAMSLAltitudeChanged)
+    Q_PROPERTY(double maxAMSLAltitude READ maxAMSLAltitude WRITE setMaxAMSLAltitude NOTIFY maxAMSLAltitudeChanged)
     Q_PROPERTY(QGeoCoordinate previousCoordinate READ previousCoordinate WRITE setPreviousCoordinate NOTIFY
             previousCoordinateChanged)
     Q_PROPERTY(FlightPathSegment* splitSegment READ splitSegment WRITE setSplitSegment NOTIFY splitSegmentChanged)
@@ -55,13 +78,26 @@ class MissionController : public QObject
     Q_PROPERTY(bool isROIActive MEMBER _isROIActive NOTIFY isROIActiveChanged)
     Q_PROPERTY(bool isROIBeginCurrentItem MEMBER _isROIBeginCurrentItem NOTIFY isROIBeginCurrentItemChanged)
     Q_PROPERTY(bool flyThroughCommandsAllowed MEMBER _flyThroughCommandsAllowed NOTIFY flyThroughCommandsAllowedChanged)
-    Q_PROPERTY(int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY
-            globalAltitudeModeChanged)
+    Q_PROPERTY(
+        int globalAltitudeMode READ globalAltitudeMode WRITE setGlobalAltitudeMode NOTIFY globalAltitudeModeChanged)
     Q_PROPERTY(int globalAltitudeModeDefault READ globalAltitudeModeDefault NOTIFY globalAltitudeModeChanged)
+    Q_PROPERTY(double progressPct READ progressPct NOTIFY progressPctChanged)
+    Q_PROPERTY(int missionItemCount READ missionItemCount NOTIFY missionItemCountChanged)
+    Q_PROPERTY(int currentMissionIndex READ currentMissionIndex NOTIFY currentMissionIndexChanged)
+    Q_PROPERTY(int resumeMissionIndex READ resumeMissionIndex NOTIFY resumeMissionIndexChanged)
+    Q_PROPERTY(bool syncInProgress READ syncInProgress NOTIFY syncInProgressChanged)
     Q_PROPERTY(bool containsItems READ containsItems NOTIFY containsItemsChanged)
     Q_PROPERTY(bool dirty READ dirty WRITE setDirty NOTIFY dirtyChanged)
 
 public:
+    enum SendToVehiclePreCheckState {
+        SendToVehiclePreCheckStateOk = 0,
+        SendToVehiclePreCheckStateNoActiveVehicle = 1,
+        SendToVehiclePreCheckStateFirwmareVehicleMismatch = 2,
+        SendToVehiclePreCheckStateActiveMission = 3,
+    };
+    Q_ENUM(SendToVehiclePreCheckState)
+
     static constexpr int missionFileVersion = 2;
     static constexpr int updateTimerMs = 5000;
 
@@ -69,8 +105,11 @@ public:
     MissionController(PlanItemContext* masterController, bool flyView, QObject* parent = nullptr);
     ~MissionController() override;
 
-    // Gives the empty list its settings item.
+    // Binds the controller to the plan's manager vehicle (and follows its changes) and gives the
+    // empty list its settings item.
     void start();
+    // The same for a plan whose master learns its view only when it starts.
+    void start(bool flyView);
 
     QmlObjectListModel* visualItems() const { return _visualItems; }
     MissionSettingsItem* settingsItem() const { return _settingsItem; }
@@ -96,11 +135,46 @@ public:
     bool containsItems() const { return _visualItems && _visualItems->count() > 1; }
     bool dirty() const { return _visualItems && _visualItems->dirty(); }
     bool flyView() const { return _flyView; }
+    QmlObjectListModel* simpleFlightPathSegments() { return &_simpleFlightPathSegments; }
+    QmlObjectListModel* directionArrows() { return &_directionArrows; }
+    QmlObjectListModel* incompleteComplexItemLines() { return &_incompleteComplexItemLines; }
+    QVariantList waypointPath() const { return _waypointPath; }
+    double missionDistance() const { return _missionFlightStatus.totalDistance; }
+    double missionTime() const { return _missionFlightStatus.totalTime; }
+    double missionHoverDistance() const { return _missionFlightStatus.hoverDistance; }
+    double missionCruiseDistance() const { return _missionFlightStatus.cruiseDistance; }
+    double missionHoverTime() const { return _missionFlightStatus.hoverTime; }
+    double missionCruiseTime() const { return _missionFlightStatus.cruiseTime; }
+    double missionMaxTelemetry() const { return _missionFlightStatus.maxTelemetryDistance; }
+    int batteryChangePoint() const { return _missionFlightStatus.batteryChangePoint; }
+    int batteriesRequired() const { return _missionFlightStatus.batteriesRequired; }
+    const MissionFlightStatus& missionFlightStatus() const { return _missionFlightStatus; }
+    KVXGeoBoundingCube* travelBoundingCube() { return &_travelBoundingCube; }
+    QGeoCoordinate takeoffCoordinate() const { return _takeoffCoordinate; }
+    double minAMSLAltitude() const { return _minAMSLAltitude; }
+    double maxAMSLAltitude() const { return _maxAMSLAltitude; }
+    FlightPathSegment* segmentBetween(VisualMissionItem* from, VisualMissionItem* to) const;
+    // Passes of the two recalculations so far; a burst of edits in one event-loop pass adds one each.
+    int segmentRebuildCount() const { return _segmentRebuildCount; }
+    int flightStatusPassCount() const { return _flightStatusPassCount; }
+    double progressPct() const { return _progressPct; }
+    int missionItemCount() const { return _missionItemCount; }
+    // The vehicle's current item as a plan-view sequence number; -1 outside the fly view.
+    int currentMissionIndex() const;
+    // The plan-view sequence number to resume the mission at; 0 for none.
+    int resumeMissionIndex() const;
+    // The manager vehicle's mission transfer is running.
+    bool syncInProgress() const;
+
+    // The quiet time before the travel bounding cube is recomputed; tests shorten it.
+    void setUpdateTimerInterval(int msecs) { _updateTimerMs = msecs; }
 
     void setPreviousCoordinate(const QGeoCoordinate& previousCoordinate);
     void setSplitSegment(FlightPathSegment* splitSegment);
     void setGlobalAltitudeMode(int altMode);
     void setDirty(bool dirty);
+    void setMinAMSLAltitude(double altitude);
+    void setMaxAMSLAltitude(double altitude);
 
     Q_INVOKABLE VisualMissionItem* insertSimpleMissionItem(
         const QGeoCoordinate& coordinate, int visualItemIndex, bool makeCurrentItem = false);
@@ -119,6 +193,17 @@ public:
     Q_INVOKABLE void setCurrentPlanViewSeqNum(int sequenceNumber, bool force);
     // Empties the mission (local only).
     Q_INVOKABLE void removeAll();
+
+    // The exchange with the manager vehicle. Refused (with a warning) offline and while a transfer
+    // runs.
+    void sendToVehicle();
+    void loadFromVehicle();
+    void removeAllFromVehicle();
+    // Shows the manager vehicle's mission now (false), or later when its manager reports (true:
+    // offline, or the vehicle's mission is still in transfer).
+    bool showPlanFromManagerVehicle();
+    Q_INVOKABLE SendToVehiclePreCheckState sendToVehiclePreCheck() const;
+    Q_INVOKABLE void resumeMission(int resumeIndex);
 
     // The first item state that is not ReadyForSave, in list order.
     int readyForSaveState() const;
@@ -156,6 +241,28 @@ signals:
     void globalAltitudeModeChanged();
     void containsItemsChanged(bool containsItems);
     void dirtyChanged(bool dirty);
+    void waypointPathChanged();
+    void missionDistanceChanged(double missionDistance);
+    void missionTimeChanged();
+    void missionHoverDistanceChanged(double missionHoverDistance);
+    void missionHoverTimeChanged();
+    void missionCruiseDistanceChanged(double missionCruiseDistance);
+    void missionCruiseTimeChanged();
+    void missionMaxTelemetryChanged(double missionMaxTelemetry);
+    void batteryChangePointChanged(int batteryChangePoint);
+    void batteriesRequiredChanged(int batteriesRequired);
+    void missionBoundingCubeChanged();
+    void minAMSLAltitudeChanged(double minAMSLAltitude);
+    void maxAMSLAltitudeChanged(double maxAMSLAltitude);
+    void recalcTerrainProfile();
+    void newItemsFromVehicle();
+    void missionItemCountChanged(int missionItemCount);
+    void progressPctChanged(double progressPct);
+    void currentMissionIndexChanged(int currentMissionIndex);
+    void resumeMissionIndexChanged();
+    void resumeMissionReady();
+    void resumeMissionUploadFail();
+    void syncInProgressChanged(bool syncInProgress);
     void _recalcFlightPathSegmentsSignal();
     void _recalcMissionFlightStatusSignal();
 
@@ -167,6 +274,18 @@ private slots:
     void _visualItemsDirtyChanged(bool dirty);
     void _updateContainsItems();
     void _takeoffItemNotRequiredChanged();
+    void _recalcFlightPathSegments();
+    void _recalcMissionFlightStatus();
+    void _updateTimeout();
+    void _complexBoundingBoxChanged();
+    void _managerVehicleChanged(Vehicle* managerVehicle);
+    void _newMissionItemsAvailableFromVehicle(bool removeAllRequested);
+    void _managerSendComplete(bool error);
+    void _managerRemoveAllComplete(bool error);
+    void _managerError(int errorCode, const QString& errorMsg);
+    void _inProgressChanged(bool inProgress);
+    void _progressPctChanged(double progressPct);
+    void _currentMissionIndexChanged(int sequenceNumber);
 
 private:
     // What a version-2 mission asks of the plan's vehicle and settings; applied only once the whole
@@ -180,8 +299,38 @@ private:
         QVariant hoverSpeed;
     };
 
+    using SegmentTable = QHash<QPair<VisualMissionItem*, VisualMissionItem*>, FlightPathSegment*>;
+
     Vehicle* _controllerVehicle() const;
+    void _startUpdateTimer();
+    FlightPathSegment* _addFlightPathSegment(
+        SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
+    FlightPathSegment* _createFlightPathSegmentWorker(
+        VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
+    void _addLastSegmentArrow(SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to);
+    void _resetMissionFlightStatus();
+    void _emitFlightStatusSignals();
+    void _addTimeDistance(
+        bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber);
+    void _addHoverTime(double hoverTime, double distance, int sequenceNumber);
+    void _addCruiseTime(double cruiseTime, double distance, int sequenceNumber);
+    void _updateBatteryInfo(int sequenceNumber);
+    void _addTakeoffClimb(SimpleMissionItem* takeoffItem);
+    void _addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome,
+        double& horizontalDistance);
+    void _takeSpeedAndVtolMode(VisualMissionItem* item);
+    void _updateAltitudePercents();
     Vehicle* _managerVehicle() const;
+    // No real vehicle is the plan's manager vehicle.
+    bool _offline() const;
+    // Whether a vehicle operation may run now; logs the refusal in the operation's name otherwise.
+    bool _vehicleOperationAllowed(const char* operation) const;
+    // Plan-view sequence number of a vehicle mission index (and back): one apart when the
+    // firmware's missions carry no home item.
+    int _homeItemOffset() const;
+    void _disconnectManagerVehicle();
+    // Deletes every segment at once: they point at the items of a list being replaced.
+    void _dropFlightPathSegments();
     void _addMissionSettings(QmlObjectListModel* visualItems);
     // Drops the shown list (its items go with it) and shows the given one, not yet initialised.
     void _replaceVisualItems(QmlObjectListModel* newVisualItems);
@@ -213,11 +362,27 @@ private:
     void _discardLoadList(QmlObjectListModel* visualItems);
 
     PlanItemContext* const _masterController;
-    const bool _flyView;
+    bool _flyView;
     QmlObjectListModel* _visualItems = nullptr; // child
     MissionSettingsItem* _settingsItem = nullptr;
     TakeoffMissionItem* _takeoffMissionItem = nullptr;
-    QHash<QPair<VisualMissionItem*, VisualMissionItem*>, FlightPathSegment*> _flightPathSegmentHashTable;
+    QmlObjectListModel _simpleFlightPathSegments;
+    QmlObjectListModel _directionArrows;
+    QmlObjectListModel _incompleteComplexItemLines;
+    QVariantList _waypointPath;
+    SegmentTable _flightPathSegmentHashTable;
+    MissionFlightStatus _missionFlightStatus;
+    QTimer _updateTimer;
+    int _updateTimerMs = updateTimerMs;
+    KVXGeoBoundingCube _travelBoundingCube;
+    QGeoCoordinate _takeoffCoordinate;
+    double _minAMSLAltitude = 0;
+    double _maxAMSLAltitude = 0;
+    bool _missionContainsVTOLTakeoff = false;
+    int _segmentRebuildCount = 0;
+    bool _segmentRebuildPending = false; // asked for, not yet run
+    QObject _segmentRebuildWatcher; // context of the connection that sets it
+    int _flightStatusPassCount = 0;
     bool _inRecalcSequence = false;
     int _currentPlanViewSeqNum = -1;
     int _currentPlanViewVIIndex = -1;
@@ -233,4 +398,11 @@ private:
     bool _isROIBeginCurrentItem = false;
     int _globalAltMode = 1; // PlanAltitudeMode::Relative
     LoadedVehicleSettings _loadedVehicleSettings;
+    Vehicle* _boundManagerVehicle = nullptr;
+    MissionManager* _missionManager = nullptr; // the bound vehicle's
+    QList<QMetaObject::Connection> _managerConnections;
+    bool _itemsRequested = false;
+    int _missionItemCount = 0;
+    double _progressPct = 0;
+    QString _lastManagerError; // of the running transfer
 };

@@ -92,6 +92,7 @@ void MissionController::_finishInsertion(
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
     if (makeCurrentItem) {
         setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
     }
@@ -219,6 +220,7 @@ void MissionController::removeVisualItem(int viIndex)
     _recalcSequence();
     _recalcChildItems();
     emit _recalcFlightPathSegmentsSignal();
+    _startUpdateTimer();
 
     const int newIndex = qMin(viIndex, _visualItems->count() - 1);
     setCurrentPlanViewSeqNum(_visualItems->objectAt<VisualMissionItem*>(newIndex)->sequenceNumber(), true);

@@ -10,9 +10,12 @@
 #include "ESP8266Component.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactory.h"
+#include "FirmwareUpgradeSettings.h"
 #include "FlyViewTestSupport.h"
+#include "LinkManager.h"
 #include "MotorComponent.h"
 #include "PX4AirframeLoader.h"
+#include "SettingsManager.h"
 #include "ParameterManager.h"
 #include "SyslinkComponent.h"
 #include "TestVehicleParameters.h"
@@ -161,6 +164,7 @@ private slots:
     void cleanup();
     void incompleteVehicle_data();
     void incompleteVehicle();
+    void firmwarePage();
 
 private:
     void _shoot(const QString& name);
@@ -329,6 +333,44 @@ void tst_VehicleSetupView::incompleteVehicle()
     QTRY_COMPARE(FlyViewTest::find(_app.window, QStringLiteral("setupPageTitle"))->property("text").toString(),
         QStringLiteral("Syslink Config"));
     _shoot(QStringLiteral("setup-syslink-") + tag);
+}
+
+// The firmware page opens without a vehicle, holds connections back while it searches, lets them go
+// when the operator leaves it, and stays open while the vehicle it flashes goes away.
+void tst_VehicleSetupView::firmwarePage()
+{
+    // The catalogues the page fetches come from a closed local port, not the internet.
+    FirmwareUpgradeSettings* const firmwareSettings = SettingsManager::instance()->firmwareUpgradeSettings();
+    firmwareSettings->px4ReleasesServer()->setRawValue(QStringLiteral("https://127.0.0.1:1"));
+    firmwareSettings->ardupilotFirmwareServer()->setRawValue(QStringLiteral("https://127.0.0.1:1"));
+    _app.window->resize(QSize(1280, 800));
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
+    QTRY_VERIFY(setupView->property("visible").toBool());
+    QTRY_VERIFY(_button(QStringLiteral("firmware")) && _button(QStringLiteral("firmware"))->isVisible());
+
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("firmware")), "clicked"));
+    QTRY_COMPARE(setupView->property("currentPage").toString(), QStringLiteral("firmware"));
+    QTRY_VERIFY(LinkManager::instance()->connectionsSuspended());
+    QVERIFY(_button(QStringLiteral("firmware"))->property("showHighlight").toBool());
+    _checkButtonsFit();
+    _shoot(QStringLiteral("setup-firmware-1280x800"));
+
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("summary")), "clicked"));
+    QTRY_COMPARE(setupView->property("currentPage").toString(), QStringLiteral("summary"));
+    QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+
+    // A connected vehicle is asked to be unplugged; when it goes, the page is still there.
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(scriptedAutopilot);
+    QVERIFY(_connection->connect(QStringLiteral("Firmware link")));
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("firmware")), "clicked"));
+    QTRY_COMPARE(setupView->property("currentPage").toString(), QStringLiteral("firmware"));
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    QCOMPARE(setupView->property("currentPage").toString(), QStringLiteral("firmware"));
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("summary")), "clicked"));
+    QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
 }
 
 QTEST_APPLESS_MAIN(tst_VehicleSetupView)

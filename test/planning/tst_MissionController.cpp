@@ -3,7 +3,7 @@
 // ".mission" v1/v2, "KVX WPL" 110/120) with their refusals, which leave the shown mission alone.
 #include "AppSettings.h"
 #include "ComplexMissionItem.h"
-#include "MissionController.h"
+#include "MissionControllerTestFixture.h"
 #include "MissionItem.h"
 #include "MissionSettingsItem.h"
 #include "PlanItemTestFixture.h"
@@ -21,24 +21,6 @@
 using namespace PlanItemTest;
 
 namespace {
-
-// The plan of the test: its planned home and altitude mode are the controller's.
-class ControllerContext : public TestPlanContext
-{
-public:
-    using TestPlanContext::TestPlanContext;
-
-    QGeoCoordinate plannedHomePosition() const override
-    {
-        return controller ? controller->plannedHomePosition() : QGeoCoordinate();
-    }
-    int globalAltitudeModeDefault() const override
-    {
-        return controller ? controller->globalAltitudeModeDefault() : int(PlanAltitudeMode::Relative);
-    }
-
-    MissionController* controller = nullptr;
-};
 
 // A pattern that expands to a fixed number of mission items.
 class SpanPattern : public StubItem<ComplexMissionItem>

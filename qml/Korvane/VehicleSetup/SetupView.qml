@@ -28,6 +28,7 @@ Rectangle {
     readonly property bool fullParameters: _parametersReady && !_missingParameters
     readonly property var _autopilot: _activeVehicle && fullParameters ? _activeVehicle.autopilotPlugin : null
     readonly property var _components: _autopilot ? _autopilot.vehicleComponents : []
+    readonly property bool _showFirmware: Korvane.corePlugin.options.showFirmwareUpgrade
 
     color: _palette.window
 
@@ -57,6 +58,16 @@ Rectangle {
         _pageLoader.setSource("qrc:/qml/Korvane/VehicleSetup/SetupPage.qml", { vehicleComponent: vehicleComponent })
     }
 
+    // The firmware page needs no vehicle: a board is flashed with every vehicle link closed.
+    function showFirmwarePanel() {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _pageLoader.component = null
+        _pageLoader.pageKind = "firmware"
+        _pageLoader.setSource("qrc:/qml/FirmwareUpgrade.qml")
+    }
+
     function showParametersPanel() {
         if (!allowViewSwitch()) {
             return
@@ -68,12 +79,18 @@ Rectangle {
 
     Component.onCompleted: showSummaryPanel()
 
-    // A vehicle that goes (or comes) takes its pages with it.
-    onFullParametersChanged: if (_pageLoader.pageKind !== "summary") showSummaryPanel()
+    // A vehicle that goes (or comes) takes its pages with it. The firmware page stays: the board it
+    // searches for or flashes is the vehicle that is unplugged, rebooted or plugged in meanwhile.
+    function _vehicleChanged() {
+        if (_pageLoader.pageKind !== "summary" && _pageLoader.pageKind !== "firmware") {
+            showSummaryPanel()
+        }
+    }
+    onFullParametersChanged: _vehicleChanged()
 
     Connections {
         target: root._vehicleManager
-        function onActiveVehicleChanged() { root.showSummaryPanel() }
+        function onActiveVehicleChanged() { root._vehicleChanged() }
     }
 
     Rectangle {
@@ -114,7 +131,15 @@ Rectangle {
                     onClicked: if (root.allowViewSwitch()) root.showSummaryPanel()
                 }
 
-                // The firmware page joins here with the firmware upgrade.
+                SetupComponentButton {
+                    objectName: "setupButton_firmware"
+                    Layout.fillWidth: true
+                    visible: root._showFirmware
+                    text: qsTr("Firmware")
+                    showIcon: false
+                    showHighlight: _pageLoader.pageKind === "firmware"
+                    onClicked: root.showFirmwarePanel()
+                }
 
                 Repeater {
                     model: root._components

@@ -14,3 +14,28 @@ enum Mode {
 };
 
 } // namespace PlanAltitudeMode
+
+namespace PlanAltitudeMode {
+
+// The QML singleton's enumerator name of a mode, for log lines.
+inline const char* enumeratorName(int mode)
+{
+    switch (mode) {
+    case Mixed:
+        return "AltitudeModeMixed";
+    case Relative:
+        return "AltitudeModeRelative";
+    case Absolute:
+        return "AltitudeModeAbsolute";
+    case CalcAboveTerrain:
+        return "AltitudeModeCalcAboveTerrain";
+    case TerrainFrame:
+        return "AltitudeModeTerrainFrame";
+    case None:
+        return "AltitudeModeNone";
+    default:
+        return "unknown altitude mode";
+    }
+}
+
+} // namespace PlanAltitudeMode

@@ -31,6 +31,9 @@ public:
 
 signals:
     void plannedHomePositionChanged(QGeoCoordinate plannedHomePosition);
+    // The plan now belongs to another vehicle (the connected one, or the offline-editing vehicle).
+    // Declared here only: the mission controller listens to this one.
+    void managerVehicleChanged(Vehicle* managerVehicle);
     // A segment's terrain heights or collision changed: the terrain profile needs drawing again.
     void recalcTerrainProfile();
 };

@@ -37,6 +37,21 @@ private:
     QElapsedTimer _elapsed;
 };
 
+// A ZED-F9P on its own pseudo-terminal, and a base station for it.
+struct F9PReceiver : UbxReceiverModel {
+    // At the first rate the drivers try, so the tests spend no time on the baud search.
+    F9PReceiver()
+    {
+        baud = 38400;
+        extensions = { "MOD=ZED-F9P" };
+    }
+};
+struct F9PBase {
+    F9PReceiver receiver;
+    PtyLine line { receiver };
+    GPSRtk rtk;
+};
+
 // A u-blox receiver that never answers at any speed.
 class MuteReceiver : public UbxReceiverModel
 {
@@ -69,6 +84,7 @@ private slots:
     void receiverType_data();
     void receiverType();
     void surveyInEndToEnd();
+    void garbageNeverReachesTheVehicles();
     void fixedPositionIsConfigured();
     void outOfRangeSettingStartsNothing();
     void unopenablePort();
@@ -83,6 +99,8 @@ private:
     static GPSRTKFactGroup* facts(GPSRtk& rtk) { return static_cast<GPSRTKFactGroup*>(rtk.gpsRtkFactGroup()); }
     static GPSProvider* provider(GPSRtk& rtk) { return rtk.findChild<GPSProvider*>(); }
     void _startOn(GPSRtk& rtk, const PtyLine& line, int receiveTimeoutMsecs = 1200);
+    // Started, and the receiver configured; false when it never was.
+    bool _configured(F9PBase& base, int receiveTimeoutMsecs = 1200);
     bool _connectBoth();
 
     FastClock _clock;
@@ -137,6 +155,12 @@ void tst_GPSRtk::_startOn(GPSRtk& rtk, const PtyLine& line, int receiveTimeoutMs
     rtk.startReceiver(line.slavePath(), u"U-blox RTK GPS");
 }
 
+bool tst_GPSRtk::_configured(F9PBase& base, int receiveTimeoutMsecs)
+{
+    _startOn(base.rtk, base.line, receiveTimeoutMsecs);
+    return QTest::qWaitFor([&base] { return facts(base.rtk)->connected()->rawValue().toBool(); }, 15000);
+}
+
 void tst_GPSRtk::receiverType_data()
 {
     QTest::addColumn<QString>("text");
@@ -159,11 +183,11 @@ void tst_GPSRtk::receiverType()
 void tst_GPSRtk::surveyInEndToEnd()
 {
     QVERIFY(_connectBoth());
-    UbxReceiverModel receiver;
-    receiver.extensions = { "MOD=ZED-F9P" };
-    PtyLine line(receiver);
-    QVERIFY(line.isOpen());
-    GPSRtk rtk;
+    F9PBase base;
+    QVERIFY(base.line.isOpen());
+    UbxReceiverModel& receiver = base.receiver;
+    PtyLine& line = base.line;
+    GPSRtk& rtk = base.rtk;
     // A stale position of an earlier survey-in never passes for this one's.
     facts(rtk)->valid()->setRawValue(true);
     _startOn(rtk, line);
@@ -194,6 +218,38 @@ void tst_GPSRtk::surveyInEndToEnd()
     QCOMPARE(receiver.lastValue(0x40030010), int64_t(180));
 }
 
+void tst_GPSRtk::garbageNeverReachesTheVehicles()
+{
+    QVERIFY(VehicleTest::linkVehicle(*_testA, *_links));
+    F9PBase base;
+    QVERIFY(_configured(base));
+    PtyLine& line = base.line;
+
+    // Line noise with preambles in it, a frame with one flipped bit and a truncated one around
+    // a good frame: only the good one is a correction.
+    QByteArray noise;
+    for (int i = 0; i < 600; ++i) {
+        noise.append(char((i * 37 + 11) & 0xFF));
+    }
+    noise[100] = char(0xD3);
+    noise[300] = char(0xD3);
+    QByteArray flipped = rtcmFrame(1005, 19, 4);
+    flipped[10] = char(flipped[10] ^ 0x04);
+    const QByteArray good = rtcmFrame(1074, 200, 5);
+    line.stream(navSvin(181, 1500, true, false) + noise + flipped + good + rtcmFrame(1005, 19, 6).left(12));
+    line.stream(rtcmFrame(1006, 21, 7));
+    QTRY_VERIFY_WITH_TIMEOUT(RtcmReassembler::of(*_testA).complete.contains(rtcmFrame(1006, 21, 7)), 5000);
+    const QList<QByteArray> complete = RtcmReassembler::of(*_testA).complete;
+    QVERIFY(complete.contains(good));
+    QVERIFY(!complete.contains(flipped));
+    for (const QByteArray& frame : complete) {
+        QCOMPARE(crc24q(frame.left(frame.size() - 3)),
+            uint32_t(uint8_t(frame[frame.size() - 3])) << 16 | uint32_t(uint8_t(frame[frame.size() - 2])) << 8
+                | uint8_t(frame[frame.size() - 1]));
+    }
+    base.rtk.stopReceiver();
+}
+
 void tst_GPSRtk::fixedPositionIsConfigured()
 {
     rtkSettings()->useFixedBasePosition()->setRawValue(true);
@@ -201,14 +257,11 @@ void tst_GPSRtk::fixedPositionIsConfigured()
     rtkSettings()->fixedBasePositionLongitude()->setRawValue(8.25);
     rtkSettings()->fixedBasePositionAltitude()->setRawValue(400.0);
     rtkSettings()->fixedBasePositionAccuracy()->setRawValue(0.5);
-    UbxReceiverModel receiver;
-    receiver.extensions = { "MOD=ZED-F9P" };
-    PtyLine line(receiver);
-    GPSRtk rtk;
-    _startOn(rtk, line);
-    QTRY_VERIFY_WITH_TIMEOUT(facts(rtk)->connected()->rawValue().toBool(), 15000);
-    rtk.stopReceiver();
-    line.stop();
+    F9PBase base;
+    QVERIFY(_configured(base));
+    base.rtk.stopReceiver();
+    base.line.stop();
+    const UbxReceiverModel& receiver = base.receiver;
     QCOMPARE(receiver.lastValue(0x20030001), int64_t(2)); // fixed
     QCOMPARE(receiver.lastValue(0x4003000F), int64_t(5000)); // 500 mm in 0.1 mm
     QCOMPARE(receiver.lastValue(0x40030009), int64_t(475000000)); // latitude 1e-7 degrees
@@ -236,10 +289,10 @@ void tst_GPSRtk::unopenablePort()
 
 void tst_GPSRtk::silentReceiverIsConfiguredAgain()
 {
-    UbxReceiverModel receiver;
-    receiver.extensions = { "MOD=ZED-F9P" };
-    PtyLine line(receiver);
-    GPSRtk rtk;
+    F9PBase base;
+    UbxReceiverModel& receiver = base.receiver;
+    PtyLine& line = base.line;
+    GPSRtk& rtk = base.rtk;
     _startOn(rtk, line, 100);
     GPSProvider* const running = provider(rtk);
     QVERIFY(running);
@@ -257,12 +310,9 @@ void tst_GPSRtk::silentReceiverIsConfiguredAgain()
 
 void tst_GPSRtk::stopDuringBlockedReceive()
 {
-    UbxReceiverModel receiver;
-    receiver.extensions = { "MOD=ZED-F9P" };
-    PtyLine line(receiver);
-    GPSRtk rtk;
-    _startOn(rtk, line);
-    QTRY_VERIFY_WITH_TIMEOUT(facts(rtk)->connected()->rawValue().toBool(), 15000);
+    F9PBase base;
+    QVERIFY(_configured(base));
+    GPSRtk& rtk = base.rtk;
     QElapsedTimer stopping;
     stopping.start();
     rtk.stopReceiver();
@@ -290,8 +340,7 @@ void tst_GPSRtk::startWhileRunningReplacesTheProvider()
 {
     MuteReceiver first;
     PtyLine firstLine(first);
-    UbxReceiverModel second;
-    second.extensions = { "MOD=ZED-F9P" };
+    F9PReceiver second;
     PtyLine secondLine(second);
     GPSRtk rtk;
     _startOn(rtk, firstLine);

@@ -1,0 +1,669 @@
+// The mission controller's flight path (segments between fly-through items, the waypoint path and
+// the direction arrows), its flight statistics and the travel bounding cube. Both recalculations
+// run from compressed queued signals, so a burst of edits costs one pass of each.
+#include "MissionController.h"
+
+#include "AppSettings.h"
+#include "ComplexMissionItem.h"
+#include "FirmwarePlugin.h"
+#include "FlightPathSegment.h"
+#include "MissionSettingsItem.h"
+#include "PlanViewSettings.h"
+#include "SettingsManager.h"
+#include "SimpleMissionItem.h"
+#include "TakeoffMissionItem.h"
+#include "Vehicle.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int cmdReturnToLaunch = 20;
+constexpr int cmdLand = 21;
+constexpr int cmdTakeoff = 22;
+constexpr int cmdNavRoi = 80;
+constexpr int cmdVtolTakeoff = 84;
+constexpr int cmdVtolLand = 85;
+constexpr int cmdWaypoint = 16;
+constexpr int cmdRoiLocation = 195;
+constexpr int cmdRoiWpNextOffset = 196;
+constexpr int cmdGimbalManagerPitchYaw = 1000;
+constexpr int cmdVtolTransition = 3000;
+constexpr int frameGlobalTerrainAlt = 10;
+constexpr int vtolModeFixedWing = 1;
+constexpr int vtolModeMultiRotor = 2;
+constexpr int vtolTransitionToMultiRotor = 3;
+constexpr int vtolTransitionToFixedWing = 4;
+constexpr int arrowSpacing = 5;
+
+int simpleCommand(const VisualMissionItem* item)
+{
+    const auto* const simpleItem = qobject_cast<const SimpleMissionItem*>(item);
+    return simpleItem ? simpleItem->command() : -1;
+}
+
+// A leg's time at a speed; a speed of 0 (or none) leaves the leg's time unknown, never infinite.
+double legTime(double distance, double speed)
+{
+    return speed > 0 && std::isfinite(speed) ? distance / speed : 0.0;
+}
+
+double nanMin(double a, double b)
+{
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
+}
+
+double nanMax(double a, double b)
+{
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::max(a, b));
+}
+
+} // namespace
+
+FlightPathSegment* MissionController::segmentBetween(VisualMissionItem* from, VisualMissionItem* to) const
+{
+    return _flightPathSegmentHashTable.value(qMakePair(from, to));
+}
+
+void MissionController::_startUpdateTimer()
+{
+    _updateTimer.start(_updateTimerMs);
+}
+
+void MissionController::_complexBoundingBoxChanged()
+{
+    _startUpdateTimer();
+}
+
+void MissionController::setMinAMSLAltitude(double altitude)
+{
+    if (!qFuzzyCompare(1 + _minAMSLAltitude, 1 + altitude) && !(std::isnan(altitude) && std::isnan(_minAMSLAltitude))) {
+        _minAMSLAltitude = altitude;
+        emit minAMSLAltitudeChanged(altitude);
+    }
+}
+
+void MissionController::setMaxAMSLAltitude(double altitude)
+{
+    if (!qFuzzyCompare(1 + _maxAMSLAltitude, 1 + altitude) && !(std::isnan(altitude) && std::isnan(_maxAMSLAltitude))) {
+        _maxAMSLAltitude = altitude;
+        emit maxAMSLAltitudeChanged(altitude);
+    }
+}
+
+FlightPathSegment* MissionController::_createFlightPathSegmentWorker(
+    VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame)
+{
+    const bool takeoff = to->isTakeoffItem();
+    const double alt2 = to->amslEntryAlt();
+    const double alt1 = takeoff && !_controllerVehicle()->fixedWing() ? alt2 : from->amslExitAlt();
+    FlightPathSegment::SegmentType type = FlightPathSegment::SegmentTypeGeneric;
+    if (takeoff) {
+        type = FlightPathSegment::SegmentTypeTakeoff;
+    } else if (to->isLandCommand()) {
+        type = FlightPathSegment::SegmentTypeLand;
+    } else if (terrainFrame) {
+        type = FlightPathSegment::SegmentTypeTerrainFrame;
+    }
+    auto* const segment
+        = new FlightPathSegment(type, from->exitCoordinate(), alt1, to->coordinate(), alt2, !_flyView, this);
+
+    if (takeoff) {
+        connect(to, &VisualMissionItem::amslEntryAltChanged, segment, &FlightPathSegment::setCoord1AMSLAlt);
+    } else {
+        connect(from, &VisualMissionItem::amslExitAltChanged, segment, &FlightPathSegment::setCoord1AMSLAlt);
+    }
+    connect(from, &VisualMissionItem::exitCoordinateChanged, segment, &FlightPathSegment::setCoordinate1);
+    connect(to, &VisualMissionItem::coordinateChanged, segment, &FlightPathSegment::setCoordinate2);
+    connect(to, &VisualMissionItem::amslEntryAltChanged, segment, &FlightPathSegment::setCoord2AMSLAlt);
+    connect(to, &VisualMissionItem::coordinateChanged, this, &MissionController::_recalcMissionFlightStatusSignal,
+        Qt::QueuedConnection);
+    for (auto altSignal : { &FlightPathSegment::coord1AMSLAltChanged, &FlightPathSegment::coord2AMSLAltChanged }) {
+        connect(segment, altSignal, this, &MissionController::_recalcMissionFlightStatusSignal, Qt::QueuedConnection);
+    }
+    connect(segment, &FlightPathSegment::totalDistanceChanged, this, &MissionController::recalcTerrainProfile,
+        Qt::QueuedConnection);
+    connect(segment, &FlightPathSegment::amslTerrainHeightsChanged, this, &MissionController::recalcTerrainProfile,
+        Qt::QueuedConnection);
+    connect(segment, &FlightPathSegment::terrainCollisionChanged, this, &MissionController::recalcTerrainProfile,
+        Qt::QueuedConnection);
+    return segment;
+}
+
+FlightPathSegment* MissionController::_addFlightPathSegment(
+    SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame)
+{
+    const auto pair = qMakePair(from, to);
+    FlightPathSegment* segment = oldTable.value(pair);
+    if (segment && (segment->segmentType() == FlightPathSegment::SegmentTypeTerrainFrame) == terrainFrame) {
+        oldTable.remove(pair);
+    } else {
+        segment = _createFlightPathSegmentWorker(from, to, terrainFrame);
+    }
+    _flightPathSegmentHashTable.insert(pair, segment);
+    _simpleFlightPathSegments.append(segment);
+    return segment;
+}
+
+void MissionController::_addLastSegmentArrow(SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to)
+{
+    const auto pair = qMakePair(from, to);
+    FlightPathSegment* segment = _flightPathSegmentHashTable.value(pair);
+    if (!segment) {
+        segment = oldTable.take(pair);
+    }
+    if (!segment) {
+        const bool simpleFrom = from->isSimpleItem();
+        segment = new FlightPathSegment(FlightPathSegment::SegmentTypeGeneric,
+            simpleFrom ? from->coordinate() : from->exitCoordinate(),
+            simpleFrom ? from->amslEntryAlt() : from->amslExitAlt(), to->coordinate(), to->amslEntryAlt(), !_flyView,
+            this);
+    }
+    _flightPathSegmentHashTable.insert(pair, segment);
+    _directionArrows.append(segment);
+}
+
+void MissionController::_dropFlightPathSegments()
+{
+    _simpleFlightPathSegments.beginReset();
+    _directionArrows.beginReset();
+    _simpleFlightPathSegments.clear();
+    _directionArrows.clear();
+    _simpleFlightPathSegments.endReset();
+    _directionArrows.endReset();
+    for (int i = 0; i < _visualItems->count(); i++) {
+        _visualItems->objectAt<VisualMissionItem*>(i)->setSimpleFlightPathSegment(nullptr);
+    }
+    qDeleteAll(_flightPathSegmentHashTable);
+    _flightPathSegmentHashTable.clear();
+    if (_splitSegment) {
+        _splitSegment = nullptr;
+        emit splitSegmentChanged();
+    }
+}
+
+void MissionController::_recalcFlightPathSegments()
+{
+    _segmentRebuildPending = false;
+    if (!_visualItems || !_settingsItem) {
+        return;
+    }
+    _segmentRebuildCount++;
+    VisualMissionItem* lastFlyThroughItem = _settingsItem;
+    bool linkStartToHome = _controllerVehicle()->vehicleClass() == KVXMAVLink::VehicleClassRoverBoat;
+    const bool homeValid = _settingsItem->coordinate().isValid();
+    bool roiActive = false;
+    bool linkEndToHome = false;
+    bool firstCoordinateNotFound = true;
+    bool skipNext = false;
+    bool splitSegmentDue = false;
+    int arrowCounter = 0;
+    QPair<VisualMissionItem*, VisualMissionItem*> lastSegmentPair(nullptr, nullptr);
+
+    SegmentTable oldTable;
+    oldTable.swap(_flightPathSegmentHashTable);
+    _missionContainsVTOLTakeoff = false;
+    _waypointPath.clear();
+    _simpleFlightPathSegments.beginReset();
+    _directionArrows.beginReset();
+    _incompleteComplexItemLines.beginReset();
+    _simpleFlightPathSegments.clear();
+    _directionArrows.clear();
+    _incompleteComplexItemLines.clearAndDeleteContents();
+    for (int i = 0; i < _visualItems->count(); i++) {
+        _visualItems->objectAt<VisualMissionItem*>(i)->setSimpleFlightPathSegment(nullptr);
+    }
+
+    for (int i = 1; i < _visualItems->count(); i++) {
+        auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
+        auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
+        if (simpleItem) {
+            if (!roiActive && _isROIBeginItem(simpleItem)) {
+                roiActive = true;
+            } else if (roiActive && _isROICancelItem(simpleItem)) {
+                roiActive = false;
+            }
+            const int command = simpleItem->command();
+            if (command == cmdReturnToLaunch) {
+                linkEndToHome = true;
+                break;
+            }
+            if (command == cmdTakeoff || command == cmdVtolTakeoff) {
+                _missionContainsVTOLTakeoff = command == cmdVtolTakeoff;
+                if (firstCoordinateNotFound) {
+                    linkStartToHome = true;
+                }
+            }
+        }
+        if (!item->specifiesCoordinate() || item->isStandaloneCoordinate()) {
+            continue;
+        }
+        auto* const complexItem = qobject_cast<ComplexMissionItem*>(item);
+        if (complexItem && complexItem->isIncomplete()) {
+            skipNext = true;
+            continue;
+        }
+        if (skipNext) {
+            skipNext = false;
+            firstCoordinateNotFound = false;
+            lastFlyThroughItem = item;
+            continue;
+        }
+        if (lastFlyThroughItem != _settingsItem || (homeValid && linkStartToHome)) {
+            bool addArrow = false;
+            if (i != 1) {
+                if (firstCoordinateNotFound || !lastFlyThroughItem->isSimpleItem() || !item->isSimpleItem()) {
+                    addArrow = true;
+                    arrowCounter++;
+                } else if (arrowCounter > arrowSpacing) {
+                    addArrow = true;
+                    arrowCounter = 1;
+                } else {
+                    arrowCounter++;
+                }
+            }
+            lastSegmentPair = qMakePair(lastFlyThroughItem, item);
+            if (!_flyView || addArrow) {
+                const auto* const lastSimple = qobject_cast<SimpleMissionItem*>(lastFlyThroughItem);
+                const bool terrainFrame = lastSimple && lastSimple->missionItem().frame() == frameGlobalTerrainAlt;
+                FlightPathSegment* const segment
+                    = _addFlightPathSegment(oldTable, lastFlyThroughItem, item, terrainFrame);
+                segment->setSpecialVisual(roiActive);
+                if (addArrow) {
+                    _directionArrows.append(segment);
+                }
+                if (item->isCurrentItem() && _delayedSplitSegmentUpdate) {
+                    _splitSegment = segment;
+                    _delayedSplitSegmentUpdate = false;
+                    splitSegmentDue = true;
+                }
+                lastFlyThroughItem->setSimpleFlightPathSegment(segment);
+            }
+        }
+        firstCoordinateNotFound = false;
+        _waypointPath.append(QVariant::fromValue(item->coordinate()));
+        lastFlyThroughItem = item;
+    }
+
+    if (linkStartToHome && homeValid) {
+        _waypointPath.prepend(QVariant::fromValue(_settingsItem->coordinate()));
+    }
+    if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
+        lastSegmentPair = qMakePair(lastFlyThroughItem, static_cast<VisualMissionItem*>(_settingsItem));
+        if (_flyView) {
+            _waypointPath.append(QVariant::fromValue(_settingsItem->coordinate()));
+        }
+        FlightPathSegment* const segment = _addFlightPathSegment(oldTable, lastFlyThroughItem, _settingsItem, false);
+        segment->setSpecialVisual(roiActive);
+        lastFlyThroughItem->setSimpleFlightPathSegment(segment);
+    }
+    if (lastSegmentPair.first) {
+        _addLastSegmentArrow(oldTable, lastSegmentPair.first, lastSegmentPair.second);
+    }
+
+    _simpleFlightPathSegments.endReset();
+    _directionArrows.endReset();
+    _incompleteComplexItemLines.endReset();
+    qDeleteAll(oldTable);
+
+    emit _recalcMissionFlightStatusSignal();
+    if (_waypointPath.isEmpty()) {
+        _waypointPath.append(QVariant::fromValue(QGeoCoordinate(0, 0)));
+        _waypointPath.append(QVariant::fromValue(QGeoCoordinate(0, 0)));
+    }
+    emit waypointPathChanged();
+    emit recalcTerrainProfile();
+    if (splitSegmentDue) {
+        emit splitSegmentChanged();
+    }
+}
+
+void MissionController::_resetMissionFlightStatus()
+{
+    Vehicle* const vehicle = _controllerVehicle();
+    MissionFlightStatus& status = _missionFlightStatus;
+    status = MissionFlightStatus();
+    status.cruiseSpeed = vehicle->defaultCruiseSpeed();
+    status.hoverSpeed = vehicle->defaultHoverSpeed();
+    status.vehicleSpeed = vehicle->multiRotor() || _managerVehicle()->vtol() ? status.hoverSpeed : status.cruiseSpeed;
+    status.vtolMode = _missionContainsVTOLTakeoff ? vtolModeMultiRotor : vtolModeFixedWing;
+    vehicle->firmwarePlugin()->batteryConsumptionData(vehicle, status.mAhBattery, status.hoverAmps, status.cruiseAmps);
+    if (status.mAhBattery != 0) {
+        const double batteryPercentRemainingAnnounce
+            = SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->rawValue().toDouble();
+        status.ampMinutesAvailable
+            = double(status.mAhBattery) / 1000.0 * 60.0 * ((100.0 - batteryPercentRemainingAnnounce) / 100.0);
+    }
+    _emitFlightStatusSignals();
+}
+
+void MissionController::_emitFlightStatusSignals()
+{
+    const MissionFlightStatus& status = _missionFlightStatus;
+    emit missionDistanceChanged(status.totalDistance);
+    emit missionTimeChanged();
+    emit missionHoverDistanceChanged(status.hoverDistance);
+    emit missionCruiseDistanceChanged(status.cruiseDistance);
+    emit missionHoverTimeChanged();
+    emit missionCruiseTimeChanged();
+    emit missionMaxTelemetryChanged(status.maxTelemetryDistance);
+    emit batteryChangePointChanged(status.batteryChangePoint);
+    emit batteriesRequiredChanged(status.batteriesRequired);
+}
+
+void MissionController::_addTimeDistance(
+    bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber)
+{
+    Vehicle* const vehicle = _controllerVehicle();
+    const bool hover = vehicle->vtol() ? vtolInHover : vehicle->multiRotor();
+    if (hover) {
+        _addHoverTime(hoverTime, distance, sequenceNumber);
+        _addHoverTime(extraTime, 0, -1);
+    } else {
+        _addCruiseTime(cruiseTime, distance, sequenceNumber);
+        _addCruiseTime(extraTime, 0, -1);
+    }
+}
+
+void MissionController::_addHoverTime(double hoverTime, double distance, int sequenceNumber)
+{
+    _missionFlightStatus.totalTime += hoverTime;
+    _missionFlightStatus.hoverTime += hoverTime;
+    _missionFlightStatus.hoverDistance += distance;
+    _missionFlightStatus.totalDistance += distance;
+    _updateBatteryInfo(sequenceNumber);
+}
+
+void MissionController::_addCruiseTime(double cruiseTime, double distance, int sequenceNumber)
+{
+    _missionFlightStatus.totalTime += cruiseTime;
+    _missionFlightStatus.cruiseTime += cruiseTime;
+    _missionFlightStatus.cruiseDistance += distance;
+    _missionFlightStatus.totalDistance += distance;
+    _updateBatteryInfo(sequenceNumber);
+}
+
+void MissionController::_updateBatteryInfo(int sequenceNumber)
+{
+    MissionFlightStatus& status = _missionFlightStatus;
+    if (status.mAhBattery == 0) {
+        return;
+    }
+    status.hoverAmpsTotal = status.hoverTime / 60.0 * status.hoverAmps;
+    status.cruiseAmpsTotal = status.cruiseTime / 60.0 * status.cruiseAmps;
+    status.batteriesRequired
+        = int(std::ceil((status.hoverAmpsTotal + status.cruiseAmpsTotal) / status.ampMinutesAvailable));
+    if (sequenceNumber != -1 && status.batteriesRequired == 2 && status.batteryChangePoint == -1) {
+        status.batteryChangePoint = sequenceNumber - 1;
+    }
+}
+
+void MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
+{
+    Vehicle* const vehicle = _controllerVehicle();
+    if (!vehicle->multiRotor() && !vehicle->vtol()) {
+        return;
+    }
+    const double ascentSpeed
+        = SettingsManager::instance()->appSettings()->offlineEditingAscentSpeed()->rawValue().toDouble();
+    const double climbTime = legTime(std::abs(_settingsItem->amslEntryAlt() - takeoffItem->amslExitAlt()), ascentSpeed);
+    _missionFlightStatus.hoverTime += climbTime;
+    _missionFlightStatus.totalTime += climbTime;
+    _updateBatteryInfo(-1);
+}
+
+void MissionController::_addFlyThroughLeg(
+    VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome, double& horizontalDistance)
+{
+    MissionFlightStatus& status = _missionFlightStatus;
+    const bool inHover = status.vtolMode == vtolModeMultiRotor;
+    if (item->isSimpleItem()) {
+        if (!std::isnan(item->specifiedVehicleYaw())) {
+            status.vehicleYaw = item->specifiedVehicleYaw();
+        } else if (lastFlyThroughItem != item) {
+            status.vehicleYaw = lastFlyThroughItem->exitCoordinate().azimuthTo(item->coordinate());
+        }
+        item->setMissionVehicleYaw(status.vehicleYaw);
+    }
+    if (lastFlyThroughItem != _settingsItem || takeoffFromHome) {
+        const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
+        const double distance = from.distanceTo(item->coordinate());
+        item->setAltDifference(item->amslEntryAlt() - lastFlyThroughItem->amslExitAlt());
+        item->setAzimuth(from.azimuthTo(item->coordinate()));
+        item->setDistance(distance);
+        horizontalDistance += distance;
+        item->setDistanceFromStart(horizontalDistance);
+        status.maxTelemetryDistance
+            = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(item->coordinate()));
+        _addTimeDistance(inHover, legTime(distance, status.hoverSpeed), legTime(distance, status.cruiseSpeed), 0,
+            distance, item->sequenceNumber());
+    }
+    if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
+        const double complexDistance = complexItem->complexDistance();
+        status.maxTelemetryDistance
+            = qMax(status.maxTelemetryDistance, complexItem->greatestDistanceTo(complexItem->exitCoordinate()));
+        _addTimeDistance(inHover, legTime(complexDistance, status.hoverSpeed),
+            legTime(complexDistance, status.cruiseSpeed), 0, complexDistance, complexItem->sequenceNumber());
+        horizontalDistance += complexDistance;
+    }
+}
+
+void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item)
+{
+    MissionFlightStatus& status = _missionFlightStatus;
+    Vehicle* const vehicle = _controllerVehicle();
+    const double speed = item->specifiedFlightSpeed();
+    if (!std::isnan(speed)) {
+        if (vehicle->multiRotor() || (vehicle->vtol() && status.vtolMode == vtolModeMultiRotor)) {
+            status.hoverSpeed = speed;
+        } else {
+            status.cruiseSpeed = speed;
+        }
+        status.vehicleSpeed = speed;
+    }
+    const auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
+    if (!simpleItem || !vehicle->vtol()) {
+        return;
+    }
+    const int command = simpleItem->command();
+    if (command == cmdLand || command == cmdTakeoff || command == cmdVtolTakeoff) {
+        status.vtolMode = vtolModeFixedWing;
+    } else if (command == cmdVtolLand) {
+        status.vtolMode = vtolModeMultiRotor;
+    } else if (command == cmdVtolTransition) {
+        const int transition = int(simpleItem->missionItem().param1());
+        if (transition == vtolTransitionToMultiRotor) {
+            status.vtolMode = vtolModeMultiRotor;
+        } else if (transition == vtolTransitionToFixedWing) {
+            status.vtolMode = vtolModeFixedWing;
+        }
+    }
+}
+
+void MissionController::_recalcMissionFlightStatus()
+{
+    if (!_visualItems || !_visualItems->count() || !_settingsItem) {
+        return;
+    }
+    // A pass asked for ahead of a pending segment rebuild would be repeated when the rebuild ends
+    // (it asks for one itself): a drag would cost two passes per event-loop pass.
+    if (_segmentRebuildPending) {
+        return;
+    }
+    _flightStatusPassCount++;
+    VisualMissionItem* lastFlyThroughItem = _settingsItem;
+    const bool homeValid = _settingsItem->coordinate().isValid();
+    bool firstCoordinateItem = true;
+    bool takeoffFromHome = false;
+    bool linkEndToHome = false;
+    double horizontalDistance = 0;
+    double minAMSL = std::numeric_limits<double>::quiet_NaN();
+    double maxAMSL = std::numeric_limits<double>::quiet_NaN();
+    _settingsItem->setAltDifference(0);
+    _settingsItem->setAzimuth(0);
+    _settingsItem->setDistance(0);
+    _settingsItem->setDistanceFromStart(0);
+    _resetMissionFlightStatus();
+    MissionFlightStatus& status = _missionFlightStatus;
+    const bool showGimbalOnlyWhenSet
+        = SettingsManager::instance()->planViewSettings()->showGimbalOnlyWhenSet()->rawValue().toBool();
+
+    for (int i = 0; i < _visualItems->count(); i++) {
+        auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
+        auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
+        const int command = simpleCommand(item);
+        if (command == cmdReturnToLaunch) {
+            linkEndToHome = true;
+        }
+        item->setAzimuth(0);
+        item->setDistance(0);
+        item->setDistanceFromStart(0);
+        if (command == cmdNavRoi || command == cmdRoiLocation || command == cmdRoiWpNextOffset
+            || command == cmdGimbalManagerPitchYaw) {
+            status.gimbalYaw = std::numeric_limits<double>::quiet_NaN();
+            status.gimbalPitch = std::numeric_limits<double>::quiet_NaN();
+        }
+        if (!std::isnan(item->specifiedGimbalYaw()) || showGimbalOnlyWhenSet) {
+            status.gimbalYaw = item->specifiedGimbalYaw();
+        }
+        if (!std::isnan(item->specifiedGimbalPitch()) || showGimbalOnlyWhenSet) {
+            status.gimbalPitch = item->specifiedGimbalPitch();
+        }
+        if (i > 0 && !linkEndToHome) {
+            item->setMissionFlightStatus(status);
+            if (firstCoordinateItem && simpleItem && (command == cmdTakeoff || command == cmdVtolTakeoff)
+                && homeValid) {
+                takeoffFromHome = true;
+                _addTakeoffClimb(simpleItem);
+            }
+            _addTimeDistance(status.vtolMode == vtolModeMultiRotor, 0, 0, item->additionalTimeDelay(), 0, -1);
+            if (item->specifiesCoordinate()) {
+                if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
+                    minAMSL = nanMin(minAMSL, complexItem->minAMSLAltitude());
+                    maxAMSL = nanMax(maxAMSL, complexItem->maxAMSLAltitude());
+                } else {
+                    minAMSL = nanMin(minAMSL, item->amslEntryAlt());
+                    maxAMSL = nanMax(maxAMSL, item->amslEntryAlt());
+                }
+                if (!item->isStandaloneCoordinate()) {
+                    firstCoordinateItem = false;
+                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance);
+                    lastFlyThroughItem = item;
+                }
+            }
+        }
+        _takeSpeedAndVtolMode(item);
+    }
+    lastFlyThroughItem->setMissionVehicleYaw(status.vehicleYaw);
+
+    if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
+        const double distance = _settingsItem->exitCoordinate().distanceTo(lastFlyThroughItem->coordinate());
+        const double descentSpeed
+            = SettingsManager::instance()->appSettings()->offlineEditingDescentSpeed()->rawValue().toDouble();
+        const double landTime
+            = legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), descentSpeed);
+        _addTimeDistance(status.vtolMode == vtolModeMultiRotor, legTime(distance, status.hoverSpeed),
+            legTime(distance, status.cruiseSpeed), landTime, distance, -1);
+    }
+    if (status.mAhBattery != 0 && status.batteryChangePoint == -1) {
+        status.batteryChangePoint = 0;
+    }
+    if (takeoffFromHome) {
+        const double homeAltitude = _settingsItem->plannedHomePositionAltitude()->rawValue().toDouble();
+        minAMSL = nanMin(minAMSL, homeAltitude);
+        maxAMSL = nanMax(maxAMSL, homeAltitude);
+    }
+    _minAMSLAltitude = minAMSL;
+    _maxAMSLAltitude = maxAMSL;
+    _emitFlightStatusSignals();
+    emit minAMSLAltitudeChanged(_minAMSLAltitude);
+    emit maxAMSLAltitudeChanged(_maxAMSLAltitude);
+    _updateAltitudePercents();
+    _startUpdateTimer();
+    emit recalcTerrainProfile();
+}
+
+void MissionController::_updateAltitudePercents()
+{
+    const double range = _maxAMSLAltitude - _minAMSLAltitude;
+    for (int i = 0; i < _visualItems->count(); i++) {
+        auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
+        if (!item->specifiesCoordinate()) {
+            continue;
+        }
+        if (range != 0) {
+            item->setAltPercent((item->amslEntryAlt() - _minAMSLAltitude) / range);
+            const double terrain = item->terrainAltitude();
+            if (!std::isnan(terrain)) {
+                item->setTerrainPercent((terrain - _minAMSLAltitude) / range);
+                item->setTerrainCollision(item->amslEntryAlt() < terrain);
+            } else {
+                item->setTerrainPercent(std::numeric_limits<double>::quiet_NaN());
+                item->setTerrainCollision(false);
+            }
+        } else {
+            item->setAltPercent(0);
+            item->setTerrainPercent(std::numeric_limits<double>::quiet_NaN());
+            item->setTerrainCollision(false);
+        }
+    }
+}
+
+void MissionController::_updateTimeout()
+{
+    double north = 0;
+    double south = 180;
+    double east = 0;
+    double west = 360;
+    double minAlt = 1000000;
+    double maxAlt = -1000000;
+    QGeoCoordinate firstCoordinate;
+    QGeoCoordinate takeoffCoordinate;
+    for (int i = 1; i < _visualItems->count(); i++) {
+        auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
+        if (auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item)) {
+            const int command = simpleItem->command();
+            if ((command != cmdWaypoint && command != cmdLand && command != cmdTakeoff)
+                || !item->coordinate().isValid()) {
+                continue;
+            }
+            const double rawAltitude = simpleItem->altitude()->rawValue().toDouble();
+            const double altitude = std::isnan(rawAltitude) ? 0 : rawAltitude;
+            if (command == cmdTakeoff) {
+                takeoffCoordinate = item->coordinate();
+                takeoffCoordinate.setAltitude(altitude);
+                minAlt = maxAlt = altitude;
+            } else if (!firstCoordinate.isValid()) {
+                firstCoordinate = item->coordinate();
+            }
+            north = qMax(north, item->coordinate().latitude() + 90);
+            south = qMin(south, item->coordinate().latitude() + 90);
+            east = qMax(east, item->coordinate().longitude() + 180);
+            west = qMin(west, item->coordinate().longitude() + 180);
+            minAlt = qMin(minAlt, altitude);
+            maxAlt = qMax(maxAlt, altitude);
+        } else if (KVXGeoBoundingCube* const cube = item->boundingCube(); cube && cube->isValid()) {
+            if (!firstCoordinate.isValid() && item->coordinate().isValid()) {
+                firstCoordinate = item->coordinate();
+            }
+            north = qMax(north, cube->pointNW.latitude() + 90);
+            south = qMin(south, cube->pointSE.latitude() + 90);
+            east = qMax(east, cube->pointSE.longitude() + 180);
+            west = qMin(west, cube->pointNW.longitude() + 180);
+            minAlt = qMin(minAlt, cube->pointNW.altitude());
+            maxAlt = qMax(maxAlt, cube->pointSE.altitude());
+        }
+    }
+    if (!takeoffCoordinate.isValid()) {
+        takeoffCoordinate = firstCoordinate.isValid() ? firstCoordinate : _settingsItem->coordinate();
+    }
+    const QGeoCoordinate northWest(north - 90, west - 180, minAlt);
+    const QGeoCoordinate southEast(south - 90, east - 180, maxAlt);
+    if (northWest != _travelBoundingCube.pointNW || southEast != _travelBoundingCube.pointSE
+        || takeoffCoordinate != _takeoffCoordinate) {
+        _travelBoundingCube.pointNW = northWest;
+        _travelBoundingCube.pointSE = southEast;
+        _takeoffCoordinate = takeoffCoordinate;
+        emit missionBoundingCubeChanged();
+    }
+}

@@ -1,0 +1,136 @@
+#include "CameraSpec.h"
+
+#include "JsonHelper.h"
+#include "PlanItemFacts.h"
+#include "SettingsFact.h"
+
+#include <QtQml/QQmlEngine>
+
+namespace {
+
+constexpr const char* sensorWidthName = "SensorWidth";
+constexpr const char* sensorHeightName = "SensorHeight";
+constexpr const char* imageWidthName = "ImageWidth";
+constexpr const char* imageHeightName = "ImageHeight";
+constexpr const char* focalLengthName = "FocalLength";
+constexpr const char* landscapeName = "Landscape";
+constexpr const char* fixedOrientationName = "FixedOrientation";
+constexpr const char* minTriggerIntervalName = "MinTriggerInterval";
+
+} // namespace
+
+CameraSpec::CameraSpec(const QString& settingsGroup, QObject* parent)
+    : QObject(parent)
+    , _metaDataMap(FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/CameraSpec.FactMetaData.json"), this))
+{
+    // Held by value in its owner: QML must never take it.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    _sensorWidthFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(sensorWidthName), this);
+    _sensorHeightFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(sensorHeightName), this);
+    _imageWidthFact = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(imageWidthName), this);
+    _imageHeightFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(imageHeightName), this);
+    _focalLengthFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(focalLengthName), this);
+    _landscapeFact = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(landscapeName), this);
+    _fixedOrientationFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(fixedOrientationName), this);
+    _minTriggerIntervalFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(minTriggerIntervalName), this);
+}
+
+CameraSpec::~CameraSpec() = default;
+
+Fact* CameraSpec::sensorWidth() const
+{
+    return _sensorWidthFact;
+}
+
+Fact* CameraSpec::sensorHeight() const
+{
+    return _sensorHeightFact;
+}
+
+Fact* CameraSpec::imageWidth() const
+{
+    return _imageWidthFact;
+}
+
+Fact* CameraSpec::imageHeight() const
+{
+    return _imageHeightFact;
+}
+
+Fact* CameraSpec::focalLength() const
+{
+    return _focalLengthFact;
+}
+
+Fact* CameraSpec::landscape() const
+{
+    return _landscapeFact;
+}
+
+Fact* CameraSpec::fixedOrientation() const
+{
+    return _fixedOrientationFact;
+}
+
+Fact* CameraSpec::minTriggerInterval() const
+{
+    return _minTriggerIntervalFact;
+}
+
+void CameraSpec::setDirty(bool dirty)
+{
+    if (_dirty != dirty) {
+        _dirty = dirty;
+        emit dirtyChanged(dirty);
+    }
+}
+
+bool CameraSpec::checkJson(const QJsonObject& json, QString& errorString)
+{
+    static const QList<JsonHelper::KeyValidateInfo> keys = {
+        { sensorWidthName, QJsonValue::Double, true },
+        { sensorHeightName, QJsonValue::Double, true },
+        { imageWidthName, QJsonValue::Double, true },
+        { imageHeightName, QJsonValue::Double, true },
+        { focalLengthName, QJsonValue::Double, true },
+        { landscapeName, QJsonValue::Bool, true },
+        { fixedOrientationName, QJsonValue::Bool, true },
+        { minTriggerIntervalName, QJsonValue::Double, true },
+    };
+    return JsonHelper::checkKeys(json, keys, errorString);
+}
+
+bool CameraSpec::load(const QJsonObject& json, QString& errorString)
+{
+    if (!checkJson(json, errorString)) {
+        return false;
+    }
+    _sensorWidthFact->setRawValue(json.value(QLatin1String(sensorWidthName)).toDouble());
+    _sensorHeightFact->setRawValue(json.value(QLatin1String(sensorHeightName)).toDouble());
+    // Sizes are whole pixels, never negative.
+    _imageWidthFact->setRawValue(uint(qMax(0, json.value(QLatin1String(imageWidthName)).toInt())));
+    _imageHeightFact->setRawValue(uint(qMax(0, json.value(QLatin1String(imageHeightName)).toInt())));
+    _focalLengthFact->setRawValue(json.value(QLatin1String(focalLengthName)).toDouble());
+    _landscapeFact->setRawValue(json.value(QLatin1String(landscapeName)).toBool());
+    _fixedOrientationFact->setRawValue(json.value(QLatin1String(fixedOrientationName)).toBool());
+    _minTriggerIntervalFact->setRawValue(json.value(QLatin1String(minTriggerIntervalName)).toDouble());
+    return true;
+}
+
+void CameraSpec::save(QJsonObject& json) const
+{
+    json.insert(QLatin1String(sensorWidthName), _sensorWidthFact->rawValue().toDouble());
+    json.insert(QLatin1String(sensorHeightName), _sensorHeightFact->rawValue().toDouble());
+    json.insert(QLatin1String(imageWidthName), _imageWidthFact->rawValue().toDouble());
+    json.insert(QLatin1String(imageHeightName), _imageHeightFact->rawValue().toDouble());
+    json.insert(QLatin1String(focalLengthName), _focalLengthFact->rawValue().toDouble());
+    json.insert(QLatin1String(landscapeName), _landscapeFact->rawValue().toBool());
+    json.insert(QLatin1String(fixedOrientationName), _fixedOrientationFact->rawValue().toBool());
+    json.insert(QLatin1String(minTriggerIntervalName), _minTriggerIntervalFact->rawValue().toDouble());
+}
