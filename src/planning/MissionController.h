@@ -24,6 +24,7 @@
 #include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
+class ComplexMissionItem;
 class FlightPathSegment;
 class MissionItem;
 class MissionManager;
@@ -358,6 +359,8 @@ private:
     void _applyLoadedVehicleSettings();
     void _initLoadedVisualItems(QmlObjectListModel* loadedVisualItems);
     void _scanForAdditionalSettings(QmlObjectListModel* visualItems);
+    // The landing pattern a file's "complexItemType" names, not yet loaded; null for other types.
+    ComplexMissionItem* _newLandingPattern(const QString& complexItemType);
     QmlObjectListModel* _newLoadList();
     void _discardLoadList(QmlObjectListModel* visualItems);
 

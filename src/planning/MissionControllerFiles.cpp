@@ -4,6 +4,7 @@
 #include "MissionController.h"
 
 #include "AppSettings.h"
+#include "FixedWingLandingComplexItem.h"
 #include "JsonHelper.h"
 #include "KVXMAVLink.h"
 #include "MissionSettingsItem.h"
@@ -12,6 +13,7 @@
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
@@ -192,10 +194,19 @@ bool MissionController::_loadJsonItemsV2(const QJsonObject& json, QmlObjectListM
                     itemObject, { { jsonComplexItemTypeKey, QJsonValue::String, true } }, errorString)) {
                 return false;
             }
-            // The pattern items are not part of this system: the entry is left out, and the operator
-            // is told, since a later save drops it.
-            skippedTypes.append(itemObject[jsonComplexItemTypeKey].toString());
-            continue;
+            const QString complexItemType = itemObject[jsonComplexItemTypeKey].toString();
+            ComplexMissionItem* complexItem = _newLandingPattern(complexItemType);
+            if (!complexItem) {
+                // The other pattern items are not part of this system: the entry is left out, and the
+                // operator is told, since a later save drops it.
+                skippedTypes.append(complexItemType);
+                continue;
+            }
+            if (!complexItem->load(itemObject, nextSequenceNumber, errorString)) {
+                delete complexItem;
+                return false;
+            }
+            item = complexItem;
         } else {
             errorString = tr("Unknown item type: %1").arg(itemType);
             return false;
@@ -436,10 +447,25 @@ void MissionController::_initLoadedVisualItems(QmlObjectListModel* loadedVisualI
     }
 }
 
+ComplexMissionItem* MissionController::_newLandingPattern(const QString& complexItemType)
+{
+    if (complexItemType == QLatin1String(FixedWingLandingComplexItem::jsonComplexItemTypeValue)) {
+        return new FixedWingLandingComplexItem(_masterController, _flyView);
+    }
+    if (complexItemType == QLatin1String(VTOLLandingComplexItem::jsonComplexItemTypeValue)) {
+        return new VTOLLandingComplexItem(_masterController, _flyView);
+    }
+    return nullptr;
+}
+
 void MissionController::_scanForAdditionalSettings(QmlObjectListModel* visualItems)
 {
     // One model reset for all the folding: removing rows one at a time is quadratic on long missions.
     visualItems->beginReset();
+    // A landing at the end of the mission becomes its pattern again (a mission holds one landing).
+    if (!FixedWingLandingComplexItem::scanForItems(visualItems, _flyView, _masterController)) {
+        VTOLLandingComplexItem::scanForItems(visualItems, _flyView, _masterController);
+    }
     for (int i = 0; i < visualItems->count(); i++) {
         auto* const item = visualItems->objectAt<VisualMissionItem*>(i);
         if (auto* const settingsItem = qobject_cast<MissionSettingsItem*>(item)) {

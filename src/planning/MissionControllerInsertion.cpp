@@ -5,6 +5,7 @@
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "FirmwarePlugin.h"
+#include "FixedWingLandingComplexItem.h"
 #include "KVXMAVLink.h"
 #include "MissionCommandTree.h"
 #include "MissionSettingsItem.h"
@@ -14,6 +15,7 @@
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 namespace {

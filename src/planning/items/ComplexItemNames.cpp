@@ -3,9 +3,6 @@
 #include <QtCore/QCoreApplication>
 
 const QString CorridorScanComplexItem::name = QCoreApplication::translate("CorridorScanComplexItem", "Corridor Scan");
-const QString FixedWingLandingComplexItem::name
-    = QCoreApplication::translate("FixedWingLandingComplexItem", "Fixed Wing Landing");
 const QString StructureScanComplexItem::name
     = QCoreApplication::translate("StructureScanComplexItem", "Structure Scan");
 const QString SurveyComplexItem::name = QCoreApplication::translate("SurveyComplexItem", "Survey");
-const QString VTOLLandingComplexItem::name = QCoreApplication::translate("VTOLLandingComplexItem", "VTOL Landing");

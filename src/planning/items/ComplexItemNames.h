@@ -1,18 +1,12 @@
 #pragma once
 
 // The pattern names of the complex mission items, by which the mission controller lists and inserts
-// them. Placeholders of the item classes, which come with mission planning; each name is built at
-// static initialisation, before any translator exists, so it always reads in English.
+// them. Placeholders of the item classes still to come (the landing patterns name themselves); each
+// name is built at static initialisation, before any translator exists, so it always reads in English.
 
 #include <QtCore/QString>
 
 class CorridorScanComplexItem
-{
-public:
-    static const QString name;
-};
-
-class FixedWingLandingComplexItem
 {
 public:
     static const QString name;
@@ -25,12 +19,6 @@ public:
 };
 
 class SurveyComplexItem
-{
-public:
-    static const QString name;
-};
-
-class VTOLLandingComplexItem
 {
 public:
     static const QString name;

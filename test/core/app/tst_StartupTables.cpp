@@ -1,6 +1,7 @@
 #include "APMFirmwarePluginFactory.h"
 #include "AppSettings.h"
 #include "ComplexItemNames.h"
+#include "FixedWingLandingComplexItem.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactoryRegister.h"
 #include "FirmwarePluginManager.h"
@@ -11,6 +12,7 @@
 #include "PX4FirmwarePluginFactory.h"
 #include "RemoteIDManager.h"
 #include "UrlFactory.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
