@@ -1,7 +1,12 @@
 #include "MavlinkCameraControl.h"
 
+#include "KVXLoggingCategory.h"
+
 #include <QtCore/QTime>
 #include <QtQml/QQmlEngine>
+
+KVX_LOGGING_CATEGORY(CameraControlLog, "CameraControlLog")
+KVX_LOGGING_CATEGORY(CameraControlVerboseLog, "CameraControlVerboseLog")
 
 MavlinkCameraControl::MavlinkCameraControl(QObject* parent)
     : FactGroup(0, parent, true)

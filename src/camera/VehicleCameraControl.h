@@ -1,15 +1,26 @@
 #pragma once
 
-// The camera a CAMERA_INFORMATION message describes. A placeholder that keeps the message and the
-// component and answers every operation with "nothing there" (no streams, no capabilities, every
-// request refused); the MAVLink camera control fills it in.
+// A camera that speaks the MAVLink camera protocol, described by its CAMERA_INFORMATION. It runs the
+// start-up requests (settings, capture status, storage, video streams) with their delays, alternating
+// the dedicated commands with MAV_CMD_REQUEST_MESSAGE and retrying the failed ones; follows capture
+// status, storage, battery, streams and tracking from the messages its manager routes to it; and
+// turns the operator's and the joystick's operations into commands. The photo and thermal-view
+// choices are kept at the root of the settings file, shared by every camera.
 //
-// Threading: GUI thread only.
+// A camera definition file (named by the information's URI) and its parameters are not read yet:
+// every camera is a basic one; _onDefinitionData, _requestAllParameters, _requestQueuedParameters and
+// parameterFactChanged are where they hook in.
+//
+// Threading: GUI thread only. Owned by its camera manager; QML never takes ownership.
 
 #include "MavlinkCameraControl.h"
 #include "mavlink_types.h"
 
-class Vehicle;
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+
+class CameraVehicle;
+class KVXCameraManager;
 
 class VehicleCameraControl : public MavlinkCameraControl
 {
@@ -17,115 +28,223 @@ class VehicleCameraControl : public MavlinkCameraControl
 
 public:
     VehicleCameraControl(
-        const mavlink_message_t& cameraInformation, Vehicle* vehicle, int componentId, QObject* parent = nullptr);
+        const mavlink_message_t& cameraInformation, CameraVehicle& vehicle, int componentId, QObject* parent = nullptr);
+    ~VehicleCameraControl() override;
 
-    Vehicle* vehicle() const { return _vehicle; }
     const mavlink_message_t& cameraInformation() const { return _cameraInformation; }
+    QString definitionUri() const { return _definitionUri; }
 
-    void setCameraModeVideo() override { }
-    void setCameraModePhoto() override { }
-    void toggleCameraMode() override { }
-    bool takePhoto() override { return false; }
-    bool stopTakePhoto() override { return false; }
-    bool startVideoRecording() override { return false; }
-    bool stopVideoRecording() override { return false; }
-    bool toggleVideoRecording() override { return false; }
-    void resetSettings() override { }
-    void formatCard(int) override { }
-    void stepZoom(int) override { }
-    void startZoom(int) override { }
-    void stopZoom() override { }
-    void stopStream() override { }
-    void resumeStream() override { }
-    void startTracking(QPointF, double) override { }
-    void startTracking(QRectF) override { }
-    void stopTracking() override { }
+    // The root keys of the shared camera choices.
+    static const char* photoCaptureModeKey;
+    static const char* photoLapseKey;
+    static const char* photoLapseCountKey;
+    static const char* thermalModeKey;
+    static const char* thermalOpacityKey;
 
-    int version() override { return 0; }
-    QString modelName() override { return QString(); }
-    QString vendor() override { return QString(); }
-    QString firmwareVersion() override { return QString(); }
-    double focalLength() override { return 0; }
-    QSizeF sensorSize() override { return QSizeF(); }
-    QSize resolution() override { return QSize(); }
-    bool capturesVideo() override { return false; }
-    bool capturesPhotos() override { return false; }
-    bool hasModes() override { return false; }
-    bool hasZoom() override { return false; }
-    bool hasFocus() override { return false; }
-    bool hasTracking() override { return false; }
-    bool hasVideoStream() override { return false; }
-    bool photosInVideoMode() override { return false; }
-    bool videoInPhotoMode() override { return false; }
+    void setCameraModeVideo() override;
+    void setCameraModePhoto() override;
+    void toggleCameraMode() override;
+    bool takePhoto() override;
+    bool stopTakePhoto() override;
+    bool startVideoRecording() override;
+    bool stopVideoRecording() override;
+    bool toggleVideoRecording() override;
+    void resetSettings() override;
+    void formatCard(int id = 1) override;
+    void stepZoom(int direction) override;
+    void startZoom(int direction) override;
+    void stopZoom() override;
+    void stopStream() override;
+    void resumeStream() override;
+    void startTracking(QPointF point, double radius) override;
+    void startTracking(QRectF rec) override;
+    void stopTracking() override;
+
+    int version() override { return _version; }
+    QString modelName() override { return _modelName; }
+    QString vendor() override { return _vendor; }
+    QString firmwareVersion() override;
+    double focalLength() override { return _focalLength; }
+    QSizeF sensorSize() override { return _sensorSize; }
+    QSize resolution() override { return _resolution; }
+    bool capturesVideo() override { return _hasFlag(captureVideoFlag); }
+    bool capturesPhotos() override { return _hasFlag(captureImageFlag); }
+    bool hasModes() override { return _hasFlag(hasModesFlag); }
+    bool hasZoom() override { return _hasFlag(hasZoomFlag); }
+    bool hasFocus() override { return _hasFlag(hasFocusFlag); }
+    bool hasTracking() override { return (_trackingStatus & TRACKING_SUPPORTED) != 0; }
+    bool hasVideoStream() override { return _hasFlag(hasVideoStreamFlag); }
+    bool photosInVideoMode() override { return _hasFlag(photoInVideoModeFlag); }
+    bool videoInPhotoMode() override { return _hasFlag(videoInPhotoModeFlag); }
     int componentId() override { return _componentId; }
-    bool isBasic() override { return true; }
-    VideoCaptureStatus videoCaptureStatus() override { return VIDEO_CAPTURE_STATUS_UNDEFINED; }
-    PhotoCaptureStatus photoCaptureStatus() override { return PHOTO_CAPTURE_STATUS_UNDEFINED; }
-    PhotoCaptureMode photoCaptureMode() override { return PHOTO_CAPTURE_SINGLE; }
-    double photoLapse() override { return 1.0; }
-    int photoLapseCount() override { return 0; }
-    CameraMode cameraMode() override { return CAM_MODE_UNDEFINED; }
-    StorageStatus storageStatus() override { return STORAGE_NOT_SUPPORTED; }
-    QStringList activeSettings() override { return QStringList(); }
-    quint32 storageFree() override { return 0; }
-    QString storageFreeStr() override { return QString(); }
-    quint32 storageTotal() override { return 0; }
-    int batteryRemaining() override { return -1; }
-    QString batteryRemainingStr() override { return QString(); }
-    bool paramComplete() override { return false; }
-    double zoomLevel() override { return 0; }
-    double focusLevel() override { return 0; }
-    QmlObjectListModel* streams() override { return nullptr; }
-    KVXVideoStreamInfo* currentStreamInstance() override { return nullptr; }
-    KVXVideoStreamInfo* thermalStreamInstance() override { return nullptr; }
-    int currentStream() override { return 0; }
-    void setCurrentStream(int) override { }
-    bool autoStream() override { return false; }
-    quint32 recordTime() override { return 0; }
-    QString recordTimeStr() override { return formatRecordTime(recordTime()); }
-    Fact* exposureMode() override { return nullptr; }
-    Fact* ev() override { return nullptr; }
-    Fact* iso() override { return nullptr; }
-    Fact* shutterSpeed() override { return nullptr; }
-    Fact* aperture() override { return nullptr; }
-    Fact* wb() override { return nullptr; }
-    Fact* mode() override { return nullptr; }
-    QStringList streamLabels() override { return QStringList(); }
-    ThermalViewMode thermalMode() override { return THERMAL_OFF; }
-    void setThermalMode(ThermalViewMode) override { }
-    double thermalOpacity() override { return 0; }
-    void setThermalOpacity(double) override { }
-    void setZoomLevel(double) override { }
-    void setFocusLevel(double) override { }
-    void setCameraMode(CameraMode) override { }
-    void setPhotoCaptureMode(PhotoCaptureMode) override { }
-    void setPhotoLapse(double) override { }
-    void setPhotoLapseCount(int) override { }
-    bool trackingEnabled() override { return false; }
-    void setTrackingEnabled(bool) override { }
-    TrackingStatus trackingStatus() override { return TRACKING_UNKNOWN; }
-    bool trackingImageStatus() override { return false; }
-    QRectF trackingImageRect() override { return QRectF(); }
+    bool isBasic() override { return _settings.isEmpty(); }
+    VideoCaptureStatus videoCaptureStatus() override { return _videoCaptureStatus; }
+    PhotoCaptureStatus photoCaptureStatus() override { return _photoCaptureStatus; }
+    PhotoCaptureMode photoCaptureMode() override { return _photoCaptureMode; }
+    double photoLapse() override { return _photoLapse; }
+    int photoLapseCount() override { return _photoLapseCount; }
+    CameraMode cameraMode() override { return _cameraMode; }
+    StorageStatus storageStatus() override { return _storageStatus; }
+    QStringList activeSettings() override { return _activeSettings; }
+    quint32 storageFree() override { return _storageFree; }
+    QString storageFreeStr() override;
+    quint32 storageTotal() override { return _storageTotal; }
+    int batteryRemaining() override { return _batteryRemaining; }
+    QString batteryRemainingStr() override;
+    bool paramComplete() override { return _paramComplete; }
+    double zoomLevel() override { return _zoomLevel; }
+    double focusLevel() override { return _focusLevel; }
+    QmlObjectListModel* streams() override { return _streams; }
+    KVXVideoStreamInfo* currentStreamInstance() override;
+    KVXVideoStreamInfo* thermalStreamInstance() override;
+    int currentStream() override { return _currentStream; }
+    void setCurrentStream(int stream) override;
+    bool autoStream() override;
+    quint32 recordTime() override { return _recordTime; }
+    QString recordTimeStr() override { return formatRecordTime(_recordTime); }
+    Fact* exposureMode() override { return _activeFact(QStringLiteral("CAM_EXPMODE")); }
+    Fact* ev() override { return _activeFact(QStringLiteral("CAM_EV")); }
+    Fact* iso() override { return _activeFact(QStringLiteral("CAM_ISO")); }
+    Fact* shutterSpeed() override { return _activeFact(QStringLiteral("CAM_SHUTTERSPD")); }
+    Fact* aperture() override { return _activeFact(QStringLiteral("CAM_APERTURE")); }
+    Fact* wb() override { return _activeFact(QStringLiteral("CAM_WBMODE")); }
+    Fact* mode() override;
+    QStringList streamLabels() override { return _streamLabels; }
+    ThermalViewMode thermalMode() override { return _thermalMode; }
+    void setThermalMode(ThermalViewMode mode) override;
+    double thermalOpacity() override { return _thermalOpacity; }
+    void setThermalOpacity(double opacity) override;
+    void setZoomLevel(double level) override;
+    void setFocusLevel(double level) override;
+    void setCameraMode(CameraMode mode) override;
+    void setPhotoCaptureMode(PhotoCaptureMode mode) override;
+    void setPhotoLapse(double interval) override;
+    void setPhotoLapseCount(int count) override;
+    bool trackingEnabled() override { return (_trackingStatus & TRACKING_ENABLED) != 0; }
+    void setTrackingEnabled(bool set) override;
+    TrackingStatus trackingStatus() override { return _trackingStatus; }
+    bool trackingImageStatus() override { return _trackingImageActive; }
+    QRectF trackingImageRect() override { return _trackingImageRect; }
 
-    void parameterFactChanged(Fact*) override { }
-    bool acceptIncomingValue(Fact*, QVariant&) override { return false; }
-    bool acceptAckedValue(Fact*, QVariant&) override { return false; }
+    void parameterFactChanged(Fact* fact) override;
+    bool acceptIncomingValue(Fact*, QVariant&) override { return true; }
+    bool acceptAckedValue(Fact*, QVariant&) override { return true; }
 
-    void onCameraSettingsMessage(const __mavlink_camera_settings_t&) override { }
-    void onCaptureStatusMessage(const __mavlink_camera_capture_status_t&) override { }
-    void onParamExtAckMessage(const __mavlink_param_ext_ack_t&) override { }
-    void onParamExtValueMessage(const __mavlink_param_ext_value_t&) override { }
-    void onStorageInformationMessage(const __mavlink_storage_information_t&) override { }
-    void onBatteryStatusMessage(const __mavlink_battery_status_t&) override { }
-    void onTrackingImageStatusMessage(const __mavlink_camera_tracking_image_status_t&) override { }
-    void onVideoStreamInformationMessage(const __mavlink_video_stream_information_t&) override { }
-    void onVideoStreamStatusMessage(const __mavlink_video_stream_status_t&) override { }
+    void onCameraSettingsMessage(const __mavlink_camera_settings_t& settings) override;
+    void onCaptureStatusMessage(const __mavlink_camera_capture_status_t& status) override;
+    void onParamExtAckMessage(const __mavlink_param_ext_ack_t& ack) override;
+    void onParamExtValueMessage(const __mavlink_param_ext_value_t& value) override;
+    void onStorageInformationMessage(const __mavlink_storage_information_t& storage) override;
+    void onBatteryStatusMessage(const __mavlink_battery_status_t& battery) override;
+    void onTrackingImageStatusMessage(const __mavlink_camera_tracking_image_status_t& tracking) override;
+    void onVideoStreamInformationMessage(const __mavlink_video_stream_information_t& info) override;
+    void onVideoStreamStatusMessage(const __mavlink_video_stream_status_t& status) override;
 
 protected slots:
-    void _paramDone() override { }
+    void _paramDone() override;
+
+protected:
+    virtual void _updateVideoCaptureStatus(VideoCaptureStatus status);
+    virtual void _updatePhotoCaptureStatus(PhotoCaptureStatus status);
+    virtual void _applyCameraMode(CameraMode mode);
+    virtual void _requestStreamInfo(uint8_t streamId);
+    virtual void _requestStreamStatus(uint8_t streamId);
+    virtual void _requestTrackingStatus();
+    virtual KVXVideoStreamInfo* _findStreamByName(const QString& name);
+    virtual KVXVideoStreamInfo* _findStreamById(int streamId, bool report = true);
+    virtual void _completeInitialization();
+    virtual void _requestCameraSettings();
+    // The definition file's parameters; none while definition files are not read.
+    virtual void _requestAllParameters() { }
+    virtual void _requestQueuedParameters() { }
+    virtual void _requestCaptureStatus();
+    virtual void _requestStorageInfo();
+    virtual void _onCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
+    // The definition file's bytes, empty when none could be had; loads them, then completes the
+    // set-up.
+    virtual void _onDefinitionData(const QByteArray& data);
+    virtual void _streamInfoRetryTick();
+    virtual void _requestCurrentStreamStatus();
+    virtual void _updateRecordTime();
+    virtual void _startStreamInfoRequests();
 
 private:
-    mavlink_message_t _cameraInformation;
-    Vehicle* _vehicle = nullptr; // not owned
+    // CAMERA_CAP_FLAGS.
+    static constexpr quint32 captureVideoFlag = 1;
+    static constexpr quint32 captureImageFlag = 2;
+    static constexpr quint32 hasModesFlag = 4;
+    static constexpr quint32 photoInVideoModeFlag = 8;
+    static constexpr quint32 videoInPhotoModeFlag = 16;
+    static constexpr quint32 hasZoomFlag = 64;
+    static constexpr quint32 hasFocusFlag = 128;
+    static constexpr quint32 hasVideoStreamFlag = 256;
+    static constexpr quint32 hasTrackingPointFlag = 512;
+    static constexpr quint32 hasTrackingRectangleFlag = 1024;
+
+    bool _hasFlag(quint32 flag) const { return (_flags & flag) != 0; }
+    Fact* _activeFact(const QString& name);
+    void _sendCommand(
+        int command, bool showError, float param1 = 0, float param2 = 0, float param3 = 0, float param4 = 0);
+    void _commandAccepted(int command);
+    void _commandFailed(int command);
+    void _setCameraModeByFact(int value, CameraMode mode);
+    void _emitManagerStreamChanged();
+    void _grabLocalPhoto();
+    static QRectF _trackingRectFromStatus(const __mavlink_camera_tracking_image_status_t& tracking);
+    static void _writeSetting(const char* key, const QVariant& value);
+
+    CameraVehicle& _vehicle;
     int _componentId = 0;
+    mavlink_message_t _cameraInformation;
+    quint32 _flags = 0;
+    quint32 _firmwareVersion = 0;
+    double _focalLength = 0;
+    QSizeF _sensorSize;
+    QSize _resolution;
+    QString _definitionUri;
+
+    int _version = 0;
+    bool _paramComplete = false;
+    double _zoomLevel = 0;
+    double _focusLevel = 0;
+    quint32 _storageFree = 0;
+    quint32 _storageTotal = 0;
+    int _batteryRemaining = -1;
+    QString _modelName;
+    QString _vendor;
+    CameraMode _cameraMode = CAM_MODE_UNDEFINED;
+    StorageStatus _storageStatus = STORAGE_NOT_SUPPORTED;
+    PhotoCaptureMode _photoCaptureMode = PHOTO_CAPTURE_SINGLE;
+    double _photoLapse = 1.0;
+    int _photoLapseCount = 0;
+    VideoCaptureStatus _videoCaptureStatus = VIDEO_CAPTURE_STATUS_UNDEFINED;
+    PhotoCaptureStatus _photoCaptureStatus = PHOTO_CAPTURE_STATUS_UNDEFINED;
+    QStringList _activeSettings;
+    QStringList _settings; // the definition's controllable parameters
+    QTimer _captureStatusTimer;
+    int _cameraSettingsRequestCount = 0;
+    int _storageInfoRetries = 0;
+    int _captureInfoRetries = 0;
+    bool _resetting = false;
+    QTimer _recordTimer;
+    // Monotonic, so a recording across midnight keeps counting.
+    QElapsedTimer _recordClock;
+    qint64 _recordBaseMs = 0;
+    quint32 _recordTime = 0;
+    int _streamInfoRetryCount = 0;
+    int _streamInfoRequestCount = 0;
+    int _currentStream = 0;
+    int _expectedStreamCount = 1;
+    QTimer _streamInfoTimer;
+    QTimer _streamStatusTimer;
+    QmlObjectListModel* _streams = nullptr; // child; the records are children too
+    QStringList _streamLabels;
+    ThermalViewMode _thermalMode = THERMAL_BLEND;
+    double _thermalOpacity = 85.0;
+    TrackingStatus _trackingStatus = TRACKING_UNKNOWN;
+    QRectF _trackingRect;
+    QPointF _trackingPoint;
+    double _trackingRadius = 0;
+    bool _trackingImageActive = false;
+    QRectF _trackingImageRect;
 };

@@ -8,7 +8,9 @@
 #include "ComplexMissionItem.h"
 #include "Fact.h"
 #include "FirmwarePlugin.h"
+#include "FixedWingLandingComplexItem.h"
 #include "MissionSettingsItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 namespace {
@@ -39,10 +41,14 @@ bool gimbalPitchSupported(Vehicle* vehicle)
 ComplexMissionItem* MissionController::_newComplexMissionItem(const QString& itemName, const QString& kmlOrShpFile)
 {
     // Each pattern item answers to its name here: the survey, corridor scan and structure scan
-    // made over kmlOrShpFile, the fixed-wing and VTOL landings from the plan alone. None is part of
-    // the system yet.
-    Q_UNUSED(itemName)
+    // made over kmlOrShpFile (still to come), the fixed-wing and VTOL landings from the plan alone.
     Q_UNUSED(kmlOrShpFile)
+    if (itemName == FixedWingLandingComplexItem::name) {
+        return new FixedWingLandingComplexItem(_masterController, _flyView);
+    }
+    if (itemName == VTOLLandingComplexItem::name) {
+        return new VTOLLandingComplexItem(_masterController, _flyView);
+    }
     return nullptr;
 }
 

@@ -113,12 +113,13 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
     for (const QString& factName : factNames()) {
         _firmwarePlugin->adjustVehicleFactMetaData(_vehicleType, getFact(factName)->metaData());
     }
+    _addRegisteredServices();
+    // After the services: the cameras find the live video among them.
     _cameraManager = _firmwarePlugin->createCameraManager(this);
     if (_cameraManager) {
         _cameraManager->setParent(this);
     }
     emit cameraManagerChanged();
-    _addRegisteredServices();
     _startCsvLogTimer();
     if (InitialConnectStateMachine::autoStart()) {
         _initialConnectStateMachine->start();
@@ -174,6 +175,9 @@ Vehicle::~Vehicle()
         delete _vehicleServices.back().second.data();
         _vehicleServices.pop_back();
     }
+    // The cameras next: their timers and command results must not outlive the vehicle's parts.
+    delete _cameraManager;
+    _cameraManager = nullptr;
     // Pending commands end (cancelled) while everything their handlers may touch is still here.
     if (_commandQueue) {
         _commandQueue->cancelAll();

@@ -1,6 +1,7 @@
 #include "VehicleFirmwarePluginInterface.h"
 
 #include "Autotune.h"
+#include "CameraVehicleAdapter.h"
 #include "FirmwarePlugin.h"
 #include "GenericAutoPilotPlugin.h"
 #include "KVXCameraManager.h"
@@ -106,13 +107,15 @@ AutoPilotPlugin* VehicleFirmwarePluginInterface::createGenericAutoPilotPlugin()
 
 KVXCameraManager* VehicleFirmwarePluginInterface::createCameraManager()
 {
-    return new KVXCameraManager(&_vehicle);
+    return new KVXCameraManager(std::make_unique<CameraVehicleAdapter>(_vehicle));
 }
 
 MavlinkCameraControl* VehicleFirmwarePluginInterface::createCameraControl(
     const mavlink_message_t& cameraInformation, int componentId, QObject* parent)
 {
-    return new VehicleCameraControl(cameraInformation, &_vehicle, componentId, parent);
+    KVXCameraManager* const manager = _vehicle.cameraManager();
+    return manager ? new VehicleCameraControl(cameraInformation, manager->cameraVehicle(), componentId, parent)
+                   : nullptr;
 }
 
 Autotune* VehicleFirmwarePluginInterface::createAutotune()

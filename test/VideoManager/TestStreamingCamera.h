@@ -2,8 +2,10 @@
 
 // A camera for the video manager's tests: it announces a main and, optionally, a thermal stream
 // (stream records as VIDEO_STREAM_INFORMATION would make them) and counts the stream stops and
-// resumes the manager asks of it. Everything else is the placeholder camera's.
+// resumes the manager asks of it. Everything else is the MAVLink camera's, over a vehicle interface
+// of its own that sends nothing.
 
+#include "CameraVehicle.h"
 #include "KVXVideoStreamInfo.h"
 #include "VehicleCameraControl.h"
 #include "msgs/video_stream_information.h"
@@ -17,13 +19,35 @@ struct TestCameraStream {
     quint16 height = 1080;
 };
 
-class TestStreamingCamera : public VehicleCameraControl
+// Answers as a vehicle that is never there: nothing is sent, no video, no settings.
+class SilentCameraVehicle : public CameraVehicle
+{
+public:
+    int vehicleId() const override { return 0; }
+    void sendCommand(int, int, bool, float, float, float, float, float, float, float) override { }
+    void sendCommandWithHandler(QObject*, const CommandHandler&, int, int, float, float) override { }
+    void requestMessage(QObject*, const RequestHandler&, int, int) override { }
+    void triggerSimpleCamera() override { }
+    MavlinkCameraControl* makeCameraControl(const mavlink_message_t&, int, QObject*) override { return nullptr; }
+    CameraVideo* video() const override { return nullptr; }
+    Fact* showSimpleCameraControl() const override { return nullptr; }
+    QString photoSavePath() const override { return QString(); }
+    bool isActiveVehicle() const override { return false; }
+    CameraJoystick* activeJoystick() const override { return nullptr; }
+};
+
+// Made before the camera base, which uses it from its constructor on.
+struct SilentCameraVehicleHolder {
+    SilentCameraVehicle silentVehicle;
+};
+
+class TestStreamingCamera : private SilentCameraVehicleHolder, public VehicleCameraControl
 {
 public:
     using Stream = TestCameraStream;
 
     TestStreamingCamera(const Stream& main, const Stream& thermal = {})
-        : VehicleCameraControl(_noInformation(), nullptr, 100)
+        : VehicleCameraControl(_noInformation(), silentVehicle, 100)
     {
         _main = new KVXVideoStreamInfo(_info(1, main, 0), this);
         if (thermal.type >= 0) {

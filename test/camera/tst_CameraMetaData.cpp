@@ -100,8 +100,9 @@ void tst_CameraMetaData::shippedList()
     QCOMPARE(CameraMetaData::list().first().value<CameraMetaData*>(), first);
 
     // QML reads the records through their properties.
-    const QVariant name = CameraMetaData::staticMetaObject.property(
-        CameraMetaData::staticMetaObject.indexOfProperty("focalLength")).readOnGadget(first);
+    const QVariant name
+        = CameraMetaData::staticMetaObject.property(CameraMetaData::staticMetaObject.indexOfProperty("focalLength"))
+              .readOnGadget(first);
     QCOMPARE(name.toDouble(), 5.2);
 }
 

@@ -1,6 +1,7 @@
 // The camera interface as QML and the other areas read it: its enumerations, the shared record
-// time text, mode names, and the placeholder MAVLink camera answering through it.
+// time text, mode names, and the MAVLink camera answering through it.
 
+#include "FakeCameraVehicle.h"
 #include "MavlinkCameraControl.h"
 #include "VehicleCameraControl.h"
 
@@ -70,13 +71,14 @@ private slots:
     {
         mavlink_message_t info;
         std::memset(&info, 0, sizeof(info));
+        FakeCameraVehicle vehicle;
         class FormatRecorder : public VehicleCameraControl
         {
         public:
             using VehicleCameraControl::VehicleCameraControl;
             void formatCard(int id) override { formatted = id; }
             int formatted = 0;
-        } camera(info, nullptr, 100);
+        } camera(info, vehicle, 100);
 
         QQmlEngine engine;
         engine.rootContext()->setContextProperty(QStringLiteral("camera"), &camera);

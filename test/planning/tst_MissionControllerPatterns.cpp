@@ -6,6 +6,8 @@
 #include "CameraSection.h"
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
+#include "FixedWingLandingComplexItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Fact.h"
 #include "MissionControllerTestFixture.h"
 #include "MissionSettingsItem.h"
@@ -67,6 +69,8 @@ private slots:
     void cleanup();
     void unknownNamesRefused_data();
     void unknownNamesRefused();
+    void landingPatternsByName_data();
+    void landingPatternsByName();
     void insertedPattern_data();
     void insertedPattern();
     void lastAreaPatternUndoesCameraMode_data();
@@ -114,7 +118,6 @@ void tst_MissionControllerPatterns::unknownNamesRefused_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fromFile");
     QTest::newRow("survey, no pattern yet") << SurveyComplexItem::name << false;
-    QTest::newRow("landing, no pattern yet") << FixedWingLandingComplexItem::name << false;
     QTest::newRow("another name") << QStringLiteral("Spiral") << false;
     QTest::newRow("landing from a file") << VTOLLandingComplexItem::name << true;
     QTest::newRow("corridor from a file, no pattern yet") << CorridorScanComplexItem::name << true;
@@ -134,6 +137,29 @@ void tst_MissionControllerPatterns::unknownNamesRefused()
     QVERIFY(!item);
     QCOMPARE(_controller->visualItems()->count(), 2);
     QVERIFY(!_controller->dirty());
+    QVERIFY(!_cameraSection()->specifyCameraMode());
+}
+
+// The landing patterns are made by name: the fixed-wing one waits for the operator to place it.
+void tst_MissionControllerPatterns::landingPatternsByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wizardMode");
+    QTest::newRow("fixed-wing landing") << FixedWingLandingComplexItem::name << true;
+    QTest::newRow("VTOL landing") << VTOLLandingComplexItem::name << false;
+}
+
+void tst_MissionControllerPatterns::landingPatternsByName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, wizardMode);
+    _controller->insertSimpleMissionItem(home.atDistanceAndAzimuth(100, 90), -1);
+    auto* const item = qobject_cast<ComplexMissionItem*>(_controller->insertComplexMissionItem(name, home, -1, true));
+    QVERIFY(item);
+    QCOMPARE(item->patternName(), name);
+    QCOMPARE(item->wizardMode(), wizardMode);
+    QCOMPARE(_controller->visualItems()->count(), 3);
+    QCOMPARE(_controller->currentPlanViewItem(), item);
     QVERIFY(!_cameraSection()->specifyCameraMode());
 }
 

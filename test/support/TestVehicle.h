@@ -54,6 +54,8 @@
 //   TestVehicleStandardModes(vehicle) answers AVAILABLE_MODES requests from a list of modes;
 //   TestVehicleLogStreaming(vehicle) streams LOGGING_DATA(_ACKED) once logging starts.
 //   TestVehicleCalibration(vehicle) answers PX4's calibration commands and plays scripted status texts.
+//   TestVehicleCamera(vehicle, 100) is a MAVLink camera component: heartbeats, camera messages on
+//   request or on cue, dropped requests, and every COMMAND_LONG addressed to it recorded.
 //
 // ArduPilot
 //   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type

@@ -18,6 +18,7 @@
 #include "AudioOutput.h"
 #include "AudioOutputEngine.h"
 #include "InitialConnectStateMachine.h"
+#include "KVXCameraManager.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
 #include "KVXCredentialStore.h"
@@ -130,6 +131,7 @@ inline RecordingSpeechEngine* initProcess(const QString& name)
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
     InitialConnectStateMachine::setAutoStart(false);
+    KVXCameraManager::setAutopilotDiscoveryEnabled(false);
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     qRegisterMetaType<LinkInterface*>("LinkInterface*");
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");

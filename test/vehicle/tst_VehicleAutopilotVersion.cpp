@@ -60,6 +60,7 @@ void tst_VehicleAutopilotVersion::initTestCase()
 void tst_VehicleAutopilotVersion::cleanupTestCase()
 {
     InitialConnectStateMachine::setAutoStart(false);
+    KVXCameraManager::setAutopilotDiscoveryEnabled(false);
     ParameterManager::setDefaultTiming({});
 }
 

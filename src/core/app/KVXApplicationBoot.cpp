@@ -49,6 +49,7 @@
 #include "ShapeFileHelper.h"
 #include "VehicleSetupQmlTypes.h"
 #include "VideoManager.h"
+#include "VideoManagerCameraVideo.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QLibraryInfo>
@@ -193,6 +194,7 @@ void KVXApplication::bootNormally()
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
     registerPlanVehicleServices(*MultiVehicleManager::instance());
     LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+    VideoManagerCameraVideo::registerVehicleService(*MultiVehicleManager::instance(), VideoManager::instance());
     VehicleJoystickAdapter::registerVehicleService(*MultiVehicleManager::instance(), *JoystickManager::instance());
     // The value grid cells and the position editor reach the vehicles through it, from the moment the
     // root window makes them (a cell made before it never follows the active vehicle); it goes with

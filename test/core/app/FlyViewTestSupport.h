@@ -8,6 +8,7 @@
 #include "FlightMapSettings.h"
 #include "GeoFenceManager.h"
 #include "InitialConnectStateMachine.h"
+#include "KVXCameraManager.h"
 #include "KVXDeviceInfo.h"
 #include "KVXApplication.h"
 #include "KVXTestApp.h"
@@ -79,6 +80,7 @@ struct App {
         app->setUp();
         // The tests see only the traffic they cause.
         InitialConnectStateMachine::setAutoStart(false);
+        KVXCameraManager::setAutopilotDiscoveryEnabled(false);
         window = KVXApplication::rootQuickWindow();
         return window != nullptr;
     }

@@ -6,6 +6,7 @@
 
 #include "AudioOutput.h"
 #include "InitialConnectStateMachine.h"
+#include "KVXCameraManager.h"
 #include "KVXApplication.h"
 #include "KVXTestApp.h"
 #include "LinkManager.h"
@@ -114,6 +115,7 @@ void tst_ParameterEditorPage::initTestCase()
     MAVLinkProtocol::instance()->init();
     MultiVehicleManager::instance()->init();
     InitialConnectStateMachine::setAutoStart(false);
+    KVXCameraManager::setAutopilotDiscoveryEnabled(false);
     qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
     useTestTiming();
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+// What the cameras need of their vehicle and of the ground station around it: the vehicle's id and
+// its camera messages, commands to a camera component (with their outcomes), message requests, the
+// simple camera trigger, the firmware plugin's camera factory, the live video (through CameraVideo),
+// the two settings the cameras read, whether the vehicle is the active one, and the active
+// joystick's camera actions. CameraVehicleAdapter provides it for a Vehicle; tests give their own.
+// Each camera manager owns its one; the cameras it makes use it for their lifetime.
+//
+// Threading: GUI thread only.
+
+#include "mavlink_types.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <functional>
+
+class CameraJoystick;
+class CameraVideo;
+class Fact;
+class MavlinkCameraControl;
+
+// The delays of discovery and of a MAVLink camera's exchange, in milliseconds. The defaults are
+// the protocol's own; tests shorten them (and keep their ratios).
+struct CameraTiming {
+    int lostCheckIntervalMs = 500; // the lost-camera tick
+    int lostTimeoutMs = 5000; // heartbeat silence that drops a camera
+    int zoomStepMs = 40; // joystick zoom steps closer than this are dropped
+    int cameraStepMs = 1000; // joystick camera and stream steps closer than this are dropped
+    int simulatedPhotoMs = 500; // how long the simulated camera's photo stays in progress
+    int streamStartMs = 250; // stream discovery after a basic camera's set-up
+    int settingsAfterParamsMs = 2000;
+    int storageMs = 2500;
+    int captureStatusMs = 2750;
+    int streamInfoRetryMs = 2000;
+    int streamInfoNextMs = 1000; // re-ask while announced streams are missing
+    int streamStatusMs = 1000;
+    int retryMs = 500; // storage and capture-status retries
+    int captureRetryMs = 1000; // photo start/stop retries and the capture status after a start
+    int recordingStatusMs = 5000; // capture status while recording video
+    int recordTimeTickMs = 333;
+    int resetParamsMs = 500;
+    int resetSettingsMs = 2500;
+};
+
+class CameraVehicle : public QObject
+{
+    Q_OBJECT
+
+public:
+    // commandResult: MAV_RESULT. failureCode: 0 answered, 1 no answer after the tries, 2 refused as
+    // a duplicate of a command still waiting.
+    using CommandHandler = std::function<void(int commandResult, int failureCode)>;
+    // The outcome of a message request: MAV_RESULT_ACCEPTED (0) when the message arrived.
+    using RequestHandler = std::function<void(int result)>;
+
+    using QObject::QObject;
+
+    virtual int vehicleId() const = 0;
+    // COMMAND_LONG through the vehicle's command queue; the outcome arrives as commandResult and,
+    // with showError, as a message to the operator.
+    virtual void sendCommand(int componentId, int command, bool showError, float param1 = 0, float param2 = 0,
+        float param3 = 0, float param4 = 0, float param5 = 0, float param6 = 0, float param7 = 0)
+        = 0;
+    // As sendCommand, but the outcome goes to the handler alone (once, only while context lives).
+    virtual void sendCommandWithHandler(QObject* context, const CommandHandler& handler, int componentId, int command,
+        float param1 = 0, float param2 = 0)
+        = 0;
+    // MAV_CMD_REQUEST_MESSAGE; the handler is called once, only while context lives.
+    virtual void requestMessage(QObject* context, const RequestHandler& handler, int componentId, int messageId) = 0;
+    // MAV_CMD_DO_DIGICAM_CONTROL with param5 1.
+    virtual void triggerSimpleCamera() = 0;
+    // The firmware plugin's camera for a component's CAMERA_INFORMATION; null when it makes none.
+    virtual MavlinkCameraControl* makeCameraControl(
+        const mavlink_message_t& cameraInformation, int componentId, QObject* parent)
+        = 0;
+
+    // The live video; may be null (no video in this program).
+    virtual CameraVideo* video() const = 0;
+    // The fly-view setting "showSimpleCameraControl"; may be null.
+    virtual Fact* showSimpleCameraControl() const = 0;
+    // Where local photos go: the application's save path followed by "/Photo".
+    virtual QString photoSavePath() const = 0;
+
+    virtual bool isActiveVehicle() const = 0;
+    // Null without a joystick.
+    virtual CameraJoystick* activeJoystick() const = 0;
+
+    const CameraTiming& timing() const { return _timing; }
+    void setTiming(const CameraTiming& timing) { _timing = timing; }
+
+signals:
+    // Every message of this vehicle's system.
+    void messageReceived(const mavlink_message_t& message);
+    void commandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
+    // The active vehicle's parameters are ready (true) or there is no such vehicle any more.
+    void parameterReadyVehicleAvailableChanged(bool available);
+    void activeVehicleChanged(bool isActive);
+    void activeJoystickChanged(CameraJoystick* joystick);
+
+private:
+    CameraTiming _timing;
+};

@@ -1,0 +1,154 @@
+#include "CameraVehicleAdapter.h"
+
+#include "AppSettings.h"
+#include "CameraVideo.h"
+#include "FirmwarePlugin.h"
+#include "FlyViewSettings.h"
+#include "MultiVehicleManager.h"
+#include "SettingsManager.h"
+#include "Vehicle.h"
+#include "VehicleCommandRequest.h"
+#include "mavlink_types.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int mavResultAccepted = 0;
+constexpr int mavResultFailed = 4;
+
+} // namespace
+
+CameraVehicleAdapter::CameraVehicleAdapter(Vehicle& vehicle, QObject* parent)
+    : CameraVehicle(parent)
+    , _vehicle(&vehicle)
+{
+    connect(&vehicle, &Vehicle::mavlinkMessageReceived, this, &CameraVehicle::messageReceived);
+    connect(&vehicle, &Vehicle::mavCommandResult, this, &CameraVehicle::commandResult);
+    if (auto* const manager = qobject_cast<MultiVehicleManager*>(vehicle.parent())) {
+        connect(manager, &MultiVehicleManager::parameterReadyVehicleAvailableChanged, this,
+            &CameraVehicle::parameterReadyVehicleAvailableChanged);
+        connect(manager, &MultiVehicleManager::activeVehicleChanged, this,
+            [this](Vehicle* active) { emit activeVehicleChanged(active && active == _vehicle); });
+    }
+}
+
+CameraVehicleAdapter::~CameraVehicleAdapter() = default;
+
+int CameraVehicleAdapter::vehicleId() const
+{
+    return _vehicle ? _vehicle->id() : 0;
+}
+
+void CameraVehicleAdapter::sendCommand(int componentId, int command, bool showError, float param1, float param2,
+    float param3, float param4, float param5, float param6, float param7)
+{
+    if (_vehicle) {
+        _vehicle->sendCommandLong(
+            componentId, command, showError, param1, param2, param3, param4, param5, param6, param7);
+    }
+}
+
+void CameraVehicleAdapter::sendCommandWithHandler(
+    QObject* context, const CommandHandler& handler, int componentId, int command, float param1, float param2)
+{
+    if (!_vehicle) {
+        return;
+    }
+    VehicleCommandRequest request;
+    request.command = command;
+    request.component = componentId;
+    request.param1 = param1;
+    request.param2 = param2;
+    request.context = context;
+    request.resultHandler
+        = [handler](const VehicleCommandResult& result) { handler(result.result, result.failureCode); };
+    _vehicle->sendCommandRequest(request);
+}
+
+namespace {
+
+// One message request the vehicle holds by address. A child of the vehicle, made after its request
+// list, so the list (and any later call into this) goes first; answered ones delete themselves.
+class PendingRequest : public QObject
+{
+public:
+    PendingRequest(QObject* requester, CameraVehicle::RequestHandler requestHandler, QObject* parent)
+        : QObject(parent)
+        , context(requester)
+        , handler(std::move(requestHandler))
+    {
+    }
+    QPointer<QObject> context;
+    CameraVehicle::RequestHandler handler;
+};
+
+} // namespace
+
+void CameraVehicleAdapter::requestMessage(
+    QObject* context, const RequestHandler& handler, int componentId, int messageId)
+{
+    if (!_vehicle) {
+        return;
+    }
+    auto* const pending = new PendingRequest(context, handler, _vehicle);
+    _vehicle->requestMessage([](void* requestData, int commandResult, MessageRequestOutcome outcome,
+                                 const mavlink_message_t&) { _requestDone(requestData, commandResult, int(outcome)); },
+        pending, componentId, messageId);
+}
+
+void CameraVehicleAdapter::_requestDone(void* data, int commandResult, int outcome)
+{
+    const std::unique_ptr<PendingRequest> request(static_cast<PendingRequest*>(data));
+    if (!request->context) {
+        return;
+    }
+    int result = commandResult;
+    if (outcome == OutcomeReceived) {
+        result = mavResultAccepted;
+    } else if (result == mavResultAccepted) {
+        result = mavResultFailed; // accepted, but the message never came
+    }
+    request->handler(result);
+}
+
+void CameraVehicleAdapter::triggerSimpleCamera()
+{
+    if (_vehicle) {
+        _vehicle->triggerSimpleCamera();
+    }
+}
+
+MavlinkCameraControl* CameraVehicleAdapter::makeCameraControl(
+    const mavlink_message_t& cameraInformation, int componentId, QObject* parent)
+{
+    if (!_vehicle || !_vehicle->firmwarePlugin()) {
+        return nullptr;
+    }
+    return _vehicle->firmwarePlugin()->createCameraControl(cameraInformation, _vehicle, componentId, parent);
+}
+
+CameraVideo* CameraVehicleAdapter::video() const
+{
+    return _vehicle ? qobject_cast<CameraVideo*>(_vehicle->service(CameraVideo::staticMetaObject.className()))
+                    : nullptr;
+}
+
+Fact* CameraVehicleAdapter::showSimpleCameraControl() const
+{
+    SettingsManager* const settings = _vehicle ? _vehicle->services().settings() : nullptr;
+    FlyViewSettings* const flyView = settings ? settings->flyViewSettings() : nullptr;
+    return flyView ? flyView->showSimpleCameraControl() : nullptr;
+}
+
+QString CameraVehicleAdapter::photoSavePath() const
+{
+    SettingsManager* const settings = _vehicle ? _vehicle->services().settings() : nullptr;
+    AppSettings* const app = settings ? settings->appSettings() : nullptr;
+    return app ? app->photoSavePath() : QString();
+}
+
+bool CameraVehicleAdapter::isActiveVehicle() const
+{
+    return _vehicle && _vehicle->isActiveVehicle();
+}
