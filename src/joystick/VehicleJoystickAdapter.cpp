@@ -1,5 +1,6 @@
 #include "VehicleJoystickAdapter.h"
 
+#include "CameraJoystick.h"
 #include "FirmwarePlugin.h"
 #include "Joystick.h"
 #include "JoystickManager.h"
@@ -17,11 +18,14 @@ VehicleJoystickAdapter::VehicleJoystickAdapter(Vehicle& vehicle, JoystickManager
     , _vehicleForSend(&vehicle)
     , _vehicle(&vehicle)
     , _joysticks(&joysticks)
+    , _cameraActions(new CameraJoystick(this))
 {
     connect(&vehicle, &Vehicle::joystickEnabledChanged, this, &JoystickVehicle::joystickEnabledChanged);
     connect(&vehicle, &Vehicle::armedChanged, this, &JoystickVehicle::armedChanged);
     connect(&vehicle, &Vehicle::flightModesChanged, this, &JoystickVehicle::flightModesChanged);
     connect(&joysticks, &JoystickManager::activeJoystickChanged, this, &VehicleJoystickAdapter::_activeJoystickChanged);
+    connect(&joysticks, &JoystickManager::activeJoystickChanged, this, &VehicleJoystickAdapter::_relayCameraActions);
+    _relayCameraActions();
 }
 
 VehicleJoystickAdapter::~VehicleJoystickAdapter()
@@ -218,6 +222,45 @@ void VehicleJoystickAdapter::bindActiveJoystick()
     if (Joystick* const joystick = _joysticks ? _joysticks->activeJoystick() : nullptr) {
         joystick->bindToVehicle(this);
     }
+}
+
+// The active joystick's camera buttons reach this vehicle's cameras while the joystick flies this
+// vehicle. The buttons fire on the polling thread: the connections queue them to this thread.
+void VehicleJoystickAdapter::_relayCameraActions()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(_cameraConnections)) {
+        disconnect(connection);
+    }
+    _cameraConnections.clear();
+    Joystick* const joystick = _joysticks ? _joysticks->activeJoystick() : nullptr;
+    if (!joystick) {
+        return;
+    }
+    QPointer<Joystick> source(joystick);
+    auto bound = [this, source] { return source && source->boundVehicle() == this; };
+    auto relayInt = [&](void (Joystick::*from)(int), void (CameraJoystick::*to)(int)) {
+        _cameraConnections << connect(joystick, from, this, [this, bound, to](int direction) {
+            if (bound()) {
+                emit(_cameraActions->*to)(direction);
+            }
+        });
+    };
+    auto relay = [&](void (Joystick::*from)(), void (CameraJoystick::*to)()) {
+        _cameraConnections << connect(joystick, from, this, [this, bound, to] {
+            if (bound()) {
+                emit(_cameraActions->*to)();
+            }
+        });
+    };
+    relayInt(&Joystick::stepZoom, &CameraJoystick::stepZoom);
+    relayInt(&Joystick::startContinuousZoom, &CameraJoystick::startContinuousZoom);
+    relay(&Joystick::stopContinuousZoom, &CameraJoystick::stopContinuousZoom);
+    relayInt(&Joystick::stepCamera, &CameraJoystick::stepCamera);
+    relayInt(&Joystick::stepStream, &CameraJoystick::stepStream);
+    relay(&Joystick::triggerCamera, &CameraJoystick::triggerCamera);
+    relay(&Joystick::startVideoRecord, &CameraJoystick::startVideoRecord);
+    relay(&Joystick::stopVideoRecord, &CameraJoystick::stopVideoRecord);
+    relay(&Joystick::toggleVideoRecord, &CameraJoystick::toggleVideoRecord);
 }
 
 void VehicleJoystickAdapter::_activeJoystickChanged()

@@ -61,13 +61,17 @@ public:
 
     bool joysticksAvailable() const override;
     void bindActiveJoystick() override;
+    CameraJoystick* cameraActions() override { return _cameraActions; }
 
 private:
     void _activeJoystickChanged();
+    void _relayCameraActions();
     // The vehicle has no gimbal controller yet: the gimbal actions are only logged.
     void _noGimbal(const char* action) const;
 
     Vehicle* const _vehicleForSend; // outlives the adapter (its parent); read from the polling thread
     QPointer<Vehicle> _vehicle;
     QPointer<JoystickManager> _joysticks; // the process's; null once it is gone at shutdown
+    CameraJoystick* const _cameraActions; // child
+    QList<QMetaObject::Connection> _cameraConnections;
 };

@@ -8,6 +8,7 @@
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCommandRequest.h"
+#include "VehicleJoystickLink.h"
 #include "mavlink_types.h"
 
 #include <memory>
@@ -151,4 +152,11 @@ QString CameraVehicleAdapter::photoSavePath() const
 bool CameraVehicleAdapter::isActiveVehicle() const
 {
     return _vehicle && _vehicle->isActiveVehicle();
+}
+
+CameraJoystick* CameraVehicleAdapter::activeJoystick() const
+{
+    VehicleJoystickLink* const link
+        = _vehicle ? VehicleJoystickLink::of(_vehicle->service(VehicleJoystickLink::serviceKey)) : nullptr;
+    return link ? link->cameraActions() : nullptr;
 }

@@ -36,7 +36,8 @@ public:
     Fact* showSimpleCameraControl() const override;
     QString photoSavePath() const override;
     bool isActiveVehicle() const override;
-    CameraJoystick* activeJoystick() const override { return nullptr; }
+    // The camera actions of the joystick that flies this vehicle (none without the joystick service).
+    CameraJoystick* activeJoystick() const override;
 
 private:
     static void _requestDone(void* data, int commandResult, int outcome);

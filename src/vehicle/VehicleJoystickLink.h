@@ -9,6 +9,8 @@
 
 #include <QtCore/QObject>
 
+class CameraJoystick;
+
 class VehicleJoystickLink
 {
 public:
@@ -22,4 +24,7 @@ public:
     virtual bool joysticksAvailable() const = 0;
     // Binds the joystick manager's active joystick, if any, to this vehicle.
     virtual void bindActiveJoystick() = 0;
+    // The camera actions of the joystick bound to this vehicle, for its camera manager; the same
+    // object for the vehicle's whole life.
+    virtual CameraJoystick* cameraActions() = 0;
 };
