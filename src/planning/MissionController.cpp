@@ -15,6 +15,7 @@
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "Vehicle.h"
 #include "VisualMissionItem.h"

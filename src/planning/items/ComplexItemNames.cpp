@@ -7,5 +7,4 @@ const QString FixedWingLandingComplexItem::name
     = QCoreApplication::translate("FixedWingLandingComplexItem", "Fixed Wing Landing");
 const QString StructureScanComplexItem::name
     = QCoreApplication::translate("StructureScanComplexItem", "Structure Scan");
-const QString SurveyComplexItem::name = QCoreApplication::translate("SurveyComplexItem", "Survey");
 const QString VTOLLandingComplexItem::name = QCoreApplication::translate("VTOLLandingComplexItem", "VTOL Landing");

@@ -1,8 +1,9 @@
 #pragma once
 
 // The pattern names of the complex mission items, by which the mission controller lists and inserts
-// them. Placeholders of the item classes, which come with mission planning; each name is built at
-// static initialisation, before any translator exists, so it always reads in English.
+// them. Placeholders of the item classes not built yet (the survey's name is in SurveyComplexItem);
+// each name is built at static initialisation, before any translator exists, so it always reads in
+// English.
 
 #include <QtCore/QString>
 
@@ -19,12 +20,6 @@ public:
 };
 
 class StructureScanComplexItem
-{
-public:
-    static const QString name;
-};
-
-class SurveyComplexItem
 {
 public:
     static const QString name;
