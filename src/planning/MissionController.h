@@ -24,10 +24,12 @@
 #include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
 
+class ComplexMissionItem;
 class FlightPathSegment;
 class MissionItem;
 class MissionManager;
 class MissionSettingsItem;
+class QJsonValue;
 class PlanItemContext;
 class QIODevice;
 class QJsonObject;
@@ -345,6 +347,9 @@ private:
         const QGeoCoordinate& coordinate, int command, int visualItemIndex, bool makeCurrentItem);
     void _placeNewItem(VisualMissionItem* item, int visualItemIndex);
     void _finishInsertion(VisualMissionItem* item, const QGeoCoordinate& clickCoordinate, bool makeCurrentItem);
+    void _insertComplexMissionItemWorker(const QGeoCoordinate& mapCenterCoordinate, ComplexMissionItem* complexItem,
+        int visualItemIndex, bool makeCurrentItem);
+    void _applySurveyCameraDefaults();
     bool _supportsCommand(int command) const;
     void _walkForCurrentItem(int sequenceNumber);
 
@@ -358,6 +363,10 @@ private:
     void _applyLoadedVehicleSettings();
     void _initLoadedVisualItems(QmlObjectListModel* loadedVisualItems);
     void _scanForAdditionalSettings(QmlObjectListModel* visualItems);
+    // The area pattern a file's "complexItemType" names, not yet loaded; null for other types.
+    ComplexMissionItem* _newAreaPattern(const QString& complexItemType);
+    VisualMissionItem* _loadV1SimpleItem(
+        const QJsonValue& itemValue, MissionSettingsItem* settingsItem, QString& errorString);
     QmlObjectListModel* _newLoadList();
     void _discardLoadList(QmlObjectListModel* visualItems);
 

@@ -3,6 +3,7 @@
 #include "MissionController.h"
 
 #include "ComplexItemNames.h"
+#include "CameraSection.h"
 #include "ComplexMissionItem.h"
 #include "FirmwarePlugin.h"
 #include "KVXMAVLink.h"
@@ -13,6 +14,7 @@
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "Vehicle.h"
 
@@ -30,6 +32,7 @@ constexpr int cmdRoiNone = 197;
 constexpr int cmdSetRoi = 201;
 constexpr int roiModeNone = 0;
 constexpr int roiModeLocation = 3;
+constexpr int cameraModeSurvey = 2; // CAMERA_MODE_IMAGE_SURVEY
 
 bool isFlyThrough(const VisualMissionItem* item)
 {
@@ -189,11 +192,49 @@ VisualMissionItem* MissionController::insertTakeoffItem(const QGeoCoordinate&, i
 VisualMissionItem* MissionController::insertComplexMissionItem(
     const QString& itemName, const QGeoCoordinate& mapCenterCoordinate, int visualItemIndex, bool makeCurrentItem)
 {
-    Q_UNUSED(mapCenterCoordinate)
-    Q_UNUSED(visualItemIndex)
-    Q_UNUSED(makeCurrentItem)
-    qWarning() << "Internal error: Unknown complex item:" << itemName;
-    return nullptr;
+    ComplexMissionItem* newItem = nullptr;
+    if (itemName == SurveyComplexItem::name) {
+        newItem = new SurveyComplexItem(_masterController, _flyView, QString());
+        newItem->setCoordinate(mapCenterCoordinate);
+    }
+    if (!newItem) {
+        qWarning() << "Internal error: Unknown complex item:" << itemName;
+        return nullptr;
+    }
+    _insertComplexMissionItemWorker(mapCenterCoordinate, newItem, visualItemIndex, makeCurrentItem);
+    return newItem;
+}
+
+void MissionController::_insertComplexMissionItemWorker(const QGeoCoordinate& mapCenterCoordinate,
+    ComplexMissionItem* complexItem, int visualItemIndex, bool makeCurrentItem)
+{
+    if (qobject_cast<TransectStyleComplexItem*>(complexItem)) {
+        _applySurveyCameraDefaults();
+    }
+    complexItem->setSequenceNumber(_nextSequenceNumber());
+    complexItem->setWizardMode(true);
+    _placeNewItem(complexItem, visualItemIndex);
+    connect(complexItem, &ComplexMissionItem::boundingCubeChanged, this, &MissionController::_complexBoundingBoxChanged);
+    _finishInsertion(complexItem, mapCenterCoordinate, makeCurrentItem);
+}
+
+// A photo pattern wants the camera in survey mode and pointing down, unless the plan says otherwise.
+void MissionController::_applySurveyCameraDefaults()
+{
+    CameraSection* const cameraSection = _settingsItem->cameraSection();
+    if (cameraSection->cameraModeSupported() && !cameraSection->specifyCameraMode()) {
+        cameraSection->setSpecifyCameraMode(true);
+        cameraSection->cameraMode()->setRawValue(cameraModeSurvey);
+    }
+    Vehicle* const vehicle = _controllerVehicle();
+    bool rollSupported = false;
+    bool pitchSupported = false;
+    bool yawSupported = false;
+    if (vehicle->firmwarePlugin()->hasGimbal(vehicle, rollSupported, pitchSupported, yawSupported) && pitchSupported
+        && !cameraSection->specifyGimbal()) {
+        cameraSection->setSpecifyGimbal(true);
+        cameraSection->gimbalPitch()->setRawValue(-90.0);
+    }
 }
 
 void MissionController::removeVisualItem(int viIndex)

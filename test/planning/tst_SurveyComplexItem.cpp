@@ -88,6 +88,7 @@ private slots:
     void cameraShots();
     void badAreasGiveNothing_data();
     void badAreasGiveNothing();
+    void dragRebuildsOncePerPass();
 
 private:
     std::unique_ptr<SurveyComplexItem> _survey(const Points& area, double spacing, double angle = 0,
@@ -118,6 +119,7 @@ std::unique_ptr<SurveyComplexItem> tst_SurveyComplexItem::_survey(
     survey->gridAngle()->setRawValue(angle);
     const SpherePlane plane(origin);
     survey->surveyAreaPolygon()->appendVertices(plane.toGeo(area));
+    QCoreApplication::processEvents(); // the rebuild after an area change
     return survey;
 }
 
@@ -401,6 +403,22 @@ void tst_SurveyComplexItem::badAreasGiveNothing()
     auto survey = _survey(area, 30);
     QVERIFY(survey->transects().isEmpty());
     QVERIFY2(survey->generationProblem().contains(reason), qPrintable(survey->generationProblem()));
+}
+
+void tst_SurveyComplexItem::dragRebuildsOncePerPass()
+{
+    const QGeoCoordinate origin(47.2, 8.5);
+    auto survey = _survey(rectangle(210, 100), 30, 0, origin);
+    const SpherePlane plane(origin);
+    QSignalSpy rebuilds(survey.get(), &TransectStyleComplexItem::visualTransectPointsChanged);
+    for (int move = 1; move <= 100; move++) {
+        survey->surveyAreaPolygon()->adjustVertex(2, plane.toGeo(QPointF(210 + move * 0.9, 100)));
+    }
+    QCOMPARE(rebuilds.count(), 0);
+    QTRY_COMPARE(rebuilds.count(), 1);
+    QVERIFY(survey->dirty());
+    // The grid follows the last position: the east edge now at 300 m at the top.
+    QCOMPARE(survey->transects().count(), 10);
 }
 
 QTEST_GUILESS_MAIN(tst_SurveyComplexItem)

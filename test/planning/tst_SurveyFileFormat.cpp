@@ -1,6 +1,9 @@
 // The survey's objects in plan files: version 5 written and read back, versions 4, 3 and 2 read,
 // refused versions and objects that leave the remembered survey settings alone, and presets that
 // never move the area or the item's number.
+#include "CameraSection.h"
+#include "MissionControllerTestFixture.h"
+#include "MissionSettingsItem.h"
 #include "PlanItemTestFixture.h"
 #include "SettingsFact.h"
 #include "SurveyComplexItem.h"
@@ -92,6 +95,8 @@ private slots:
     void refusedFileChangesNoSetting_data();
     void refusedFileChangesNoSetting();
     void presetKeepsAreaAndNumber();
+    void controllerCreatesSurveyByName();
+    void planMissionKeepsSurvey();
 
 private:
     std::unique_ptr<SurveyComplexItem> _survey();
@@ -133,6 +138,7 @@ QJsonObject tst_SurveyFileFormat::_savedObject()
     QJsonArray items;
     QJsonObject polygonHolder { { "polygon", polygonJson(210, 100) } };
     survey->surveyAreaPolygon()->readJson(polygonHolder, true, errorString);
+    QCoreApplication::processEvents(); // the rebuild after an area change
     survey->save(items);
     return items.first().toObject();
 }
@@ -320,6 +326,68 @@ void tst_SurveyFileFormat::presetKeepsAreaAndNumber()
     QCOMPARE(survey->surveyAreaPolygon()->pathCoordinates(), area);
     QVERIFY(!survey->transects().isEmpty());
     survey->deletePreset(QStringLiteral("steep"));
+}
+
+void tst_SurveyFileFormat::controllerCreatesSurveyByName()
+{
+    ControllerContext context(autopilotPX4, mavTypeQuadrotor);
+    MissionController controller(&context, false);
+    context.controller = &controller;
+    controller.start();
+
+    auto* const survey = qobject_cast<SurveyComplexItem*>(
+        controller.insertComplexMissionItem(QStringLiteral("Survey"), origin, -1, true));
+    QVERIFY(survey);
+    // A photo pattern puts the camera in survey mode (2) from the start of the mission.
+    CameraSection* const cameraSection = controller.settingsItem()->cameraSection();
+    QCOMPARE(cameraSection->specifyCameraMode(), cameraSection->cameraModeSupported());
+    if (cameraSection->cameraModeSupported()) {
+        QCOMPARE(cameraSection->cameraMode()->rawValue().toInt(), 2);
+    }
+    QCOMPARE(survey->sequenceNumber(), controller.settingsItem()->lastSequenceNumber() + 1);
+    QVERIFY(survey->wizardMode());
+    QCOMPARE(controller.visualItems()->count(), 2);
+    // Drawing the area ends the wizard.
+    QJsonObject polygonHolder { { "polygon", polygonJson(210, 100) } };
+    QString errorString;
+    QVERIFY(survey->surveyAreaPolygon()->readJson(polygonHolder, true, errorString));
+    QVERIFY(!survey->wizardMode());
+
+    QTest::ignoreMessage(QtWarningMsg, "Internal error: Unknown complex item: \"Spiral\"");
+    QVERIFY(!controller.insertComplexMissionItem(QStringLiteral("Spiral"), origin, -1, true));
+    QCOMPARE(controller.visualItems()->count(), 2);
+}
+
+void tst_SurveyFileFormat::planMissionKeepsSurvey()
+{
+    ControllerContext context(autopilotPX4, mavTypeQuadrotor);
+    MissionController controller(&context, false);
+    context.controller = &controller;
+    controller.start();
+    auto* const survey = qobject_cast<SurveyComplexItem*>(
+        controller.insertComplexMissionItem(QStringLiteral("Survey"), origin, -1, true));
+    survey->cameraCalc()->setCameraBrand(CameraCalc::canonicalManualCameraName());
+    survey->cameraCalc()->adjustedFootprintSide()->setRawValue(30.0);
+    QJsonObject polygonHolder { { "polygon", polygonJson(210, 100) } };
+    QString errorString;
+    QVERIFY(survey->surveyAreaPolygon()->readJson(polygonHolder, true, errorString));
+    QCoreApplication::processEvents(); // the rebuild after an area change
+    controller.insertSimpleMissionItem(origin.atDistanceAndAzimuth(300, 0), -1);
+    const int waypointNumber = survey->lastSequenceNumber() + 1;
+    QJsonObject mission;
+    controller.save(mission);
+
+    ControllerContext otherContext(autopilotPX4, mavTypeQuadrotor);
+    MissionController other(&otherContext, false);
+    otherContext.controller = &other;
+    other.start();
+    QVERIFY2(other.load(mission, errorString), qPrintable(errorString));
+    QCOMPARE(other.visualItems()->count(), 3);
+    auto* const loaded = other.visualItems()->objectAt<SurveyComplexItem*>(1);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->surveyAreaPolygon()->count(), 4);
+    QCOMPARE(loaded->lastSequenceNumber(), survey->lastSequenceNumber());
+    QCOMPARE(other.visualItems()->objectAt<VisualMissionItem*>(2)->sequenceNumber(), waypointNumber);
 }
 
 QTEST_GUILESS_MAIN(tst_SurveyFileFormat)

@@ -134,6 +134,10 @@ SurveyComplexItem::SurveyComplexItem(PlanItemContext* masterController, bool fly
         connect(fact, &Fact::valueChanged, this, &SurveyComplexItem::_setDirty);
         connect(fact, &Fact::valueChanged, this, &SurveyComplexItem::_rebuildTransects);
     }
+    // A vertex drag changes the path on every move: the grid is rebuilt once per event-loop pass,
+    // after the moves that pass delivered.
+    disconnect(&_surveyAreaPolygon, &KVXMapPolygon::pathChanged, this, &SurveyComplexItem::_rebuildTransects);
+    connect(&_surveyAreaPolygon, &KVXMapPolygon::pathChanged, this, &SurveyComplexItem::_queueRebuildForPathChange);
     connect(&_surveyAreaPolygon, &KVXMapPolygon::isValidChanged, this, &SurveyComplexItem::_updateWizardMode);
     connect(&_surveyAreaPolygon, &KVXMapPolygon::traceModeChanged, this, &SurveyComplexItem::_updateWizardMode);
 
@@ -179,6 +183,22 @@ void SurveyComplexItem::_updateWizardMode()
     if (_surveyAreaPolygon.isValid() && !_surveyAreaPolygon.traceMode()) {
         setWizardMode(false);
     }
+}
+
+void SurveyComplexItem::_queueRebuildForPathChange()
+{
+    // A file load sets the area under the hold and keeps the items it read.
+    if (_holdRebuild || _pathRebuildQueued) {
+        return;
+    }
+    _pathRebuildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _pathRebuildQueued = false;
+            _rebuildTransects();
+        },
+        Qt::QueuedConnection);
 }
 
 void SurveyComplexItem::rotateEntryPoint()

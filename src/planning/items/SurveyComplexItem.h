@@ -67,6 +67,7 @@ signals:
 
 private slots:
     void _updateWizardMode();
+    void _queueRebuildForPathChange();
 
 protected:
     void _rebuildTransectsPhase1() override;
@@ -104,4 +105,5 @@ private:
     int _entryLocation = 0;
     QString _generationProblem;
     QString _passProblem;
+    bool _pathRebuildQueued = false;
 };
