@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
+#include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"

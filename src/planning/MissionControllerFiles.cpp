@@ -4,6 +4,7 @@
 #include "MissionController.h"
 
 #include "AppSettings.h"
+#include "CorridorScanComplexItem.h"
 #include "JsonHelper.h"
 #include "KVXMAVLink.h"
 #include "MissionSettingsItem.h"
@@ -473,6 +474,9 @@ ComplexMissionItem* MissionController::_newAreaPattern(const QString& complexIte
 {
     if (complexItemType == SurveyComplexItem::jsonComplexItemTypeValue) {
         return new SurveyComplexItem(_masterController, _flyView, QString());
+    }
+    if (complexItemType == CorridorScanComplexItem::jsonComplexItemTypeValue) {
+        return new CorridorScanComplexItem(_masterController, _flyView, QString());
     }
     return nullptr;
 }

@@ -2,9 +2,10 @@
 // with the kinds of item that may be inserted after it.
 #include "MissionController.h"
 
-#include "ComplexItemNames.h"
 #include "CameraSection.h"
+#include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
+#include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
 #include "KVXMAVLink.h"
 #include "MissionCommandTree.h"
@@ -196,6 +197,8 @@ VisualMissionItem* MissionController::insertComplexMissionItem(
     if (itemName == SurveyComplexItem::name) {
         newItem = new SurveyComplexItem(_masterController, _flyView, QString());
         newItem->setCoordinate(mapCenterCoordinate);
+    } else if (itemName == CorridorScanComplexItem::name) {
+        newItem = new CorridorScanComplexItem(_masterController, _flyView, QString());
     }
     if (!newItem) {
         qWarning() << "Internal error: Unknown complex item:" << itemName;
@@ -214,7 +217,8 @@ void MissionController::_insertComplexMissionItemWorker(const QGeoCoordinate& ma
     complexItem->setSequenceNumber(_nextSequenceNumber());
     complexItem->setWizardMode(true);
     _placeNewItem(complexItem, visualItemIndex);
-    connect(complexItem, &ComplexMissionItem::boundingCubeChanged, this, &MissionController::_complexBoundingBoxChanged);
+    connect(
+        complexItem, &ComplexMissionItem::boundingCubeChanged, this, &MissionController::_complexBoundingBoxChanged);
     _finishInsertion(complexItem, mapCenterCoordinate, makeCurrentItem);
 }
 

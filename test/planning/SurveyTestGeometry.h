@@ -69,9 +69,8 @@ inline double distanceToSegment(const QPointF& point, const QLineF& segment)
 {
     const QPointF d = segment.p2() - segment.p1();
     const double lengthSquared = QPointF::dotProduct(d, d);
-    const double t = lengthSquared == 0
-        ? 0
-        : std::clamp(QPointF::dotProduct(point - segment.p1(), d) / lengthSquared, 0.0, 1.0);
+    const double t
+        = lengthSquared == 0 ? 0 : std::clamp(QPointF::dotProduct(point - segment.p1(), d) / lengthSquared, 0.0, 1.0);
     const QPointF nearest = segment.p1() + t * d;
     return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
 }

@@ -91,8 +91,8 @@ private slots:
     void dragRebuildsOncePerPass();
 
 private:
-    std::unique_ptr<SurveyComplexItem> _survey(const Points& area, double spacing, double angle = 0,
-        const QGeoCoordinate& origin = QGeoCoordinate(47.2, 8.5));
+    std::unique_ptr<SurveyComplexItem> _survey(
+        const Points& area, double spacing, double angle = 0, const QGeoCoordinate& origin = QGeoCoordinate(47.2, 8.5));
 
     std::unique_ptr<TestPlanContext> _context;
 };
@@ -104,6 +104,7 @@ void tst_SurveyComplexItem::initTestCase()
 
 void tst_SurveyComplexItem::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     installTerrainRecorder();
     QSettings().remove(group);
     _context = std::make_unique<TestPlanContext>(autopilotPX4, mavTypeQuadrotor);
@@ -157,7 +158,8 @@ void tst_SurveyComplexItem::workedRectangle()
         const double spacing = geodesicDistance(raw[i - 1].last().coord, raw[i].first().coord);
         QVERIFY2(std::abs(spacing - 30) < 30 * 0.005, qPrintable(QString::number(spacing)));
     }
-    QVERIFY2(std::abs(survey->complexDistance() - 880) < 880 * 0.005, qPrintable(QString::number(survey->complexDistance())));
+    QVERIFY2(std::abs(survey->complexDistance() - 880) < 880 * 0.005,
+        qPrintable(QString::number(survey->complexDistance())));
     QVERIFY(survey->generationProblem().isEmpty());
 }
 
@@ -167,10 +169,10 @@ void tst_SurveyComplexItem::shapesOnTheGround_data()
     QTest::addColumn<double>("angle");
     QTest::newRow("square rotated 45, angle 0") << rotated(rectangle(200, 200), 45) << 0.0;
     QTest::newRow("square rotated 45, angle 30") << rotated(rectangle(200, 200), 45) << 30.0;
-    QTest::newRow("L shape, angle 0")
-        << Points { { 0, 0 }, { 200, 0 }, { 200, 100 }, { 100, 100 }, { 100, 200 }, { 0, 200 } } << 0.0;
-    QTest::newRow("L shape, angle 60")
-        << Points { { 0, 0 }, { 200, 0 }, { 200, 100 }, { 100, 100 }, { 100, 200 }, { 0, 200 } } << 60.0;
+    QTest::newRow("L shape, angle 0") << Points { { 0, 0 }, { 200, 0 }, { 200, 100 }, { 100, 100 }, { 100, 200 },
+        { 0, 200 } } << 0.0;
+    QTest::newRow("L shape, angle 60") << Points { { 0, 0 }, { 200, 0 }, { 200, 100 }, { 100, 100 }, { 100, 200 },
+        { 0, 200 } } << 60.0;
 }
 
 void tst_SurveyComplexItem::shapesOnTheGround()
@@ -189,7 +191,8 @@ void tst_SurveyComplexItem::shapesOnTheGround()
     const QPointF across(std::cos(r), -std::sin(r));
     const double first = QPointF::dotProduct(transects.first().p1(), across);
     for (const QLineF& leg : transects) {
-        QVERIFY2(distanceToOutline(leg.p1(), area) < 0.01, qPrintable(QString::number(distanceToOutline(leg.p1(), area))));
+        QVERIFY2(
+            distanceToOutline(leg.p1(), area) < 0.01, qPrintable(QString::number(distanceToOutline(leg.p1(), area))));
         QVERIFY(distanceToOutline(leg.p2(), area) < 0.01);
         QVERIFY(insideOrOn(leg.pointAt(0.5), area));
         QVERIFY2(directionError(leg, angle) < 0.01, qPrintable(QString::number(directionError(leg, angle))));
@@ -213,7 +216,10 @@ void tst_SurveyComplexItem::concaveAreaNeverCrossesTheNotch()
         for (double t : { 0.25, 0.5, 0.75 }) {
             QVERIFY2(insideOrOn(leg.pointAt(t), area),
                 qPrintable(QStringLiteral("leg %1,%2 -> %3,%4 leaves the area")
-                               .arg(leg.p1().x()).arg(leg.p1().y()).arg(leg.p2().x()).arg(leg.p2().y())));
+                               .arg(leg.p1().x())
+                               .arg(leg.p1().y())
+                               .arg(leg.p2().x())
+                               .arg(leg.p2().y())));
         }
         armLegs += leg.p1().y() > 100 ? 1 : 0;
     }
@@ -355,7 +361,8 @@ void tst_SurveyComplexItem::crossPassStartsNearTheFirstPassEnd()
     const QGeoCoordinate firstPassEnd = transects[2].last().coord;
     const QGeoCoordinate crossStart = transects[3].first().coord;
     // The cross pass starts at the corner nearest the end of the first pass, not across the area.
-    QVERIFY2(firstPassEnd.distanceTo(crossStart) < 30, qPrintable(QString::number(firstPassEnd.distanceTo(crossStart))));
+    QVERIFY2(
+        firstPassEnd.distanceTo(crossStart) < 30, qPrintable(QString::number(firstPassEnd.distanceTo(crossStart))));
     const QLineF cross = legs(transects, SpherePlane(origin))[3];
     QVERIFY(directionError(cross, 90) < 0.01);
 }

@@ -113,6 +113,7 @@ void tst_SurveyFileFormat::initTestCase()
 
 void tst_SurveyFileFormat::init()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     installTerrainRecorder();
     QSettings().remove(group);
     _context = std::make_unique<TestPlanContext>(autopilotPX4, mavTypeQuadrotor);

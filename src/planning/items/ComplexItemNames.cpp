@@ -2,7 +2,6 @@
 
 #include <QtCore/QCoreApplication>
 
-const QString CorridorScanComplexItem::name = QCoreApplication::translate("CorridorScanComplexItem", "Corridor Scan");
 const QString FixedWingLandingComplexItem::name
     = QCoreApplication::translate("FixedWingLandingComplexItem", "Fixed Wing Landing");
 const QString StructureScanComplexItem::name

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-KVX_LOGGING_CATEGORY(SurveyComplexItemLog, "kvx.planning.items.surveycomplexitem")
+KVX_LOGGING_CATEGORY(SurveyComplexItemLog, "kvx.planning.surveycomplexitem")
 
 const QString SurveyComplexItem::name = QCoreApplication::translate("SurveyComplexItem", "Survey");
 const QString SurveyComplexItem::settingsGroup = QStringLiteral("Survey");
@@ -115,7 +115,8 @@ SurveyComplexItem::SurveyComplexItem(PlanItemContext* masterController, bool fly
     : TransectStyleComplexItem(masterController, flyView, settingsGroup)
 {
     _editorQml = QStringLiteral("qrc:/qml/SurveyItemEditor.qml");
-    _gridAngleFact = PlanItemFacts::makeSettingsFact(settingsGroup, surveyMetaData(), QStringLiteral("GridAngle"), this);
+    _gridAngleFact
+        = PlanItemFacts::makeSettingsFact(settingsGroup, surveyMetaData(), QStringLiteral("GridAngle"), this);
     _flyAlternateTransectsFact = PlanItemFacts::makeSettingsFact(
         settingsGroup, surveyMetaData(), QStringLiteral("FlyAlternateTransects"), this);
     _splitConcavePolygonsFact = PlanItemFacts::makeSettingsFact(
@@ -138,6 +139,7 @@ SurveyComplexItem::SurveyComplexItem(PlanItemContext* masterController, bool fly
     // after the moves that pass delivered.
     disconnect(&_surveyAreaPolygon, &KVXMapPolygon::pathChanged, this, &SurveyComplexItem::_rebuildTransects);
     connect(&_surveyAreaPolygon, &KVXMapPolygon::pathChanged, this, &SurveyComplexItem::_queueRebuildForPathChange);
+    connect(&_surveyAreaPolygon, &KVXMapPolygon::centerChanged, this, &SurveyComplexItem::centerCoordinateChanged);
     connect(&_surveyAreaPolygon, &KVXMapPolygon::isValidChanged, this, &SurveyComplexItem::_updateWizardMode);
     connect(&_surveyAreaPolygon, &KVXMapPolygon::traceModeChanged, this, &SurveyComplexItem::_updateWizardMode);
 

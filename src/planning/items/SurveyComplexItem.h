@@ -18,7 +18,8 @@ class SurveyComplexItem : public TransectStyleComplexItem
     Q_PROPERTY(Fact* gridAngle READ gridAngle CONSTANT)
     Q_PROPERTY(Fact* flyAlternateTransects READ flyAlternateTransects CONSTANT)
     Q_PROPERTY(Fact* splitConcavePolygons READ splitConcavePolygons CONSTANT)
-    Q_PROPERTY(QGeoCoordinate centerCoordinate READ centerCoordinate WRITE setCenterCoordinate)
+    Q_PROPERTY(
+        QGeoCoordinate centerCoordinate READ centerCoordinate WRITE setCenterCoordinate NOTIFY centerCoordinateChanged)
     Q_PROPERTY(QString generationProblem READ generationProblem NOTIFY generationProblemChanged)
 
 public:
@@ -64,6 +65,7 @@ public:
 
 signals:
     void generationProblemChanged();
+    void centerCoordinateChanged();
 
 private slots:
     void _updateWizardMode();

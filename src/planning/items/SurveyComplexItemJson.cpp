@@ -74,7 +74,8 @@ void SurveyComplexItem::loadPreset(const QString& name)
 
 bool SurveyComplexItem::load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString)
 {
-    if (!JsonHelper::checkKeys(complexObject, { { JsonHelper::jsonVersionKey, QJsonValue::Double, true } }, errorString)) {
+    if (!JsonHelper::checkKeys(
+            complexObject, { { JsonHelper::jsonVersionKey, QJsonValue::Double, true } }, errorString)) {
         return false;
     }
     const int version = complexObject.value(key(JsonHelper::jsonVersionKey)).toInt();
@@ -232,10 +233,12 @@ bool SurveyComplexItem::_loadLegacyObject(const QJsonObject& complexObject, int 
     refly90Degrees()->setRawValue(complexObject.value(QLatin1String("refly90Degrees")).toBool(false));
     cameraTriggerInTurnAround()->setRawValue(
         complexObject.value(QLatin1String("cameraTriggerInTurnaround")).toBool(true));
-    _cameraCalc.valueSetIsDistance()->setRawValue(complexObject.value(QLatin1String("fixedValueIsAltitude")).toBool(true));
+    _cameraCalc.valueSetIsDistance()->setRawValue(
+        complexObject.value(QLatin1String("fixedValueIsAltitude")).toBool(true));
 
-    _cameraCalc.setDistanceMode(grid.value(QLatin1String("relativeAltitude")).toBool(true) ? PlanAltitudeMode::Relative
-                                                                                          : PlanAltitudeMode::Absolute);
+    _cameraCalc.setDistanceMode(grid.value(QLatin1String("relativeAltitude")).toBool(true)
+            ? PlanAltitudeMode::Relative
+            : PlanAltitudeMode::Absolute);
     _gridAngleFact->setRawValue(grid.value(key(angleKey)).toDouble());
     turnAroundDistance()->setRawValue(grid.value(QLatin1String("turnAroundDistance")).toDouble());
     _entryLocation = grid.contains(key(entryLocationKey)) ? grid.value(key(entryLocationKey)).toInt() : 1;

@@ -1,6 +1,7 @@
 #include "APMFirmwarePluginFactory.h"
 #include "AppSettings.h"
 #include "ComplexItemNames.h"
+#include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactoryRegister.h"
 #include "FirmwarePluginManager.h"
@@ -10,6 +11,7 @@
 #include "MapProvider.h"
 #include "PX4FirmwarePluginFactory.h"
 #include "RemoteIDManager.h"
+#include "SurveyComplexItem.h"
 #include "UrlFactory.h"
 #include "Vehicle.h"
 
