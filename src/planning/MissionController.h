@@ -363,7 +363,9 @@ private:
     void _applyLoadedVehicleSettings();
     void _initLoadedVisualItems(QmlObjectListModel* loadedVisualItems);
     void _scanForAdditionalSettings(QmlObjectListModel* visualItems);
-    // The area pattern a file's "complexItemType" names, not yet loaded; null for other types.
+    // The landing pattern a file's "complexItemType" names, not yet loaded; null for other types.
+    ComplexMissionItem* _newLandingPattern(const QString& complexItemType);
+    // The same for the area patterns.
     ComplexMissionItem* _newAreaPattern(const QString& complexItemType);
     VisualMissionItem* _loadV1SimpleItem(
         const QJsonValue& itemValue, MissionSettingsItem* settingsItem, QString& errorString);

@@ -5,6 +5,7 @@
 
 #include "AppSettings.h"
 #include "CorridorScanComplexItem.h"
+#include "FixedWingLandingComplexItem.h"
 #include "JsonHelper.h"
 #include "KVXMAVLink.h"
 #include "MissionSettingsItem.h"
@@ -14,6 +15,7 @@
 #include "SimpleMissionItem.h"
 #include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
@@ -198,7 +200,10 @@ bool MissionController::_loadJsonItemsV2(const QJsonObject& json, QmlObjectListM
                 return false;
             }
             const QString complexItemType = itemObject[jsonComplexItemTypeKey].toString();
-            ComplexMissionItem* complexItem = _newAreaPattern(complexItemType);
+            ComplexMissionItem* complexItem = _newLandingPattern(complexItemType);
+            if (!complexItem) {
+                complexItem = _newAreaPattern(complexItemType);
+            }
             if (!complexItem) {
                 // The other pattern items are not part of this system: the entry is left out, and the
                 // operator is told, since a later save drops it.
@@ -470,6 +475,17 @@ void MissionController::_initLoadedVisualItems(QmlObjectListModel* loadedVisualI
     }
 }
 
+ComplexMissionItem* MissionController::_newLandingPattern(const QString& complexItemType)
+{
+    if (complexItemType == QLatin1String(FixedWingLandingComplexItem::jsonComplexItemTypeValue)) {
+        return new FixedWingLandingComplexItem(_masterController, _flyView);
+    }
+    if (complexItemType == QLatin1String(VTOLLandingComplexItem::jsonComplexItemTypeValue)) {
+        return new VTOLLandingComplexItem(_masterController, _flyView);
+    }
+    return nullptr;
+}
+
 ComplexMissionItem* MissionController::_newAreaPattern(const QString& complexItemType)
 {
     if (complexItemType == SurveyComplexItem::jsonComplexItemTypeValue) {
@@ -485,6 +501,10 @@ void MissionController::_scanForAdditionalSettings(QmlObjectListModel* visualIte
 {
     // One model reset for all the folding: removing rows one at a time is quadratic on long missions.
     visualItems->beginReset();
+    // A landing at the end of the mission becomes its pattern again (a mission holds one landing).
+    if (!FixedWingLandingComplexItem::scanForItems(visualItems, _flyView, _masterController)) {
+        VTOLLandingComplexItem::scanForItems(visualItems, _flyView, _masterController);
+    }
     for (int i = 0; i < visualItems->count(); i++) {
         auto* const item = visualItems->objectAt<VisualMissionItem*>(i);
         if (auto* const settingsItem = qobject_cast<MissionSettingsItem*>(item)) {

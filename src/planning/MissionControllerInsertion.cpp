@@ -7,6 +7,7 @@
 #include "ComplexMissionItem.h"
 #include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
+#include "FixedWingLandingComplexItem.h"
 #include "KVXMAVLink.h"
 #include "MissionCommandTree.h"
 #include "MissionSettingsItem.h"
@@ -17,6 +18,7 @@
 #include "SimpleMissionItem.h"
 #include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "Vehicle.h"
+#include "VehicleJoystickLink.h"
 
 #include "AppSettings.h"
 #include "AudioOutput.h"
@@ -475,8 +476,12 @@ void Vehicle::say(const QString& text)
 
 void Vehicle::_activeVehicleChanged(Vehicle* vehicle)
 {
-    // Binding the active joystick follows with the joystick manager.
     _isActiveVehicle = vehicle == this;
+    if (_isActiveVehicle) {
+        if (VehicleJoystickLink* const joystick = VehicleJoystickLink::of(service(VehicleJoystickLink::serviceKey))) {
+            joystick->bindActiveJoystick();
+        }
+    }
 }
 
 void Vehicle::_offlineFirmwareTypeSettingChanged(const QVariant& value)

@@ -3,6 +3,7 @@
 
 #include "Vehicle.h"
 #include "VehicleCommandRequest.h"
+#include "VehicleJoystickLink.h"
 #include "VehicleSetHomeByTerrain.h"
 
 #include "CommsSettings.h"
@@ -610,15 +611,25 @@ void Vehicle::virtualTabletJoystickValue(double roll, double pitch, double yaw, 
 
 void Vehicle::setJoystickEnabled(bool enabled)
 {
-    // Binding the active joystick to the active vehicle follows with the joystick manager.
     _joystickEnabled = enabled;
+    if (enabled && _isActiveVehicle) {
+        if (VehicleJoystickLink* const joystick = VehicleJoystickLink::of(service(VehicleJoystickLink::serviceKey))) {
+            joystick->bindActiveJoystick();
+        }
+    }
     emit joystickEnabledChanged(_joystickEnabled);
 }
 
 void Vehicle::saveJoystickSettings()
 {
-    // The switch is stored only while joysticks exist; the joystick manager that knows them sits
-    // above the vehicle and lists none yet, so there is nothing to store.
+    // Only while joysticks exist: a vehicle first seen without one keeps the switch it had stored.
+    VehicleJoystickLink* const joystick = VehicleJoystickLink::of(service(VehicleJoystickLink::serviceKey));
+    if (!joystick || !joystick->joysticksAvailable()) {
+        return;
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Vehicle%1").arg(_id));
+    settings.setValue(QStringLiteral("JoystickEnabled"), _joystickEnabled);
 }
 
 void Vehicle::resetCounters()

@@ -3,6 +3,7 @@
 // PX4 and ArduPilot vehicles (PARAM_SETs the vehicle receives).
 
 #include "RadioComponentController.h"
+#include "VehicleCommandQueue.h"
 #include "SetupTestFixture.h"
 
 #include <QtCore/QSettings>
@@ -447,6 +448,9 @@ void tst_RadioComponentController::binding()
     _testVehicle->commands().reset();
     _controller->spektrumBindMode(RadioComponentController::DSMX8);
     QTRY_COMPARE(_testVehicle->commands().receivedCount(rxPair), 1);
+    // The vehicle refuses a second command of a kind whose answer it still awaits: the second bind
+    // waits for the first one's acknowledgement.
+    QTRY_COMPARE(_vehicle->commandQueue()->count(), 0);
     _controller->crsfBindMode();
     QTRY_COMPARE(_testVehicle->commands().receivedCount(rxPair), 2);
     QList<TestVehicleCommands::Command> pairs;

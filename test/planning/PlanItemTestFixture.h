@@ -46,6 +46,7 @@ public:
     Vehicle* managerVehicle() const override { return _vehicle.get(); }
     QGeoCoordinate plannedHomePosition() const override { return _plannedHome; }
     int globalAltitudeModeDefault() const override { return globalAltitudeMode; }
+    TakeoffMissionItem* takeoffMissionItem() const override { return takeoff; }
 
     void setPlannedHomePosition(const QGeoCoordinate& home)
     {
@@ -54,6 +55,7 @@ public:
     }
 
     int globalAltitudeMode = PlanAltitudeMode::Relative;
+    TakeoffMissionItem* takeoff = nullptr;
 
 private:
     std::unique_ptr<Vehicle> _vehicle;

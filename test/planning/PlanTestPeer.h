@@ -5,6 +5,7 @@
 // against a real peer without the rest of the vehicle. Identity (firmware, home item, modes) is set
 // by the test.
 
+#include "MAVLinkMessageMetaType.h"
 #include "PlanManagerVehicle.h"
 #include "TestVehicle.h"
 #include "TestVehicleMission.h"

@@ -29,6 +29,13 @@ Rectangle {
     readonly property var _autopilot: _activeVehicle && fullParameters ? _activeVehicle.autopilotPlugin : null
     readonly property var _components: _autopilot ? _autopilot.vehicleComponents : []
     readonly property bool _showFirmware: Korvane.corePlugin.options.showFirmwareUpgrade
+    // The joystick page: shown with a vehicle's full parameters while a joystick exists.
+    readonly property var _joysticks: typeof joystickManager !== "undefined" ? joystickManager : null
+    readonly property var _activeJoystick: _joysticks ? _joysticks.activeJoystick : null
+    readonly property bool _showJoystick: fullParameters && _joysticks !== null && _joysticks.joysticks.length > 0
+    readonly property var _joystickComponent: ({ name: qsTr("Joystick"), description: "",
+                                                 setupSource: "qrc:/qml/JoystickConfig.qml",
+                                                 allowSetupWhileArmed: true, allowSetupWhileFlying: true })
 
     color: _palette.window
 
@@ -68,6 +75,15 @@ Rectangle {
         _pageLoader.setSource("qrc:/qml/FirmwareUpgrade.qml")
     }
 
+    function showJoystickPanel() {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _pageLoader.component = null
+        _pageLoader.pageKind = "joystick"
+        _pageLoader.setSource("qrc:/qml/Korvane/VehicleSetup/SetupPage.qml", { vehicleComponent: _joystickComponent })
+    }
+
     function showParametersPanel() {
         if (!allowViewSwitch()) {
             return
@@ -92,6 +108,8 @@ Rectangle {
         target: root._vehicleManager
         function onActiveVehicleChanged() { root._vehicleChanged() }
     }
+
+    on_ShowJoystickChanged: if (!_showJoystick && _pageLoader.pageKind === "joystick") showSummaryPanel()
 
     Rectangle {
         id: _buttonColumnBackground
@@ -155,6 +173,20 @@ Rectangle {
                         showHighlight: _pageLoader.component === modelData
                         onClicked: root.showVehicleComponentPanel(modelData)
                     }
+                }
+
+                SetupComponentButton {
+                    objectName: "setupButton_joystick"
+                    Layout.fillWidth: true
+                    visible: root._showJoystick
+                    text: root._activeJoystick && root._activeJoystick.axisCount === 0
+                          && !Korvane.corePlugin.options.allowJoystickSelection ? qsTr("Buttons") : qsTr("Joystick")
+                    iconSource: "qrc:/qmlimages/Joystick.png"
+                    setupIndicator: true
+                    setupComplete: root._activeJoystick !== null
+                                   && (root._activeJoystick.calibrated || root._activeJoystick.axisCount === 0)
+                    showHighlight: _pageLoader.pageKind === "joystick"
+                    onClicked: root.showJoystickPanel()
                 }
 
                 SetupComponentButton {

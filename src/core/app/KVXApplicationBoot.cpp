@@ -14,7 +14,9 @@
 #include "GPSMetaTypes.h"
 #include "GeoTagController.h"
 #include "GStreamer.h"
+#include "JoystickConfigController.h"
 #include "JoystickManager.h"
+#include "VehicleJoystickAdapter.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
@@ -131,11 +133,11 @@ void KVXApplication::_registerQmlTypes()
     KVXCorePlugin::registerQmlTypes();
     registerGPSMetaTypes();
     JoystickManager::registerQmlTypes();
+    JoystickConfigController::registerQmlType();
     registerVehicleSetupQmlTypes();
     // registerViewer3DQmlTypes joins here with the 3D viewer.
 
-    // The set-up's own registrations. GimbalController and JoystickConfigController join in their
-    // places as their areas arrive; AutoPilotPlugin, VehicleComponent and the shared setup
+    // The set-up's own registrations. GimbalController joins in its place as its area arrives; AutoPilotPlugin, VehicleComponent and the shared setup
     // controllers come with registerVehicleSetupQmlTypes above.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
@@ -190,6 +192,7 @@ void KVXApplication::bootNormally()
     // first see the offline-editing vehicle: MultiVehicleManager::registerVehicleService.
     registerPlanVehicleServices(*MultiVehicleManager::instance());
     LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+    VehicleJoystickAdapter::registerVehicleService(*MultiVehicleManager::instance(), *JoystickManager::instance());
     // The value grid cells and the position editor reach the vehicles through it, from the moment the
     // root window makes them (a cell made before it never follows the active vehicle); it goes with
     // the manager.

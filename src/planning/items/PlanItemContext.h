@@ -10,6 +10,7 @@
 #include <QtCore/QObject>
 #include <QtPositioning/QGeoCoordinate>
 
+class TakeoffMissionItem;
 class Vehicle;
 
 class PlanItemContext : public QObject
@@ -28,6 +29,8 @@ public:
     virtual QGeoCoordinate plannedHomePosition() const = 0;
     // The altitude mode new items take (the values of PlanAltitudeMode).
     virtual int globalAltitudeModeDefault() const = 0;
+    // The mission's takeoff item, or null; a landing pattern may follow its direction.
+    virtual TakeoffMissionItem* takeoffMissionItem() const { return nullptr; }
 
 signals:
     void plannedHomePositionChanged(QGeoCoordinate plannedHomePosition);

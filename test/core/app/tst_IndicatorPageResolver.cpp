@@ -42,8 +42,6 @@ const QList<QPair<QString, QString>> expectedMissing = {
     { "qrc:/APM/Indicators/APMBatteryIndicator.qml", "qrc:/qml/Korvane/Controls/BatteryIndicator.qml" },
     { "qrc:/APM/Indicators/APMMainStatusIndicatorContentItem.qml",
         "qrc:/qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" },
-    // ArduSub's joystick page comes with the joystick setup.
-    { "qrc:/toolbar/JoystickIndicator.qml", "" },
 };
 
 struct PluginCase {
@@ -141,7 +139,7 @@ void tst_IndicatorPageResolver::resolve()
 
 void tst_IndicatorPageResolver::resolveAllDropsMissingPages()
 {
-    const QVariantList pages = IndicatorPageResolver::resolveAll({ QUrl(QStringLiteral("qrc:/toolbar/JoystickIndicator.qml")),
+    const QVariantList pages = IndicatorPageResolver::resolveAll({ QUrl(QStringLiteral("qrc:/toolbar/NoSuchIndicator.qml")),
         QUrl(QStringLiteral("qrc:/PX4/Indicators/PX4BatteryIndicator.qml")),
         QUrl(QStringLiteral("qrc:/toolbar/LinkIndicator.qml")) });
     QCOMPARE(pages, QVariantList({ QUrl(QStringLiteral("qrc:/qml/Korvane/Controls/BatteryIndicator.qml")),

@@ -2,6 +2,7 @@
 #include "AppSettings.h"
 #include "ComplexItemNames.h"
 #include "CorridorScanComplexItem.h"
+#include "FixedWingLandingComplexItem.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactoryRegister.h"
 #include "FirmwarePluginManager.h"
@@ -13,6 +14,7 @@
 #include "RemoteIDManager.h"
 #include "SurveyComplexItem.h"
 #include "UrlFactory.h"
+#include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
 #include <QtCore/QCoreApplication>
