@@ -104,7 +104,9 @@ void tst_SurveyComplexItem::initTestCase()
 
 void tst_SurveyComplexItem::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    // Every warning fails but the terrain of the flight-path segments, which asks tile servers this
+    // test has no network for.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!.*Network Not Available)")));
     installTerrainRecorder();
     QSettings().remove(group);
     _context = std::make_unique<TestPlanContext>(autopilotPX4, mavTypeQuadrotor);

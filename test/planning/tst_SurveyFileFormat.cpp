@@ -113,7 +113,9 @@ void tst_SurveyFileFormat::initTestCase()
 
 void tst_SurveyFileFormat::init()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    // Every warning fails but the terrain of the flight-path segments, which asks tile servers this
+    // test has no network for.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!.*Network Not Available)")));
     installTerrainRecorder();
     QSettings().remove(group);
     _context = std::make_unique<TestPlanContext>(autopilotPX4, mavTypeQuadrotor);
