@@ -2,7 +2,6 @@
 
 #include "AppSettings.h"
 #include "JsonHelper.h"
-#include "KVXAppServices.h"
 #include "PlanItemFacts.h"
 #include "SettingsFact.h"
 #include "SettingsManager.h"
@@ -234,8 +233,7 @@ void CorridorScanComplexItem::loadPreset(const QString& name)
 {
     QString errorString;
     if (!_loadFromObject(_loadPresetJson(name), 0, errorString, true)) {
-        KVXAppServices::showAppMessage(
-            QStringLiteral("Internal Error: Preset load failed. Name: %1 Error: %2").arg(name, errorString));
+        _reportPresetLoadFailure(name, errorString);
     }
     _rebuildTransects();
 }
@@ -271,11 +269,7 @@ bool CorridorScanComplexItem::_loadFromObject(
     if (!JsonHelper::checkKeys(complexObject, keyInfo, errorString)) {
         return false;
     }
-    const QString itemType = complexObject.value(key(typeKey)).toString();
-    const QString complexType = complexObject.value(key(complexItemTypeKey)).toString();
-    if (itemType != key(complexItemTypeValue) || complexType != jsonComplexItemTypeValue) {
-        errorString = tr("%1 does not support loading this complex mission item type: %2:%3")
-                          .arg(QCoreApplication::applicationName(), itemType, complexType);
+    if (!_checkComplexItemType(complexObject, jsonComplexItemTypeValue, errorString)) {
         return false;
     }
     const int version = complexObject.value(key(JsonHelper::jsonVersionKey)).toInt();

@@ -98,7 +98,6 @@ private:
     bool _loadCurrentObject(
         const QJsonObject& complexObject, int sequenceNumber, QString& errorString, int version, bool forPresets);
     bool _loadLegacyObject(const QJsonObject& complexObject, int sequenceNumber, QString& errorString);
-    bool _checkType(const QJsonObject& complexObject, QString& errorString) const;
     void _applyLegacyCamera(const QJsonObject& camera);
 
     SettingsFact* _gridAngleFact = nullptr;

@@ -5,11 +5,9 @@
 #include "SurveyComplexItem.h"
 
 #include "JsonHelper.h"
-#include "KVXAppServices.h"
 #include "PlanAltitudeMode.h"
 #include "SettingsFact.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 
 namespace {
@@ -66,8 +64,7 @@ void SurveyComplexItem::loadPreset(const QString& name)
 {
     QString errorString;
     if (!_loadCurrentObject(_loadPresetJson(name), 0, errorString, jsonVersion, true)) {
-        KVXAppServices::showAppMessage(
-            QStringLiteral("Internal Error: Preset load failed. Name: %1 Error: %2").arg(name, errorString));
+        _reportPresetLoadFailure(name, errorString);
     }
     _rebuildTransects();
 }
@@ -106,18 +103,6 @@ bool SurveyComplexItem::load(const QJsonObject& complexObject, int sequenceNumbe
     return true;
 }
 
-bool SurveyComplexItem::_checkType(const QJsonObject& complexObject, QString& errorString) const
-{
-    const QString itemType = complexObject.value(key(typeKey)).toString();
-    const QString complexType = complexObject.value(key(complexItemTypeKey)).toString();
-    if (itemType != key(complexItemTypeValue) || complexType != jsonComplexItemTypeValue) {
-        errorString = tr("%1 does not support loading this complex mission item type: %2:%3")
-                          .arg(QCoreApplication::applicationName(), itemType, complexType);
-        return false;
-    }
-    return true;
-}
-
 bool SurveyComplexItem::_loadCurrentObject(
     const QJsonObject& complexObject, int sequenceNumber, QString& errorString, int version, bool forPresets)
 {
@@ -131,7 +116,8 @@ bool SurveyComplexItem::_loadCurrentObject(
     if (version == 5) {
         keyInfo.append({ splitConcavePolygonsKey, QJsonValue::Bool, true });
     }
-    if (!JsonHelper::checkKeys(complexObject, keyInfo, errorString) || !_checkType(complexObject, errorString)) {
+    if (!JsonHelper::checkKeys(complexObject, keyInfo, errorString)
+        || !_checkComplexItemType(complexObject, jsonComplexItemTypeValue, errorString)) {
         return false;
     }
     // The polygon is read aside: a refused object keeps the area it had.
@@ -199,7 +185,8 @@ bool SurveyComplexItem::_loadLegacyObject(const QJsonObject& complexObject, int 
         { "orientationLandscape", QJsonValue::Bool, true },
         { "minTriggerInterval", QJsonValue::Double, false },
     };
-    if (!JsonHelper::checkKeys(complexObject, itemKeys, errorString) || !_checkType(complexObject, errorString)) {
+    if (!JsonHelper::checkKeys(complexObject, itemKeys, errorString)
+        || !_checkComplexItemType(complexObject, jsonComplexItemTypeValue, errorString)) {
         return false;
     }
     const QJsonObject grid = complexObject.value(key(gridKey)).toObject();
