@@ -29,6 +29,7 @@ class FlightPathSegment;
 class MissionItem;
 class MissionManager;
 class MissionSettingsItem;
+class QJsonValue;
 class PlanItemContext;
 class QIODevice;
 class QJsonObject;
@@ -375,6 +376,10 @@ private:
     void _scanForAdditionalSettings(QmlObjectListModel* visualItems);
     // The landing pattern a file's "complexItemType" names, not yet loaded; null for other types.
     ComplexMissionItem* _newLandingPattern(const QString& complexItemType);
+    // The same for the area patterns.
+    ComplexMissionItem* _newAreaPattern(const QString& complexItemType);
+    VisualMissionItem* _loadV1SimpleItem(
+        const QJsonValue& itemValue, MissionSettingsItem* settingsItem, QString& errorString);
     QmlObjectListModel* _newLoadList();
     void _discardLoadList(QmlObjectListModel* visualItems);
 

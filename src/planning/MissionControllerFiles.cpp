@@ -4,6 +4,7 @@
 #include "MissionController.h"
 
 #include "AppSettings.h"
+#include "CorridorScanComplexItem.h"
 #include "FixedWingLandingComplexItem.h"
 #include "JsonHelper.h"
 #include "KVXMAVLink.h"
@@ -12,6 +13,7 @@
 #include "PlanItemContext.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
@@ -22,6 +24,9 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTextStream>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -197,6 +202,9 @@ bool MissionController::_loadJsonItemsV2(const QJsonObject& json, QmlObjectListM
             const QString complexItemType = itemObject[jsonComplexItemTypeKey].toString();
             ComplexMissionItem* complexItem = _newLandingPattern(complexItemType);
             if (!complexItem) {
+                complexItem = _newAreaPattern(complexItemType);
+            }
+            if (!complexItem) {
                 // The other pattern items are not part of this system: the entry is left out, and the
                 // operator is told, since a later save drops it.
                 skippedTypes.append(complexItemType);
@@ -331,18 +339,18 @@ bool MissionController::_loadJsonMissionFileV1(
         return false;
     }
     setGlobalAltitudeMode(PlanAltitudeMode::Mixed);
-    // Version-1 surveys cannot be built here (no pattern items exist): they are left out, with a
-    // word to the operator.
-    const QJsonArray complexItems = json[jsonComplexItemsKey].toArray();
-    for (const QJsonValue& complexValue : complexItems) {
+    std::vector<std::unique_ptr<SurveyComplexItem>> surveys;
+    for (const QJsonValue& complexValue : json[jsonComplexItemsKey].toArray()) {
         if (!complexValue.isObject()) {
             errorString = tr("Mission item is not an object");
             return false;
         }
-    }
-    if (!complexItems.isEmpty()) {
-        qWarning().noquote() << tr("Mission: pattern items left out (not supported): %1 survey(s)")
-                                    .arg(complexItems.count());
+        const QJsonObject complexObject = complexValue.toObject();
+        auto survey = std::make_unique<SurveyComplexItem>(_masterController, _flyView, QString());
+        if (!survey->load(complexObject, complexObject[jsonIdKey].toInt(), errorString)) {
+            return false;
+        }
+        surveys.push_back(std::move(survey));
     }
 
     auto* const settingsItem = new MissionSettingsItem(_masterController, _flyView);
@@ -353,25 +361,45 @@ bool MissionController::_loadJsonMissionFileV1(
     }
     settingsItem->setInitialHomePosition(homeItem.coordinate());
 
-    for (const QJsonValue& itemValue : json[jsonItemsKey].toArray()) {
-        if (!itemValue.isObject()) {
-            errorString = tr("Mission item is not an object");
-            return false;
+    // Surveys and simple items merge by sequence number.
+    const QJsonArray items = json[jsonItemsKey].toArray();
+    qsizetype nextItem = 0;
+    size_t nextSurvey = 0;
+    int nextSequenceNumber = 1;
+    while (nextItem < items.count() || nextSurvey < surveys.size()) {
+        VisualMissionItem* item = nullptr;
+        if (nextSurvey < surveys.size() && surveys[nextSurvey]->sequenceNumber() == nextSequenceNumber) {
+            item = surveys[nextSurvey++].release();
+        } else if (nextItem < items.count()) {
+            item = _loadV1SimpleItem(items[nextItem++], settingsItem, errorString);
+            if (!item) {
+                return false;
+            }
+        } else {
+            // A survey whose number no simple item leads to: it follows the rest.
+            item = surveys[nextSurvey++].release();
         }
-        const QJsonObject itemObject = itemValue.toObject();
-        const int sequenceNumber = itemObject[jsonIdKey].toInt();
-        auto* simpleItem = new SimpleMissionItem(_masterController, _flyView, true);
-        if (!simpleItem->load(itemObject, sequenceNumber, errorString)) {
-            delete simpleItem;
-            return false;
-        }
-        simpleItem = _takeoffIfTakeoffCommand(simpleItem, itemObject, settingsItem, sequenceNumber, errorString);
-        if (!simpleItem) {
-            return false;
-        }
-        visualItems->append(simpleItem);
+        visualItems->append(item);
+        nextSequenceNumber = item->lastSequenceNumber() + 1;
     }
     return true;
+}
+
+VisualMissionItem* MissionController::_loadV1SimpleItem(
+    const QJsonValue& itemValue, MissionSettingsItem* settingsItem, QString& errorString)
+{
+    if (!itemValue.isObject()) {
+        errorString = tr("Mission item is not an object");
+        return nullptr;
+    }
+    const QJsonObject itemObject = itemValue.toObject();
+    const int sequenceNumber = itemObject[jsonIdKey].toInt();
+    auto* simpleItem = new SimpleMissionItem(_masterController, _flyView, true);
+    if (!simpleItem->load(itemObject, sequenceNumber, errorString)) {
+        delete simpleItem;
+        return nullptr;
+    }
+    return _takeoffIfTakeoffCommand(simpleItem, itemObject, settingsItem, sequenceNumber, errorString);
 }
 
 bool MissionController::_loadTextMissionFile(QTextStream& stream, QmlObjectListModel* visualItems, QString& errorString)
@@ -454,6 +482,17 @@ ComplexMissionItem* MissionController::_newLandingPattern(const QString& complex
     }
     if (complexItemType == QLatin1String(VTOLLandingComplexItem::jsonComplexItemTypeValue)) {
         return new VTOLLandingComplexItem(_masterController, _flyView);
+    }
+    return nullptr;
+}
+
+ComplexMissionItem* MissionController::_newAreaPattern(const QString& complexItemType)
+{
+    if (complexItemType == SurveyComplexItem::jsonComplexItemTypeValue) {
+        return new SurveyComplexItem(_masterController, _flyView, QString());
+    }
+    if (complexItemType == CorridorScanComplexItem::jsonComplexItemTypeValue) {
+        return new CorridorScanComplexItem(_masterController, _flyView, QString());
     }
     return nullptr;
 }

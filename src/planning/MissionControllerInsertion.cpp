@@ -2,8 +2,10 @@
 // with the kinds of item that may be inserted after it.
 #include "MissionController.h"
 
+#include "CameraSection.h"
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
+#include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
 #include "FixedWingLandingComplexItem.h"
 #include "KVXMAVLink.h"
@@ -14,6 +16,7 @@
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"

@@ -6,10 +6,12 @@
 #include "CameraSection.h"
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
+#include "CorridorScanComplexItem.h"
 #include "Fact.h"
 #include "FirmwarePlugin.h"
 #include "FixedWingLandingComplexItem.h"
 #include "MissionSettingsItem.h"
+#include "SurveyComplexItem.h"
 #include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
 
@@ -41,8 +43,14 @@ bool gimbalPitchSupported(Vehicle* vehicle)
 ComplexMissionItem* MissionController::_newComplexMissionItem(const QString& itemName, const QString& kmlOrShpFile)
 {
     // Each pattern item answers to its name here: the survey, corridor scan and structure scan
-    // made over kmlOrShpFile (still to come), the fixed-wing and VTOL landings from the plan alone.
-    Q_UNUSED(kmlOrShpFile)
+    // made over kmlOrShpFile (the structure scan still to come), the fixed-wing and VTOL landings
+    // from the plan alone.
+    if (itemName == SurveyComplexItem::name) {
+        return new SurveyComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
+    if (itemName == CorridorScanComplexItem::name) {
+        return new CorridorScanComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
     if (itemName == FixedWingLandingComplexItem::name) {
         return new FixedWingLandingComplexItem(_masterController, _flyView);
     }

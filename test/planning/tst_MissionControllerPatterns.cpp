@@ -6,11 +6,13 @@
 #include "CameraSection.h"
 #include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
+#include "CorridorScanComplexItem.h"
 #include "FixedWingLandingComplexItem.h"
 #include "VTOLLandingComplexItem.h"
 #include "Fact.h"
 #include "MissionControllerTestFixture.h"
 #include "MissionSettingsItem.h"
+#include "SurveyComplexItem.h"
 
 #include <QtTest/QtTest>
 
@@ -117,10 +119,10 @@ void tst_MissionControllerPatterns::unknownNamesRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fromFile");
-    QTest::newRow("survey, no pattern yet") << SurveyComplexItem::name << false;
+    QTest::newRow("structure scan, no pattern yet") << StructureScanComplexItem::name << false;
     QTest::newRow("another name") << QStringLiteral("Spiral") << false;
     QTest::newRow("landing from a file") << VTOLLandingComplexItem::name << true;
-    QTest::newRow("corridor from a file, no pattern yet") << CorridorScanComplexItem::name << true;
+    QTest::newRow("structure scan from a file, no pattern yet") << StructureScanComplexItem::name << true;
 }
 
 void tst_MissionControllerPatterns::unknownNamesRefused()

@@ -1,24 +1,13 @@
 #pragma once
 
 // The pattern names of the complex mission items, by which the mission controller lists and inserts
-// them. Placeholders of the item classes still to come (the landing patterns name themselves); each
-// name is built at static initialisation, before any translator exists, so it always reads in English.
+// them. Placeholders of the item classes still to come (the landing, survey and corridor patterns
+// name themselves); each name is built at static initialisation, before any translator exists, so it
+// always reads in English.
 
 #include <QtCore/QString>
 
-class CorridorScanComplexItem
-{
-public:
-    static const QString name;
-};
-
 class StructureScanComplexItem
-{
-public:
-    static const QString name;
-};
-
-class SurveyComplexItem
 {
 public:
     static const QString name;

@@ -7,6 +7,7 @@
 
 #include <QtCore/QCborMap>
 #include <QtCore/QCborValue>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 
 namespace {
@@ -72,6 +73,25 @@ void ComplexMissionItem::_savePresetJson(const QString& name, const QJsonObject&
     settings.beginGroup(_presetsGroupPath());
     settings.setValue(name, QCborMap::fromJsonObject(presetObject).toVariantMap());
     emit presetNamesChanged();
+}
+
+void ComplexMissionItem::_reportPresetLoadFailure(const QString& name, const QString& errorString)
+{
+    KVXAppServices::showAppMessage(
+        QStringLiteral("Internal Error: Preset load failed. Name: %1 Error: %2").arg(name, errorString));
+}
+
+bool ComplexMissionItem::_checkComplexItemType(
+    const QJsonObject& complexObject, const QString& complexItemType, QString& errorString)
+{
+    const QString itemType = complexObject.value(QLatin1String("type")).toString();
+    const QString complexType = complexObject.value(QLatin1String("complexItemType")).toString();
+    if (itemType != QLatin1String("ComplexItem") || complexType != complexItemType) {
+        errorString = tr("%1 does not support loading this complex mission item type: %2:%3")
+                          .arg(QCoreApplication::applicationName(), itemType, complexType);
+        return false;
+    }
+    return true;
 }
 
 QJsonObject ComplexMissionItem::_loadPresetJson(const QString& name)

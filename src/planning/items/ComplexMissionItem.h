@@ -74,6 +74,11 @@ protected:
         double coord1AMSLAlt, const QGeoCoordinate& coord2, double coord2AMSLAlt);
     void _savePresetJson(const QString& name, const QJsonObject& presetObject);
     QJsonObject _loadPresetJson(const QString& name);
+    // A preset that no longer reads is an internal fault: the operator is told which one and why.
+    static void _reportPresetLoadFailure(const QString& name, const QString& errorString);
+    // "type" must be "ComplexItem" and "complexItemType" the pattern's own.
+    static bool _checkComplexItemType(
+        const QJsonObject& complexObject, const QString& complexItemType, QString& errorString);
 
     bool _isIncomplete = true;
     int _collidingSegmentCount = 0;
