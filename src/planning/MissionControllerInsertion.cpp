@@ -3,7 +3,6 @@
 #include "MissionController.h"
 
 #include "CameraSection.h"
-#include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
@@ -16,6 +15,7 @@
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "StructureScanComplexItem.h"
 #include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "VTOLLandingComplexItem.h"
@@ -201,6 +201,8 @@ VisualMissionItem* MissionController::insertComplexMissionItem(
         newItem->setCoordinate(mapCenterCoordinate);
     } else if (itemName == CorridorScanComplexItem::name) {
         newItem = new CorridorScanComplexItem(_masterController, _flyView, QString());
+    } else if (itemName == StructureScanComplexItem::name) {
+        newItem = new StructureScanComplexItem(_masterController, _flyView, QString());
     }
     if (!newItem) {
         qWarning() << "Internal error: Unknown complex item:" << itemName;
@@ -213,7 +215,9 @@ VisualMissionItem* MissionController::insertComplexMissionItem(
 void MissionController::_insertComplexMissionItemWorker(const QGeoCoordinate& mapCenterCoordinate,
     ComplexMissionItem* complexItem, int visualItemIndex, bool makeCurrentItem)
 {
-    if (qobject_cast<TransectStyleComplexItem*>(complexItem)) {
+    const bool photoPattern = qobject_cast<TransectStyleComplexItem*>(complexItem)
+        || qobject_cast<StructureScanComplexItem*>(complexItem);
+    if (photoPattern) {
         _applySurveyCameraDefaults();
     }
     complexItem->setSequenceNumber(_nextSequenceNumber());
