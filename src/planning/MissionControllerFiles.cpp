@@ -13,6 +13,7 @@
 #include "PlanItemContext.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "StructureScanComplexItem.h"
 #include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "VTOLLandingComplexItem.h"
@@ -493,6 +494,9 @@ ComplexMissionItem* MissionController::_newAreaPattern(const QString& complexIte
     }
     if (complexItemType == CorridorScanComplexItem::jsonComplexItemTypeValue) {
         return new CorridorScanComplexItem(_masterController, _flyView, QString());
+    }
+    if (complexItemType == StructureScanComplexItem::jsonComplexItemTypeValue) {
+        return new StructureScanComplexItem(_masterController, _flyView, QString());
     }
     return nullptr;
 }

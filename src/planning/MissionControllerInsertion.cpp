@@ -3,7 +3,6 @@
 #include "MissionController.h"
 
 #include "CameraSection.h"
-#include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "CorridorScanComplexItem.h"
 #include "FirmwarePlugin.h"
@@ -16,6 +15,7 @@
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "StructureScanComplexItem.h"
 #include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "VTOLLandingComplexItem.h"

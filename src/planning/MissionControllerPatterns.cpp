@@ -4,13 +4,13 @@
 #include "MissionController.h"
 
 #include "CameraSection.h"
-#include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "CorridorScanComplexItem.h"
 #include "Fact.h"
 #include "FirmwarePlugin.h"
 #include "FixedWingLandingComplexItem.h"
 #include "MissionSettingsItem.h"
+#include "StructureScanComplexItem.h"
 #include "SurveyComplexItem.h"
 #include "VTOLLandingComplexItem.h"
 #include "Vehicle.h"
@@ -43,13 +43,15 @@ bool gimbalPitchSupported(Vehicle* vehicle)
 ComplexMissionItem* MissionController::_newComplexMissionItem(const QString& itemName, const QString& kmlOrShpFile)
 {
     // Each pattern item answers to its name here: the survey, corridor scan and structure scan
-    // made over kmlOrShpFile (the structure scan still to come), the fixed-wing and VTOL landings
-    // from the plan alone.
+    // made over kmlOrShpFile, the fixed-wing and VTOL landings from the plan alone.
     if (itemName == SurveyComplexItem::name) {
         return new SurveyComplexItem(_masterController, _flyView, kmlOrShpFile);
     }
     if (itemName == CorridorScanComplexItem::name) {
         return new CorridorScanComplexItem(_masterController, _flyView, kmlOrShpFile);
+    }
+    if (itemName == StructureScanComplexItem::name) {
+        return new StructureScanComplexItem(_masterController, _flyView, kmlOrShpFile);
     }
     if (itemName == FixedWingLandingComplexItem::name) {
         return new FixedWingLandingComplexItem(_masterController, _flyView);

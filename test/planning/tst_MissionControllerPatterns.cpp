@@ -4,7 +4,6 @@
 // its survey mode, and removing the last survey or corridor scan undoes it unless the operator
 // changed it.
 #include "CameraSection.h"
-#include "ComplexItemNames.h"
 #include "ComplexMissionItem.h"
 #include "CorridorScanComplexItem.h"
 #include "FixedWingLandingComplexItem.h"
@@ -12,6 +11,7 @@
 #include "Fact.h"
 #include "MissionControllerTestFixture.h"
 #include "MissionSettingsItem.h"
+#include "StructureScanComplexItem.h"
 #include "SurveyComplexItem.h"
 
 #include <QtTest/QtTest>
@@ -119,10 +119,8 @@ void tst_MissionControllerPatterns::unknownNamesRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fromFile");
-    QTest::newRow("structure scan, no pattern yet") << StructureScanComplexItem::name << false;
     QTest::newRow("another name") << QStringLiteral("Spiral") << false;
     QTest::newRow("landing from a file") << VTOLLandingComplexItem::name << true;
-    QTest::newRow("structure scan from a file, no pattern yet") << StructureScanComplexItem::name << true;
 }
 
 void tst_MissionControllerPatterns::unknownNamesRefused()

@@ -1,0 +1,212 @@
+// The structure scan: layer altitudes, the orbit outside the outline for either winding (checked in
+// GeographicLib's plane), the mission items and their count, photos, the camera's gimbal pitch, the
+// saved start vertex and the refused versions.
+#include "MissionItem.h"
+#include "PlanItemTestFixture.h"
+#include "StructureScanComplexItem.h"
+#include "SurveyTestGeometry.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QSettings>
+#include <QtTest/QtTest>
+
+using namespace PlanItemTest;
+using namespace SurveyTest;
+
+namespace {
+
+using Points = QList<QPointF>;
+const QGeoCoordinate origin(47.2, 8.5);
+
+Points rectangle(double east, double north)
+{
+    return { { 0, 0 }, { east, 0 }, { east, north }, { 0, north } };
+}
+
+} // namespace
+
+class tst_StructureScanComplexItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void layerAltitudes_data();
+    void layerAltitudes();
+    void orbitOutsideForEitherWinding_data();
+    void orbitOutsideForEitherWinding();
+    void missionItems();
+    void photos();
+    void cameraForcesGimbalPitch();
+    void startVertexSavedAndDirty();
+    void refusedVersion();
+    void crossingOrbitRefused();
+
+private:
+    std::unique_ptr<StructureScanComplexItem> _scan(const Points& outline, double distance = 5);
+
+    std::unique_ptr<TestPlanContext> _context;
+};
+
+void tst_StructureScanComplexItem::initTestCase()
+{
+    PlanItemTest::initProcess(QStringLiteral("TalvenkoStructureScanTest"));
+}
+
+void tst_StructureScanComplexItem::init()
+{
+    // Every warning fails but the terrain of the flight-path segments, which asks tile servers this
+    // test has no network for.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!.*Network Not Available)")));
+    installTerrainRecorder();
+    QSettings().remove(StructureScanComplexItem::settingsGroup);
+    _context = std::make_unique<TestPlanContext>(autopilotPX4, mavTypeQuadrotor);
+}
+
+std::unique_ptr<StructureScanComplexItem> tst_StructureScanComplexItem::_scan(const Points& outline, double distance)
+{
+    auto scan = std::make_unique<StructureScanComplexItem>(_context.get(), false, QString());
+    scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalManualCameraName());
+    scan->cameraCalc()->distanceToSurface()->setRawValue(distance);
+    scan->structurePolygon()->appendVertices(SpherePlane(origin).toGeo(outline));
+    return scan;
+}
+
+void tst_StructureScanComplexItem::layerAltitudes_data()
+{
+    QTest::addColumn<bool>("fromTop");
+    QTest::addColumn<QList<double>>("altitudes");
+    QTest::newRow("from the top") << true << QList<double> { 90, 70, 50 };
+    QTest::newRow("from the bottom") << false << QList<double> { 60, 80, 100 };
+}
+
+void tst_StructureScanComplexItem::layerAltitudes()
+{
+    QFETCH(bool, fromTop);
+    QFETCH(QList<double>, altitudes);
+    auto scan = _scan(rectangle(30, 20));
+    scan->startFromTop()->setRawValue(fromTop);
+    scan->structureHeight()->setRawValue(100.0);
+    scan->scanBottomAlt()->setRawValue(50.0);
+    scan->cameraCalc()->adjustedFootprintFrontal()->setRawValue(20.0);
+    QCOMPARE(scan->layers()->rawValue().toInt(), 3);
+    for (int k = 0; k < 3; k++) {
+        QCOMPARE(scan->layerAltitude(k), altitudes[k]);
+    }
+    QCOMPARE(scan->topFlightAlt(), fromTop ? 90.0 : 100.0);
+    QCOMPARE(scan->bottomFlightAlt(), fromTop ? 50.0 : 60.0);
+}
+
+void tst_StructureScanComplexItem::orbitOutsideForEitherWinding_data()
+{
+    QTest::addColumn<Points>("outline");
+    const Points counterClockwise = rectangle(30, 20);
+    Points clockwise = counterClockwise;
+    std::reverse(clockwise.begin(), clockwise.end());
+    QTest::newRow("counter-clockwise") << counterClockwise;
+    QTest::newRow("clockwise") << clockwise;
+    QTest::newRow("L shape") << Points { { 0, 0 }, { 60, 0 }, { 60, 30 }, { 30, 30 }, { 30, 60 }, { 0, 60 } };
+}
+
+void tst_StructureScanComplexItem::orbitOutsideForEitherWinding()
+{
+    QFETCH(Points, outline);
+    auto scan = _scan(outline, 8);
+    const SpherePlane plane(origin);
+    const QList<QGeoCoordinate> orbit = scan->flightPolygon()->pathCoordinates();
+    QCOMPARE(orbit.count(), outline.count());
+    for (qsizetype i = 0; i < orbit.count(); i++) {
+        const QLineF edge(plane.toPlane(orbit[i]), plane.toPlane(orbit[(i + 1) % orbit.count()]));
+        const QPointF middle = edge.pointAt(0.5);
+        QVERIFY2(std::abs(distanceToOutline(middle, outline) - 8) < 0.01,
+            qPrintable(QString::number(distanceToOutline(middle, outline))));
+        QVERIFY(!insideOrOn(middle, outline));
+    }
+    QVERIFY(scan->flightPolygonProblem().isEmpty());
+}
+
+void tst_StructureScanComplexItem::missionItems()
+{
+    auto scan = _scan(rectangle(30, 20));
+    scan->setSequenceNumber(4);
+    scan->structureHeight()->setRawValue(90.0);
+    scan->scanBottomAlt()->setRawValue(50.0);
+    scan->cameraCalc()->adjustedFootprintFrontal()->setRawValue(20.0);
+    QCOMPARE(scan->layers()->rawValue().toInt(), 2);
+    QObject parent;
+    QList<MissionItem*> items;
+    scan->appendMissionItems(items, &parent);
+    QCOMPARE(items.count(), 18);
+    QCOMPARE(scan->lastSequenceNumber(), 4 + 17);
+    QCOMPARE(items.last()->sequenceNumber(), scan->lastSequenceNumber());
+    QCOMPARE(items[1]->command(), 196);
+    QCOMPARE(items[3]->command(), 206);
+    QCOMPARE(items[items.count() - 2]->command(), 197);
+    QCOMPARE(items.first()->param7(), scan->entranceAlt()->rawValue().toDouble());
+}
+
+void tst_StructureScanComplexItem::photos()
+{
+    // The orbit 5 m outside a 30 m by 20 m outline: 40 m by 30 m, 140 m around.
+    auto scan = _scan(rectangle(30, 20), 5);
+    scan->structureHeight()->setRawValue(90.0);
+    scan->scanBottomAlt()->setRawValue(50.0);
+    scan->cameraCalc()->adjustedFootprintFrontal()->setRawValue(20.0);
+    scan->cameraCalc()->adjustedFootprintSide()->setRawValue(15.0);
+    QCOMPARE(scan->cameraShots(), 18);
+}
+
+void tst_StructureScanComplexItem::cameraForcesGimbalPitch()
+{
+    auto scan = _scan(rectangle(30, 20));
+    scan->gimbalPitch()->setRawValue(-45.0);
+    scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalCustomCameraName());
+    QVERIFY(!scan->cameraCalc()->isManualCamera());
+    QCOMPARE(scan->gimbalPitch()->rawValue().toDouble(), 0.0);
+}
+
+void tst_StructureScanComplexItem::startVertexSavedAndDirty()
+{
+    auto scan = _scan(rectangle(30, 20));
+    scan->setDirty(false);
+    scan->rotateEntryPoint();
+    scan->rotateEntryPoint();
+    QVERIFY(scan->dirty());
+    QCOMPARE(scan->startVertex(), 2);
+    QJsonArray items;
+    scan->save(items);
+    auto loaded = std::make_unique<StructureScanComplexItem>(_context.get(), false, QString());
+    QString errorString;
+    QVERIFY2(loaded->load(items.first().toObject(), 3, errorString), qPrintable(errorString));
+    QCOMPARE(loaded->startVertex(), 2);
+    QVERIFY(loaded->coordinate().distanceTo(scan->coordinate()) < 0.001);
+}
+
+void tst_StructureScanComplexItem::refusedVersion()
+{
+    auto scan = _scan(rectangle(30, 20));
+    QJsonArray items;
+    scan->save(items);
+    QJsonObject object = items.first().toObject();
+    object["version"] = 2;
+    object["StructureHeight"] = 12;
+    auto other = _scan(rectangle(30, 20));
+    other->structureHeight()->setRawValue(80.0);
+    QString errorString;
+    QVERIFY(!other->load(object, 3, errorString));
+    QCOMPARE(errorString, QStringLiteral("StructureScan version 2 not supported"));
+    QCOMPARE(other->structureHeight()->rawValue().toDouble(), 80.0);
+}
+
+void tst_StructureScanComplexItem::crossingOrbitRefused()
+{
+    // A notch 4 m wide: its walls moved 8 m outward cross each other.
+    auto scan
+        = _scan({ { 0, 0 }, { 50, 0 }, { 50, 40 }, { 27, 40 }, { 27, 10 }, { 23, 10 }, { 23, 40 }, { 0, 40 } }, 8);
+    QVERIFY(!scan->flightPolygonProblem().isEmpty());
+    QCOMPARE(scan->flightPolygon()->count(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_StructureScanComplexItem)
+#include "tst_StructureScanComplexItem.moc"
