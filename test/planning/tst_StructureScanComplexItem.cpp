@@ -1,7 +1,9 @@
 // The structure scan: layer altitudes, the orbit outside the outline for either winding (checked in
 // GeographicLib's plane), the mission items and their count, photos, the camera's gimbal pitch, the
 // saved start vertex and the refused versions.
+#include "FlightPathSegment.h"
 #include "MissionItem.h"
+#include "QmlObjectListModel.h"
 #include "PlanItemTestFixture.h"
 #include "StructureScanComplexItem.h"
 #include "SurveyTestGeometry.h"
@@ -42,6 +44,7 @@ private slots:
     void startVertexSavedAndDirty();
     void refusedVersion();
     void crossingOrbitRefused();
+    void flightPathSegments();
 
 private:
     std::unique_ptr<StructureScanComplexItem> _scan(const Points& outline, double distance = 5);
@@ -206,6 +209,34 @@ void tst_StructureScanComplexItem::crossingOrbitRefused()
         = _scan({ { 0, 0 }, { 50, 0 }, { 50, 40 }, { 27, 40 }, { 27, 10 }, { 23, 10 }, { 23, 40 }, { 0, 40 } }, 8);
     QVERIFY(!scan->flightPolygonProblem().isEmpty());
     QCOMPARE(scan->flightPolygon()->count(), 0);
+}
+
+// Up from the entrance at the start vertex, around each layer with a climb between layers, and back
+// down: with a four-sided orbit and two layers, 1 + 4 + 1 + 4 + 1 segments, built once per burst.
+void tst_StructureScanComplexItem::flightPathSegments()
+{
+    auto scan = _scan(rectangle(30, 20));
+    scan->structureHeight()->setRawValue(90.0);
+    scan->scanBottomAlt()->setRawValue(50.0);
+    scan->cameraCalc()->adjustedFootprintFrontal()->setRawValue(20.0);
+    QCOMPARE(scan->layers()->rawValue().toInt(), 2);
+    QmlObjectListModel* const segments = scan->flightPathSegments();
+    QTRY_COMPARE(segments->count(), 11);
+    auto segment = [&](int index) { return segments->objectAt<FlightPathSegment*>(index); };
+    const double entrance = scan->entranceAlt()->rawValue().toDouble();
+    QCOMPARE(segment(0)->coordinate1(), segment(0)->coordinate2());
+    QCOMPARE(segment(0)->coord1AMSLAlt(), entrance);
+    QCOMPARE(segment(0)->coord2AMSLAlt(), scan->layerAltitude(0));
+    QCOMPARE(segment(5)->coord1AMSLAlt(), scan->layerAltitude(0));
+    QCOMPARE(segment(5)->coord2AMSLAlt(), scan->layerAltitude(1));
+    QCOMPARE(segment(10)->coord2AMSLAlt(), entrance);
+    for (int edge = 1; edge <= 4; edge++) {
+        QCOMPARE(segment(edge)->coord1AMSLAlt(), scan->layerAltitude(0));
+        QCOMPARE(segment(edge)->coord2AMSLAlt(), scan->layerAltitude(0));
+    }
+    // A lower outline: fewer layers, the segments follow.
+    scan->structureHeight()->setRawValue(70.0);
+    QTRY_COMPARE(segments->count(), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_StructureScanComplexItem)

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "JsonHelper.h"
+#include "KVXAppServices.h"
 #include "KVXNumericHelpers.h"
 #include "MissionFlightStatus.h"
 #include "MissionItem.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 #include <QtCore/QLineF>
+#include <QtCore/QMetaMethod>
 
 #include <cmath>
 
@@ -127,6 +129,7 @@ StructureScanComplexItem::StructureScanComplexItem(
     connect(_layersFact, &Fact::valueChanged, this, &StructureScanComplexItem::_recalcCameraShots);
     connect(_layersFact, &Fact::valueChanged, this, &StructureScanComplexItem::_recalcScanDistance);
     connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this, &StructureScanComplexItem::_flightPathChanged);
+    _connectSegmentTriggers();
     connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this, &StructureScanComplexItem::_recalcCameraShots);
     connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this, &StructureScanComplexItem::_recalcScanDistance);
     connect(
@@ -188,6 +191,71 @@ QString StructureScanComplexItem::commandDescription() const
 QString StructureScanComplexItem::commandName() const
 {
     return tr("Structure Scan");
+}
+
+void StructureScanComplexItem::_connectSegmentTriggers()
+{
+    connect(this, &StructureScanComplexItem::_updateFlightPathSegmentsSignal, this,
+        &StructureScanComplexItem::_updateFlightPathSegmentsDontCallDirectly, Qt::QueuedConnection);
+    KVXAppServices::registerCompressedSignal(
+        QMetaMethod::fromSignal(&StructureScanComplexItem::_updateFlightPathSegmentsSignal));
+    connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this,
+        &StructureScanComplexItem::_updateFlightPathSegmentsSignal);
+    for (Fact* fact : { static_cast<Fact*>(_startFromTopFact), static_cast<Fact*>(_structureHeightFact),
+             static_cast<Fact*>(_scanBottomAltFact), _cameraCalc.adjustedFootprintFrontal(),
+             static_cast<Fact*>(_entranceAltFact), static_cast<Fact*>(_layersFact) }) {
+        connect(fact, &Fact::valueChanged, this, &StructureScanComplexItem::_updateFlightPathSegmentsSignal);
+    }
+    if (_masterController) {
+        connect(_masterController, &PlanItemContext::plannedHomePositionChanged, this,
+            &StructureScanComplexItem::_updateFlightPathSegmentsSignal);
+    }
+}
+
+void StructureScanComplexItem::_segmentTerrainCollisionChanged(bool terrainCollision)
+{
+    ComplexMissionItem::_segmentTerrainCollisionChanged(terrainCollision);
+    _structurePolygon.setShowAltColor(_collidingSegmentCount != 0);
+}
+
+// Up from the entrance to the first layer, around each layer (climbing between layers at the start
+// vertex), and back down to the entrance.
+void StructureScanComplexItem::_updateFlightPathSegmentsDontCallDirectly()
+{
+    if (_collidingSegmentCount != 0) {
+        _collidingSegmentCount = 0;
+        emit terrainCollisionChanged(false);
+        _structurePolygon.setShowAltColor(false);
+    }
+    _flightPathSegments.beginReset();
+    _flightPathSegments.clearAndDeleteContents();
+    const int vertices = _flightPolygon.count();
+    if (vertices > 2) {
+        const double home = _homeAltitude();
+        const QGeoCoordinate start = _flightPolygon.vertexCoordinate(_startVertexIndex);
+        const double entrance = _entranceAltFact->rawValue().toDouble() + home;
+        const int layers = _layersFact->rawValue().toInt();
+        const auto generic = FlightPathSegment::SegmentTypeGeneric;
+        _appendFlightPathSegment(generic, start, entrance, start, layerAltitude(0) + home);
+        for (int layer = 0; layer < layers; layer++) {
+            const double altitude = layerAltitude(layer) + home;
+            if (layer > 0) {
+                _appendFlightPathSegment(generic, start, layerAltitude(layer - 1) + home, start, altitude);
+            }
+            for (int vertex = 0; vertex < vertices; vertex++) {
+                _appendFlightPathSegment(generic, _flightPolygon.vertexCoordinate(vertex), altitude,
+                    _flightPolygon.vertexCoordinate((vertex + 1) % vertices), altitude);
+            }
+        }
+        _appendFlightPathSegment(generic, start, layerAltitude(qMax(layers - 1, 0)) + home, start, entrance);
+    }
+    _flightPathSegments.endReset();
+    if (_collidingSegmentCount != 0) {
+        emit terrainCollisionChanged(true);
+    }
+    if (_masterController) {
+        emit _masterController->recalcTerrainProfile();
+    }
 }
 
 double StructureScanComplexItem::_homeAltitude() const

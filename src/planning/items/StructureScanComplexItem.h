@@ -103,6 +103,11 @@ signals:
     void bottomFlightAltChanged();
     void topFlightAltChanged();
     void flightPolygonProblemChanged();
+    // Queued and compressed: one segment rebuild follows a burst of edits.
+    void _updateFlightPathSegmentsSignal();
+
+protected slots:
+    void _segmentTerrainCollisionChanged(bool terrainCollision) override;
 
 private slots:
     void _setDirty();
@@ -117,8 +122,10 @@ private slots:
     void _signalTopBottomAltChanged();
     void _recalcScanDistance();
     void _updateWizardMode();
+    void _updateFlightPathSegmentsDontCallDirectly();
 
 private:
+    void _connectSegmentTriggers();
     double _homeAltitude() const;
     double _closedPerimeter() const;
     void _setFlightPolygonProblem(const QString& problem);
