@@ -1,6 +1,7 @@
 // The grid survey's transects on the ground: spacing, clipping, direction and order checked against
 // GeographicLib's plane on the survey's sphere and the WGS-84 geodesic; hover points, entry
 // location, alternate transects, the cross pass, photo counts and areas that give nothing.
+#include "KMLPlanDocument.h"
 #include "MissionFlightStatus.h"
 #include "PlanItemTestFixture.h"
 #include "SurveyComplexItem.h"
@@ -89,6 +90,7 @@ private slots:
     void badAreasGiveNothing_data();
     void badAreasGiveNothing();
     void dragRebuildsOncePerPass();
+    void surveyAreaInThePlanKml();
 
 private:
     std::unique_ptr<SurveyComplexItem> _survey(
@@ -428,6 +430,18 @@ void tst_SurveyComplexItem::dragRebuildsOncePerPass()
     QVERIFY(survey->dirty());
     // The grid follows the last position: the east edge now at 300 m at the top.
     QCOMPARE(survey->transects().count(), 10);
+}
+
+// A plan's KML export draws the survey's area as its own placemark.
+void tst_SurveyComplexItem::surveyAreaInThePlanKml()
+{
+    auto survey = _survey(rectangle(210, 100), 30);
+    KMLPlanDocument document;
+    survey->addKMLVisuals(document);
+    const QString kml = document.toString(1);
+    QVERIFY2(kml.contains(QStringLiteral("<name>Survey Area</name>")), qPrintable(kml));
+    QVERIFY(kml.contains(QStringLiteral("#SurveyPolygonStyle")));
+    QVERIFY(kml.contains(QStringLiteral("<Polygon>")));
 }
 
 QTEST_GUILESS_MAIN(tst_SurveyComplexItem)

@@ -2,6 +2,7 @@
 
 #include "JsonHelper.h"
 #include "KMLDocumentBuilder.h"
+#include "KMLPlanDocument.h"
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "KVXNumericHelpers.h"
@@ -449,6 +450,11 @@ void TransectStyleComplexItem::addSurveyAreaKML(KMLDocumentBuilder& document) co
     placemark.appendChild(_surveyAreaPolygon.toKmlPolygonElement(document));
     document.addTextElement(placemark, QStringLiteral("styleUrl"), QStringLiteral("#%1").arg("SurveyPolygonStyle"));
     document.addToDocument(placemark);
+}
+
+void TransectStyleComplexItem::addKMLVisuals(KMLPlanDocument& domDocument)
+{
+    addSurveyAreaKML(domDocument);
 }
 
 void TransectStyleComplexItem::_save(QJsonObject& complexObject)

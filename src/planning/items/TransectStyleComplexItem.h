@@ -95,6 +95,7 @@ public:
 
     // The survey area as a KML placemark, styled "SurveyPolygonStyle".
     void addSurveyAreaKML(KMLDocumentBuilder& document) const;
+    void addKMLVisuals(KMLPlanDocument& domDocument) override;
 
     // VisualMissionItem
     bool dirty() const override { return _dirty; }

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Layouts
+
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.ScreenTools
+
+// The camera of a photo pattern: brand and model of a known camera, or a custom camera's optics.
+ColumnLayout {
+    id: root
+
+    property var cameraCalc: null
+
+    readonly property bool _manual: cameraCalc ? cameraCalc.isManualCamera : true
+    readonly property bool _custom: cameraCalc ? cameraCalc.isCustomCamera : false
+
+    spacing: ScreenTools.defaultFontPixelHeight / 2
+
+    KVXComboBox {
+        objectName: "cameraBrand"
+        Layout.fillWidth: true
+        model: root.cameraCalc ? root.cameraCalc.cameraBrandList : []
+        currentIndex: root.cameraCalc ? model.indexOf(root.cameraCalc.cameraBrand) : -1
+        onActivated: (index) => root.cameraCalc.cameraBrand = model[index]
+    }
+
+    KVXComboBox {
+        objectName: "cameraModel"
+        Layout.fillWidth: true
+        visible: !root._manual && !root._custom
+        model: root.cameraCalc ? root.cameraCalc.cameraModelList : []
+        currentIndex: root.cameraCalc ? model.indexOf(root.cameraCalc.cameraModel) : -1
+        onActivated: (index) => root.cameraCalc.cameraModel = model[index]
+    }
+
+    RowLayout {
+        objectName: "cameraOrientation"
+        visible: !root._manual && root.cameraCalc && !root.cameraCalc.fixedOrientation.rawValue
+        spacing: ScreenTools.defaultFontPixelWidth
+
+        KVXRadioButton {
+            text: qsTr("Landscape")
+            checked: root.cameraCalc ? !!root.cameraCalc.landscape.rawValue : true
+            onClicked: root.cameraCalc.landscape.rawValue = true
+        }
+        KVXRadioButton {
+            text: qsTr("Portrait")
+            checked: root.cameraCalc ? !root.cameraCalc.landscape.rawValue : false
+            onClicked: root.cameraCalc.landscape.rawValue = false
+        }
+    }
+
+    GridLayout {
+        objectName: "cameraOptics"
+        Layout.fillWidth: true
+        visible: !root._manual
+        enabled: root._custom
+        columns: 3
+        columnSpacing: ScreenTools.defaultFontPixelWidth
+        rowSpacing: ScreenTools.defaultFontPixelHeight / 4
+
+        KVXLabel { text: "" }
+        KVXLabel { text: qsTr("Width") }
+        KVXLabel { text: qsTr("Height") }
+
+        KVXLabel { text: qsTr("Sensor") }
+        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
+        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
+
+        KVXLabel { text: qsTr("Image") }
+        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
+        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
+
+        KVXLabel { text: qsTr("Focal length") }
+        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
+        Item { width: 1; height: 1 }
+    }
+}
