@@ -3,6 +3,8 @@
 #include "AppSettings.h"
 #include "Fact.h"
 #include "GStreamer.h"
+#include "Gimbal.h"
+#include "GimbalController.h"
 #include "KVXAppServices.h"
 #include "KVXCameraManager.h"
 #include "KVXCorePlugin.h"
@@ -532,4 +534,7 @@ void registerCameraQmlTypes()
         "Korvane.Vehicle", 1, 0, "KVXCameraManager", QStringLiteral("Reference only"));
     qmlRegisterUncreatableType<KVXVideoStreamInfo>(
         "Korvane.Vehicle", 1, 0, "KVXVideoStreamInfo", QStringLiteral("Reference only"));
+    qmlRegisterUncreatableType<GimbalController>(
+        "Korvane.Vehicle", 1, 0, "GimbalController", QStringLiteral("Reference only"));
+    qmlRegisterUncreatableType<Gimbal>("Korvane.Vehicle", 1, 0, "Gimbal", QStringLiteral("Reference only"));
 }

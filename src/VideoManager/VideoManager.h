@@ -199,6 +199,6 @@ private:
 
 // "Korvane.VideoManager" 1.0 VideoManager and "Korvane" 1.0 VideoReceiver, both uncreatable.
 void registerVideoQmlTypes();
-// The camera types of "Korvane.Vehicle", uncreatable: MavlinkCameraControl, KVXCameraManager,
-// KVXVideoStreamInfo.
+// The camera and gimbal types of "Korvane.Vehicle", uncreatable: MavlinkCameraControl,
+// KVXCameraManager, KVXVideoStreamInfo, GimbalController, Gimbal.
 void registerCameraQmlTypes();

@@ -362,6 +362,7 @@ const QVariantList& FirmwarePlugin::toolIndicators(Vehicle*)
             "qrc:/toolbar/VehicleGPSIndicator.qml",
             "qrc:/toolbar/TelemetryRSSIIndicator.qml",
             "qrc:/toolbar/RCRSSIIndicator.qml",
+            "qrc:/toolbar/GimbalIndicator.qml",
             "qrc:/qml/Korvane/Controls/BatteryIndicator.qml",
             "qrc:/qml/Korvane/Controls/CustomIndicator.qml",
         };

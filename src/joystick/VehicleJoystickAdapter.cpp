@@ -2,6 +2,7 @@
 
 #include "CameraJoystick.h"
 #include "FirmwarePlugin.h"
+#include "GimbalController.h"
 #include "Joystick.h"
 #include "JoystickManager.h"
 #include "KVXLoggingCategory.h"
@@ -11,7 +12,6 @@
 
 #include <QtCore/QSettings>
 
-KVX_DECLARE_LOGGING_CATEGORY(JoystickLog)
 
 VehicleJoystickAdapter::VehicleJoystickAdapter(Vehicle& vehicle, JoystickManager& joysticks, QObject* parent)
     : JoystickVehicle(parent)
@@ -177,39 +177,51 @@ void VehicleJoystickAdapter::sendMavlinkAction(const MavlinkAction& action)
     action.sendTo(_vehicle);
 }
 
-void VehicleJoystickAdapter::_noGimbal(const char* action) const
+GimbalController* VehicleJoystickAdapter::_gimbalController() const
 {
-    qCDebug(JoystickLog) << action << "ignored: the vehicle has no gimbal controller";
+    return _vehicle ? _vehicle->gimbalController() : nullptr;
 }
 
-void VehicleJoystickAdapter::gimbalPitchStart(int)
+void VehicleJoystickAdapter::gimbalPitchStart(int direction)
 {
-    _noGimbal("gimbalPitchStart");
+    if (GimbalController* const gimbals = _gimbalController()) {
+        gimbals->gimbalPitchStart(direction);
+    }
 }
 
-void VehicleJoystickAdapter::gimbalYawStart(int)
+void VehicleJoystickAdapter::gimbalYawStart(int direction)
 {
-    _noGimbal("gimbalYawStart");
+    if (GimbalController* const gimbals = _gimbalController()) {
+        gimbals->gimbalYawStart(direction);
+    }
 }
 
 void VehicleJoystickAdapter::gimbalPitchStop()
 {
-    _noGimbal("gimbalPitchStop");
+    if (GimbalController* const gimbals = _gimbalController()) {
+        gimbals->gimbalPitchStop();
+    }
 }
 
 void VehicleJoystickAdapter::gimbalYawStop()
 {
-    _noGimbal("gimbalYawStop");
+    if (GimbalController* const gimbals = _gimbalController()) {
+        gimbals->gimbalYawStop();
+    }
 }
 
 void VehicleJoystickAdapter::centerGimbal()
 {
-    _noGimbal("centerGimbal");
+    if (GimbalController* const gimbals = _gimbalController()) {
+        gimbals->centerGimbal();
+    }
 }
 
-void VehicleJoystickAdapter::gimbalYawLock(bool)
+void VehicleJoystickAdapter::gimbalYawLock(bool lock)
 {
-    _noGimbal("gimbalYawLock");
+    if (GimbalController* const gimbals = _gimbalController()) {
+        gimbals->gimbalYawLock(lock);
+    }
 }
 
 bool VehicleJoystickAdapter::joysticksAvailable() const

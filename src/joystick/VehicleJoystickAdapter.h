@@ -15,6 +15,7 @@
 
 #include "JoystickManager.h"
 
+class GimbalController;
 class JoystickManager;
 class MultiVehicleManager;
 class Vehicle;
@@ -66,8 +67,8 @@ public:
 private:
     void _activeJoystickChanged();
     void _relayCameraActions();
-    // The vehicle has no gimbal controller yet: the gimbal actions are only logged.
-    void _noGimbal(const char* action) const;
+    // The vehicle's gimbal controller, which carries out the gimbal actions; null once the vehicle is gone.
+    GimbalController* _gimbalController() const;
 
     Vehicle* const _vehicleForSend; // outlives the adapter (its parent); read from the polling thread
     QPointer<Vehicle> _vehicle;

@@ -9,6 +9,8 @@
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginInstanceData.h"
 #include "FirmwarePluginManager.h"
+#include "GimbalController.h"
+#include "GimbalVehicleAdapter.h"
 #include "HealthAndArmingCheckReport.h"
 #include "InitialConnectStateMachine.h"
 #include "KVXAppServices.h"
@@ -175,6 +177,9 @@ Vehicle::~Vehicle()
         delete _vehicleServices.back().second.data();
         _vehicleServices.pop_back();
     }
+    // The gimbals next: their fact groups leave the vehicle's groups with them.
+    delete _gimbalController;
+    _gimbalController = nullptr;
     // The cameras next: their timers and command results must not outlive the vehicle's parts.
     delete _cameraManager;
     _cameraManager = nullptr;
@@ -203,6 +208,7 @@ void Vehicle::_commonSetUp()
     _parameterManager = new ParameterManager(std::make_unique<VehicleParameterInterface>(*this), this);
     _setUpInitialConnect();
     _setUpTelemetryServices();
+    _gimbalController = new GimbalController(std::make_unique<GimbalVehicleAdapter>(*this), this);
     // Which modes are offered can depend on the advanced user interface.
     if (KVXCorePlugin* const corePlugin = KVXCorePlugin::instance()) {
         connect(corePlugin, &KVXCorePlugin::showAdvancedUIChanged, this, &Vehicle::flightModesChanged);
@@ -224,6 +230,19 @@ void Vehicle::_commonSetUp()
     _applySubmarineVideoDefault();
     _setUpStateBookkeeping();
     _setUpOperations();
+}
+
+void Vehicle::addServiceFactGroup(FactGroup* group, const QString& name)
+{
+    if (_nameToFactGroupMap.contains(name)) {
+        qCWarning(VehicleLog) << "A fact group of that name exists already:" << name;
+        return;
+    }
+    _addFactGroup(group, name);
+    connect(group, &QObject::destroyed, this, [this, name] {
+        _nameToFactGroupMap.remove(name);
+        emit factGroupNamesChanged();
+    });
 }
 
 void Vehicle::_lookUpFirmwarePlugin()

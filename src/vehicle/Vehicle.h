@@ -76,6 +76,7 @@ class VehicleMetadataServices;
 class VehicleObjectAvoidance;
 class MAVLinkLogManager;
 class TelemetryServiceVehicle;
+class GimbalController;
 class VehicleTelemetryServiceInterface;
 
 namespace events::parser {
@@ -85,6 +86,7 @@ class ParsedEvent;
 Q_MOC_INCLUDE("AutoPilotPlugin.h")
 Q_MOC_INCLUDE("Autotune.h")
 Q_MOC_INCLUDE("KVXCameraManager.h")
+Q_MOC_INCLUDE("GimbalController.h")
 Q_MOC_INCLUDE("HealthAndArmingCheckReport.h")
 Q_MOC_INCLUDE("ParameterManager.h")
 Q_MOC_INCLUDE("QmlObjectListModel.h")
@@ -141,6 +143,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
     Q_PROPERTY(MAVLinkLogManager* mavlinkLogManager READ mavlinkLogManager CONSTANT)
     Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
+    Q_PROPERTY(GimbalController* gimbalController READ gimbalController CONSTANT)
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
@@ -342,9 +345,14 @@ public:
     MAVLinkLogManager* mavlinkLogManager() const;
     TelemetryServiceVehicle* telemetryServiceVehicle() const;
     KVXCameraManager* cameraManager() const { return _cameraManager; }
+    // The vehicle's gimbals (every vehicle has one controller).
+    GimbalController* gimbalController() const { return _gimbalController; }
     FactGroup* vehicleFactGroup() { return this; }
     // A fact group the firmware plugin made for this vehicle alone; the caller keeps ownership.
     void addFirmwareFactGroup(FactGroup* group, const QString& name) { _addFactGroup(group, name); }
+    // A fact group of one of the vehicle's services (a gimbal); the service keeps ownership, and the
+    // vehicle forgets the group when it is destroyed.
+    void addServiceFactGroup(FactGroup* group, const QString& name);
     HealthAndArmingCheckReport* healthAndArmingCheckReport() const { return _healthAndArmingCheckReport; }
 
     // The component's events metadata (the component-information download delivers it): its event
@@ -860,6 +868,7 @@ private:
     VehicleTelemetryServiceInterface* _telemetryServiceVehicle = nullptr;
     AutoPilotPlugin* _autopilotPlugin = nullptr; // deleted explicitly in the destructor
     KVXCameraManager* _cameraManager = nullptr;
+    GimbalController* _gimbalController = nullptr; // deleted explicitly in the destructor
     HealthAndArmingCheckReport* _healthAndArmingCheckReport = nullptr;
     std::map<uint8_t, EventHandler*> _eventHandlers; // children, one per component that has events
     VehicleCommandQueue* _commandQueue = nullptr;

@@ -520,7 +520,8 @@ void tst_PX4FirmwarePlugin::indicators()
     QCOMPARE(urls,
         QStringList({ "qrc:/PX4/Indicators/PX4FlightModeIndicator.qml", "qrc:/toolbar/MessageIndicator.qml",
             "qrc:/toolbar/VehicleGPSIndicator.qml", "qrc:/toolbar/TelemetryRSSIIndicator.qml",
-            "qrc:/toolbar/RCRSSIIndicator.qml", "qrc:/PX4/Indicators/PX4BatteryIndicator.qml",
+            "qrc:/toolbar/RCRSSIIndicator.qml", "qrc:/toolbar/GimbalIndicator.qml",
+            "qrc:/PX4/Indicators/PX4BatteryIndicator.qml",
             "qrc:/qml/Korvane/Controls/CustomIndicator.qml" }));
     QCOMPARE(plugin->mainStatusIndicatorContentItem(vehicle.get()).toUrl(),
         QUrl(QStringLiteral("qrc:/PX4/Indicators/PX4MainStatusIndicatorContentItem.qml")));

@@ -5,7 +5,7 @@
 
 cmake_minimum_required(VERSION 3.16)
 
-set(areas parameters metadata events firmware FirmwarePlugin vehicle)
+set(areas parameters metadata events firmware FirmwarePlugin gimbal vehicle)
 set(managers MAVLinkProtocol LinkManager MultiVehicleManager SettingsManager)
 set(failures "")
 

@@ -56,6 +56,8 @@
 //   TestVehicleCalibration(vehicle) answers PX4's calibration commands and plays scripted status texts.
 //   TestVehicleCamera(vehicle, 100) is a MAVLink camera component: heartbeats, camera messages on
 //   request or on cue, dropped requests, and every COMMAND_LONG addressed to it recorded.
+//   TestVehicleGimbal(vehicle, 1, 154) is a gimbal manager (component 1) with its device (154):
+//   manager information, status and device attitude on request or on cue, commands recorded.
 //
 // ArduPilot
 //   setArduPilot(vehicleType)                   // autopilot 3 (MAV_AUTOPILOT_ARDUPILOTMEGA) and type

@@ -8,7 +8,8 @@ import Korvane.Location
 import Korvane.ScreenTools
 
 // One vehicle on the map: an arrow pointing along its heading (a dot while it reports none), with
-// its id beside it when several vehicles are shown. Hidden while the vehicle has no position.
+// its id beside it when several vehicles are shown, and (when the gimbal settings say so) a mark
+// where its active gimbal looks. Hidden while the vehicle has no position.
 MapQuickItem {
     id: root
 
@@ -25,6 +26,11 @@ MapQuickItem {
     readonly property bool hasPosition: _coordinate.isValid
     readonly property real heading: vehicle ? FactValueText.number(vehicle, "heading") : NaN
     readonly property real _size: ScreenTools.defaultFontPixelHeight * (isActive ? 2.6 : 2.0)
+    readonly property var _gimbalSettings: Korvane.settingsManager ? Korvane.settingsManager.gimbalControllerSettings : null
+    readonly property var _gimbal: vehicle && vehicle.gimbalController ? vehicle.gimbalController.activeGimbal : null
+    readonly property real _gimbalAzimuth: _gimbal ? Number(_gimbal.absoluteYaw.rawValue) : NaN
+    readonly property bool _showGimbalAzimuth: _gimbalSettings !== null
+        && _gimbalSettings.showAzimuthIndicatorOnMap.rawValue === true && !isNaN(_gimbalAzimuth)
 
     visible: hasPosition
     coordinate: hasPosition ? _coordinate : QtPositioning.coordinate()
@@ -54,6 +60,30 @@ MapQuickItem {
                 PathLine { x: _arrow.width / 2; y: _arrow.height * 0.72 }
                 PathLine { x: _arrow.width * 0.08; y: _arrow.height }
                 PathLine { x: _arrow.width / 2; y: 0 }
+            }
+        }
+
+        // The gimbal's azimuth: a small wedge just outside the vehicle's icon.
+        Shape {
+            id: _gimbalMark
+            objectName: "gimbalAzimuthMark"
+            anchors.centerIn: parent
+            width: parent.width * 1.7
+            height: width
+            visible: root._showGimbalAzimuth
+            rotation: root._gimbalAzimuth - (root.map ? root.map.bearing : 0)
+            antialiasing: true
+            layer.enabled: true
+            layer.samples: 4
+
+            ShapePath {
+                strokeColor: "black"
+                strokeWidth: 1
+                fillColor: "#4fc3f7"
+                startX: _gimbalMark.width / 2; startY: 0
+                PathLine { x: _gimbalMark.width * 0.62; y: _gimbalMark.height * 0.12 }
+                PathLine { x: _gimbalMark.width * 0.38; y: _gimbalMark.height * 0.12 }
+                PathLine { x: _gimbalMark.width / 2; y: 0 }
             }
         }
 

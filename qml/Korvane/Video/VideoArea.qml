@@ -20,6 +20,12 @@ Rectangle {
     readonly property bool _hasVideo: videoManager.hasVideo
     readonly property bool _showFlowImage: !_hasVideo && activeVehicle !== null && activeVehicle.flowImageIndex > 0
     readonly property real _aspectRatio: videoManager.aspectRatio > 0 ? videoManager.aspectRatio : 16 / 9
+    readonly property var _gimbalSettings: Korvane.settingsManager ? Korvane.settingsManager.gimbalControllerSettings : null
+    readonly property var _gimbalController: activeVehicle ? activeVehicle.gimbalController : null
+    readonly property bool _onScreenGimbalControl: _gimbalSettings !== null
+        && _gimbalSettings.EnableOnScreenControl.rawValue === true
+        && _gimbalController !== null && _gimbalController.activeGimbal !== null
+    readonly property bool _clickAndDrag: _gimbalSettings !== null && Number(_gimbalSettings.ControlType.rawValue) === 1
 
     color: "black"
     border.color: _palette.text
@@ -54,6 +60,51 @@ Rectangle {
             width: parent.width / 3
             height: width / (root.videoManager.thermalAspectRatio > 0 ? root.videoManager.thermalAspectRatio : 1)
             visible: root._hasVideo && root.videoManager.hasThermal
+        }
+    }
+
+    // The on-screen gimbal control: a click points the active gimbal at the spot; in drag mode the
+    // offset from where the press began moves it, every 100 ms while held. Fractions of the picture,
+    // -1 to 1, right and up positive.
+    MouseArea {
+        id: _gimbalControl
+        objectName: "gimbalOnScreenControl"
+        anchors.fill: _frame
+        enabled: root._onScreenGimbalControl
+        cursorShape: enabled ? Qt.CrossCursor : Qt.ArrowCursor
+
+        property point _pressPoint
+
+        function _clamp(value) { return Math.max(-1, Math.min(1, value)) }
+
+        onPressed: function(mouse) {
+            _pressPoint = Qt.point(mouse.x, mouse.y)
+            if (root._clickAndDrag) {
+                _dragTimer.start()
+            }
+        }
+        onReleased: _dragTimer.stop()
+        onCanceled: _dragTimer.stop()
+        onClicked: function(mouse) {
+            if (!root._clickAndDrag && width > 0 && height > 0) {
+                root._gimbalController.gimbalOnScreenControl(_clamp(mouse.x / width * 2 - 1),
+                                                             _clamp(1 - mouse.y / height * 2), true, false, false)
+            }
+        }
+
+        Timer {
+            id: _dragTimer
+            interval: 100
+            repeat: true
+            onTriggered: {
+                if (!root._gimbalController || _gimbalControl.width <= 0 || _gimbalControl.height <= 0) {
+                    return
+                }
+                var dx = (_gimbalControl.mouseX - _gimbalControl._pressPoint.x) / (_gimbalControl.width / 2)
+                var dy = (_gimbalControl._pressPoint.y - _gimbalControl.mouseY) / (_gimbalControl.height / 2)
+                root._gimbalController.gimbalOnScreenControl(_gimbalControl._clamp(dx), _gimbalControl._clamp(dy),
+                                                             false, true, true)
+            }
         }
     }
 

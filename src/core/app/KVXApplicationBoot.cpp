@@ -139,8 +139,9 @@ void KVXApplication::_registerQmlTypes()
     registerVehicleSetupQmlTypes();
     registerViewer3DQmlTypes();
 
-    // The set-up's own registrations. GimbalController joins in its place as its area arrives; AutoPilotPlugin, VehicleComponent and the shared setup
-    // controllers come with registerVehicleSetupQmlTypes above.
+    // The set-up's own registrations. GimbalController comes with the camera types above;
+    // AutoPilotPlugin, VehicleComponent and the shared setup controllers with
+    // registerVehicleSetupQmlTypes.
     qmlRegisterType<LogDownloadController>("Korvane.Controllers", 1, 0, "LogDownloadController");
     qmlRegisterType<FirmwareUpgradeController>("Korvane.Controllers", 1, 0, "FirmwareUpgradeController");
     qmlRegisterType<GeoTagController>("Korvane.Controllers", 1, 0, "GeoTagController");
