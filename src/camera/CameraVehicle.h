@@ -3,7 +3,8 @@
 // What the cameras need of their vehicle and of the ground station around it: the vehicle's id and
 // its camera messages, commands to a camera component (with their outcomes), message requests, the
 // simple camera trigger, the firmware plugin's camera factory, the live video (through CameraVideo),
-// the two settings the cameras read, whether the vehicle is the active one, and the active
+// the settings the cameras read, where definition files are kept, MAVLink FTP downloads, the
+// customisation plug-in's definition files, whether the vehicle is the active one, and the active
 // joystick's camera actions. CameraVehicleAdapter provides it for a Vehicle; tests give their own.
 // Each camera manager owns its one; the cameras it makes use it for their lifetime.
 //
@@ -13,6 +14,8 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+
+class QFile;
 
 #include <functional>
 
@@ -42,6 +45,7 @@ struct CameraTiming {
     int recordTimeTickMs = 333;
     int resetParamsMs = 500;
     int resetSettingsMs = 2500;
+    int queuedParamsMs = 500; // the re-reads a definition's update rules ask for, gathered this long
 };
 
 class CameraVehicle : public QObject
@@ -82,6 +86,34 @@ public:
     virtual Fact* showSimpleCameraControl() const = 0;
     // Where local photos go: the application's save path followed by "/Photo".
     virtual QString photoSavePath() const = 0;
+
+    // Where camera definition files are kept: the application's parameter directory; empty when
+    // there is none (definitions are then not cached).
+    virtual QString parameterSavePath() const { return QString(); }
+    using FileHandler = std::function<void(const QString& localFile, const QString& errorMsg)>;
+    // MAVLink FTP download of a camera component's file into directory/fileName, its size checked
+    // against the one announced. True when it started: the handler is then called once (the error
+    // text empty on success), only while context lives. False when refused (another transfer runs,
+    // a bad address or name, no vehicle).
+    virtual bool downloadFile(QObject* context, const FileHandler& handler, int componentId, const QString& uri,
+        const QString& directory, const QString& fileName)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(handler)
+        Q_UNUSED(componentId)
+        Q_UNUSED(uri)
+        Q_UNUSED(directory)
+        Q_UNUSED(fileName)
+        return false;
+    }
+    // The customisation plug-in's own definition file for a camera model, set on file; false when it
+    // offers none.
+    virtual bool localCameraDefinitionFile(const QString& model, QFile& file) const
+    {
+        Q_UNUSED(model)
+        Q_UNUSED(file)
+        return false;
+    }
 
     virtual bool isActiveVehicle() const = 0;
     // Null without a joystick.

@@ -1,5 +1,6 @@
 #include "VehicleCameraControl.h"
 
+#include "CameraDefinitionCache.h"
 #include "CameraVehicle.h"
 #include "CameraVideo.h"
 #include "KVXCameraManager.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtQml/QQmlEngine>
 
 #include <cmath>
@@ -117,23 +119,20 @@ VehicleCameraControl::VehicleCameraControl(
     _trackingStatus = TrackingStatus(tracking);
 
     if (!_definitionUri.isEmpty()) {
-        // Definition files are not fetched here: the camera goes on as a basic one.
-        qCDebug(CameraControlLog) << "Camera definition" << _definitionUri << "not loaded; a basic camera";
-        emit dataReady(QByteArray());
+        const QString name = CameraDefinitionCache::fileName(_vendor, _modelName, info.cam_definition_version);
+        _cacheFile = CameraDefinitionCache::pathInside(_vehicle.parameterSavePath(), name);
+        if (_cacheFile.isEmpty()) {
+            qCWarning(CameraControlLog).noquote()
+                << "Camera definition is not cached for vendor" << _vendor << "model" << _modelName;
+        }
+        // Ends in dataReady: at once from the cache, later after a download.
+        _fetchDefinition(_definitionUri);
     } else {
         _completeInitialization();
     }
 }
 
 VehicleCameraControl::~VehicleCameraControl() = default;
-
-void VehicleCameraControl::_onDefinitionData(const QByteArray& data)
-{
-    if (!data.isEmpty()) {
-        qCDebug(CameraControlLog) << "Camera definition of" << data.size() << "bytes not read";
-    }
-    _completeInitialization();
-}
 
 void VehicleCameraControl::_completeInitialization()
 {
@@ -153,6 +152,11 @@ void VehicleCameraControl::_completeInitialization()
     QTimer::singleShot(timing.storageMs, this, &VehicleCameraControl::_requestStorageInfo);
     _captureStatusTimer.start(timing.captureStatusMs);
     emit infoChanged();
+    if (_netManager) {
+        // Possibly inside its reply's finished signal.
+        _netManager->deleteLater();
+        _netManager = nullptr;
+    }
 }
 
 void VehicleCameraControl::_paramDone()

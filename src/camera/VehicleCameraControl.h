@@ -7,9 +7,12 @@
 // turns the operator's and the joystick's operations into commands. The photo and thermal-view
 // choices are kept at the root of the settings file, shared by every camera.
 //
-// A camera definition file (named by the information's URI) and its parameters are not read yet:
-// every camera is a basic one; _onDefinitionData, _requestAllParameters, _requestQueuedParameters and
-// parameterFactChanged are where they hook in.
+// A camera whose information names a definition file gets it once: from the cache in the parameter
+// directory, over http(s) or from the camera over MAVLink FTP (".xz"/".lzma" decompressed). It is
+// parsed, localised in the parsed document for the user's language, and each of its parameters
+// becomes a fact of this group with a KVXCameraParamIO that keeps it in step with the camera. The
+// rules the options carry (exclusions, ranges, updates) then follow every change of those facts.
+// Whatever goes wrong on the way is logged and the camera goes on as a basic one.
 //
 // Threading: GUI thread only. Owned by its camera manager; QML never takes ownership.
 
@@ -17,10 +20,19 @@
 #include "mavlink_types.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMap>
 #include <QtCore/QTimer>
 
 class CameraVehicle;
 class KVXCameraManager;
+class KVXCameraOptionExclusion;
+class KVXCameraOptionRange;
+class KVXCameraParamIO;
+class QDomDocument;
+class QFile;
+class QDomElement;
+class QDomNodeList;
+class QNetworkAccessManager;
 
 class VehicleCameraControl : public MavlinkCameraControl
 {
@@ -33,6 +45,10 @@ public:
 
     const mavlink_message_t& cameraInformation() const { return _cameraInformation; }
     QString definitionUri() const { return _definitionUri; }
+    // The definition's cache file; empty when the camera's names give none.
+    QString cacheFile() const { return _cacheFile; }
+    // Names of the definition parameters that are settings, in file order.
+    QStringList settings() const { return _settings; }
 
     // The root keys of the shared camera choices.
     static const char* photoCaptureModeKey;
@@ -156,7 +172,8 @@ protected:
     virtual void _requestCameraSettings();
     // The definition file's parameters; none while definition files are not read.
     virtual void _requestAllParameters() { }
-    virtual void _requestQueuedParameters() { }
+    // The re-reads the update rules gathered.
+    virtual void _requestQueuedParameters();
     virtual void _requestCaptureStatus();
     virtual void _requestStorageInfo();
     virtual void _onCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
@@ -167,6 +184,29 @@ protected:
     virtual void _requestCurrentStreamStatus();
     virtual void _updateRecordTime();
     virtual void _startStreamInfoRequests();
+
+    // Obtaining and loading the definition file.
+    void _fetchDefinition(const QString& uri);
+    void _httpRequest(const QString& uri);
+    // The sender is the network reply.
+    virtual void _onDefinitionDownloadFinished();
+    void _onFtpDownloadComplete(const QString& localFile, const QString& errorMsg);
+    bool _loadCameraDefinitionFile(const QByteArray& bytes);
+    bool _handleLocalization(QDomDocument& document);
+    bool _replaceLocaleStrings(const QDomElement& locale, QDomDocument& document);
+    bool _loadSettings(const QDomNodeList& parameters);
+    bool _loadNameValue(const QDomElement& option, const QString& factName, const FactMetaData& metaData,
+        QString& optName, QString& optValue, QVariant& optVariant);
+    QStringList _loadExclusions(const QDomElement& option);
+    bool _loadRanges(const QDomElement& option, const QString& factName, const QString& paramValue);
+    QStringList _loadUpdates(const QDomElement& parameter);
+
+    // The option rules.
+    void _updateActiveList();
+    void _updateRanges(Fact* fact);
+    bool _processConditionTest(const QString& conditionTest);
+    bool _processCondition(const QString& condition);
+    void _loadRangeValues();
 
 private:
     // CAMERA_CAP_FLAGS.
@@ -192,6 +232,11 @@ private:
     void _grabLocalPhoto();
     static QRectF _trackingRectFromStatus(const __mavlink_camera_tracking_image_status_t& tracking);
     static void _writeSetting(const char* key, const QVariant& value);
+    // A fact of the definition; null when it names none.
+    Fact* _definitionFact(const QString& name) const { return _nameToFactMap.value(name, nullptr); }
+    // At most the size cap; false (logged) when unreadable or larger.
+    bool _readDefinitionFile(QFile& file, QByteArray& bytes, const char* readError);
+    bool _loadParameter(const QDomElement& parameter, const QString& factName);
 
     CameraVehicle& _vehicle;
     int _componentId = 0;
@@ -221,6 +266,16 @@ private:
     PhotoCaptureStatus _photoCaptureStatus = PHOTO_CAPTURE_STATUS_UNDEFINED;
     QStringList _activeSettings;
     QStringList _settings; // the definition's controllable parameters
+    QString _cacheFile;
+    bool _cached = false; // the definition came from the cache, which is not written again
+    QNetworkAccessManager* _netManager = nullptr; // child, only while a definition download runs
+    QMap<QString, KVXCameraParamIO*> _paramIO; // children
+    QMap<QString, QStringList> _originalOptNames;
+    QMap<QString, QVariantList> _originalOptValues;
+    QList<KVXCameraOptionExclusion*> _valueExclusions; // children
+    QList<KVXCameraOptionRange*> _optionRanges; // children
+    QMap<QString, QStringList> _requestUpdates;
+    QStringList _updatesToRequest;
     QTimer _captureStatusTimer;
     int _cameraSettingsRequestCount = 0;
     int _storageInfoRetries = 0;

@@ -35,6 +35,11 @@ public:
     CameraVideo* video() const override;
     Fact* showSimpleCameraControl() const override;
     QString photoSavePath() const override;
+    QString parameterSavePath() const override;
+    // Through the vehicle's one FTP manager: refused while it runs another transfer.
+    bool downloadFile(QObject* context, const FileHandler& handler, int componentId, const QString& uri,
+        const QString& directory, const QString& fileName) override;
+    bool localCameraDefinitionFile(const QString& model, QFile& file) const override;
     bool isActiveVehicle() const override;
     // The camera actions of the joystick that flies this vehicle (none without the joystick service).
     CameraJoystick* activeJoystick() const override;

@@ -10,6 +10,7 @@
 #include "Fact.h"
 #include "VehicleCameraControl.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 
@@ -89,6 +90,26 @@ public:
     CameraVideo* video() const override { return hasVideoObject ? const_cast<FakeCameraVideo*>(&fakeVideo) : nullptr; }
     Fact* showSimpleCameraControl() const override { return const_cast<Fact*>(&showSimple); }
     QString photoSavePath() const override { return photoPath; }
+    QString parameterSavePath() const override { return parameterPath; }
+    // Recorded; the test answers through the handler (or refuses with refuseDownloads).
+    bool downloadFile(QObject* context, const FileHandler& handler, int componentId, const QString& uri,
+        const QString& directory, const QString& fileName) override
+    {
+        if (refuseDownloads) {
+            return false;
+        }
+        downloads << Download { QPointer<QObject>(context), handler, componentId, uri, directory, fileName };
+        return true;
+    }
+    bool localCameraDefinitionFile(const QString& model, QFile& file) const override
+    {
+        localDefinitionModels << model;
+        if (localDefinition.isEmpty()) {
+            return false;
+        }
+        file.setFileName(localDefinition);
+        return true;
+    }
     bool isActiveVehicle() const override { return active; }
     CameraJoystick* activeJoystick() const override { return joystick; }
 
@@ -118,6 +139,19 @@ public:
     bool hasVideoObject = true;
     Fact showSimple;
     QString photoPath;
+    QString parameterPath;
+    struct Download {
+        QPointer<QObject> context;
+        FileHandler handler;
+        int componentId = 0;
+        QString uri;
+        QString directory;
+        QString fileName;
+    };
+    QList<Download> downloads;
+    bool refuseDownloads = false;
+    QString localDefinition;
+    mutable QStringList localDefinitionModels;
     bool active = false;
     QPointer<CameraJoystick> joystick;
     QList<Command> commands;

@@ -199,6 +199,7 @@ void TestVehicleCamera::sendInformation()
     copyField(info.vendor_name, _vendor);
     copyField(info.model_name, _model);
     copyField(info.cam_definition_uri, _definitionUri);
+    info.cam_definition_version = _definitionVersion;
     info.flags = _flags;
     info.firmware_version = _firmwareVersion;
     info.focal_length = 4.5f;

@@ -60,6 +60,7 @@ public:
     void setFlags(uint32_t flags) { _flags = flags; }
     void setFirmwareVersion(uint32_t version) { _firmwareVersion = version; }
     void setDefinitionUri(const QByteArray& uri) { _definitionUri = uri; }
+    void setDefinitionVersion(uint16_t version) { _definitionVersion = version; }
     void addStream(const Stream& stream) { _streams.append(stream); }
     // The stream count sent in VIDEO_STREAM_INFORMATION; the number of streams added unless set.
     void setAnnouncedStreamCount(int count) { _announcedStreamCount = count; }
@@ -106,6 +107,7 @@ private:
     uint32_t _flags = 0;
     uint32_t _firmwareVersion = 0;
     QByteArray _definitionUri;
+    uint16_t _definitionVersion = 0;
     QList<Stream> _streams;
     int _announcedStreamCount = -1;
     QTimer _heartbeatTimer;
