@@ -7,9 +7,11 @@
 // turns the operator's and the joystick's operations into commands. The photo and thermal-view
 // choices are kept at the root of the settings file, shared by every camera.
 //
-// A camera definition file (named by the information's URI) and its parameters are not read yet:
-// every camera is a basic one; _onDefinitionData, _requestAllParameters, _requestQueuedParameters and
-// parameterFactChanged are where they hook in.
+// A camera definition file (named by the information's URI) is not read yet: every camera is a
+// basic one; _onDefinitionData, _requestQueuedParameters and parameterFactChanged are where it hooks
+// in. Each definition parameter is a fact of this group kept in step with the camera by its own
+// KVXCameraParamIO (addParameter); the camera's PARAM_EXT_VALUE and PARAM_EXT_ACK reach it by name,
+// and the parameters are complete once every one has its first value or gave up.
 //
 // Threading: GUI thread only. Owned by its camera manager; QML never takes ownership.
 
@@ -17,10 +19,12 @@
 #include "mavlink_types.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMap>
 #include <QtCore/QTimer>
 
 class CameraVehicle;
 class KVXCameraManager;
+class KVXCameraParamIO;
 
 class VehicleCameraControl : public MavlinkCameraControl
 {
@@ -32,6 +36,13 @@ public:
     ~VehicleCameraControl() override;
 
     const mavlink_message_t& cameraInformation() const { return _cameraInformation; }
+
+    // Makes the fact (which this camera then owns) a definition parameter: a fact of the group under
+    // its name, read and written by a parameter I/O of its own, which is returned. A second fact of
+    // a name already taken is refused (null, the fact is left to the caller).
+    KVXCameraParamIO* addParameter(Fact* fact);
+    // The parameter I/O of that name; null when there is none.
+    KVXCameraParamIO* paramIO(const QString& name) const { return _paramIO.value(name); }
     QString definitionUri() const { return _definitionUri; }
 
     // The root keys of the shared camera choices.
@@ -154,9 +165,13 @@ protected:
     virtual KVXVideoStreamInfo* _findStreamById(int streamId, bool report = true);
     virtual void _completeInitialization();
     virtual void _requestCameraSettings();
-    // The definition file's parameters; none while definition files are not read.
-    virtual void _requestAllParameters() { }
+
+protected slots:
+    // Every parameter expects its value from one PARAM_EXT_REQUEST_LIST.
+    virtual void _requestAllParameters();
     virtual void _requestQueuedParameters() { }
+
+protected:
     virtual void _requestCaptureStatus();
     virtual void _requestStorageInfo();
     virtual void _onCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
@@ -169,6 +184,8 @@ protected:
     virtual void _startStreamInfoRequests();
 
 private:
+    friend class KVXCameraParamIO; // reports through _paramDone
+
     // CAMERA_CAP_FLAGS.
     static constexpr quint32 captureVideoFlag = 1;
     static constexpr quint32 captureImageFlag = 2;
@@ -183,6 +200,8 @@ private:
 
     bool _hasFlag(quint32 flag) const { return (_flags & flag) != 0; }
     Fact* _activeFact(const QString& name);
+    // The parameter I/O a PARAM_EXT message names; null, with a log line, for none.
+    KVXCameraParamIO* _routeParamExt(const char (&paramId)[16], const char* unknownText) const;
     void _sendCommand(
         int command, bool showError, float param1 = 0, float param2 = 0, float param3 = 0, float param4 = 0);
     void _commandAccepted(int command);
@@ -221,6 +240,7 @@ private:
     PhotoCaptureStatus _photoCaptureStatus = PHOTO_CAPTURE_STATUS_UNDEFINED;
     QStringList _activeSettings;
     QStringList _settings; // the definition's controllable parameters
+    QMap<QString, KVXCameraParamIO*> _paramIO; // by parameter name; children of this camera
     QTimer _captureStatusTimer;
     int _cameraSettingsRequestCount = 0;
     int _storageInfoRetries = 0;
