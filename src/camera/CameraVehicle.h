@@ -1,12 +1,13 @@
 #pragma once
 
 // What the cameras need of their vehicle and of the ground station around it: the vehicle's id and
-// its camera messages, commands to a camera component (with their outcomes), message requests, the
-// simple camera trigger, the firmware plugin's camera factory, the live video (through CameraVideo),
-// the settings the cameras read, where definition files are kept, MAVLink FTP downloads, the
-// customisation plug-in's definition files, whether the vehicle is the active one, and the active
-// joystick's camera actions. CameraVehicleAdapter provides it for a Vehicle; tests give their own.
-// Each camera manager owns its one; the cameras it makes use it for their lifetime.
+// its camera messages, messages sent on its primary link, commands to a camera component (with
+// their outcomes), message requests, the simple camera trigger, the firmware plugin's camera
+// factory, the live video (through CameraVideo), the settings the cameras read, where definition
+// files are kept, MAVLink FTP downloads, the customisation plug-in's definition files, whether the
+// vehicle is the active one, and the active joystick's camera actions. CameraVehicleAdapter
+// provides it for a Vehicle; tests give their own. Each camera manager owns its one; the cameras it
+// makes use it for their lifetime.
 //
 // Threading: GUI thread only.
 
@@ -15,14 +16,13 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
-class QFile;
-
 #include <functional>
 
 class CameraJoystick;
 class CameraVideo;
 class Fact;
 class MavlinkCameraControl;
+class QFile;
 
 // The delays of discovery and of a MAVLink camera's exchange, in milliseconds. The defaults are
 // the protocol's own; tests shorten them (and keep their ratios).
@@ -45,6 +45,8 @@ struct CameraTiming {
     int recordTimeTickMs = 333;
     int resetParamsMs = 500;
     int resetSettingsMs = 2500;
+    int paramWriteMs = 3000; // a definition parameter's write is resent after this silence
+    int paramRequestMs = 3500; // and its read is asked again
     int queuedParamsMs = 500; // the re-reads a definition's update rules ask for, gathered this long
 };
 
@@ -58,6 +60,10 @@ public:
     using CommandHandler = std::function<void(int commandResult, int failureCode)>;
     // The outcome of a message request: MAV_RESULT_ACCEPTED (0) when the message arrived.
     using RequestHandler = std::function<void(int result)>;
+    // Fills the message for the ground station's own system and component id on the channel it
+    // goes out on.
+    using Packer
+        = std::function<void(mavlink_message_t& message, uint8_t systemId, uint8_t componentId, uint8_t channel)>;
 
     using QObject::QObject;
 
@@ -73,6 +79,13 @@ public:
         = 0;
     // MAV_CMD_REQUEST_MESSAGE; the handler is called once, only while context lives.
     virtual void requestMessage(QObject* context, const RequestHandler& handler, int componentId, int messageId) = 0;
+    // Packs and sends a message on the vehicle's primary link; false, with nothing sent, when there
+    // is none (as for a vehicle without links).
+    virtual bool sendMessage(const Packer& pack)
+    {
+        Q_UNUSED(pack)
+        return false;
+    }
     // MAV_CMD_DO_DIGICAM_CONTROL with param5 1.
     virtual void triggerSimpleCamera() = 0;
     // The firmware plugin's camera for a component's CAMERA_INFORMATION; null when it makes none.

@@ -29,9 +29,9 @@ class KVXCameraOptionExclusion;
 class KVXCameraOptionRange;
 class KVXCameraParamIO;
 class QDomDocument;
-class QFile;
 class QDomElement;
 class QDomNodeList;
+class QFile;
 class QNetworkAccessManager;
 
 class VehicleCameraControl : public MavlinkCameraControl
@@ -44,6 +44,13 @@ public:
     ~VehicleCameraControl() override;
 
     const mavlink_message_t& cameraInformation() const { return _cameraInformation; }
+
+    // Makes the fact (which this camera then owns) a definition parameter: a fact of the group under
+    // its name, read and written by a parameter I/O of its own, which is returned. A second fact of
+    // a name already taken is refused (null, the fact is left to the caller).
+    KVXCameraParamIO* addParameter(Fact* fact);
+    // The parameter I/O of that name; null when there is none.
+    KVXCameraParamIO* paramIO(const QString& name) const { return _paramIO.value(name); }
     QString definitionUri() const { return _definitionUri; }
     // The definition's cache file; empty when the camera's names give none.
     QString cacheFile() const { return _cacheFile; }
@@ -170,10 +177,14 @@ protected:
     virtual KVXVideoStreamInfo* _findStreamById(int streamId, bool report = true);
     virtual void _completeInitialization();
     virtual void _requestCameraSettings();
-    // The definition file's parameters; none while definition files are not read.
-    virtual void _requestAllParameters() { }
+
+protected slots:
+    // Every parameter expects its value from one PARAM_EXT_REQUEST_LIST.
+    virtual void _requestAllParameters();
     // The re-reads the update rules gathered.
     virtual void _requestQueuedParameters();
+
+protected:
     virtual void _requestCaptureStatus();
     virtual void _requestStorageInfo();
     virtual void _onCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
@@ -209,6 +220,8 @@ protected:
     void _loadRangeValues();
 
 private:
+    friend class KVXCameraParamIO; // reports through _paramDone
+
     // CAMERA_CAP_FLAGS.
     static constexpr quint32 captureVideoFlag = 1;
     static constexpr quint32 captureImageFlag = 2;
@@ -223,6 +236,8 @@ private:
 
     bool _hasFlag(quint32 flag) const { return (_flags & flag) != 0; }
     Fact* _activeFact(const QString& name);
+    // The parameter I/O a PARAM_EXT message names; null, with a log line, for none.
+    KVXCameraParamIO* _routeParamExt(const char (&paramId)[16], const char* unknownText) const;
     void _sendCommand(
         int command, bool showError, float param1 = 0, float param2 = 0, float param3 = 0, float param4 = 0);
     void _commandAccepted(int command);
@@ -269,7 +284,7 @@ private:
     QString _cacheFile;
     bool _cached = false; // the definition came from the cache, which is not written again
     QNetworkAccessManager* _netManager = nullptr; // child, only while a definition download runs
-    QMap<QString, KVXCameraParamIO*> _paramIO; // children
+    QMap<QString, KVXCameraParamIO*> _paramIO; // by parameter name; children of this camera
     QMap<QString, QStringList> _originalOptNames;
     QMap<QString, QVariantList> _originalOptValues;
     QList<KVXCameraOptionExclusion*> _valueExclusions; // children

@@ -5,7 +5,6 @@
 #include "Fact.h"
 #include "KVXCameraOptionExclusion.h"
 #include "KVXCameraOptionRange.h"
-#include "KVXCameraParamIO.h"
 #include "KVXLZMA.h"
 #include "KVXLoggingCategory.h"
 #include "VehicleCameraControl.h"
@@ -541,11 +540,9 @@ bool VehicleCameraControl::_loadParameter(const QDomElement& parameter, const QS
     }
     _nameToFactMetaDataMap[factName] = metaData;
     auto* const fact = new Fact(_componentId, factName, type, this);
-    QQmlEngine::setObjectOwnership(fact, QQmlEngine::CppOwnership);
     fact->setMetaData(metaData, false);
     fact->containerSetRawValue(metaData->rawDefaultValue());
-    _paramIO[factName] = new KVXCameraParamIO(this, fact, &_vehicle);
-    _addFact(fact, factName);
+    addParameter(fact);
     return true;
 }
 

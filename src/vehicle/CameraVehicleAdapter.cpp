@@ -6,11 +6,14 @@
 #include "FirmwarePlugin.h"
 #include "FlyViewSettings.h"
 #include "KVXCorePlugin.h"
+#include "LinkInterface.h"
+#include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCommandRequest.h"
 #include "VehicleJoystickLink.h"
+#include "VehicleLinkManager.h"
 #include "mavlink_types.h"
 
 #include <memory>
@@ -113,6 +116,19 @@ void CameraVehicleAdapter::_requestDone(void* data, int commandResult, int outco
         result = mavResultFailed; // accepted, but the message never came
     }
     request->handler(result);
+}
+
+bool CameraVehicleAdapter::sendMessage(const Packer& pack)
+{
+    VehicleLinkManager* const links = _vehicle ? _vehicle->vehicleLinkManager() : nullptr;
+    const SharedLinkInterfacePtr link = links ? links->primaryLink() : SharedLinkInterfacePtr();
+    if (!link) {
+        return false;
+    }
+    mavlink_message_t message {};
+    pack(message, uint8_t(_vehicle->services().systemId()), uint8_t(MAVLinkProtocol::componentId()),
+        link->mavlinkChannel());
+    return _vehicle->transmitOnLink(link.get(), message);
 }
 
 void CameraVehicleAdapter::triggerSimpleCamera()

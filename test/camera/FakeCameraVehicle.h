@@ -1,6 +1,7 @@
 #pragma once
 
-// A CameraVehicle of the camera unit tests: it records the commands and triggers the cameras send,
+// A CameraVehicle of the camera unit tests: it records the commands and triggers the cameras send
+// (and, given a link, their messages),
 // answers message requests as told, and gives a video that records on request and a
 // "showSimpleCameraControl" fact of its own. Messages reach the manager through receive().
 
@@ -82,6 +83,16 @@ public:
     {
         sendCommand(componentId, 512, false, float(messageId), 0, 0, 0, 0, 0, 0);
     }
+    bool sendMessage(const Packer& pack) override
+    {
+        if (!hasLink) {
+            return false;
+        }
+        mavlink_message_t message {};
+        pack(message, 255, 190, 0);
+        messages << message;
+        return true;
+    }
     void triggerSimpleCamera() override { triggers++; }
     MavlinkCameraControl* makeCameraControl(const mavlink_message_t& info, int componentId, QObject* parent) override
     {
@@ -155,5 +166,7 @@ public:
     bool active = false;
     QPointer<CameraJoystick> joystick;
     QList<Command> commands;
+    bool hasLink = false; // a primary link to send on; messages records what went out
+    QList<mavlink_message_t> messages;
     int triggers = 0;
 };

@@ -5,7 +5,7 @@
 // CAMERA_INFORMATION, CAMERA_SETTINGS, STORAGE_INFORMATION, CAMERA_CAPTURE_STATUS and the video
 // streams' VIDEO_STREAM_INFORMATION / VIDEO_STREAM_STATUS, acknowledges every COMMAND_LONG
 // addressed to it (MAV_RESULT_ACCEPTED unless scripted) and records each one with its time. Its
-// messages can also be sent on cue.
+// messages can also be sent on cue. Its extended parameters (PARAM_EXT_*) are params().
 //
 //   TestVehicleCamera camera(vehicle);           // component 100
 //   camera.setModelName("Cam One"); camera.setFlags(2 | 256);
@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class TestVehicle;
+class TestVehicleCameraParams;
 
 class TestVehicleCamera : public QObject
 {
@@ -53,6 +54,7 @@ public:
     ~TestVehicleCamera() override;
 
     uint8_t componentId() const { return _componentId; }
+    TestVehicleCameraParams& params() { return *_params; }
 
     // CAMERA_INFORMATION. Names are sent as given, up to their field's size (a 32-byte name has no NUL).
     void setVendorName(const QByteArray& name) { _vendor = name; }
@@ -118,4 +120,5 @@ private:
     };
     QHash<uint32_t, Drop> _drops;
     QList<Command> _commands;
+    TestVehicleCameraParams* _params = nullptr; // child
 };
