@@ -1,11 +1,13 @@
 #pragma once
 
 // What the cameras need of their vehicle and of the ground station around it: the vehicle's id and
-// its camera messages, commands to a camera component (with their outcomes), message requests, the
-// simple camera trigger, the firmware plugin's camera factory, the live video (through CameraVideo),
-// the two settings the cameras read, whether the vehicle is the active one, and the active
-// joystick's camera actions. CameraVehicleAdapter provides it for a Vehicle; tests give their own.
-// Each camera manager owns its one; the cameras it makes use it for their lifetime.
+// its camera messages, messages sent on its primary link, commands to a camera component (with
+// their outcomes), message requests, the simple camera trigger, the firmware plugin's camera
+// factory, the live video (through CameraVideo), the settings the cameras read, where definition
+// files are kept, MAVLink FTP downloads, the customisation plug-in's definition files, whether the
+// vehicle is the active one, and the active joystick's camera actions. CameraVehicleAdapter
+// provides it for a Vehicle; tests give their own. Each camera manager owns its one; the cameras it
+// makes use it for their lifetime.
 //
 // Threading: GUI thread only.
 
@@ -20,6 +22,7 @@ class CameraJoystick;
 class CameraVideo;
 class Fact;
 class MavlinkCameraControl;
+class QFile;
 
 // The delays of discovery and of a MAVLink camera's exchange, in milliseconds. The defaults are
 // the protocol's own; tests shorten them (and keep their ratios).
@@ -42,6 +45,9 @@ struct CameraTiming {
     int recordTimeTickMs = 333;
     int resetParamsMs = 500;
     int resetSettingsMs = 2500;
+    int paramWriteMs = 3000; // a definition parameter's write is resent after this silence
+    int paramRequestMs = 3500; // and its read is asked again
+    int queuedParamsMs = 500; // the re-reads a definition's update rules ask for, gathered this long
 };
 
 class CameraVehicle : public QObject
@@ -54,6 +60,10 @@ public:
     using CommandHandler = std::function<void(int commandResult, int failureCode)>;
     // The outcome of a message request: MAV_RESULT_ACCEPTED (0) when the message arrived.
     using RequestHandler = std::function<void(int result)>;
+    // Fills the message for the ground station's own system and component id on the channel it
+    // goes out on.
+    using Packer
+        = std::function<void(mavlink_message_t& message, uint8_t systemId, uint8_t componentId, uint8_t channel)>;
 
     using QObject::QObject;
 
@@ -69,6 +79,13 @@ public:
         = 0;
     // MAV_CMD_REQUEST_MESSAGE; the handler is called once, only while context lives.
     virtual void requestMessage(QObject* context, const RequestHandler& handler, int componentId, int messageId) = 0;
+    // Packs and sends a message on the vehicle's primary link; false, with nothing sent, when there
+    // is none (as for a vehicle without links).
+    virtual bool sendMessage(const Packer& pack)
+    {
+        Q_UNUSED(pack)
+        return false;
+    }
     // MAV_CMD_DO_DIGICAM_CONTROL with param5 1.
     virtual void triggerSimpleCamera() = 0;
     // The firmware plugin's camera for a component's CAMERA_INFORMATION; null when it makes none.
@@ -82,6 +99,34 @@ public:
     virtual Fact* showSimpleCameraControl() const = 0;
     // Where local photos go: the application's save path followed by "/Photo".
     virtual QString photoSavePath() const = 0;
+
+    // Where camera definition files are kept: the application's parameter directory; empty when
+    // there is none (definitions are then not cached).
+    virtual QString parameterSavePath() const { return QString(); }
+    using FileHandler = std::function<void(const QString& localFile, const QString& errorMsg)>;
+    // MAVLink FTP download of a camera component's file into directory/fileName, its size checked
+    // against the one announced. True when it started: the handler is then called once (the error
+    // text empty on success), only while context lives. False when refused (another transfer runs,
+    // a bad address or name, no vehicle).
+    virtual bool downloadFile(QObject* context, const FileHandler& handler, int componentId, const QString& uri,
+        const QString& directory, const QString& fileName)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(handler)
+        Q_UNUSED(componentId)
+        Q_UNUSED(uri)
+        Q_UNUSED(directory)
+        Q_UNUSED(fileName)
+        return false;
+    }
+    // The customisation plug-in's own definition file for a camera model, set on file; false when it
+    // offers none.
+    virtual bool localCameraDefinitionFile(const QString& model, QFile& file) const
+    {
+        Q_UNUSED(model)
+        Q_UNUSED(file)
+        return false;
+    }
 
     virtual bool isActiveVehicle() const = 0;
     // Null without a joystick.

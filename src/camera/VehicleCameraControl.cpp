@@ -1,8 +1,11 @@
 #include "VehicleCameraControl.h"
 
+#include "CameraDefinitionCache.h"
 #include "CameraVehicle.h"
 #include "CameraVideo.h"
+#include "Fact.h"
 #include "KVXCameraManager.h"
+#include "KVXCameraParamIO.h"
 #include "KVXLoggingCategory.h"
 #include "KVXVideoStreamInfo.h"
 #include "QmlObjectListModel.h"
@@ -13,6 +16,7 @@
 #include "msgs/camera_settings.h"
 #include "msgs/camera_tracking_image_status.h"
 #include "msgs/param_ext_ack.h"
+#include "msgs/param_ext_request_list.h"
 #include "msgs/param_ext_value.h"
 #include "msgs/storage_information.h"
 #include "msgs/video_stream_information.h"
@@ -21,6 +25,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
+#include <QtNetwork/QNetworkAccessManager>
 #include <QtQml/QQmlEngine>
 
 #include <cmath>
@@ -117,23 +122,20 @@ VehicleCameraControl::VehicleCameraControl(
     _trackingStatus = TrackingStatus(tracking);
 
     if (!_definitionUri.isEmpty()) {
-        // Definition files are not fetched here: the camera goes on as a basic one.
-        qCDebug(CameraControlLog) << "Camera definition" << _definitionUri << "not loaded; a basic camera";
-        emit dataReady(QByteArray());
+        const QString name = CameraDefinitionCache::fileName(_vendor, _modelName, info.cam_definition_version);
+        _cacheFile = CameraDefinitionCache::pathInside(_vehicle.parameterSavePath(), name);
+        if (_cacheFile.isEmpty()) {
+            qCWarning(CameraControlLog).noquote()
+                << "Camera definition is not cached for vendor" << _vendor << "model" << _modelName;
+        }
+        // Ends in dataReady: at once from the cache, later after a download.
+        _fetchDefinition(_definitionUri);
     } else {
         _completeInitialization();
     }
 }
 
 VehicleCameraControl::~VehicleCameraControl() = default;
-
-void VehicleCameraControl::_onDefinitionData(const QByteArray& data)
-{
-    if (!data.isEmpty()) {
-        qCDebug(CameraControlLog) << "Camera definition of" << data.size() << "bytes not read";
-    }
-    _completeInitialization();
-}
 
 void VehicleCameraControl::_completeInitialization()
 {
@@ -153,16 +155,55 @@ void VehicleCameraControl::_completeInitialization()
     QTimer::singleShot(timing.storageMs, this, &VehicleCameraControl::_requestStorageInfo);
     _captureStatusTimer.start(timing.captureStatusMs);
     emit infoChanged();
+    if (_netManager) {
+        // Possibly inside its reply's finished signal.
+        _netManager->deleteLater();
+        _netManager = nullptr;
+    }
 }
 
 void VehicleCameraControl::_paramDone()
 {
-    if (_paramComplete) {
-        return;
+    for (const KVXCameraParamIO* const io : std::as_const(_paramIO)) {
+        if (io && !io->paramDone()) {
+            return;
+        }
     }
     _paramComplete = true;
     emit parametersReady();
     _startStreamInfoRequests();
+}
+
+// --- Definition parameters ---
+
+KVXCameraParamIO* VehicleCameraControl::addParameter(Fact* fact)
+{
+    if (!fact || _paramIO.contains(fact->name()) || factExists(fact->name())) {
+        return nullptr;
+    }
+    fact->setParent(this);
+    QQmlEngine::setObjectOwnership(fact, QQmlEngine::CppOwnership);
+    auto* const io = new KVXCameraParamIO(this, fact, &_vehicle);
+    _paramIO.insert(fact->name(), io);
+    _addFact(fact, fact->name());
+    return io;
+}
+
+void VehicleCameraControl::_requestAllParameters()
+{
+    for (auto it = _paramIO.cbegin(); it != _paramIO.cend(); ++it) {
+        if (!it.value()) {
+            qCCritical(CameraControlLog).noquote() << "KVXParamIO is NULL" << it.key();
+            continue;
+        }
+        it.value()->setParamRequest();
+    }
+    const auto targetSystem = uint8_t(_vehicle.vehicleId());
+    const auto targetComponent = uint8_t(_componentId);
+    _vehicle.sendMessage([targetSystem, targetComponent](
+                             mavlink_message_t& message, uint8_t systemId, uint8_t componentId, uint8_t channel) {
+        mavlink_pack_param_ext_request_list(systemId, componentId, channel, &message, targetSystem, targetComponent);
+    });
 }
 
 void VehicleCameraControl::_sendCommand(
@@ -443,15 +484,32 @@ void VehicleCameraControl::onBatteryStatusMessage(const mavlink_battery_status_t
     }
 }
 
+KVXCameraParamIO* VehicleCameraControl::_routeParamExt(const char (&paramId)[16], const char* unknownText) const
+{
+    const QString name = fieldText(paramId);
+    const auto it = _paramIO.constFind(name);
+    if (it == _paramIO.cend()) {
+        qCWarning(CameraControlLog).noquote() << unknownText << name;
+        return nullptr;
+    }
+    if (!it.value()) {
+        qCCritical(CameraControlLog).noquote() << "KVXParamIO is NULL" << name;
+    }
+    return it.value();
+}
+
 void VehicleCameraControl::onParamExtValueMessage(const mavlink_param_ext_value_t& value)
 {
-    // No definition file, so no parameter of this camera is known yet.
-    qCWarning(CameraControlLog).noquote() << "Received PARAM_EXT_VALUE for unknown param:" << fieldText(value.param_id);
+    if (KVXCameraParamIO* const io = _routeParamExt(value.param_id, "Received PARAM_EXT_VALUE for unknown param:")) {
+        io->handleParamValue(value);
+    }
 }
 
 void VehicleCameraControl::onParamExtAckMessage(const mavlink_param_ext_ack_t& ack)
 {
-    qCWarning(CameraControlLog).noquote() << "Received PARAM_EXT_ACK for unknown param:" << fieldText(ack.param_id);
+    if (KVXCameraParamIO* const io = _routeParamExt(ack.param_id, "Received PARAM_EXT_ACK for unknown param:")) {
+        io->handleParamAck(ack);
+    }
 }
 
 void VehicleCameraControl::onTrackingImageStatusMessage(const mavlink_camera_tracking_image_status_t& tracking)

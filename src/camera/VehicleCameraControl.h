@@ -7,9 +7,12 @@
 // turns the operator's and the joystick's operations into commands. The photo and thermal-view
 // choices are kept at the root of the settings file, shared by every camera.
 //
-// A camera definition file (named by the information's URI) and its parameters are not read yet:
-// every camera is a basic one; _onDefinitionData, _requestAllParameters, _requestQueuedParameters and
-// parameterFactChanged are where they hook in.
+// A camera whose information names a definition file gets it once: from the cache in the parameter
+// directory, over http(s) or from the camera over MAVLink FTP (".xz"/".lzma" decompressed). It is
+// parsed, localised in the parsed document for the user's language, and each of its parameters
+// becomes a fact of this group with a KVXCameraParamIO that keeps it in step with the camera. The
+// rules the options carry (exclusions, ranges, updates) then follow every change of those facts.
+// Whatever goes wrong on the way is logged and the camera goes on as a basic one.
 //
 // Threading: GUI thread only. Owned by its camera manager; QML never takes ownership.
 
@@ -17,10 +20,19 @@
 #include "mavlink_types.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMap>
 #include <QtCore/QTimer>
 
 class CameraVehicle;
 class KVXCameraManager;
+class KVXCameraOptionExclusion;
+class KVXCameraOptionRange;
+class KVXCameraParamIO;
+class QDomDocument;
+class QDomElement;
+class QDomNodeList;
+class QFile;
+class QNetworkAccessManager;
 
 class VehicleCameraControl : public MavlinkCameraControl
 {
@@ -32,7 +44,18 @@ public:
     ~VehicleCameraControl() override;
 
     const mavlink_message_t& cameraInformation() const { return _cameraInformation; }
+
+    // Makes the fact (which this camera then owns) a definition parameter: a fact of the group under
+    // its name, read and written by a parameter I/O of its own, which is returned. A second fact of
+    // a name already taken is refused (null, the fact is left to the caller).
+    KVXCameraParamIO* addParameter(Fact* fact);
+    // The parameter I/O of that name; null when there is none.
+    KVXCameraParamIO* paramIO(const QString& name) const { return _paramIO.value(name); }
     QString definitionUri() const { return _definitionUri; }
+    // The definition's cache file; empty when the camera's names give none.
+    QString cacheFile() const { return _cacheFile; }
+    // Names of the definition parameters that are settings, in file order.
+    QStringList settings() const { return _settings; }
 
     // The root keys of the shared camera choices.
     static const char* photoCaptureModeKey;
@@ -154,9 +177,14 @@ protected:
     virtual KVXVideoStreamInfo* _findStreamById(int streamId, bool report = true);
     virtual void _completeInitialization();
     virtual void _requestCameraSettings();
-    // The definition file's parameters; none while definition files are not read.
-    virtual void _requestAllParameters() { }
-    virtual void _requestQueuedParameters() { }
+
+protected slots:
+    // Every parameter expects its value from one PARAM_EXT_REQUEST_LIST.
+    virtual void _requestAllParameters();
+    // The re-reads the update rules gathered.
+    virtual void _requestQueuedParameters();
+
+protected:
     virtual void _requestCaptureStatus();
     virtual void _requestStorageInfo();
     virtual void _onCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
@@ -168,7 +196,32 @@ protected:
     virtual void _updateRecordTime();
     virtual void _startStreamInfoRequests();
 
+    // Obtaining and loading the definition file.
+    void _fetchDefinition(const QString& uri);
+    void _httpRequest(const QString& uri);
+    // The sender is the network reply.
+    virtual void _onDefinitionDownloadFinished();
+    void _onFtpDownloadComplete(const QString& localFile, const QString& errorMsg);
+    bool _loadCameraDefinitionFile(const QByteArray& bytes);
+    bool _handleLocalization(QDomDocument& document);
+    bool _replaceLocaleStrings(const QDomElement& locale, QDomDocument& document);
+    bool _loadSettings(const QDomNodeList& parameters);
+    bool _loadNameValue(const QDomElement& option, const QString& factName, const FactMetaData& metaData,
+        QString& optName, QString& optValue, QVariant& optVariant);
+    QStringList _loadExclusions(const QDomElement& option);
+    bool _loadRanges(const QDomElement& option, const QString& factName, const QString& paramValue);
+    QStringList _loadUpdates(const QDomElement& parameter);
+
+    // The option rules.
+    void _updateActiveList();
+    void _updateRanges(Fact* fact);
+    bool _processConditionTest(const QString& conditionTest);
+    bool _processCondition(const QString& condition);
+    void _loadRangeValues();
+
 private:
+    friend class KVXCameraParamIO; // reports through _paramDone
+
     // CAMERA_CAP_FLAGS.
     static constexpr quint32 captureVideoFlag = 1;
     static constexpr quint32 captureImageFlag = 2;
@@ -183,6 +236,8 @@ private:
 
     bool _hasFlag(quint32 flag) const { return (_flags & flag) != 0; }
     Fact* _activeFact(const QString& name);
+    // The parameter I/O a PARAM_EXT message names; null, with a log line, for none.
+    KVXCameraParamIO* _routeParamExt(const char (&paramId)[16], const char* unknownText) const;
     void _sendCommand(
         int command, bool showError, float param1 = 0, float param2 = 0, float param3 = 0, float param4 = 0);
     void _commandAccepted(int command);
@@ -192,6 +247,11 @@ private:
     void _grabLocalPhoto();
     static QRectF _trackingRectFromStatus(const __mavlink_camera_tracking_image_status_t& tracking);
     static void _writeSetting(const char* key, const QVariant& value);
+    // A fact of the definition; null when it names none.
+    Fact* _definitionFact(const QString& name) const { return _nameToFactMap.value(name, nullptr); }
+    // At most the size cap; false (logged) when unreadable or larger.
+    bool _readDefinitionFile(QFile& file, QByteArray& bytes, const char* readError);
+    bool _loadParameter(const QDomElement& parameter, const QString& factName);
 
     CameraVehicle& _vehicle;
     int _componentId = 0;
@@ -221,6 +281,16 @@ private:
     PhotoCaptureStatus _photoCaptureStatus = PHOTO_CAPTURE_STATUS_UNDEFINED;
     QStringList _activeSettings;
     QStringList _settings; // the definition's controllable parameters
+    QString _cacheFile;
+    bool _cached = false; // the definition came from the cache, which is not written again
+    QNetworkAccessManager* _netManager = nullptr; // child, only while a definition download runs
+    QMap<QString, KVXCameraParamIO*> _paramIO; // by parameter name; children of this camera
+    QMap<QString, QStringList> _originalOptNames;
+    QMap<QString, QVariantList> _originalOptValues;
+    QList<KVXCameraOptionExclusion*> _valueExclusions; // children
+    QList<KVXCameraOptionRange*> _optionRanges; // children
+    QMap<QString, QStringList> _requestUpdates;
+    QStringList _updatesToRequest;
     QTimer _captureStatusTimer;
     int _cameraSettingsRequestCount = 0;
     int _storageInfoRetries = 0;

@@ -94,11 +94,6 @@ Fact* VehicleCameraControl::mode()
     return _paramComplete && factExists(name) ? getFact(name) : nullptr;
 }
 
-void VehicleCameraControl::parameterFactChanged(Fact*)
-{
-    // The definition's active list and ranges follow a parameter here once definitions are read.
-}
-
 // --- Mode ---
 
 void VehicleCameraControl::_setCameraModeByFact(int value, CameraMode mode)

@@ -2,13 +2,18 @@
 
 #include "AppSettings.h"
 #include "CameraVideo.h"
+#include "FTPManager.h"
 #include "FirmwarePlugin.h"
 #include "FlyViewSettings.h"
+#include "KVXCorePlugin.h"
+#include "LinkInterface.h"
+#include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCommandRequest.h"
 #include "VehicleJoystickLink.h"
+#include "VehicleLinkManager.h"
 #include "mavlink_types.h"
 
 #include <memory>
@@ -113,6 +118,19 @@ void CameraVehicleAdapter::_requestDone(void* data, int commandResult, int outco
     request->handler(result);
 }
 
+bool CameraVehicleAdapter::sendMessage(const Packer& pack)
+{
+    VehicleLinkManager* const links = _vehicle ? _vehicle->vehicleLinkManager() : nullptr;
+    const SharedLinkInterfacePtr link = links ? links->primaryLink() : SharedLinkInterfacePtr();
+    if (!link) {
+        return false;
+    }
+    mavlink_message_t message {};
+    pack(message, uint8_t(_vehicle->services().systemId()), uint8_t(MAVLinkProtocol::componentId()),
+        link->mavlinkChannel());
+    return _vehicle->transmitOnLink(link.get(), message);
+}
+
 void CameraVehicleAdapter::triggerSimpleCamera()
 {
     if (_vehicle) {
@@ -147,6 +165,38 @@ QString CameraVehicleAdapter::photoSavePath() const
     SettingsManager* const settings = _vehicle ? _vehicle->services().settings() : nullptr;
     AppSettings* const app = settings ? settings->appSettings() : nullptr;
     return app ? app->photoSavePath() : QString();
+}
+
+QString CameraVehicleAdapter::parameterSavePath() const
+{
+    SettingsManager* const settings = _vehicle ? _vehicle->services().settings() : nullptr;
+    AppSettings* const app = settings ? settings->appSettings() : nullptr;
+    return app ? app->parameterSavePath() : QString();
+}
+
+bool CameraVehicleAdapter::downloadFile(QObject* context, const FileHandler& handler, int componentId,
+    const QString& uri, const QString& directory, const QString& fileName)
+{
+    FTPManager* const ftp = _vehicle ? _vehicle->ftpManager() : nullptr;
+    if (!ftp || !context) {
+        return false;
+    }
+    // Connected before the download starts and only for it: the manager runs one transfer at a
+    // time, so the next completion is this one.
+    const QMetaObject::Connection connection = connect(
+        ftp, &FTPManager::downloadComplete, context,
+        [handler](const QString& file, const QString& error) { handler(file, error); }, Qt::SingleShotConnection);
+    if (!ftp->download(uint8_t(componentId), uri, directory, fileName, true)) {
+        disconnect(connection);
+        return false;
+    }
+    return true;
+}
+
+bool CameraVehicleAdapter::localCameraDefinitionFile(const QString& model, QFile& file) const
+{
+    KVXCorePlugin* const corePlugin = KVXCorePlugin::instance();
+    return corePlugin && corePlugin->localCameraDefinitionFile(model, file);
 }
 
 bool CameraVehicleAdapter::isActiveVehicle() const

@@ -1,6 +1,7 @@
 #pragma once
 
-// A CameraVehicle of the camera unit tests: it records the commands and triggers the cameras send,
+// A CameraVehicle of the camera unit tests: it records the commands and triggers the cameras send
+// (and, given a link, their messages),
 // answers message requests as told, and gives a video that records on request and a
 // "showSimpleCameraControl" fact of its own. Messages reach the manager through receive().
 
@@ -10,6 +11,7 @@
 #include "Fact.h"
 #include "VehicleCameraControl.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 
@@ -81,6 +83,16 @@ public:
     {
         sendCommand(componentId, 512, false, float(messageId), 0, 0, 0, 0, 0, 0);
     }
+    bool sendMessage(const Packer& pack) override
+    {
+        if (!hasLink) {
+            return false;
+        }
+        mavlink_message_t message {};
+        pack(message, 255, 190, 0);
+        messages << message;
+        return true;
+    }
     void triggerSimpleCamera() override { triggers++; }
     MavlinkCameraControl* makeCameraControl(const mavlink_message_t& info, int componentId, QObject* parent) override
     {
@@ -89,6 +101,26 @@ public:
     CameraVideo* video() const override { return hasVideoObject ? const_cast<FakeCameraVideo*>(&fakeVideo) : nullptr; }
     Fact* showSimpleCameraControl() const override { return const_cast<Fact*>(&showSimple); }
     QString photoSavePath() const override { return photoPath; }
+    QString parameterSavePath() const override { return parameterPath; }
+    // Recorded; the test answers through the handler (or refuses with refuseDownloads).
+    bool downloadFile(QObject* context, const FileHandler& handler, int componentId, const QString& uri,
+        const QString& directory, const QString& fileName) override
+    {
+        if (refuseDownloads) {
+            return false;
+        }
+        downloads << Download { QPointer<QObject>(context), handler, componentId, uri, directory, fileName };
+        return true;
+    }
+    bool localCameraDefinitionFile(const QString& model, QFile& file) const override
+    {
+        localDefinitionModels << model;
+        if (localDefinition.isEmpty()) {
+            return false;
+        }
+        file.setFileName(localDefinition);
+        return true;
+    }
     bool isActiveVehicle() const override { return active; }
     CameraJoystick* activeJoystick() const override { return joystick; }
 
@@ -118,8 +150,23 @@ public:
     bool hasVideoObject = true;
     Fact showSimple;
     QString photoPath;
+    QString parameterPath;
+    struct Download {
+        QPointer<QObject> context;
+        FileHandler handler;
+        int componentId = 0;
+        QString uri;
+        QString directory;
+        QString fileName;
+    };
+    QList<Download> downloads;
+    bool refuseDownloads = false;
+    QString localDefinition;
+    mutable QStringList localDefinitionModels;
     bool active = false;
     QPointer<CameraJoystick> joystick;
     QList<Command> commands;
+    bool hasLink = false; // a primary link to send on; messages records what went out
+    QList<mavlink_message_t> messages;
     int triggers = 0;
 };

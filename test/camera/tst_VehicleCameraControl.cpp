@@ -3,6 +3,7 @@
 // rectangles, the shared photo and thermal choices, and malformed input.
 
 #include "FakeCameraVehicle.h"
+#include "KVXCameraParamIO.h"
 #include "KVXVideoStreamInfo.h"
 #include "QmlObjectListModel.h"
 #include "VehicleCameraControl.h"
@@ -60,6 +61,7 @@ class OpenCamera : public VehicleCameraControl
 {
 public:
     using VehicleCameraControl::_onCommandResult;
+    using VehicleCameraControl::_requestAllParameters;
     using VehicleCameraControl::_requestCameraSettings;
     using VehicleCameraControl::_requestStorageInfo;
     using VehicleCameraControl::_requestStreamInfo;
@@ -90,6 +92,7 @@ private slots:
     void badStreamInformationIsIgnored_data();
     void badStreamInformationIsIgnored();
     void streamsAndThermal();
+    void parametersWithoutALink();
 
 private:
     std::unique_ptr<OpenCamera> _camera(uint32_t flags);
@@ -447,6 +450,33 @@ void tst_VehicleCameraControl::streamsAndThermal()
     camera->stopStream();
     QCOMPARE(_vehicle->commandsOf(2503).count(), 1);
     QCOMPARE(_vehicle->commandsOf(2503).first().params[0], 1.0f);
+}
+
+void tst_VehicleCameraControl::parametersWithoutALink()
+{
+    CameraTiming timing;
+    timing.paramWriteMs = 10; // the write gives up long before the reads
+    timing.paramRequestMs = 35;
+    _vehicle->setTiming(timing);
+    std::unique_ptr<OpenCamera> camera = _camera(capImage);
+    const auto parameter = [&camera](const QString& name) {
+        auto* const fact = new Fact(100, name, FactMetaData::valueTypeInt32);
+        fact->setMetaData(new FactMetaData(FactMetaData::valueTypeInt32, name, fact));
+        return camera->addParameter(fact) ? fact : nullptr;
+    };
+    Fact* const read = parameter(QStringLiteral("CAM_READ"));
+    Fact* const written = parameter(QStringLiteral("CAM_WRITTEN"));
+    QVERIFY(read && written);
+    QSignalSpy ready(camera.get(), &MavlinkCameraControl::parametersReady);
+    // Nothing can go out, yet the retries run out as if the camera never answered.
+    QTest::ignoreMessage(QtWarningMsg, "No response for param request: CAM_READ");
+    QTest::ignoreMessage(QtWarningMsg, "No response for param request: CAM_WRITTEN");
+    QTest::ignoreMessage(QtWarningMsg, "No response for param set: CAM_WRITTEN");
+    camera->_requestAllParameters();
+    written->setRawValue(3);
+    QTRY_COMPARE(ready.count(), 1);
+    QVERIFY(camera->paramComplete());
+    QVERIFY(_vehicle->messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleCameraControl)

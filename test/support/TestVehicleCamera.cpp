@@ -1,6 +1,7 @@
 #include "TestVehicleCamera.h"
 
 #include "TestVehicle.h"
+#include "TestVehicleCameraParams.h"
 #include "msgs/camera_capture_status.h"
 #include "msgs/camera_information.h"
 #include "msgs/camera_settings.h"
@@ -45,6 +46,7 @@ TestVehicleCamera::TestVehicleCamera(TestVehicle& vehicle, uint8_t componentId)
     : QObject(&vehicle)
     , _vehicle(vehicle)
     , _componentId(componentId)
+    , _params(new TestVehicleCameraParams(vehicle, componentId, this))
 {
     connect(&vehicle, &TestVehicle::messageReceived, this, &TestVehicleCamera::_messageReceived);
     connect(&_heartbeatTimer, &QTimer::timeout, this, &TestVehicleCamera::sendHeartbeat);
@@ -199,6 +201,7 @@ void TestVehicleCamera::sendInformation()
     copyField(info.vendor_name, _vendor);
     copyField(info.model_name, _model);
     copyField(info.cam_definition_uri, _definitionUri);
+    info.cam_definition_version = _definitionVersion;
     info.flags = _flags;
     info.firmware_version = _firmwareVersion;
     info.focal_length = 4.5f;

@@ -5,7 +5,7 @@
 // CAMERA_INFORMATION, CAMERA_SETTINGS, STORAGE_INFORMATION, CAMERA_CAPTURE_STATUS and the video
 // streams' VIDEO_STREAM_INFORMATION / VIDEO_STREAM_STATUS, acknowledges every COMMAND_LONG
 // addressed to it (MAV_RESULT_ACCEPTED unless scripted) and records each one with its time. Its
-// messages can also be sent on cue.
+// messages can also be sent on cue. Its extended parameters (PARAM_EXT_*) are params().
 //
 //   TestVehicleCamera camera(vehicle);           // component 100
 //   camera.setModelName("Cam One"); camera.setFlags(2 | 256);
@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class TestVehicle;
+class TestVehicleCameraParams;
 
 class TestVehicleCamera : public QObject
 {
@@ -53,6 +54,7 @@ public:
     ~TestVehicleCamera() override;
 
     uint8_t componentId() const { return _componentId; }
+    TestVehicleCameraParams& params() { return *_params; }
 
     // CAMERA_INFORMATION. Names are sent as given, up to their field's size (a 32-byte name has no NUL).
     void setVendorName(const QByteArray& name) { _vendor = name; }
@@ -60,6 +62,7 @@ public:
     void setFlags(uint32_t flags) { _flags = flags; }
     void setFirmwareVersion(uint32_t version) { _firmwareVersion = version; }
     void setDefinitionUri(const QByteArray& uri) { _definitionUri = uri; }
+    void setDefinitionVersion(uint16_t version) { _definitionVersion = version; }
     void addStream(const Stream& stream) { _streams.append(stream); }
     // The stream count sent in VIDEO_STREAM_INFORMATION; the number of streams added unless set.
     void setAnnouncedStreamCount(int count) { _announcedStreamCount = count; }
@@ -106,6 +109,7 @@ private:
     uint32_t _flags = 0;
     uint32_t _firmwareVersion = 0;
     QByteArray _definitionUri;
+    uint16_t _definitionVersion = 0;
     QList<Stream> _streams;
     int _announcedStreamCount = -1;
     QTimer _heartbeatTimer;
@@ -116,4 +120,5 @@ private:
     };
     QHash<uint32_t, Drop> _drops;
     QList<Command> _commands;
+    TestVehicleCameraParams* _params = nullptr; // child
 };

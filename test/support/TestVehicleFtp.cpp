@@ -215,6 +215,13 @@ void TestVehicleFtp::_reply(const mavlink_message_t& request, uint16_t seq, uint
     std::memcpy(payload + offsetOffset, &reply.offset, 4);
     std::memcpy(
         payload + dataOffset, reply.data.constData(), size_t(std::min<qsizetype>(reply.data.size(), maxDataLength)));
+    if (_replyComponentId != 0) {
+        mavlink_message_t message {};
+        mavlink_pack_file_transfer_protocol(_vehicle.systemId(), _replyComponentId, TestVehicle::packChannel, &message,
+            uint8_t(0), request.sysid, request.compid, payload);
+        _vehicle.sendMessage(message);
+        return;
+    }
     _vehicle.send(mavlink_pack_file_transfer_protocol, uint8_t(0), request.sysid, request.compid, payload);
 }
 

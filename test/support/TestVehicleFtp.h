@@ -68,6 +68,9 @@ public:
 
     bool handleMessage(const mavlink_message_t& message) override;
 
+    // Answers as this component instead of the vehicle's own (a camera's FTP server); 0: the vehicle's.
+    void setReplyComponentId(uint8_t componentId) { _replyComponentId = componentId; }
+
     void setFile(const QString& path, const QByteArray& contents) { _files.insert(path, contents); }
     void removeFile(const QString& path) { _files.remove(path); }
     // Opcodes of the requests received, in order.
@@ -107,6 +110,7 @@ private:
     void _burst(const mavlink_message_t& message, const Request& request, uint16_t seq);
     bool _dropped(uint8_t requestOpcode);
 
+    uint8_t _replyComponentId = 0;
     QHash<QString, QByteArray> _files;
     QList<uint8_t> _requestOpcodes;
     QList<Request> _requests;
