@@ -57,7 +57,8 @@ inline QHash<QString, float> calibratedParameters()
 inline bool isFloatParameter(const QString& name)
 {
     return name.contains(QLatin1String("_OFS")) || name.startsWith(QLatin1String("INS_ACCOFFS"))
-        || name == QLatin1String("COMPASS_CAL_FIT") || name == QLatin1String("PILOT_TKOFF_ALT");
+        || name == QLatin1String("COMPASS_CAL_FIT") || name == QLatin1String("PILOT_TKOFF_ALT")
+        || name.startsWith(QLatin1String("MOT_SPIN")) || name.startsWith(QLatin1String("JS_GAIN"));
 }
 
 inline void setParameters(TestVehicle& testVehicle, const QHash<QString, float>& values)
@@ -79,6 +80,20 @@ inline Vehicle* connect(TestVehicle& testVehicle, VehicleTest::Links& links, int
     return SetupTest::connectWithParameters(testVehicle, links, [number](Vehicle* vehicle) {
         vehicle->setFirmwareVersion(number.majorVersion(), number.minorVersion(), number.microVersion(), 255);
     });
+}
+
+// Writes the marker parameter (one the calibrated vehicle has) through the ground station and waits
+// until the vehicle has the value: every write the ground station sent before it has arrived too.
+constexpr const char* markerParameter = "COMPASS_LEARN";
+inline bool writeMarker(Vehicle* vehicle, TestVehicle& testVehicle, float value = 3)
+{
+    Fact* const fact = vehicle->parameterManager()->getParameter(-1, QLatin1String(markerParameter));
+    if (!fact) {
+        return false;
+    }
+    fact->setRawValue(value);
+    return QTest::qWaitFor(
+        [&] { return testVehicle.parameters().value(QLatin1String(markerParameter)) == value; }, 3000);
 }
 
 // The component of that class in the vehicle's setup list, or null.

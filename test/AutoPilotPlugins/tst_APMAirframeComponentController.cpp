@@ -274,15 +274,15 @@ void tst_APMAirframeComponentController::loadParametersAsksBeforeWriting()
     QCOMPARE(_controller->parameterChanges().at(1).toMap().value(QStringLiteral("oldValue")).toString(),
         QStringLiteral("1500"));
     QCOMPARE(_controller->rejectedLines().count(), 4);
-    // Nothing is written before the operator agrees.
-    QTest::qWait(50);
-    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), 0);
+    // Nothing is written before the operator agrees: the marker is the only write.
+    QVERIFY(APMSetupTest::writeMarker(_vehicle, *_testVehicle));
+    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), 1);
 
     _controller->applyParameterChanges();
     QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("FRAME_TYPE")), 3.0f);
     QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("RC3_TRIM")), 1490.0f);
     QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("COMPASS_USE2")), 0.0f);
-    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), 3);
+    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), 1 + 3);
     QVERIFY(_controller->parameterChanges().isEmpty());
 }
 

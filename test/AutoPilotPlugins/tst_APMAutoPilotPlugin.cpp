@@ -6,6 +6,10 @@
 #include "APMSensorsComponent.h"
 #include "APMSetupTestFixture.h"
 
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QImageReader>
 #include <QtTest/QtTest>
 
 namespace {
@@ -38,6 +42,8 @@ private slots:
     void componentTable();
     void pagesByVehicleType_data();
     void pagesByVehicleType();
+    void componentIconsDraw_data();
+    void componentIconsDraw();
     void listBeforeParametersReady();
     void radioRule();
     void radioTriggersFollowTheMapping();
@@ -202,6 +208,59 @@ void tst_APMAutoPilotPlugin::pagesByVehicleType()
     QCOMPARE(airframe->requiresSetup(), frameSetupRequired);
     QCOMPARE(airframe->setupSource().isEmpty(), !frameSetupRequired);
     QCOMPARE(airframe->summaryQmlSource().isEmpty(), !frameSetupRequired);
+}
+
+void tst_APMAutoPilotPlugin::componentIconsDraw_data()
+{
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("copter with a mount") << typeQuadrotor << "4.5.1";
+    QTest::newRow("sub: lights and sub frame") << typeSubmarine << "4.1.0";
+    QTest::newRow("heli 4.0: the heli component") << typeHelicopter << "4.0.0";
+}
+
+// Every component's icon is in the resources and draws something: the setup view shows it beside
+// the component's name.
+void tst_APMAutoPilotPlugin::componentIconsDraw()
+{
+    QFETCH(int, mavType);
+    QFETCH(QString, version);
+    QHash<QString, float> values = APMSetupTest::calibratedParameters();
+    values.insert(QStringLiteral("MNT1_TYPE"), 1);
+    Vehicle* const vehicle = _connect(mavType, version, values);
+    QVERIFY(vehicle);
+    const QVariantList& components = vehicle->autopilotPlugin()->vehicleComponents();
+    QVERIFY(!components.isEmpty());
+    for (const QVariant& element : components) {
+        auto* const component = qobject_cast<VehicleComponent*>(element.value<QObject*>());
+        const QString icon = component->iconResource();
+        QVERIFY2(icon.startsWith(QLatin1Char('/')), qPrintable(component->name()));
+        QImageReader reader(QLatin1Char(':') + icon);
+        reader.setScaledSize(QSize(64, 64));
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(icon + QStringLiteral(": ") + reader.errorString()));
+        int drawn = 0;
+        for (int y = 0; y < image.height(); y++) {
+            for (int x = 0; x < image.width(); x++) {
+                drawn += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        QVERIFY2(drawn >= 80, qPrintable(icon));
+        // For a look at them: KVX_SCREENSHOT_DIR keeps each icon on the setup view's dark ground.
+        const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QImage shown(image.size(), QImage::Format_ARGB32);
+            shown.fill(QColor(0x22, 0x22, 0x22));
+            QPainter(&shown).drawImage(0, 0, image);
+            QDir().mkpath(dir);
+            shown.save(QDir(dir).filePath(QStringLiteral("apm-icon-%1.png").arg(component->name())));
+        }
+    }
+    if (mavType == typeHelicopter) {
+        VehicleComponent* const heli = APMSetupTest::component(vehicle, "APMHeliComponent");
+        QVERIFY(heli);
+        QCOMPARE(heli->iconResource(), QStringLiteral("/res/helicoptericon.svg"));
+    }
 }
 
 void tst_APMAutoPilotPlugin::listBeforeParametersReady()

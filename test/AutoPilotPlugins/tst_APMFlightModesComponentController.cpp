@@ -183,9 +183,9 @@ void tst_APMFlightModesComponentController::initialSimpleMode()
     QCOMPARE(_controller->simpleMode(), mode);
     QCOMPARE(_controller->simpleModeEnabled(), simpleEnabled);
     QCOMPARE(_controller->superSimpleModeEnabled(), superSimpleEnabled);
-    // Reading the state writes nothing.
-    QTest::qWait(50);
-    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), 0);
+    // Reading the state writes nothing: the marker is the only write.
+    QVERIFY(APMSetupTest::writeMarker(_vehicle, *_testVehicle));
+    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), 1);
 }
 
 void tst_APMFlightModesComponentController::choosingSimpleModes_data()
@@ -230,10 +230,10 @@ void tst_APMFlightModesComponentController::singleSlots()
     _controller->setSuperSimpleMode(5, true);
     QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("SUPER_SIMPLE")), 32.0f);
     const int writes = SetupTest::paramSets(*_testVehicle).count();
-    // Slot indexes above 5 are ignored.
+    // Slot indexes above 5 are ignored: the marker is the only write after them.
     _controller->setSimpleMode(6, true);
-    QTest::qWait(50);
-    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), writes);
+    QVERIFY(APMSetupTest::writeMarker(_vehicle, *_testVehicle));
+    QCOMPARE(SetupTest::paramSets(*_testVehicle).count(), writes + 1);
 }
 
 void tst_APMFlightModesComponentController::noLiveSlotWithoutAllSlots()
@@ -243,10 +243,12 @@ void tst_APMFlightModesComponentController::noLiveSlotWithoutAllSlots()
     QVERIFY(_setUp(values));
     QVERIFY(_controller->channelOptionEnabled().isEmpty());
     QSignalSpy active(_controller.get(), &APMFlightModesComponentController::activeFlightModeChanged);
+    QSignalSpy channelsReceived(_vehicle, &Vehicle::rcChannelsChanged);
     SetupTest::Channels channels {};
     channels.fill(1500);
     SetupTest::sendRcChannels(*_testVehicle, 16, channels);
-    QTest::qWait(200);
+    // The vehicle has the channels: a connected controller would have answered by now.
+    QVERIFY(channelsReceived.wait(3000));
     QCOMPARE(active.count(), 0);
 }
 

@@ -60,6 +60,7 @@ private slots:
     void repeatedAndForeignPositionsIgnored();
     void acknowledgedCalibrations_data();
     void acknowledgedCalibrations();
+    void foreignAndOutOfPlaceAcksIgnored();
     void compass_data();
     void compass();
     void compassStartRefusedRestoresFit();
@@ -300,6 +301,36 @@ void tst_APMSensorsComponentController::acknowledgedCalibrations()
     QCOMPARE(_backend->messages.contains(failedText), result == resultFailed);
 }
 
+void tst_APMSensorsComponentController::foreignAndOutOfPlaceAcksIgnored()
+{
+    QVERIFY(_setUp());
+    const auto sendAck = [this](uint8_t systemId, uint16_t command, uint8_t result) {
+        mavlink_message_t message {};
+        mavlink_pack_command_ack(systemId, 1, TestVehicle::packChannel, &message, command, result, 0, 0, 0, 0);
+        _testVehicle->sendMessage(message);
+    };
+    // A gyro calibration held busy: another vehicle's acceptance and an answer to another command
+    // leave it running; the vehicle's own answer ends it.
+    _calibration->setCommandResult(cmdPreflightCalibration, resultInProgress);
+    _controller->calibrateGyro();
+    QTRY_COMPARE(_log().last(), QStringLiteral("In progress"));
+    sendAck(42, cmdPreflightCalibration, resultAccepted);
+    sendAck(uint8_t(_testVehicle->systemId()), cmdDoStartMagCal, resultFailed);
+    sendAck(uint8_t(_testVehicle->systemId()), cmdPreflightCalibration, resultAccepted);
+    QTRY_COMPARE(_controller->calibrationInProgress(), 0);
+    QCOMPARE(_log().mid(1), (QStringList { "In progress", "Successfully completed" }));
+
+    // The six-sided accelerometer calibration is driven by positions only: an acknowledgement of the
+    // calibration command does not end it.
+    _controller->calibrateAccel(false);
+    QTRY_VERIFY(_controller->orientationCalDownSideInProgress());
+    sendAck(uint8_t(_testVehicle->systemId()), cmdPreflightCalibration, resultFailed);
+    _calibration->sendVehiclePosition(2);
+    QTRY_VERIFY(_controller->orientationCalLeftSideInProgress());
+    QCOMPARE(_controller->calibrationInProgress(), int(KVXMAVLink::CalibrationAccel));
+    QVERIFY(!_backend->messages.contains(failedText));
+}
+
 void tst_APMSensorsComponentController::compass_data()
 {
     QTest::addColumn<bool>("secondCompass");
@@ -419,6 +450,7 @@ void tst_APMSensorsComponentController::cancelCompass()
     _controller->calibrateCompass();
     QTRY_COMPARE(_commands(cmdDoStartMagCal).count(), 1);
     QVERIFY(_enabled("cancel"));
+    QSignalSpy results(_vehicle, &Vehicle::mavCommandResult);
     _controller->cancelCalibration();
     QCOMPARE(_controller->calibrationInProgress(), 0);
     QCOMPARE(reset.count(), 1);
@@ -426,8 +458,8 @@ void tst_APMSensorsComponentController::cancelCompass()
     QTRY_COMPARE(_commands(cmdDoCancelMagCal).count(), 2);
     QTRY_COMPARE(SetupTest::lastWritten(*_testVehicle, QStringLiteral("COMPASS_CAL_FIT")), 16.0f);
     // The cancel's acceptance starts nothing new.
-    QTRY_COMPARE(_testVehicle->commands().received().last().command, uint16_t(cmdDoCancelMagCal));
-    QTest::qWait(100);
+    QTRY_VERIFY(std::any_of(results.cbegin(), results.cend(),
+        [](const QList<QVariant>& result) { return result.at(2).toInt() == cmdDoCancelMagCal; }));
     QCOMPARE(_commands(cmdDoStartMagCal).count(), 1);
 }
 

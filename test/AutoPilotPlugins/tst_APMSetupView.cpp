@@ -1,24 +1,33 @@
-// The ArduPilot setup pages and tool bar pages in the booted application's root window, against a
-// scripted ArduCopter over UDP whose accelerometers are not calibrated: the setup view with the
-// ArduPilot components, the sensors page with its six-sided calibration running, the frame, flight
-// mode (opened twice), power and remote support pages, and the battery, flight-mode and main status
-// drop-downs writing the vehicle's failsafe parameters. At 1920x1080 and 1280x800 each state is
+// The ArduPilot setup pages and tool bar pages in the booted application's root window, against
+// scripted ArduPilot vehicles over UDP. A copter whose accelerometers are not calibrated: the setup
+// view with the ArduPilot components, the sensors page with its six-sided calibration running, the
+// frame, flight mode (opened twice), power, motors (a single-motor test), follow and remote support
+// pages, and the battery, flight-mode and main status drop-downs writing the vehicle's failsafe
+// parameters. A submarine: its components, the frame configuration, the motor-direction detection,
+// lights, safety and tuning pages and its battery drop-down. At 1920x1080 and 1280x800 each state is
 // saved as a PNG into KVX_SCREENSHOT_DIR when that is set.
 
 #include "APMSetupTestFixture.h"
 #include "AppSettings.h"
+#include "ConfigOnlyComponent.h"
 #include "FlyViewTestSupport.h"
 #include "TestVehicleAPMCalibration.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/param_set.h"
+#include "msgs/statustext.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QFont>
 
 using FlyViewTest::VehicleConnection;
 
 namespace {
 
 constexpr int typeQuadrotor = 2;
+constexpr int typeSubmarine = 12;
+constexpr uint16_t cmdDoMotorTest = 209;
+constexpr uint32_t subManualMode = 19;
+constexpr uint32_t subMotorDetectMode = 20;
 
 QHash<QString, float> viewParameters()
 {
@@ -26,11 +35,17 @@ QHash<QString, float> viewParameters()
     for (const char* name : { "INS_ACCOFFS_X", "INS_ACCOFFS_Y", "INS_ACCOFFS_Z" }) {
         values.insert(QLatin1String(name), 0);
     }
+    // ArduCopter's names: FLTMODE1..6 on FLTMODE_CH; channels 7 and 8 switch options.
     const float modes[] = { 0, 2, 5, 6, 3, 9 };
     for (int slot = 1; slot <= 6; slot++) {
-        values.insert(QStringLiteral("MODE%1").arg(slot), modes[slot - 1]);
+        values.insert(QStringLiteral("FLTMODE%1").arg(slot), modes[slot - 1]);
     }
-    values.insert(QStringLiteral("MODE_CH"), 5);
+    values.insert(QStringLiteral("FLTMODE_CH"), 5);
+    values.insert(QStringLiteral("RC7_OPTION"), 4);
+    values.insert(QStringLiteral("RC8_OPTION"), 9);
+    values.insert(QStringLiteral("MOT_SPIN_ARM"), 0.1f);
+    values.insert(QStringLiteral("MOT_SPIN_MIN"), 0.15f);
+    values.insert(QStringLiteral("MOT_PWM_TYPE"), 0);
     values.insert(QStringLiteral("SIMPLE"), 0);
     values.insert(QStringLiteral("SUPER_SIMPLE"), 0);
     values.insert(QStringLiteral("BATT_MONITOR"), 4);
@@ -47,6 +62,37 @@ QHash<QString, float> viewParameters()
     values.insert(QStringLiteral("RTL_ALT"), 0);
     values.insert(QStringLiteral("PILOT_TKOFF_ALT"), 100);
     values.insert(QStringLiteral("COMPASS_DEC"), 0);
+    values.insert(QStringLiteral("FOLL_OFS_X"), 0);
+    values.insert(QStringLiteral("FOLL_OFS_Y"), 0);
+    values.insert(QStringLiteral("FOLL_OFS_Z"), 0);
+    return values;
+}
+
+// A calibrated submarine: ArduSub has no FRAME_CLASS, its motors are set by FRAME_CONFIG.
+QHash<QString, float> subParameters()
+{
+    QHash<QString, float> values = APMSetupTest::calibratedParameters();
+    values.remove(QStringLiteral("FRAME_CLASS"));
+    values.remove(QStringLiteral("FRAME_TYPE"));
+    values.insert(QStringLiteral("FRAME_CONFIG"), 1);
+    values.insert(QStringLiteral("LIGHTS_STEPS"), 8);
+    values.insert(QStringLiteral("SERVO9_FUNCTION"), 181);
+    values.insert(QStringLiteral("SERVO10_FUNCTION"), 182);
+    values.insert(QStringLiteral("FS_LEAK_ENABLE"), 1);
+    values.insert(QStringLiteral("FS_PRESS_ENABLE"), 0);
+    values.insert(QStringLiteral("FS_GCS_ENABLE"), 1);
+    values.insert(QStringLiteral("FS_PILOT_INPUT"), 1);
+    values.insert(QStringLiteral("JS_GAIN_DEFAULT"), 0.5f);
+    values.insert(QStringLiteral("JS_GAIN_MIN"), 0.25f);
+    values.insert(QStringLiteral("JS_GAIN_MAX"), 1);
+    values.insert(QStringLiteral("BATT_MONITOR"), 4);
+    values.insert(QStringLiteral("BATT_CAPACITY"), 18000);
+    values.insert(QStringLiteral("BATT_LOW_VOLT"), 14);
+    values.insert(QStringLiteral("BATT_LOW_MAH"), 0);
+    values.insert(QStringLiteral("BATT_FS_LOW_ACT"), 0);
+    values.insert(QStringLiteral("BATT_CRT_VOLT"), 0);
+    values.insert(QStringLiteral("BATT_CRT_MAH"), 0);
+    values.insert(QStringLiteral("BATT_FS_CRT_ACT"), 0);
     return values;
 }
 
@@ -76,13 +122,35 @@ private slots:
     void cleanup();
     void copterSetup_data();
     void copterSetup();
+    void subSetup_data() { copterSetup_data(); }
+    void subSetup();
 
 private:
     void _shoot(const QString& name);
     void _closePopups();
     bool _open(const QString& component, const QString& pageItem);
+    void _motorTest(const QString& tag);
+    void _followPage(const QString& tag);
     void _toolbarPages(const QString& tag);
     QQuickItem* _item(const QString& name) { return FlyViewTest::findItem(_app.window, name); }
+    // The shown one of the items of that name (a hidden component keeps its button).
+    QQuickItem* _visibleItem(const QString& name)
+    {
+        return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            return item && item->objectName() == name && item->isVisible();
+        }));
+    }
+    QList<TestVehicleCommands::Command> _commands(uint16_t command) const
+    {
+        QList<TestVehicleCommands::Command> found;
+        for (const TestVehicleCommands::Command& c : _connection->vehicle.commands().received()) {
+            if (c.command == command) {
+                found << c;
+            }
+        }
+        return found;
+    }
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -113,11 +181,7 @@ void tst_APMSetupView::cleanup()
 
 void tst_APMSetupView::_closePopups()
 {
-    for (QObject* popup : _app.window->findChildren<QObject*>()) {
-        if (popup->inherits("QQuickPopup")) {
-            QMetaObject::invokeMethod(popup, "close");
-        }
-    }
+    FlyViewTest::closePopups(_app.window);
 }
 
 void tst_APMSetupView::_shoot(const QString& name)
@@ -138,7 +202,7 @@ void tst_APMSetupView::_shoot(const QString& name)
 
 bool tst_APMSetupView::_open(const QString& component, const QString& pageItem)
 {
-    QQuickItem* const button = _item(QStringLiteral("setupButton_") + component);
+    QQuickItem* const button = _visibleItem(QStringLiteral("setupButton_") + component);
     if (!button || !button->isVisible() || !QMetaObject::invokeMethod(button, "clicked")) {
         return false;
     }
@@ -209,12 +273,149 @@ void tst_APMSetupView::copterSetup()
     QVERIFY(_open(QStringLiteral("Power"), QStringLiteral("apmPowerComponent")));
     _shoot(QStringLiteral("apm-power-") + tag);
     QVERIFY(_open(QStringLiteral("Flight Modes"), QStringLiteral("modeSlots")));
+    // The switch on slot 3, channel 7 high: the live slot and the switched option are marked.
+    SetupTest::Channels channels {};
+    channels.fill(1500);
+    channels[4] = 1420;
+    channels[6] = 1900;
+    SetupTest::sendRcChannels(_connection->vehicle, 16, channels);
+    QTRY_VERIFY(_item(QStringLiteral("slotLabel_3"))->property("font").value<QFont>().bold());
     _shoot(QStringLiteral("apm-flightmodes-") + tag);
+
+    _motorTest(tag);
+    _followPage(tag);
 
     QVERIFY(_open(QStringLiteral("Remote Support"), QStringLiteral("supportConnect")));
     _shoot(QStringLiteral("apm-remotesupport-") + tag);
 
     _toolbarPages(tag);
+}
+
+void tst_APMSetupView::_motorTest(const QString& tag)
+{
+    // A quad: motors A to D, each tested alone once the operator confirms the propellers are off.
+    QVERIFY(_open(QStringLiteral("Motors"), QStringLiteral("motorTestButton_1")));
+    QVERIFY(_item(QStringLiteral("motorTestButton_4")));
+    QVERIFY(!_item(QStringLiteral("motorTestButton_5")));
+    QCOMPARE(_item(QStringLiteral("motorTestButton_2"))->property("text").toString(), QStringLiteral("Motor B"));
+    QVERIFY(!_item(QStringLiteral("motorTestButton_2"))->isEnabled());
+    _shoot(QStringLiteral("apm-motors-") + tag);
+
+    _item(QStringLiteral("motorTestEnable"))->setProperty("checked", true);
+    QTRY_VERIFY(_item(QStringLiteral("motorTestButton_2"))->isEnabled());
+    _item(QStringLiteral("motorTestThrottle"))->setProperty("value", 12);
+    _item(QStringLiteral("motorTestDuration"))->setProperty("value", 3);
+    QVERIFY(QMetaObject::invokeMethod(_item(QStringLiteral("motorTestButton_2")), "clicked"));
+    QTRY_COMPARE(_commands(cmdDoMotorTest).count(), 1);
+    // Motor 2 alone (no count), throttle in percent, for 3 s, in the board's order.
+    const TestVehicleCommands::Command test = _commands(cmdDoMotorTest).first();
+    const float expected[7] = { 2, 0, 12, 3, 0, 2, 0 };
+    for (int i = 0; i < 7; i++) {
+        QCOMPARE(test.params[i], expected[i]);
+    }
+    _shoot(QStringLiteral("apm-motors-enabled-") + tag);
+}
+
+void tst_APMSetupView::_followPage(const QString& tag)
+{
+    // No component of the vehicle opens the follow page: it is shown here in a component's frame.
+    Vehicle* const vehicle = MultiVehicleManager::instance()->activeVehicle();
+    ConfigOnlyComponent follow(vehicle, vehicle->autopilotPlugin(),
+        { QStringLiteral("Follow"), QString(), QString(), QStringLiteral("qrc:/qml/APMFollowComponent.qml") },
+        nullptr);
+    QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
+    QVERIFY(QMetaObject::invokeMethod(
+        setupView, "showVehicleComponentPanel", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&follow))));
+    QTRY_VERIFY(_item(QStringLiteral("followAngle")));
+
+    // 30 degrees east of north from the ground station, 10 m away and 4 m up: the vehicle's offsets
+    // north, east and down.
+    for (const auto& [name, text] : { std::pair { "followAngle", "30" }, std::pair { "followDistance", "10" },
+             std::pair { "followHeight", "4" } }) {
+        QQuickItem* const field = _item(QLatin1String(name));
+        field->setProperty("text", QLatin1String(text));
+        QVERIFY(QMetaObject::invokeMethod(field, "editingFinished"));
+    }
+    QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("FOLL_OFS_Z")), -4.0f);
+    QVERIFY(qAbs(lastWritten(_connection->vehicle, QStringLiteral("FOLL_OFS_X")) - 8.660254f) < 1e-3f);
+    QVERIFY(qAbs(lastWritten(_connection->vehicle, QStringLiteral("FOLL_OFS_Y")) - 5.0f) < 1e-3f);
+    _shoot(QStringLiteral("apm-follow-") + tag);
+
+    // Opened again with other values kept here: the page shows the offsets the vehicle holds.
+    QMetaObject::invokeMethod(setupView, "showSummaryPanel");
+    QTRY_VERIFY(!_item(QStringLiteral("followAngle")));
+    QSettings().setValue(QStringLiteral("APMFollow/angle"), 200.0);
+    QSettings().setValue(QStringLiteral("APMFollow/distance"), 1.0);
+    QVERIFY(QMetaObject::invokeMethod(
+        setupView, "showVehicleComponentPanel", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&follow))));
+    QTRY_VERIFY(_item(QStringLiteral("followAngle")));
+    QTRY_COMPARE(_item(QStringLiteral("followAngle"))->property("text").toString().toDouble(), 30.0);
+    QCOMPARE(_item(QStringLiteral("followDistance"))->property("text").toString().toDouble(), 10.0);
+    QCOMPARE(_item(QStringLiteral("followHeight"))->property("text").toString().toDouble(), 4.0);
+    QMetaObject::invokeMethod(setupView, "showSummaryPanel");
+}
+
+void tst_APMSetupView::subSetup()
+{
+    QFETCH(QSize, size);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setArduPilot(typeSubmarine);
+    _connection->vehicle.setMode(1, subManualMode);
+    APMSetupTest::setParameters(_connection->vehicle, subParameters());
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduSub setup link"));
+    QVERIFY(vehicle);
+    vehicle->setFirmwareVersion(4, 1, 0, 255);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QVERIFY(vehicle->autopilotPlugin()->setupComplete());
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
+    QTRY_VERIFY(setupView->property("visible").toBool());
+    for (const char* name : { "Frame", "Sensors", "Power", "Motors", "Safety", "Tuning", "Lights", "Remote Support" }) {
+        QVERIFY2(_visibleItem(QStringLiteral("setupButton_") + QLatin1String(name)), name);
+    }
+    // No radio and, from 3.5, no flight modes for a submarine.
+    QVERIFY(!_visibleItem(QStringLiteral("setupButton_Radio")));
+    QVERIFY(!_visibleItem(QStringLiteral("setupButton_Flight Modes")));
+    _shoot(QStringLiteral("apm-sub-summary-") + tag);
+
+    QVERIFY(_open(QStringLiteral("Frame"), QStringLiteral("subFrame_1")));
+    _shoot(QStringLiteral("apm-sub-frame-") + tag);
+
+    // Motor-direction detection: the vehicle goes to its detection mode, armed, and reports.
+    QVERIFY(_open(QStringLiteral("Motors"), QStringLiteral("startMotorDetection")));
+    QVERIFY(_item(QStringLiteral("startMotorDetection"))->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(_item(QStringLiteral("startMotorDetection")), "clicked"));
+    QTRY_COMPARE(_connection->vehicle.customMode(), subMotorDetectMode);
+    QTRY_COMPARE(vehicle->flightMode(), vehicle->motorDetectionFlightMode());
+    for (const char* text : { "Thruster 1 is reversed", "Depth sensor healthy", "Motor 2 ok" }) {
+        char buffer[50] = {};
+        qstrncpy(buffer, text, sizeof(buffer));
+        _connection->vehicle.send(
+            mavlink_pack_statustext, uint8_t(6), static_cast<const char*>(buffer), uint16_t(0), uint8_t(0));
+    }
+    QTRY_COMPARE(_item(QStringLiteral("motorDetectionMessages"))->property("text").toString(),
+        QStringLiteral("Thruster 1 is reversed\nMotor 2 ok\n"));
+    _shoot(QStringLiteral("apm-sub-motors-") + tag);
+
+    for (const auto& [component, page] : { std::pair { "Lights", "apmLightsComponent" },
+             std::pair { "Safety", "apmSafetyComponentSub" }, std::pair { "Tuning", "apmTuningComponentSub" } }) {
+        QVERIFY2(_open(QLatin1String(component), QLatin1String(page)), component);
+        _shoot(QStringLiteral("apm-sub-%1-").arg(QString::fromLatin1(component).toLower()) + tag);
+    }
+
+    // The submarine's own tool bar: the common battery page.
+    QQuickItem* const battery = _item(QStringLiteral("batteryIndicator"));
+    QVERIFY(battery);
+    QVERIFY(QMetaObject::invokeMethod(battery, "clicked"));
+    QTRY_VERIFY(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickPopup") && object->property("opened").toBool();
+    }));
+    _shoot(QStringLiteral("apm-sub-battery-") + tag);
 }
 
 void tst_APMSetupView::_toolbarPages(const QString& tag)

@@ -40,6 +40,7 @@ FlightModeIndicator {
                 KVXLabel { text: qsTr("Return At") }
                 KVXComboBox {
                     objectName: "returnAt"
+                    sizeToContents: true
                     model: [ qsTr("Current alttiude"), qsTr("Specified altitude") ]
                     currentIndex: _group._rtlAlt && Number(_group._rtlAlt.rawValue) !== 0 ? 1 : 0
                     onActivated: (index) => _group._rtlAlt.rawValue = index === 0 ? 0 : _group._specifiedAltitude

@@ -42,6 +42,7 @@ ColumnLayout {
 
     Rectangle {
         Layout.fillWidth: true
+        implicitWidth: _contents.implicitWidth + ScreenTools.defaultFontPixelHeight
         implicitHeight: _contents.implicitHeight + ScreenTools.defaultFontPixelHeight
         color: "transparent"
         border.color: _palette.groupBorder

@@ -26,14 +26,23 @@ KVXButton {
     contentItem: RowLayout {
         spacing: ScreenTools.defaultFontPixelWidth
 
-        Image {
-            Layout.preferredWidth: ScreenTools.defaultFontPixelHeight * 1.2
+        // The icons are drawn light: on the highlighted button they keep a dark ground of their own.
+        Rectangle {
+            Layout.preferredWidth: ScreenTools.defaultFontPixelHeight * 1.3
             Layout.preferredHeight: Layout.preferredWidth
             visible: control.showIcon
-            source: control.iconSource
-            sourceSize.width: width
-            sourceSize.height: height
-            fillMode: Image.PreserveAspectFit
+            radius: width / 4
+            color: control._showHighlight ? _buttonPalette.button : "transparent"
+
+            Image {
+                anchors.centerIn: parent
+                width: ScreenTools.defaultFontPixelHeight * 1.1
+                height: width
+                source: control.iconSource
+                sourceSize.width: width
+                sourceSize.height: height
+                fillMode: Image.PreserveAspectFit
+            }
         }
 
         Text {

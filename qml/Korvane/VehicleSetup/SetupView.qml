@@ -130,7 +130,8 @@ Rectangle {
                 x: ScreenTools.defaultFontPixelWidth
                 y: ScreenTools.defaultFontPixelHeight / 2
                 spacing: ScreenTools.defaultFontPixelHeight / 2
-                width: ScreenTools.defaultFontPixelWidth * 20
+                // Wide enough for the longest component names beside their icon and setup mark.
+                width: ScreenTools.defaultFontPixelWidth * 25
 
                 KVXLabel {
                     Layout.fillWidth: true

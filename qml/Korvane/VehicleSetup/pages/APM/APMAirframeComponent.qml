@@ -48,6 +48,24 @@ Item {
                            + "Reboot the vehicle afterwards for the new frame to take effect.")
             }
 
+            // A frame's default parameters, from the ArduPilot repository's frame parameter files.
+            RowLayout {
+                spacing: ScreenTools.defaultFontPixelWidth
+                KVXLabel { text: qsTr("Frame parameter file:") }
+                KVXTextField {
+                    id: _paramFile
+                    objectName: "frameParamFile"
+                    Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
+                    placeholderText: qsTr("file name in Tools/Frame_params")
+                }
+                KVXButton {
+                    objectName: "loadFrameParams"
+                    text: qsTr("Load")
+                    enabled: _paramFile.text.trim() !== ""
+                    onClicked: controller.loadParameters(_paramFile.text.trim())
+                }
+            }
+
             Flow {
                 objectName: "frameClasses"
                 Layout.fillWidth: true
@@ -63,8 +81,10 @@ Item {
                         width: ScreenTools.defaultFontPixelWidth * 24
                         height: _tileColumn.implicitHeight + ScreenTools.defaultFontPixelHeight
                         radius: ScreenTools.defaultFontPixelWidth / 2
-                        color: selected ? _palette.buttonHighlight : _palette.windowShade
-                        border.color: _palette.groupBorder
+                        // The light frame pictures stay readable: the chosen class is marked by its frame.
+                        color: _palette.windowShade
+                        border.color: selected ? _palette.buttonHighlight : _palette.groupBorder
+                        border.width: selected ? 3 : 1
 
                         ColumnLayout {
                             id: _tileColumn
@@ -79,7 +99,7 @@ Item {
                                 text: object.name
                                 font.bold: true
                                 elide: Text.ElideRight
-                                color: _tile.selected ? _palette.buttonHighlightText : _palette.text
+                                color: _tile.selected ? _palette.buttonHighlight : _palette.text
                             }
                             Image {
                                 Layout.alignment: Qt.AlignHCenter

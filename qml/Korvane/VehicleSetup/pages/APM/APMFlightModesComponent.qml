@@ -45,8 +45,15 @@ Item {
                 KVXLabel { text: qsTr("Flight mode channel") }
                 FactComboBox {
                     objectName: "modeChannel"
-                    fact: root._modeChannel
+                    visible: root._modeChannel !== null && root._modeChannel.enumStrings.length > 0
+                    fact: visible ? root._modeChannel : null
                     indexModel: false
+                }
+                FactTextField {
+                    objectName: "modeChannelValue"
+                    Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
+                    visible: root._modeChannel !== null && root._modeChannel.enumStrings.length === 0
+                    fact: visible ? root._modeChannel : null
                 }
             }
 
@@ -88,9 +95,15 @@ Item {
                         }
                         FactComboBox {
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22
-                            fact: parent._fact
+                            visible: parent._fact !== null && parent._fact.enumStrings.length > 0
+                            fact: visible ? parent._fact : null
                             indexModel: false
-                            visible: fact !== null
+                        }
+                        // A mode parameter the firmware's metadata does not list: its number.
+                        FactTextField {
+                            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22
+                            visible: parent._fact !== null && parent._fact.enumStrings.length === 0
+                            fact: visible ? parent._fact : null
                         }
                         KVXCheckBox {
                             visible: controller.simpleModesSupported && controller.simpleMode === APMFlightModesComponentController.SimpleModeCustom
@@ -109,11 +122,12 @@ Item {
             }
 
             KVXLabel {
-                visible: controller.channelOptionEnabled.length > 0
+                visible: _channelOptions.visibleChildren.length > 0
                 text: qsTr("Switch Options")
                 font.bold: true
             }
             Flow {
+                id: _channelOptions
                 objectName: "channelOptions"
                 Layout.fillWidth: true
                 spacing: ScreenTools.defaultFontPixelWidth

@@ -5,6 +5,7 @@ import Korvane
 import Korvane.Controllers
 import Korvane.Controls
 import Korvane.FactControls
+import Korvane.Palette
 import Korvane.ScreenTools
 
 // ArduPilot's follow settings: where the vehicle keeps itself from the ground station (angle,
@@ -14,6 +15,10 @@ Item {
     id: root
 
     property var vehicleComponent
+
+    KVXPalette {
+        id: _palette
+    }
 
     APMFollowComponentController {
         id: controller
@@ -33,26 +38,77 @@ Item {
         _ofsZ.rawValue = controller.roverFirmware ? 0 : -controller.height.rawValue
     }
 
-    GridLayout {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        columns: 2
-        columnSpacing: ScreenTools.defaultFontPixelWidth * 2
-
-        KVXLabel { text: qsTr("Angle") }
-        FactTextField { objectName: "followAngle"; fact: controller.angle; onEditingFinished: root._writeOffsets() }
-        KVXLabel { text: qsTr("Distance") }
-        FactTextField { objectName: "followDistance"; fact: controller.distance; onEditingFinished: root._writeOffsets() }
-        KVXLabel { text: qsTr("Height"); visible: !controller.roverFirmware }
-        FactTextField {
-            objectName: "followHeight"
-            visible: !controller.roverFirmware
-            fact: controller.height
-            onEditingFinished: root._writeOffsets()
+    // Offsets the vehicle already holds win over the ones kept here: the page shows what it flies.
+    function _readOffsets() {
+        if (!_ofsX || !_ofsY || !_ofsZ) {
+            return
         }
+        var x = Number(_ofsX.rawValue)
+        var y = Number(_ofsY.rawValue)
+        var z = Number(_ofsZ.rawValue)
+        if (x === 0 && y === 0 && z === 0) {
+            return
+        }
+        var degrees = Math.atan2(y, x) * 180 / Math.PI
+        controller.angle.rawValue = degrees < 0 ? degrees + 360 : degrees
+        controller.distance.rawValue = Math.sqrt(x * x + y * y)
+        if (!controller.roverFirmware) {
+            controller.height.rawValue = Math.max(0, -z)
+        }
+    }
+
+    Component.onCompleted: _readOffsets()
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        spacing: ScreenTools.defaultFontPixelHeight
+
         KVXLabel {
-            Layout.columnSpan: 2
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: controller.roverFirmware
+                  ? qsTr("Where the vehicle keeps itself when it follows the ground station: the direction from the "
+                         + "ground station (degrees from north) and the distance.")
+                  : qsTr("Where the vehicle keeps itself when it follows the ground station: the direction from the "
+                         + "ground station (degrees from north), the distance and the height above the launch position.")
+        }
+
+        GridLayout {
+            columns: 2
+            columnSpacing: ScreenTools.defaultFontPixelWidth * 2
+            rowSpacing: ScreenTools.defaultFontPixelHeight / 3
+
+            KVXLabel { text: qsTr("Angle") }
+            FactTextField {
+                objectName: "followAngle"
+                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16
+                fact: controller.angle
+                onUpdated: root._writeOffsets()
+            }
+            KVXLabel { text: qsTr("Distance") }
+            FactTextField {
+                objectName: "followDistance"
+                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16
+                fact: controller.distance
+                onUpdated: root._writeOffsets()
+            }
+            KVXLabel { text: qsTr("Height"); visible: !controller.roverFirmware }
+            FactTextField {
+                objectName: "followHeight"
+                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16
+                visible: !controller.roverFirmware
+                fact: controller.height
+                onUpdated: root._writeOffsets()
+            }
+        }
+
+        KVXLabel {
+            Layout.fillWidth: true
             visible: root._ofsX === null
+            wrapMode: Text.WordWrap
+            color: _palette.warningText
             text: qsTr("This vehicle has no follow offset parameters.")
         }
     }

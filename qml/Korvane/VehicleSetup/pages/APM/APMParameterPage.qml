@@ -84,7 +84,12 @@ Item {
                             }
                             KVXLabel {
                                 opacity: 0.7
+                                visible: _row.fact.shortDescription !== ""
                                 text: modelData
+                            }
+                            // Keeps the columns lined up on the left.
+                            Item {
+                                Layout.fillWidth: true
                             }
                         }
                     }

@@ -52,8 +52,8 @@ Item {
             id: _buttons
             objectName: "calibrationButtons"
             Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
-            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 28
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 30
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 30
             Layout.fillWidth: false
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
@@ -166,6 +166,12 @@ Item {
                 APMOrientationSide { title: qsTr("Nose down"); done: controller.orientationCalNoseDownSideDone; inProgress: controller.orientationCalNoseDownSideInProgress; shown: controller.orientationCalNoseDownSideVisible }
                 APMOrientationSide { title: qsTr("Nose up"); done: controller.orientationCalTailDownSideDone; inProgress: controller.orientationCalTailDownSideInProgress; shown: controller.orientationCalTailDownSideVisible }
                 APMOrientationSide { title: qsTr("Upside down"); done: controller.orientationCalUpsideDownSideDone; inProgress: controller.orientationCalUpsideDownSideInProgress; shown: controller.orientationCalUpsideDownSideVisible }
+            }
+
+            // Keeps the orientation area at the top while the log is hidden.
+            Item {
+                Layout.fillHeight: true
+                visible: controller.showOrientationCalArea
             }
 
             Flickable {

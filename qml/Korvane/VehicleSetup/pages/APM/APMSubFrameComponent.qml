@@ -38,7 +38,9 @@ Item {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         spacing: ScreenTools.defaultFontPixelHeight
 
         KVXLabel {
