@@ -76,7 +76,7 @@ void BM_AllMotorsRefresh(benchmark::State& state)
         const double measuredMsecs = double(elapsed.nsecsElapsed()) / 1e6;
         sliders.clear();
         test->setActive(false);
-        QTest::qWaitFor([test] { return !test->commandInProgress(); }, 3000);
+        (void)QTest::qWaitFor([test] { return !test->commandInProgress(); }, 3000);
 
         std::map<int, std::vector<qint64>> times;
         for (const TestVehicleActuators::Received& received :
