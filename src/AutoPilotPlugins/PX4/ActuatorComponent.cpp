@@ -10,7 +10,7 @@
 
 ActuatorComponent::ActuatorComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot, QObject* parent)
     : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, parent)
-    , _actuators(vehicle ? vehicle->service<Actuators>() : nullptr)
+    , _actuators(vehicle ? qobject_cast<Actuators*>(vehicle->actuators()) : nullptr)
 {
     _registerImageProvider();
     if (_actuators) {
@@ -51,8 +51,6 @@ void ActuatorComponent::_registerImageProvider()
         // No window yet (tests without the application): the next component tries again.
         return;
     }
-    // The engine owns the provider.
-    engine->addImageProvider(QLatin1String(VehicleGeometryImageProvider::providerName),
-        new VehicleGeometryImageProvider());
+    GeometryImage::VehicleGeometryImageProvider::registerWith(*engine);
     registered = true;
 }
