@@ -11,5 +11,6 @@ CorridorScanPlanCreator::CorridorScanPlanCreator(PlanMasterController* planMaste
 
 void CorridorScanPlanCreator::createPlan(const QGeoCoordinate& mapCenterCoord)
 {
-    _createPatternPlan(mapCenterCoord);
+    // The path is drawn with the corridor scan's own map tools, not in a wizard.
+    _createPatternPlan(mapCenterCoord, false);
 }

@@ -4,8 +4,8 @@
 #include "PlanMasterController.h"
 #include "VisualMissionItem.h"
 
-PlanCreator::PlanCreator(PlanMasterController* planMasterController, const QString& name,
-    const QString& imageResource, QObject* parent)
+PlanCreator::PlanCreator(
+    PlanMasterController* planMasterController, const QString& name, const QString& imageResource, QObject* parent)
     : QObject(parent)
     , _planMasterController(planMasterController)
     , _missionController(planMasterController->missionController())
@@ -16,12 +16,15 @@ PlanCreator::PlanCreator(PlanMasterController* planMasterController, const QStri
 
 PlanCreator::~PlanCreator() = default;
 
-QObject* PlanCreator::_createPatternPlan(const QGeoCoordinate& mapCenterCoord)
+VisualMissionItem* PlanCreator::_createPatternPlan(const QGeoCoordinate& mapCenterCoord, bool wizardMode)
 {
     _planMasterController->removeAll();
     VisualMissionItem* const takeoffItem = _missionController->insertTakeoffItem(mapCenterCoord, -1, false);
     VisualMissionItem* const patternItem
         = _missionController->insertComplexMissionItem(_name, mapCenterCoord, -1, false);
+    if (patternItem) {
+        patternItem->setWizardMode(wizardMode);
+    }
     _missionController->insertLandItem(mapCenterCoord, -1, false);
     if (takeoffItem) {
         _missionController->setCurrentPlanViewSeqNum(takeoffItem->sequenceNumber(), true);

@@ -11,6 +11,7 @@
 
 class MissionController;
 class PlanMasterController;
+class VisualMissionItem;
 
 class PlanCreator : public QObject
 {
@@ -29,9 +30,10 @@ public:
     Q_INVOKABLE virtual void createPlan(const QGeoCoordinate& mapCenterCoord) = 0;
 
 protected:
-    // Takeoff, the pattern of this creator's name and a landing at the centre, the takeoff selected.
+    // Takeoff, the pattern of this creator's name and a landing at the centre, the takeoff selected;
+    // the pattern starts in its wizard (the operator draws it there) or not, as the creator says.
     // Returns the pattern item (null when the mission controller offers no such pattern).
-    QObject* _createPatternPlan(const QGeoCoordinate& mapCenterCoord);
+    VisualMissionItem* _createPatternPlan(const QGeoCoordinate& mapCenterCoord, bool wizardMode);
 
     PlanMasterController* const _planMasterController;
     MissionController* const _missionController;

@@ -24,12 +24,6 @@
 
 KVX_LOGGING_CATEGORY(PlanMasterControllerLog, "PlanMasterControllerLog")
 
-namespace {
-
-constexpr int planCreatorsWithStructureScan = 4;
-
-} // namespace
-
 PlanMasterController::PlanMasterController(QObject* parent)
     : PlanItemContext(parent)
     , _multiVehicleManager(MultiVehicleManager::instance())
@@ -494,13 +488,18 @@ void PlanMasterController::_updatePlanCreatorsList()
         _planCreators->append(new CorridorScanPlanCreator(this, this));
         emit planCreatorsChanged(_planCreators);
     }
+    // One structure scan template per master, taken out of the list for a fixed wing and put back
+    // for anything else, however often the vehicle class changes.
+    if (!_structureScanPlanCreator) {
+        _structureScanPlanCreator = new StructureScanPlanCreator(this, this);
+    }
+    const int index = int(_planCreators->objectList().indexOf(_structureScanPlanCreator));
     if (_managerVehicle->fixedWing()) {
-        if (_planCreators->count() == planCreatorsWithStructureScan) {
-            // Stays a child of the master.
-            _planCreators->removeAt(_planCreators->count() - 1);
+        if (index >= 0) {
+            _planCreators->removeAt(index);
         }
-    } else if (_planCreators->count() != planCreatorsWithStructureScan) {
-        _planCreators->append(new StructureScanPlanCreator(this, this));
+    } else if (index < 0) {
+        _planCreators->append(_structureScanPlanCreator);
     }
 }
 

@@ -27,6 +27,7 @@ class QJsonDocument;
 class QJsonObject;
 class QmlObjectListModel;
 class RallyPointController;
+class StructureScanPlanCreator;
 class Vehicle;
 
 class PlanMasterController : public PlanItemContext
@@ -60,13 +61,20 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void startStaticActiveVehicle(Vehicle* vehicle, bool deleteWhenSendCompleted = false);
     Q_INVOKABLE int readyForSaveState() const;
+    // What the operator is told when the plan is not ready to be saved or uploaded; operation is the
+    // action's own word ("Save", "Upload"). Empty while the plan is ready.
+    Q_INVOKABLE QString notReadyForSaveTitle(const QString& operation) const;
+    Q_INVOKABLE QString notReadyForSaveMessage(const QString& operation) const;
     Q_INVOKABLE void showPlanFromManagerVehicle();
     Q_INVOKABLE void loadFromVehicle();
     // False when the upload did not start (no link, high latency, offline, a transfer running).
     Q_INVOKABLE bool sendToVehicle();
     // False (with the message shown) when the file was not read whole; the plan then stays as it was.
     Q_INVOKABLE bool loadFromFile(const QString& filename);
-    Q_INVOKABLE void saveToCurrent();
+    // Saves to the current plan file after the same readiness check as any other save: a plan with
+    // incomplete items or altitudes still waiting on terrain is not written (the operator is told why).
+    // False when nothing was written.
+    Q_INVOKABLE bool saveToCurrent();
     Q_INVOKABLE void saveToFile(const QString& filename);
     Q_INVOKABLE void saveToKml(const QString& filename);
     Q_INVOKABLE void removeAll();
@@ -166,5 +174,6 @@ private:
     QString _currentPlanFile;
     bool _deleteWhenSendCompleted = false;
     QmlObjectListModel* _planCreators = nullptr; // child
+    StructureScanPlanCreator* _structureScanPlanCreator = nullptr; // child, in _planCreators unless fixed wing
     QList<QMetaObject::Connection> _managerConnections;
 };

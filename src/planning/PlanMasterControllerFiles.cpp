@@ -11,6 +11,7 @@
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "RallyPointController.h"
+#include "VisualMissionItem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -187,11 +188,37 @@ QJsonDocument PlanMasterController::saveToJson()
     return QJsonDocument(root);
 }
 
-void PlanMasterController::saveToCurrent()
+QString PlanMasterController::notReadyForSaveTitle(const QString& operation) const
 {
-    if (!_currentPlanFile.isEmpty()) {
-        saveToFile(_currentPlanFile);
+    return readyForSaveState() == VisualMissionItem::ReadyForSave ? QString() : tr("Unable to %1").arg(operation);
+}
+
+QString PlanMasterController::notReadyForSaveMessage(const QString& operation) const
+{
+    switch (readyForSaveState()) {
+    case VisualMissionItem::NotReadyForSaveData:
+        return tr("Plan has incomplete items. Complete all items and %1 again.").arg(operation);
+    case VisualMissionItem::NotReadyForSaveTerrain:
+        return tr("Plan is waiting on terrain data from server for correct altitude values.");
+    default:
+        return QString();
     }
+}
+
+bool PlanMasterController::saveToCurrent()
+{
+    if (_currentPlanFile.isEmpty()) {
+        return false;
+    }
+    // An incomplete plan written here would carry NaN altitudes or half-made patterns into the file.
+    const QString operation = tr("Save");
+    const QString message = notReadyForSaveMessage(operation);
+    if (!message.isEmpty()) {
+        KVXAppServices::showAppMessage(message, notReadyForSaveTitle(operation));
+        return false;
+    }
+    saveToFile(_currentPlanFile);
+    return true;
 }
 
 void PlanMasterController::saveToFile(const QString& filename)

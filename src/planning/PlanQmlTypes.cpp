@@ -6,7 +6,9 @@
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "PlanMasterController.h"
+#include "PlanToolBarStatistics.h"
 #include "RallyPointController.h"
+#include "TerrainProfile.h"
 #include "VehiclePlanMapModel.h"
 #include "VisualMissionItem.h"
 
@@ -25,5 +27,7 @@ void registerPlanQmlTypes()
         "Korvane.Controllers", 1, 0, "RallyPointController", referenceOnly);
     qmlRegisterUncreatableType<VisualMissionItem>("Korvane", 1, 0, "VisualMissionItem", referenceOnly);
     qmlRegisterType<PlanMasterController>("Korvane.Controllers", 1, 0, "PlanMasterController");
+    qmlRegisterType<PlanToolBarStatistics>("Korvane.Controllers", 1, 0, "PlanToolBarStatistics");
     qmlRegisterType<VehiclePlanMapModel>("Korvane", 1, 0, "VehiclePlanMapModel");
+    qmlRegisterType<TerrainProfile>("Korvane.Controls", 1, 0, "TerrainProfile");
 }

@@ -12,7 +12,5 @@ StructureScanPlanCreator::StructureScanPlanCreator(PlanMasterController* planMas
 void StructureScanPlanCreator::createPlan(const QGeoCoordinate& mapCenterCoord)
 {
     // The structure is drawn by the operator in the pattern's wizard.
-    if (QObject* const patternItem = _createPatternPlan(mapCenterCoord)) {
-        patternItem->setProperty("wizardMode", true);
-    }
+    _createPatternPlan(mapCenterCoord, true);
 }

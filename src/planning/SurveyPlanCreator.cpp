@@ -11,5 +11,6 @@ SurveyPlanCreator::SurveyPlanCreator(PlanMasterController* planMasterController,
 
 void SurveyPlanCreator::createPlan(const QGeoCoordinate& mapCenterCoord)
 {
-    _createPatternPlan(mapCenterCoord);
+    // The area is drawn with the survey's own map tools, not in a wizard.
+    _createPatternPlan(mapCenterCoord, false);
 }

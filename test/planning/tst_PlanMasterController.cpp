@@ -6,11 +6,14 @@
 #include "KVXFencePolygon.h"
 #include "MissionController.h"
 #include "MissionItem.h"
+#include "MissionSettingsItem.h"
 #include "PlanMasterController.h"
 #include "PlanMasterTestFixture.h"
 #include "QmlObjectListModel.h"
 #include "RallyPoint.h"
 #include "RallyPointController.h"
+#include "SimpleMissionItem.h"
+#include "VisualMissionItem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -141,6 +144,8 @@ private slots:
     void saveWritesHeader();
     void saveKeepsGivenExtension();
     void saveFailureClearsCurrentFile();
+    void saveChecksReadiness_data();
+    void saveChecksReadiness();
     void loadRefusals_data();
     void loadRefusals();
     void waypointFileRemembersPlanPath();
@@ -239,6 +244,55 @@ void tst_PlanMasterController::saveFailureClearsCurrentFile()
     // Nothing remembered: saving to the current file does nothing.
     master->saveToCurrent();
     QCOMPARE(_backend->messages.count(), 1);
+}
+
+void tst_PlanMasterController::saveChecksReadiness_data()
+{
+    QTest::addColumn<QString>("fault"); // "none", "wizard", "terrain"
+    QTest::addColumn<QString>("message"); // for "Upload"; %1 for the operation
+
+    QTest::newRow("ready") << "none" << "";
+    QTest::newRow("pattern not drawn yet") << "wizard" << "Plan has incomplete items. Complete all items and %1 again.";
+    QTest::newRow("altitude waiting on terrain")
+        << "terrain" << "Plan is waiting on terrain data from server for correct altitude values.";
+}
+
+void tst_PlanMasterController::saveChecksReadiness()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+
+    auto master = _planView();
+    MissionController* const mission = master->missionController();
+    mission->settingsItem()->setCoordinate(here);
+    auto* const waypoint
+        = qobject_cast<SimpleMissionItem*>(mission->insertSimpleMissionItem(here.atDistanceAndAzimuth(200, 0), -1));
+    mission->insertSimpleMissionItem(here.atDistanceAndAzimuth(400, 90), -1);
+    QCOMPARE(master->readyForSaveState(), int(VisualMissionItem::ReadyForSave));
+    const QString path = _dir->filePath("current.plan");
+    master->saveToFile(path);
+    const QByteArray saved = readFile(path);
+    QVERIFY(waypoint);
+    waypoint->altitude()->setRawValue(77.0);
+    if (fault == QLatin1String("wizard")) {
+        mission->insertComplexMissionItem(mission->structureScanComplexItemName(), here, -1)->setWizardMode(true);
+    } else if (fault == QLatin1String("terrain")) {
+        waypoint->missionItem().setParam7(qQNaN());
+    }
+
+    QCOMPARE(master->notReadyForSaveMessage(QStringLiteral("Upload")), message.arg(QStringLiteral("Upload")));
+    QCOMPARE(master->notReadyForSaveTitle(QStringLiteral("Upload")),
+        message.isEmpty() ? QString() : QStringLiteral("Unable to Upload"));
+    // Save goes through the same check as Save As and Upload: an unready plan leaves the file alone.
+    QCOMPARE(master->saveToCurrent(), message.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(readFile(path) != saved);
+        QVERIFY(_backend->messages.isEmpty());
+    } else {
+        QCOMPARE(readFile(path), saved);
+        QCOMPARE(_backend->messages, QStringList { message.arg(QStringLiteral("Save")) });
+        QVERIFY(master->dirty());
+    }
 }
 
 void tst_PlanMasterController::loadRefusals_data()

@@ -1,0 +1,357 @@
+#include "TerrainProfile.h"
+
+#include "ComplexMissionItem.h"
+#include "FlightPathSegment.h"
+#include "KVXAppServices.h"
+#include "KVXLoggingCategory.h"
+#include "MissionController.h"
+#include "QmlObjectListModel.h"
+#include "VisualMissionItem.h"
+
+#include <QtCore/QMetaMethod>
+#include <QtGui/QColor>
+#include <QtQuick/QSGFlatColorMaterial>
+#include <QtQuick/QSGGeometryNode>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+KVX_LOGGING_CATEGORY(TerrainProfileLog, "TerrainProfileLog")
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+double nanMin(double a, double b)
+{
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
+}
+
+double nanMax(double a, double b)
+{
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::max(a, b));
+}
+
+// What one segment contributes to a drawing; both passes read a segment through this, so the
+// counts of pass 1 are exactly what pass 2 writes.
+struct SegmentShape {
+    explicit SegmentShape(const FlightPathSegment& segment)
+        : type(segment.segmentType())
+        , alt1(segment.coord1AMSLAlt())
+        , alt2(segment.coord2AMSLAlt())
+        , totalDistance(segment.totalDistance())
+        , collides(segment.terrainCollision() && std::isfinite(alt1) && std::isfinite(alt2))
+    {
+        const QVariantList samples = segment.amslTerrainHeights();
+        heights.reserve(samples.count());
+        for (const QVariant& sample : samples) {
+            const double height = sample.toDouble();
+            if (!std::isfinite(height)) {
+                // A hole in the answer: the leg's terrain counts as not known.
+                heights.clear();
+                break;
+            }
+            heights.append(height);
+        }
+        const double between = segment.distanceBetween();
+        const double finalBetween = segment.finalDistanceBetween();
+        distances.reserve(heights.count());
+        for (qsizetype i = 0; i < heights.count(); i++) {
+            distances.append(i == 0 ? 0.0 : distances.last() + (i == heights.count() - 1 ? finalBetween : between));
+        }
+        const bool terrainFrame = type == FlightPathSegment::SegmentTypeTerrainFrame;
+        const bool altitudesKnown = std::isfinite(alt1) && std::isfinite(alt2);
+        // A terrain-frame leg is drawn along its samples, offset by the height above the first.
+        if (terrainFrame) {
+            flightPathLines = altitudesKnown && !heights.isEmpty() ? int(heights.count()) - 1 : 0;
+        } else {
+            flightPathLines = altitudesKnown ? 1 : 0;
+        }
+    }
+
+    FlightPathSegment::SegmentType type;
+    double alt1;
+    double alt2;
+    double totalDistance;
+    bool collides;
+    int flightPathLines = 0;
+    QList<double> heights;
+    QList<double> distances; // metres from the segment's start, one per sample
+};
+
+// Visits the mission's segments in drawing order with the distance at which each starts: a
+// pattern's own segments first, then every item's leg to the next one.
+template <class Visit> void forEachSegment(QmlObjectListModel* visualItems, Visit visit)
+{
+    if (!visualItems) {
+        return;
+    }
+    double start = 0;
+    for (int i = 0; i < visualItems->count(); i++) {
+        auto* const item = visualItems->objectAt<VisualMissionItem*>(i);
+        if (!item) {
+            continue;
+        }
+        if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
+            QmlObjectListModel* const segments = complexItem->flightPathSegments();
+            if (segments->count() == 0) {
+                start += complexItem->complexDistance();
+            }
+            for (int j = 0; j < segments->count(); j++) {
+                if (auto* const segment = segments->objectAt<FlightPathSegment*>(j)) {
+                    const SegmentShape shape(*segment);
+                    visit(shape, start);
+                    start += shape.totalDistance;
+                }
+            }
+        }
+        if (const FlightPathSegment* const segment = item->simpleFlightPathSegment()) {
+            const SegmentShape shape(*segment);
+            visit(shape, start);
+            start += shape.totalDistance;
+        }
+    }
+}
+
+QSGGeometryNode* makeLayerNode(const QColor& color, unsigned int drawingMode)
+{
+    auto* const geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
+    geometry->setDrawingMode(drawingMode);
+    geometry->setLineWidth(2);
+    auto* const material = new QSGFlatColorMaterial();
+    material->setColor(color);
+    auto* const node = new QSGGeometryNode();
+    node->setGeometry(geometry);
+    node->setMaterial(material);
+    node->setFlags(QSGNode::OwnsGeometry | QSGNode::OwnsMaterial);
+    return node;
+}
+
+// Appends vertices to one layer's storage, sized beforehand.
+class VertexWriter
+{
+public:
+    explicit VertexWriter(QSGGeometryNode* node)
+        : _vertices(node->geometry()->vertexDataAsPoint2D())
+    {
+    }
+    void add(double x, double y) { _vertices[_next++].set(float(x), float(y)); }
+
+private:
+    QSGGeometry::Point2D* _vertices;
+    int _next = 0;
+};
+
+} // namespace
+
+TerrainProfile::TerrainProfile(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(QQuickItem::ItemHasContents, true);
+    connect(this, &QQuickItem::heightChanged, this, &TerrainProfile::_requestRepaint);
+    connect(this, &TerrainProfile::visibleWidthChanged, this, &TerrainProfile::_requestRepaint);
+    connect(this, &TerrainProfile::_updateSignal, this, &TerrainProfile::_requestRepaint, Qt::QueuedConnection);
+    KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&TerrainProfile::_updateSignal));
+}
+
+TerrainProfile::~TerrainProfile() = default;
+
+void TerrainProfile::setVisibleWidth(double visibleWidth)
+{
+    if (!qFuzzyCompare(1 + visibleWidth, 1 + _visibleWidth)) {
+        _visibleWidth = visibleWidth;
+        emit visibleWidthChanged();
+    }
+}
+
+void TerrainProfile::setMissionController(MissionController* missionController)
+{
+    if (missionController == _missionController) {
+        return;
+    }
+    for (const QMetaObject::Connection& connection : std::as_const(_controllerConnections)) {
+        disconnect(connection);
+    }
+    _controllerConnections.clear();
+    _missionController = missionController;
+    _visualItems = missionController ? missionController->visualItems() : nullptr;
+    emit missionControllerChanged();
+    if (missionController) {
+        _controllerConnections << connect(
+            missionController, &MissionController::visualItemsChanged, this, &TerrainProfile::_newVisualItems);
+        _controllerConnections << connect(
+            this, &TerrainProfile::visibleWidthChanged, this, &TerrainProfile::_updateSignal, Qt::QueuedConnection);
+        _controllerConnections << connect(missionController, &MissionController::recalcTerrainProfile, this,
+            &TerrainProfile::_updateSignal, Qt::QueuedConnection);
+    }
+    emit _updateSignal();
+}
+
+void TerrainProfile::_newVisualItems()
+{
+    _visualItems = _missionController ? _missionController->visualItems() : nullptr;
+    emit _updateSignal();
+}
+
+void TerrainProfile::_requestRepaint()
+{
+    // The scale is made in the polish step, on this thread, before the render thread reads it.
+    polish();
+    update();
+}
+
+bool TerrainProfile::_setDouble(double& member, double value)
+{
+    if (!std::isnan(member) && !std::isnan(value) && member == value) {
+        return false;
+    }
+    member = value;
+    return true;
+}
+
+void TerrainProfile::setPixelsPerMeter(double pixelsPerMeter)
+{
+    if (_setDouble(_pixelsPerMeter, pixelsPerMeter)) {
+        emit pixelsPerMeterChanged();
+    }
+}
+
+void TerrainProfile::setMinAMSLAlt(double minAMSLAlt)
+{
+    if (_setDouble(_minAMSLAlt, minAMSLAlt)) {
+        emit minAMSLAltChanged();
+    }
+}
+
+void TerrainProfile::setMaxAMSLAlt(double maxAMSLAlt)
+{
+    if (_setDouble(_maxAMSLAlt, maxAMSLAlt)) {
+        emit maxAMSLAltChanged();
+    }
+}
+
+TerrainProfile::Counts TerrainProfile::_count() const
+{
+    Counts counts;
+    forEachSegment(_visualItems, [&counts](const SegmentShape& shape, double) {
+        counts.vertices[FlightPathLayer] += 2 * shape.flightPathLines;
+        if (shape.heights.isEmpty()) {
+            counts.vertices[UnknownTerrainLayer] += 2;
+        } else {
+            counts.vertices[TerrainLayer] += int(shape.heights.count());
+            for (const double height : shape.heights) {
+                counts.terrainMin = nanMin(counts.terrainMin, height);
+                counts.terrainMax = nanMax(counts.terrainMax, height);
+            }
+        }
+        if (shape.collides) {
+            counts.vertices[CollisionLayer] += 2;
+        }
+    });
+    return counts;
+}
+
+void TerrainProfile::updatePolish()
+{
+    double min = notANumber;
+    double max = notANumber;
+    double missionDistance = 0;
+    if (_missionController) {
+        const Counts counts = _count();
+        min = nanMin(_missionController->minAMSLAltitude(), counts.terrainMin);
+        max = nanMax(_missionController->maxAMSLAltitude(), counts.terrainMax);
+        missionDistance = _missionController->missionDistance();
+    }
+    if (!std::isnan(min) && !std::isnan(max)) {
+        const double margin = (max - min) * 0.1;
+        max += margin;
+        // Below sea level the range starts where the mission does.
+        if (min > 0) {
+            min = std::max(0.0, min - margin);
+        }
+    }
+    double pixelsPerMeter = 0;
+    if (std::isfinite(missionDistance) && missionDistance > 0) {
+        pixelsPerMeter = _visibleWidth / missionDistance;
+    }
+    if (!std::isfinite(pixelsPerMeter)) {
+        pixelsPerMeter = 0;
+    }
+    // A flat range or an empty mission has no scale to draw with: nothing is drawn rather than
+    // vertices divided by zero.
+    _drawable = std::isfinite(min) && std::isfinite(max) && max > min && pixelsPerMeter > 0 && height() > 0;
+
+    setImplicitWidth(_visibleWidth);
+    setWidth(implicitWidth());
+    setPixelsPerMeter(pixelsPerMeter);
+    setMinAMSLAlt(min);
+    setMaxAMSLAlt(max);
+}
+
+QSGNode* TerrainProfile::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*updatePaintNodeData*/)
+{
+    QSGNode* root = oldNode;
+    if (!root) {
+        root = new QSGNode();
+        root->appendChildNode(makeLayerNode(QColor(QStringLiteral("green")), QSGGeometry::DrawLineStrip));
+        root->appendChildNode(makeLayerNode(QColor(QStringLiteral("yellow")), QSGGeometry::DrawLines));
+        root->appendChildNode(makeLayerNode(QColor(QStringLiteral("orange")), QSGGeometry::DrawLines));
+        root->appendChildNode(makeLayerNode(QColor(QStringLiteral("red")), QSGGeometry::DrawLines));
+    }
+    QSGGeometryNode* nodes[LayerCount];
+    for (int layer = 0; layer < LayerCount; layer++) {
+        nodes[layer] = static_cast<QSGGeometryNode*>(root->childAtIndex(layer));
+    }
+    const Counts counts = _drawable && _missionController ? _count() : Counts();
+    for (int layer = 0; layer < LayerCount; layer++) {
+        nodes[layer]->geometry()->allocate(counts.vertices[layer]);
+    }
+    if (_drawable && _missionController) {
+        _fill(nodes);
+    }
+    for (QSGGeometryNode* const node : nodes) {
+        node->markDirty(QSGNode::DirtyGeometry);
+    }
+    return root;
+}
+
+void TerrainProfile::_fill(QSGGeometryNode* const nodes[LayerCount]) const
+{
+    const double itemHeight = height();
+    const double min = _minAMSLAlt;
+    const double range = _maxAMSLAlt - _minAMSLAlt;
+    const double ppm = _pixelsPerMeter;
+    const auto x = [ppm](double distance) { return distance * ppm; };
+    const auto y
+        = [itemHeight, min, range](double altitude) { return itemHeight - itemHeight * (altitude - min) / range; };
+
+    VertexWriter terrain(nodes[TerrainLayer]);
+    VertexWriter unknown(nodes[UnknownTerrainLayer]);
+    VertexWriter flightPath(nodes[FlightPathLayer]);
+    VertexWriter collision(nodes[CollisionLayer]);
+    forEachSegment(_visualItems, [&](const SegmentShape& shape, double start) {
+        const double end = start + shape.totalDistance;
+        if (shape.type == FlightPathSegment::SegmentTypeTerrainFrame) {
+            const double offset = shape.flightPathLines > 0 ? shape.alt1 - shape.heights.first() : 0;
+            for (int i = 1; i <= shape.flightPathLines; i++) {
+                flightPath.add(x(start + shape.distances[i - 1]), y(shape.heights[i - 1] + offset));
+                flightPath.add(x(start + shape.distances[i]), y(shape.heights[i] + offset));
+            }
+        } else if (shape.flightPathLines > 0) {
+            flightPath.add(x(start), y(shape.alt1));
+            flightPath.add(x(end), y(shape.alt2));
+        }
+        for (qsizetype i = 0; i < shape.heights.count(); i++) {
+            terrain.add(x(start + shape.distances[i]), y(shape.heights[i]));
+        }
+        if (shape.heights.isEmpty()) {
+            unknown.add(x(start), itemHeight);
+            unknown.add(x(end), itemHeight);
+        }
+        if (shape.collides) {
+            collision.add(x(start), y(shape.alt1));
+            collision.add(x(end), y(shape.alt2));
+        }
+    });
+}
