@@ -6,6 +6,7 @@
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "PlanMasterController.h"
+#include "PlanViewSupport.h"
 #include "RallyPointController.h"
 #include "VehiclePlanMapModel.h"
 #include "VisualMissionItem.h"
@@ -26,4 +27,6 @@ void registerPlanQmlTypes()
     qmlRegisterUncreatableType<VisualMissionItem>("Korvane", 1, 0, "VisualMissionItem", referenceOnly);
     qmlRegisterType<PlanMasterController>("Korvane.Controllers", 1, 0, "PlanMasterController");
     qmlRegisterType<VehiclePlanMapModel>("Korvane", 1, 0, "VehiclePlanMapModel");
+    qmlRegisterSingletonType<PlanViewSupport>(
+        "Korvane.Controllers", 1, 0, "PlanViewSupport", &PlanViewSupport::create);
 }
