@@ -109,6 +109,7 @@ private slots:
     void missionFileRefused_data();
     void missionFileRefused();
     void missionFileV1();
+    void missionFileV1LeftoverSurveys();
     void failedReadKeepsSettings();
     void unknownPatternSkipped();
     void roundTrip();
@@ -555,6 +556,59 @@ void tst_MissionController::missionFileV1()
     QVERIFY2(_loadMission(json, errorString), qPrintable(errorString));
     QCOMPARE(commands(*_controller), QStringList({ "0:-1", "1:16" }));
     QCOMPARE(_controller->plannedHomePosition().latitude(), 46.5);
+}
+
+// A version-1 survey laid over a 200 m square whose south-west corner is at the given latitude.
+namespace {
+
+QJsonObject v1Survey(int id, double latitude)
+{
+    const QGeoCoordinate corner(latitude, 7.6);
+    QJsonArray polygon;
+    for (const auto& [east, north] : { std::pair { 0.0, 0.0 }, { 0.0, 200.0 }, { 200.0, 200.0 }, { 200.0, 0.0 } }) {
+        const QGeoCoordinate vertex = corner.atDistanceAndAzimuth(north, 0).atDistanceAndAzimuth(east, 90);
+        polygon.append(QJsonArray { vertex.latitude(), vertex.longitude() });
+    }
+    const QJsonObject grid { { "altitude", 60 }, { "relativeAltitude", true }, { "angle", 0 }, { "spacing", 30 },
+        { "entryLocation", 0 }, { "turnAroundDistance", 0 } };
+    return QJsonObject { { "version", 3 }, { "type", "ComplexItem" }, { "complexItemType", "survey" }, { "id", id },
+        { "polygon", polygon }, { "grid", grid }, { "cameraTriggerDistance", 20 }, { "manualGrid", true },
+        { "fixedValueIsAltitude", true }, { "hoverAndCapture", false }, { "refly90Degrees", false },
+        { "cameraTriggerInTurnaround", true } };
+}
+
+} // namespace
+
+void tst_MissionController::missionFileV1LeftoverSurveys()
+{
+    // Surveys whose numbers no simple item leads to follow the simple items in file order (the
+    // merge used to wait for them for ever).
+    const QJsonObject home { { "autoContinue", true }, { "command", 16 }, { "frame", 0 }, { "id", 0 },
+        { "param1", 0 }, { "param2", 0 }, { "param3", 0 }, { "param4", 0 },
+        { "coordinate", QJsonArray { 46.5, 7.5, 500 } }, { "type", "missionItem" } };
+    QJsonArray items;
+    for (int id : { 1, 2 }) {
+        QJsonObject waypoint = home;
+        waypoint["id"] = id;
+        waypoint["frame"] = 3;
+        waypoint["coordinate"] = QJsonArray { 46.5 + id * 0.01, 7.6, 40 };
+        items.append(waypoint);
+    }
+    const QJsonObject json { { "fileType", "Mission" }, { "version", 1 }, { "groundStation", "Korvane" },
+        { "MAV_AUTOPILOT", 12 }, { "plannedHomePosition", home }, { "items", items },
+        { "complexItems", QJsonArray { v1Survey(20, 46.60), v1Survey(30, 46.70) } } };
+    QString errorString;
+    QVERIFY2(_loadMission(json, errorString), qPrintable(errorString));
+    QmlObjectListModel* const visualItems = _controller->visualItems();
+    QCOMPARE(visualItems->count(), 5);
+    QVERIFY(visualItems->objectAt<SimpleMissionItem*>(2));
+    auto* const first = visualItems->objectAt<ComplexMissionItem*>(3);
+    auto* const second = visualItems->objectAt<ComplexMissionItem*>(4);
+    QVERIFY(first && second);
+    QVERIFY(qAbs(first->coordinate().latitude() - 46.60) < 0.005);
+    QVERIFY(qAbs(second->coordinate().latitude() - 46.70) < 0.005);
+    QCOMPARE(first->sequenceNumber(), 3);
+    QCOMPARE(second->sequenceNumber(), first->lastSequenceNumber() + 1);
 }
 
 void tst_MissionController::failedReadKeepsSettings()

@@ -12,6 +12,8 @@
 #include "Viewer3DTileReply.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QSet>
+#include <QtTest/QSignalSpy>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -64,6 +66,7 @@ private slots:
     void bingNoImageryGoesOneLevelDown();
     void noImageryBytesFromOthersAreATile();
     void silentServerGivenUpAndShownGrey();
+    void replyGivesUpAfterSevenSends();
 
 private:
     void _setProvider(const QString& provider, const QString& type);
@@ -300,14 +303,31 @@ void tst_Viewer3DTerrain::silentServerGivenUpAndShownGrey()
     texture.loadTexture();
     QTRY_VERIFY_WITH_TIMEOUT(texture.textureLoaded(), 20000);
     const int tiles = texture.tileCount().width() * texture.tileCount().height();
-    // Seven sends of every tile, then given up: the ground is grey, complete, and says so.
-    QTRY_COMPARE_WITH_TIMEOUT(int(_server->requests().size()), 7 * tiles, 5000);
+    // Every tile was asked for, none more than its seven sends, then given up: the ground is grey,
+    // complete, and says so. (A send cut off by the next one may never reach the server, so the
+    // server sees at most seven of each; the reply's own count is checked in replyGivesUpAfterSevenSends.)
+    const QStringList requests = _server->requests();
+    QCOMPARE(int(QSet<QString>(requests.cbegin(), requests.cend()).size()), tiles);
+    QVERIFY(requests.size() <= 7 * tiles);
     QCOMPARE(texture.textureDownloadProgress(), 100.0f);
     QVERIFY(texture.textureError().contains(QStringLiteral("%1 of %1 map tiles").arg(tiles)));
     const float* pixel = reinterpret_cast<const float*>(texture.textureData().constData());
     QVERIFY(near(pixel[0], 128.0 / 255.0, 0.01));
     // The retried requests were cut off, not left open.
     QTRY_COMPARE_WITH_TIMEOUT(_server->held(), 0, 5000);
+}
+
+void tst_Viewer3DTerrain::replyGivesUpAfterSevenSends()
+{
+    _server->setHolding(true);
+    const int mapId = UrlFactory::getQtMapIdFromProviderType(QStringLiteral("Google Street Map"));
+    QVERIFY(mapId >= 0);
+    Viewer3DTileReply reply(17, 68640, 45942, mapId, nullptr, 40);
+    QSignalSpy givenUp(&reply, &Viewer3DTileReply::tileGiveUp);
+    QSignalSpy done(&reply, &Viewer3DTileReply::tileDone);
+    QVERIFY(givenUp.wait(10000));
+    QCOMPARE(reply.sendCount(), 7);
+    QCOMPARE(done.count(), 0);
 }
 
 QTEST_MAIN(tst_Viewer3DTerrain)

@@ -35,12 +35,13 @@ class tst_OfflineMapsView : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    // The responder has no tiles: the map's failed tiles and the sets' failed downloads warn.
+    // The responder has no tiles: the map's failed tiles and the sets' failed downloads warn (the
+    // elevation set's held requests, answered with a picture once the responder lets go, among them).
     void init()
     {
         QTest::failOnWarning(QRegularExpression(
             QStringLiteral("^(?!PulseAudioService: |No default source "
-                           "available|KVXLocation::QGeoTiledMapReply|_networkReply|startDownload)")));
+                           "available|KVXLocation::QGeoTiledMapReply|_networkReply|startDownload|getJsonFromData)")));
     }
     void listShowsSetStates();
     void editorEstimatesAndLimits();
@@ -202,10 +203,10 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     _server->setFallbackResponse({ 200, png });
     QMetaObject::invokeMethod(editor, "open");
     QTRY_VERIFY(editor->property("opened").toBool());
-    QTRY_VERIFY(KVXMapEngineManager::instance()->tileCount() > 0);
+    // The default range (13 to 19) over the editor's area is beyond the limit; the count grows as the
+    // estimate runs, so wait for it rather than read it at its first value.
+    QTRY_VERIFY(editor->property("_tooManyTiles").toBool());
     _shoot(QStringLiteral("editor"));
-    // The default range (13 to 19) over the editor's area is beyond the limit.
-    QVERIFY(editor->property("_tooManyTiles").toBool());
     QMetaObject::invokeMethod(editor, "close");
 }
 
