@@ -9,6 +9,7 @@ import Korvane.AppSettings
 import Korvane.Controls
 import Korvane.FlightDisplay
 import Korvane.Palette
+import Korvane.PlanView
 import Korvane.ScreenTools
 import Korvane.Toolbar
 import Korvane.Video
@@ -16,8 +17,8 @@ import Korvane.VehicleSetup
 
 // The main window: the tool bar, the view area and the message dialogs. The application object calls
 // _showMessageDialog, showCriticalVehicleMessage, showVehicleConfig and attemptWindowClose and reads
-// _forceClose. It opens on the Fly view; the plan view joins the view area and its tool bar button
-// (hidden until then) when it arrives.
+// _forceClose. It opens on the Fly view; the Plan view brings a tool bar of its own, which stands
+// in for the main tool bar while it shows.
 ApplicationWindow {
     id: mainWindow
 
@@ -33,6 +34,7 @@ ApplicationWindow {
     property bool _forceClose: false
 
     readonly property string _flyView: "fly"
+    readonly property string _planView: "plan"
     readonly property string _settingsView: "settings"
     readonly property string _setupView: "setup"
     readonly property string _analyzeView: "analyze"
@@ -109,6 +111,13 @@ ApplicationWindow {
             return
         }
         _currentView = _flyView
+    }
+
+    function showPlanView() {
+        if (!allowViewSwitch()) {
+            return
+        }
+        _currentView = _planView
     }
 
     function showAnalyzeTool() {
@@ -199,14 +208,15 @@ ApplicationWindow {
     // ---- Layout ----
 
     header: MainToolBar {
+        visible: mainWindow._currentView !== mainWindow._planView
         statusText: Korvane.multiVehicleManager.activeVehicleAvailable ? "" : qsTr("Disconnected")
         offlineLinkManager: Korvane.multiVehicleManager.activeVehicleAvailable ? null : Korvane.linkManager
         activeVehicle: Korvane.multiVehicleManager.activeVehicle
         toolButtons: [
             { text: qsTr("Fly"), checked: mainWindow._currentView === mainWindow._flyView,
               action: function() { mainWindow.showFlyView() } },
-            // The plan view has not arrived yet.
-            { text: qsTr("Plan"), checked: false, visible: false, action: function() { } },
+            { text: qsTr("Plan"), checked: mainWindow._currentView === mainWindow._planView,
+              action: function() { mainWindow.showPlanView() } },
             { text: qsTr("Analyze"), checked: mainWindow._currentView === mainWindow._analyzeView,
               visible: Korvane.corePlugin.showAdvancedUI, action: function() { mainWindow.showAnalyzeTool() } },
             { text: qsTr("Vehicle Setup"), checked: mainWindow._currentView === mainWindow._setupView,
@@ -244,6 +254,16 @@ ApplicationWindow {
             width: Math.min(parent.width / 4, ScreenTools.defaultFontPixelWidth * 50)
             height: width * 9 / 16
             visible: _flyViewItem.visible
+        }
+
+        PlanView {
+            id: _planViewItem
+            objectName: "planView"
+            anchors.fill: parent
+            visible: mainWindow._currentView === mainWindow._planView
+            exitPlanView: function() { mainWindow.showFlyView() }
+            showMessageDialog: mainWindow.showMessageDialog
+            allowViewSwitch: mainWindow.allowViewSwitch
         }
 
         SetupView {

@@ -7,6 +7,7 @@
 #include "MissionManager.h"
 #include "PlanMasterController.h"
 #include "PlanToolBarStatistics.h"
+#include "PlanViewSupport.h"
 #include "RallyPointController.h"
 #include "TerrainProfile.h"
 #include "VehiclePlanMapModel.h"
@@ -30,4 +31,6 @@ void registerPlanQmlTypes()
     qmlRegisterType<PlanToolBarStatistics>("Korvane.Controllers", 1, 0, "PlanToolBarStatistics");
     qmlRegisterType<VehiclePlanMapModel>("Korvane", 1, 0, "VehiclePlanMapModel");
     qmlRegisterType<TerrainProfile>("Korvane.Controls", 1, 0, "TerrainProfile");
+    qmlRegisterSingletonType<PlanViewSupport>(
+        "Korvane.Controllers", 1, 0, "PlanViewSupport", &PlanViewSupport::create);
 }

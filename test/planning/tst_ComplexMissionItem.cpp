@@ -75,6 +75,8 @@ private slots:
     void savingReplacesByName();
     void builtInPresetIsKept();
     void deletingUnknownNameStillAnnounces();
+    void presetNames_data();
+    void presetNames();
     void collidingSegmentsCounted();
     void homeMoveAnnouncesAltitudes();
 
@@ -154,6 +156,36 @@ void tst_ComplexMissionItem::deletingUnknownNameStillAnnounces()
     pattern.deletePreset(QStringLiteral("Missing"));
     QCOMPARE(namesSpy.count(), 1);
     QCOMPARE(pattern.presetNames(), QStringList { "Kept" });
+}
+
+// What the save dialog checks as the operator types, and what a save of that name keeps.
+void tst_ComplexMissionItem::presetNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("plain") << "Evening" << "" << QStringList { "Evening" };
+    QTest::newRow("surrounding blanks trimmed") << "  Evening \t" << "" << QStringList { "Evening" };
+    QTest::newRow("inner blank kept") << " Late evening " << "" << QStringList { "Late evening" };
+    QTest::newRow("empty") << "" << "Preset name cannot be blank." << QStringList();
+    QTest::newRow("blanks only") << "   " << "Preset name cannot be blank." << QStringList();
+    QTest::newRow("slash") << "a/b" << "Preset name cannot include the \"/\" character." << QStringList();
+    QTest::newRow("slash alone") << " / " << "Preset name cannot include the \"/\" character." << QStringList();
+}
+
+void tst_ComplexMissionItem::presetNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QFETCH(QStringList, saved);
+    QCOMPARE(ComplexMissionItem::presetNameError(name), error);
+    TestPattern pattern(_context.get(), QStringLiteral("TestPattern"));
+    pattern.savePresetJson(name, QJsonObject { { "spacing", 20 } });
+    QCOMPARE(pattern.presetNames(), saved);
+    // A refused name is told, never written as a subgroup or an empty key.
+    QCOMPARE(_messages->messages, error.isEmpty() ? QStringList() : QStringList { error });
+    QSettings settings;
+    QCOMPARE(settings.childGroups().contains(QStringLiteral("TestPattern")), !saved.isEmpty());
 }
 
 void tst_ComplexMissionItem::collidingSegmentsCounted()

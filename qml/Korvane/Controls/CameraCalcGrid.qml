@@ -13,6 +13,9 @@ ColumnLayout {
     property var cameraCalc: null
     // The altitude mode the distance to the surface is meant in, shown beside it.
     property string distanceModeLabel: qsTr("Altitude")
+    // The names of the distances along and across the flight direction.
+    property string frontalDistanceLabel: qsTr("Trigger Distance")
+    property string sideDistanceLabel: qsTr("Spacing")
 
     readonly property bool _manual: cameraCalc ? cameraCalc.isManualCamera : true
     readonly property bool _distanceSet: cameraCalc ? !!cameraCalc.valueSetIsDistance.rawValue : true
@@ -79,9 +82,9 @@ ColumnLayout {
 
         KVXLabel { text: root.distanceModeLabel }
         FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null }
-        KVXLabel { text: qsTr("Trigger Distance") }
+        KVXLabel { text: root.frontalDistanceLabel }
         FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintFrontal : null }
-        KVXLabel { text: qsTr("Spacing") }
+        KVXLabel { text: root.sideDistanceLabel }
         FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintSide : null }
     }
 }

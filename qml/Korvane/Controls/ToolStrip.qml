@@ -29,6 +29,18 @@ Rectangle {
         _dropPanel.close()
     }
 
+    // Opens the drop panel of the action beside its button, as a click on it would.
+    function openDropPanel(action) {
+        for (var i = 0; i < _buttons.count; i++) {
+            var button = _buttons.itemAt(i)
+            if (button && button._action === action && action.dropPanelComponent) {
+                _dropPanel.show(button, action)
+                return true
+            }
+        }
+        return false
+    }
+
     Flickable {
         anchors.fill: parent
         anchors.margins: ScreenTools.defaultFontPixelWidth / 2
@@ -40,6 +52,7 @@ Rectangle {
             spacing: ScreenTools.defaultFontPixelWidth / 2
 
             Repeater {
+                id: _buttons
                 model: _root.model ? _root.model.model : []
 
                 Rectangle {

@@ -2,6 +2,8 @@
 
 #include <QtGui/QPainter>
 
+#include <cmath>
+
 KVXGeoMapCircle::KVXGeoMapCircle(QQuickItem* parent)
     : KVXGeoMapItemBase(parent)
     , _border(new KVXMapLineProperties(this))
@@ -42,7 +44,8 @@ void KVXGeoMapCircle::setColor(const QColor& color)
 
 void KVXGeoMapCircle::paint(QPainter* painter)
 {
-    if (!map() || !_center.isValid() || _radius <= 0) {
+    // A radius not yet known (NaN) draws nothing, as none does.
+    if (!map() || !_center.isValid() || !(_radius > 0) || !std::isfinite(_radius)) {
         return;
     }
     // A ring of points at the radius, so the circle keeps its true shape in Mercator.

@@ -6,6 +6,7 @@
 #include "KVXGeoMapPolygon.h"
 #include "KVXGeoMapPolyline.h"
 #include "KVXGeoMapQuickItem.h"
+#include "KVXGeoMapSegmentLines.h"
 #include "KVXGeoMapTypeObject.h"
 #include "KVXGeoServicePlugin.h"
 #include "KVXMapLineProperties.h"
@@ -25,6 +26,7 @@ void registerMapViewQmlTypes()
     qmlRegisterType<KVXGeoMapCircle>(uri, 1, 0, "MapCircle");
     qmlRegisterType<KVXGeoMapQuickItem>(uri, 1, 0, "MapQuickItem");
     qmlRegisterType<KVXGeoMapItemView>(uri, 1, 0, "MapItemView");
+    qmlRegisterType<KVXGeoMapSegmentLines>(uri, 1, 0, "MapSegmentLines");
     qmlRegisterUncreatableType<KVXGeoMapTypeObject>(
         uri, 1, 0, "MapType", QStringLiteral("Map types come from a Plugin"));
     qmlRegisterUncreatableType<KVXMapLineProperties>(

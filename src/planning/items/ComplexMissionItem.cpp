@@ -67,11 +67,27 @@ QStringList ComplexMissionItem::presetNames()
     return settings.childKeys();
 }
 
+QString ComplexMissionItem::presetNameError(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        return tr("Preset name cannot be blank.");
+    }
+    if (name.contains(QLatin1Char('/'))) {
+        return tr("Preset name cannot include the \"/\" character.");
+    }
+    return QString();
+}
+
 void ComplexMissionItem::_savePresetJson(const QString& name, const QJsonObject& presetObject)
 {
+    const QString error = presetNameError(name);
+    if (!error.isEmpty()) {
+        KVXAppServices::showAppMessage(error);
+        return;
+    }
     QSettings settings;
     settings.beginGroup(_presetsGroupPath());
-    settings.setValue(name, QCborMap::fromJsonObject(presetObject).toVariantMap());
+    settings.setValue(name.trimmed(), QCborMap::fromJsonObject(presetObject).toVariantMap());
     emit presetNamesChanged();
 }
 

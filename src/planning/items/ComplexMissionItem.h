@@ -56,6 +56,9 @@ public:
     virtual void addKMLVisuals(KMLPlanDocument& domDocument);
 
     Q_INVOKABLE void deletePreset(const QString& name);
+    // Why a name cannot be a preset's ("" when it can). Presets are kept under their trimmed names,
+    // and a "/" would open a subgroup of the presets group in the settings file.
+    Q_INVOKABLE static QString presetNameError(const QString& name);
 
 signals:
     void complexDistanceChanged();

@@ -1,0 +1,163 @@
+// The plan view's map visuals with a 5,000-waypoint mission (5,000 flight-path segments) in the
+// real main window: after one waypoint is dragged, the time until the window has drawn the moved
+// plan (the controller's queued segment rebuild and statistics pass, the map items' repaint and
+// the frame), and the redraw of a frame with no change. Needs a display:
+//   xvfb-run -s "-screen 0 1920x1080x24" build/release/bench/bench_plan_map_visuals
+
+#include "PlanViewTestSupport.h"
+#include "VehicleTerrainAltitude.h"
+#include "VisualMissionItem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int waypointCount = 5000;
+const QGeoCoordinate home(47.3977, 8.5456, 0);
+
+FlyViewTest::App& app()
+{
+    static FlyViewTest::App theApp;
+    return theApp;
+}
+
+// Waypoints back and forth over a square of about 700 m, all of it on the screen.
+QByteArray serpentineFile()
+{
+    QByteArray text("KVX WPL 110\n");
+    const int perRow = 71;
+    const QGeoCoordinate corner = home.atDistanceAndAzimuth(350, 225);
+    for (int i = 0; i <= waypointCount; i++) {
+        const int row = i / perRow;
+        const int column = row % 2 == 0 ? i % perRow : perRow - 1 - i % perRow;
+        const QGeoCoordinate coordinate
+            = i == 0 ? home : corner.atDistanceAndAzimuth(row * 10.0, 0).atDistanceAndAzimuth(column * 10.0, 90);
+        text += QStringLiteral("%1\t0\t%2\t16\t0\t0\t0\t0\t%3\t%4\t50\t1\n")
+                    .arg(i)
+                    .arg(i == 0 ? 0 : 3)
+                    .arg(coordinate.latitude(), 0, 'f', 7)
+                    .arg(coordinate.longitude(), 0, 'f', 7)
+                    .toLatin1();
+    }
+    return text;
+}
+
+double waitForFrame(QQuickWindow* window, const QElapsedTimer& clock)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    swapped.wait(5000);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void report(benchmark::State& state, std::vector<double>& times)
+{
+    std::sort(times.begin(), times.end());
+    state.counters["median ms"] = times[times.size() / 2];
+    state.counters["p90 ms"] = times[std::min(times.size() - 1, times.size() * 9 / 10)];
+}
+
+PlanMasterController* loadedPlan(benchmark::State& state)
+{
+    static bool loaded = false;
+    PlanMasterController* const master = PlanViewTest::planMaster(app().window);
+    if (!loaded) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("serpentine.waypoints"));
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(serpentineFile());
+        out.close();
+        if (!master->loadFromFile(file)) {
+            state.SkipWithError("the plan did not load");
+            return nullptr;
+        }
+        QQuickItem* const map = FlyViewTest::findItem(app().window, QStringLiteral("planViewMap"));
+        map->setProperty("center", QVariant::fromValue(home));
+        map->setProperty("zoomLevel", 16.0);
+        QTest::qWait(500);
+        loaded = true;
+    }
+    return master;
+}
+
+void BM_DragRedraw5000(benchmark::State& state)
+{
+    PlanMasterController* const master = loadedPlan(state);
+    if (!master) {
+        return;
+    }
+    MissionController* const mission = master->missionController();
+    QQuickItem* const line = FlyViewTest::findItem(app().window, QStringLiteral("planMissionLine"));
+    if (!line || line->property("segmentCount").toInt() < waypointCount - 1) {
+        state.SkipWithError("the mission line does not hold the segments");
+        return;
+    }
+    auto* const dragged = mission->visualItems()->objectAt<VisualMissionItem*>(waypointCount / 2);
+    const QGeoCoordinate start = dragged->coordinate();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        dragged->setCoordinate(start.atDistanceAndAzimuth(2.0 * (++step % 5), 45));
+        // The queued rebuild and statistics pass, then the frame that shows them.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const double ms = waitForFrame(app().window, clock);
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["segments"] = line->property("segmentCount").toDouble();
+    report(state, times);
+}
+
+void BM_StillRedraw5000(benchmark::State& state)
+{
+    if (!loadedPlan(state)) {
+        return;
+    }
+    QQuickItem* const line = FlyViewTest::findItem(app().window, QStringLiteral("planMissionLine"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        // The mission line paints again, as after a pan.
+        line->update();
+        const double ms = waitForFrame(app().window, clock);
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    report(state, times);
+}
+
+} // namespace
+
+BENCHMARK(BM_DragRedraw5000)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StillRedraw5000)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    qputenv("QSG_RENDER_LOOP", "basic");
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    if (!app().boot()) {
+        return 1;
+    }
+    app().window->resize(1920, 1080);
+    PlanViewTest::PlanTileServer tiles;
+    if (!tiles.start() || !PlanViewTest::showPlanView(app().window)) {
+        return 1;
+    }
+    FlyViewTest::closePopups(app().window);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    app().shutDown();
+    return 0;
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// A fixed-wing glide-slope landing on the plan map.
+LandingPatternMapVisual {
+    landingLabel: qsTr("L")
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtPositioning
+
+import Korvane
+import Korvane.Controllers
+import Korvane.Location
+import Korvane.ScreenTools
+
+// An editable polygon on the map: its area and border, and while interactive a drag handle on
+// every vertex and a "+" handle in the middle of every edge that splits it. A polygon of fewer than
+// three vertices gets a starting area in the middle of the map, either at once (createOnCompleted)
+// or when the operator asks for it ("Basic"), or vertex by vertex from map clicks ("Trace").
+Item {
+    id: root
+
+    property var map: null
+    property var mapPolygon: null
+    property bool interactive: false
+    property bool createOnCompleted: false
+    property color interiorColor: "transparent"
+    property color altColor: "transparent"
+    property real interiorOpacity: 1
+    property real borderWidth: 1
+    property color borderColor: "black"
+
+    readonly property bool _needsArea: mapPolygon !== null && mapPolygon.count < 3
+
+    // A rectangle over the middle half of the map's width and height.
+    function addDefaultPolygon() {
+        if (!map || !mapPolygon) {
+            return
+        }
+        var w = map.width, h = map.height
+        var corners = [Qt.point(w * 0.3, h * 0.3), Qt.point(w * 0.7, h * 0.3), Qt.point(w * 0.7, h * 0.7),
+                       Qt.point(w * 0.3, h * 0.7)]
+        var vertices = []
+        for (var i = 0; i < corners.length; i++) {
+            vertices.push(PlanViewSupport.mapCoordinate(map.toCoordinate(corners[i])))
+        }
+        mapPolygon.clear()
+        mapPolygon.appendVertices(vertices)
+    }
+
+    Component.onCompleted: {
+        if (createOnCompleted && _needsArea) {
+            addDefaultPolygon()
+        }
+    }
+
+    MapPolygon {
+        objectName: "planPolygonArea"
+        parent: root.map
+        path: root.mapPolygon ? root.mapPolygon.path : []
+        color: root.mapPolygon && root.mapPolygon.showAltColor ? root.altColor : root.interiorColor
+        opacity: root.interiorOpacity * root.opacity
+        border.width: root.borderWidth
+        border.color: root.borderColor
+        z: Korvane.zOrderMapItems - 2
+    }
+
+    Repeater {
+        parent: root.map
+        model: root.interactive && root.mapPolygon ? root.mapPolygon.pathModel : 0
+
+        PlanMapMarker {
+            objectName: "planPolygonVertex"
+            map: root.map
+            coordinate: model.object.coordinate
+            small: true
+            label: ""
+            draggable: true
+            clickable: false
+            onMoved: (coordinate) => root.mapPolygon.adjustVertex(index, coordinate)
+        }
+    }
+
+    Repeater {
+        parent: root.map
+        model: root.interactive && root.mapPolygon && root.mapPolygon.count >= 3 && !root.mapPolygon.traceMode
+               ? root.mapPolygon.count : 0
+
+        PlanMapMarker {
+            objectName: "planPolygonSplit"
+            readonly property var _from: root.mapPolygon.path[index]
+            readonly property var _to: root.mapPolygon.path[(index + 1) % root.mapPolygon.count]
+            map: root.map
+            coordinate: _from && _to ? _from.atDistanceAndAzimuth(_from.distanceTo(_to) / 2, _from.azimuthTo(_to))
+                                     : QtPositioning.coordinate()
+            small: true
+            opacity: 0.7
+            label: "+"
+            onClicked: root.mapPolygon.splitPolygonSegment(index)
+        }
+    }
+
+    // Tracing: every click on the map adds a vertex until "Done Tracing".
+    MouseArea {
+        parent: root.map
+        anchors.fill: parent
+        visible: root.interactive && root.mapPolygon !== null && root.mapPolygon.traceMode
+        z: Korvane.zOrderWidgets - 1
+        onClicked: (mouse) => root.mapPolygon.appendVertex(PlanViewSupport.mapCoordinate(
+                                                               root.map.toCoordinate(Qt.point(mouse.x, mouse.y))))
+    }
+
+    Row {
+        parent: root.map
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        anchors.top: parent ? parent.top : undefined
+        anchors.topMargin: ScreenTools.defaultFontPixelHeight
+        spacing: ScreenTools.defaultFontPixelWidth
+        visible: root.interactive && root.mapPolygon !== null && (root._needsArea || root.mapPolygon.traceMode)
+        z: Korvane.zOrderWidgets
+
+        KVXButton {
+            objectName: "polygonBasic"
+            text: qsTr("Basic")
+            visible: !root.mapPolygon || !root.mapPolygon.traceMode
+            onClicked: root.addDefaultPolygon()
+        }
+        KVXButton {
+            objectName: "polygonTrace"
+            text: root.mapPolygon && root.mapPolygon.traceMode ? qsTr("Done Tracing") : qsTr("Trace")
+            onClicked: {
+                if (root.mapPolygon.traceMode) {
+                    root.mapPolygon.traceMode = false
+                } else {
+                    root.mapPolygon.clear()
+                    root.mapPolygon.traceMode = true
+                }
+            }
+        }
+    }
+}

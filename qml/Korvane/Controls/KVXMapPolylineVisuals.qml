@@ -1,0 +1,77 @@
+import QtQuick
+import QtPositioning
+
+import Korvane
+import Korvane.Controllers
+import Korvane.Location
+
+// An editable polyline on the map: the line and, while interactive, a drag handle on every vertex
+// and a "+" handle in the middle of every leg that splits it. A line of fewer than two vertices
+// gets a starting line across the middle of the map when createOnCompleted is set.
+Item {
+    id: root
+
+    property var map: null
+    property var mapPolyline: null
+    property bool interactive: false
+    property bool createOnCompleted: false
+    property real lineWidth: 3
+    property color lineColor: "#be781c"
+
+    function addDefaultPolyline() {
+        if (!map || !mapPolyline) {
+            return
+        }
+        mapPolyline.clear()
+        mapPolyline.appendVertex(PlanViewSupport.mapCoordinate(map.toCoordinate(Qt.point(map.width * 0.3, map.height / 2))))
+        mapPolyline.appendVertex(PlanViewSupport.mapCoordinate(map.toCoordinate(Qt.point(map.width * 0.7, map.height / 2))))
+    }
+
+    Component.onCompleted: {
+        if (createOnCompleted && mapPolyline && mapPolyline.count < 2) {
+            addDefaultPolyline()
+        }
+    }
+
+    MapPolyline {
+        objectName: "planPolylineLine"
+        parent: root.map
+        path: root.mapPolyline ? root.mapPolyline.path : []
+        line.width: root.lineWidth
+        line.color: root.lineColor
+        opacity: root.opacity
+        z: Korvane.zOrderMapItems - 1
+    }
+
+    Repeater {
+        parent: root.map
+        model: root.interactive && root.mapPolyline ? root.mapPolyline.pathModel : 0
+
+        PlanMapMarker {
+            objectName: "planPolylineVertex"
+            map: root.map
+            coordinate: model.object.coordinate
+            small: true
+            draggable: true
+            clickable: false
+            onMoved: (coordinate) => root.mapPolyline.adjustVertex(index, coordinate)
+        }
+    }
+
+    Repeater {
+        parent: root.map
+        model: root.interactive && root.mapPolyline && root.mapPolyline.count >= 2 ? root.mapPolyline.count - 1 : 0
+
+        PlanMapMarker {
+            readonly property var _from: root.mapPolyline.path[index]
+            readonly property var _to: root.mapPolyline.path[index + 1]
+            map: root.map
+            coordinate: _from && _to ? _from.atDistanceAndAzimuth(_from.distanceTo(_to) / 2, _from.azimuthTo(_to))
+                                     : QtPositioning.coordinate()
+            small: true
+            opacity: 0.7
+            label: "+"
+            onClicked: root.mapPolyline.splitSegment(index)
+        }
+    }
+}

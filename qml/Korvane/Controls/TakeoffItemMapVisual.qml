@@ -1,0 +1,60 @@
+import QtQuick
+import QtPositioning
+
+import Korvane
+import Korvane.Location
+
+// A takeoff item on the plan map: its marker and, where the vehicle launches elsewhere, the launch
+// marker and the line from the launch to the takeoff point.
+Item {
+    id: root
+
+    property var map: null
+    property var vehicle: null
+    property var object: null
+    property bool interactive: true
+
+    signal clicked(int sequenceNumber)
+
+    readonly property bool _separateLaunch: object && !object.launchTakeoffAtSameLocation
+                                            && object.launchCoordinate.isValid
+
+    MapPolyline {
+        parent: root.map
+        visible: root._separateLaunch && root.object.coordinate.isValid
+        path: visible ? [root.object.launchCoordinate, root.object.coordinate] : []
+        line.width: 2
+        line.color: "white"
+        opacity: root.opacity
+        z: Korvane.zOrderWaypointLines
+    }
+
+    PlanMapMarker {
+        objectName: "planLaunchMarker"
+        map: root.map
+        visible: root._separateLaunch
+        opacity: root.opacity
+        coordinate: root.object ? root.object.launchCoordinate : QtPositioning.coordinate()
+        label: qsTr("L")
+        small: true
+        checked: root.object ? root.object.isCurrentItem : false
+        clickable: root.interactive
+        draggable: root.interactive && checked
+        onClicked: root.clicked(root.object.sequenceNumber)
+        onMoved: (coordinate) => root.object.launchCoordinate = coordinate
+    }
+
+    PlanMapMarker {
+        objectName: "planItemMarker"
+        map: root.map
+        visible: root.object && root.object.specifiesCoordinate && root.object.coordinate.isValid
+        opacity: root.opacity
+        coordinate: root.object ? root.object.coordinate : QtPositioning.coordinate()
+        label: qsTr("T")
+        checked: root.object ? root.object.isCurrentItem : false
+        clickable: root.interactive
+        draggable: root.interactive && checked
+        onClicked: root.clicked(root.object.sequenceNumber)
+        onMoved: (coordinate) => root.object.coordinate = coordinate
+    }
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Layouts
+import QtCharts
+
+import Korvane
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// The plan's side view: distance along the mission against the height above sea level, with the
+// terrain profile drawn over the chart's plot area on the chart's own scale, a marker with its
+// number for every item flown through, and a bar over each pattern's stretch. Clicking a marker
+// selects the item.
+Rectangle {
+    id: root
+
+    property var missionController: null
+    // The profile item over the plot area; its scale places the markers.
+    property var terrainProfile: null
+
+    readonly property var _units: Korvane.unitsConversion
+    readonly property real _pixelsPerMeter: terrainProfile ? terrainProfile.pixelsPerMeter : 0
+    readonly property real _minAMSL: terrainProfile && isFinite(terrainProfile.minAMSLAlt) ? terrainProfile.minAMSLAlt : 0
+    readonly property real _maxAMSL: terrainProfile && isFinite(terrainProfile.maxAMSLAlt)
+                                     && terrainProfile.maxAMSLAlt > _minAMSL ? terrainProfile.maxAMSLAlt : _minAMSL + 100
+    readonly property real _distance: missionController && isFinite(missionController.missionDistance)
+                                      && missionController.missionDistance > 0 ? missionController.missionDistance : 1
+
+    objectName: "terrainStatus"
+    radius: ScreenTools.defaultFontPixelWidth / 2
+    color: _palette.window
+    opacity: 0.9
+
+    KVXPalette {
+        id: _palette
+    }
+
+    ChartView {
+        id: _chart
+        anchors.fill: parent
+        anchors.margins: -ScreenTools.defaultFontPixelHeight / 2
+        backgroundColor: "transparent"
+        legend.visible: false
+        antialiasing: true
+        margins.top: 0
+        margins.bottom: 0
+        margins.left: 0
+        margins.right: 0
+
+        ValueAxis {
+            id: _xAxis
+            min: 0
+            max: _units.metersToAppSettingsHorizontalDistanceUnits(root._distance)
+            tickCount: 5
+            labelFormat: "%.0f"
+            labelsColor: _palette.text
+            labelsFont.pointSize: ScreenTools.smallFontPointSize
+        }
+
+        ValueAxis {
+            id: _yAxis
+            min: _units.metersToAppSettingsVerticalDistanceUnits(root._minAMSL)
+            max: _units.metersToAppSettingsVerticalDistanceUnits(root._maxAMSL)
+            tickCount: 4
+            labelFormat: "%.0f"
+            labelsColor: _palette.text
+            labelsFont.pointSize: ScreenTools.smallFontPointSize
+            titleText: qsTr("Height AMSL (%1)").arg(_units.appSettingsVerticalDistanceUnitsString)
+            titleFont.pointSize: ScreenTools.smallFontPointSize
+            titleBrush: _palette.text
+        }
+
+        LineSeries {
+            axisX: _xAxis
+            axisY: _yAxis
+        }
+    }
+
+    // The plot area of the chart, in this panel's coordinates.
+    Item {
+        id: _plotArea
+        x: _chart.x + _chart.plotArea.x
+        y: _chart.y + _chart.plotArea.y
+        width: _chart.plotArea.width
+        height: _chart.plotArea.height
+
+        // The terrain profile's place, on the chart's scale.
+        Item {
+            id: _profileSpot
+            objectName: "terrainProfileSpot"
+            anchors.fill: parent
+        }
+
+        Repeater {
+            model: root.missionController ? root.missionController.visualItems : 0
+
+            Item {
+                id: _marker
+                readonly property var _item: model.object
+                readonly property bool _flown: _item && _item.specifiesCoordinate && !_item.isStandaloneCoordinate
+                                               && !_item.homePosition
+                readonly property bool _complex: _item && !_item.isSimpleItem && !_item.isSingleItem
+                readonly property real _start: _item && _item.distanceFromStart !== undefined ? _item.distanceFromStart : 0
+
+                visible: _flown && root._pixelsPerMeter > 0
+                x: _start * root._pixelsPerMeter
+                height: parent.height
+
+                Rectangle {
+                    visible: _marker._complex
+                    width: (_marker._item && _marker._complex ? _marker._item.complexDistance : 0) * root._pixelsPerMeter
+                    height: parent.height
+                    color: "green"
+                    opacity: 0.3
+                }
+                Rectangle {
+                    width: 1
+                    height: parent.height
+                    color: _palette.text
+                }
+                Rectangle {
+                    visible: _marker._complex
+                    x: (_marker._item && _marker._complex ? _marker._item.complexDistance : 0) * root._pixelsPerMeter
+                    width: 1
+                    height: parent.height
+                    color: _palette.text
+                }
+                MissionItemIndexLabel {
+                    y: 0
+                    x: -width / 2
+                    small: true
+                    label: _marker._complex ? _marker._item.patternName : (_marker._item ? _marker._item.sequenceNumber : "")
+                    checked: _marker._item ? _marker._item.isCurrentItem : false
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: root.missionController.setCurrentPlanViewSeqNum(_marker._item.sequenceNumber, false)
+                    }
+                }
+            }
+        }
+    }
+
+    KVXLabel {
+        anchors.right: parent.right
+        anchors.bottom: parent.top
+        visible: Korvane.elevationProviderNotice !== ""
+        text: qsTr("Powered by %1").arg(Korvane.elevationProviderNotice)
+        font.pointSize: ScreenTools.smallFontPointSize
+    }
+}

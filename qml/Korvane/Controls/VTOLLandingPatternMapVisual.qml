@@ -1,0 +1,6 @@
+import QtQuick
+
+// A VTOL landing on the plan map.
+LandingPatternMapVisual {
+    landingLabel: qsTr("V")
+}

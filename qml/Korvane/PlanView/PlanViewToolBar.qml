@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// The plan view's tool bar: back to the Fly view, the mission statistics, the upload button while a
+// vehicle is connected, and the transfer's progress along its bottom edge.
+Rectangle {
+    id: root
+
+    property var planMasterController: null
+
+    signal exitRequested()
+    signal uploadRequested()
+
+    readonly property var _missionController: planMasterController ? planMasterController.missionController : null
+    readonly property real _progress: _missionController ? _missionController.progressPct : 0
+    readonly property real _margin: ScreenTools.defaultFontPixelWidth
+
+    implicitHeight: ScreenTools.defaultFontPixelHeight * 3.6
+    color: _palette.toolbarBackground
+
+    KVXPalette {
+        id: _palette
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: root._margin
+        anchors.rightMargin: root._margin
+        spacing: root._margin * 2
+
+        KVXButton {
+            objectName: "exitPlanButton"
+            text: "\u00d7  " + qsTr("Exit Plan")
+            onClicked: root.exitRequested()
+        }
+
+        PlanToolBarIndicators {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            missionController: root._missionController
+        }
+
+        KVXButton {
+            id: _uploadButton
+            objectName: "uploadButton"
+            visible: root.planMasterController && !root.planMasterController.offline
+                     && !root.planMasterController.syncInProgress
+            text: root.planMasterController && root.planMasterController.dirty ? qsTr("Upload Required") : qsTr("Upload")
+            primary: root.planMasterController ? root.planMasterController.dirty : false
+            onClicked: root.uploadRequested()
+
+            SequentialAnimation on opacity {
+                running: _uploadButton.visible && root.planMasterController && root.planMasterController.dirty
+                loops: Animation.Infinite
+                onRunningChanged: if (!running) _uploadButton.opacity = 1
+                NumberAnimation { from: 1; to: 0.5; duration: 1000 }
+                NumberAnimation { from: 0.5; to: 1; duration: 1000 }
+            }
+        }
+    }
+
+    // The transfer's progress; it stays full for a moment after the transfer ends.
+    Rectangle {
+        id: _progressBar
+        objectName: "planProgressBar"
+        anchors.bottom: parent.bottom
+        height: 4
+        width: parent.width * root._progress
+        color: _palette.colorGreen
+        visible: root._progress > 0 && root._progress < 1 || _hideTimer.running
+    }
+
+    Timer {
+        id: _hideTimer
+        interval: 3000
+    }
+
+    on_ProgressChanged: {
+        if (_progress >= 1) {
+            _hideTimer.restart()
+        }
+    }
+}

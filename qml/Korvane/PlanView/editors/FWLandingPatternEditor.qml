@@ -1,0 +1,6 @@
+import QtQuick
+
+// The fixed-wing landing editor.
+LandingPatternEditor {
+    glideSlopeFields: true
+}

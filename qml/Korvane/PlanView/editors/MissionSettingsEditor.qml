@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.ScreenTools
+
+// The mission start: the planned home position's altitude, the vehicle the plan is made for, and
+// the settings the mission starts with (speed, camera).
+ColumnLayout {
+    id: root
+
+    property var missionItem: null
+    property var masterController: null
+    property var editorRoot: null
+
+    readonly property var _vehicle: masterController ? masterController.controllerVehicle : null
+
+    spacing: ScreenTools.defaultFontPixelHeight / 4
+
+    LabelledFactTextField {
+        objectName: "plannedHomeAltitude"
+        Layout.fillWidth: true
+        label: qsTr("Planned home altitude")
+        fact: root.missionItem ? root.missionItem.plannedHomePositionAltitude : null
+    }
+
+    KVXLabel {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        font.pointSize: ScreenTools.smallFontPointSize
+        text: root.masterController && root.masterController.offline
+              ? qsTr("Planned home position: drag the launch marker on the map to move it.")
+              : qsTr("The vehicle's home position is the planned home position.")
+    }
+
+    ItemSections {
+        Layout.fillWidth: true
+        speedSection: root.missionItem ? root.missionItem.speedSection : null
+        cameraSection: root.missionItem ? root.missionItem.cameraSection : null
+    }
+}

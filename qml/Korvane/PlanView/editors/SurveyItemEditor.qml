@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.ScreenTools
+
+// The survey editor: the transect pages with the survey's own grid fields.
+TransectStyleComplexItemEditor {
+    id: root
+
+    property var masterController: null
+    property var editorRoot: null
+
+    transectAreaDefinitionComplete: missionItem ? missionItem.surveyAreaPolygon.isValid : false
+    transectAreaDefinitionHelp: qsTr("Use the buttons on the map to outline the survey area: \"Basic\" for a rectangle to adjust, \"Trace\" to click its corners.")
+    transectValuesHeaderName: qsTr("Transects")
+    transectValuesComponent: _values
+    presetsTransectValuesComponent: _values
+
+    Component {
+        id: _values
+        GridLayout {
+            columns: 2
+            columnSpacing: ScreenTools.defaultFontPixelWidth
+            rowSpacing: ScreenTools.defaultFontPixelHeight / 4
+            KVXLabel { text: qsTr("Angle") }
+            FactTextField { Layout.fillWidth: true; fact: root.missionItem.gridAngle }
+            KVXLabel { text: qsTr("Turnaround dist") }
+            FactTextField { Layout.fillWidth: true; fact: root.missionItem.turnAroundDistance }
+            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Hover and capture image"); fact: root.missionItem.hoverAndCapture; visible: root.missionItem.hoverAndCaptureAllowed }
+            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Refly at 90 deg offset"); fact: root.missionItem.refly90Degrees }
+            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Images in turnarounds"); fact: root.missionItem.cameraTriggerInTurnAround }
+            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Fly alternate transects"); fact: root.missionItem.flyAlternateTransects }
+            KVXLabel {
+                Layout.columnSpan: 2
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: root.missionItem.generationProblem
+                wrapMode: Text.WordWrap
+                color: "orange"
+            }
+        }
+    }
+}

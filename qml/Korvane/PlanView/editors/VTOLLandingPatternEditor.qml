@@ -1,0 +1,6 @@
+import QtQuick
+
+// The VTOL landing editor.
+LandingPatternEditor {
+    glideSlopeFields: false
+}
