@@ -51,8 +51,6 @@ void ActuatorComponent::_registerImageProvider()
         // No window yet (tests without the application): the next component tries again.
         return;
     }
-    // The engine owns the provider.
-    engine->addImageProvider(QLatin1String(VehicleGeometryImageProvider::providerName),
-        new VehicleGeometryImageProvider());
+    GeometryImage::VehicleGeometryImageProvider::registerWith(*engine);
     registered = true;
 }
