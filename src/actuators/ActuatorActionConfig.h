@@ -18,6 +18,9 @@ struct ActionConfig {
         SetSpinDirection2 = 5,
     };
 
+    // The operator's name of a kind ("Beep", "3D mode: On", ...).
+    static QString typeToLabel(Type type);
+
     Type type = Type::Beep;
     Condition condition; // from "supported-if"
     QSet<QString> actuatorTypes; // empty: every type

@@ -141,6 +141,15 @@ void MultiVehicleManager::registerVehicleService(const QByteArray& key, const Ve
     }
 }
 
+void MultiVehicleManager::setActuatorsHook(const VehicleActuatorsHook& hook)
+{
+    _actuatorsHook = hook;
+    _offlineEditingVehicle->setActuatorsHook(hook);
+    for (int i = 0; i < _vehicles->count(); ++i) {
+        _vehicles->objectAt<Vehicle*>(i)->setActuatorsHook(hook);
+    }
+}
+
 int MultiVehicleManager::vehicleCount() const
 {
     return _vehicles->count();

@@ -83,6 +83,9 @@ public:
     {
         return _vehicleServiceFactories;
     }
+    // Every vehicle, present and to come, makes its actuator configuration through the hook.
+    void setActuatorsHook(const VehicleActuatorsHook& hook);
+    const VehicleActuatorsHook& actuatorsHook() const { return _actuatorsHook; }
 
     Q_INVOKABLE Vehicle* getVehicleById(int vehicleId) const;
     Q_INVOKABLE void selectVehicle(int vehicleId);
@@ -128,6 +131,7 @@ private:
     const GroundStationServices _services;
     // Before the offline-editing vehicle, which reads it as it is made.
     std::vector<std::pair<QByteArray, VehicleServiceFactory>> _vehicleServiceFactories;
+    VehicleActuatorsHook _actuatorsHook;
     Vehicle* _offlineEditingVehicle = nullptr; // child
     QmlObjectListModel* _vehicles = nullptr; // child; does not own the vehicles, which are children
     QmlObjectListModel* _selectedVehicles = nullptr; // child; never owns

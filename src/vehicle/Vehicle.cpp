@@ -433,6 +433,7 @@ MultiVehicleManager* Vehicle::_multiVehicleManager() const
 void Vehicle::_addRegisteredServices()
 {
     if (const MultiVehicleManager* const manager = _multiVehicleManager()) {
+        _actuatorsHook = manager->actuatorsHook();
         for (const auto& [key, factory] : manager->vehicleServiceFactories()) {
             addService(key, factory);
         }

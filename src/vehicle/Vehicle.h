@@ -141,6 +141,8 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
     Q_PROPERTY(MAVLinkLogManager* mavlinkLogManager READ mavlinkLogManager CONSTANT)
     Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
+    // The actuator configuration (Actuators), once the vehicle published actuator metadata; else null.
+    Q_PROPERTY(QObject* actuators READ actuators NOTIFY actuatorsChanged)
     Q_PROPERTY(FactGroup* vehicle READ vehicleFactGroup CONSTANT)
     Q_PROPERTY(HealthAndArmingCheckReport* healthAndArmingCheckReport READ healthAndArmingCheckReport CONSTANT)
     Q_PROPERTY(bool isROIEnabled READ isROIEnabled NOTIFY isROIEnabledChanged)
@@ -351,6 +353,13 @@ public:
     // handler loads the definitions, the report learns the take-off and mission mode groups, and the
     // autopilot is asked to run its pre-arm checks so that it reports them.
     void loadEventsMetadata(uint8_t componentId, const QString& metadataFile);
+    // The autopilot's actuator metadata (the component-information download delivers it): the
+    // first file makes the actuator configuration through the hook, every file is loaded into it
+    // (VehicleActuators.cpp). Without a hook nothing happens.
+    void loadActuatorsMetadata(uint8_t componentId, const QString& metadataFile);
+    QObject* actuators() const;
+    void setActuatorsHook(const VehicleActuatorsHook& hook) { _actuatorsHook = hook; }
+    static constexpr const char* actuatorsServiceKey = "Actuators";
     // The FTP client and the component information (VehicleMetadataServices.cpp).
     VehicleMetadataServices* metadataServices() const { return _metadataServices; }
     FTPManager* ftpManager() const;
@@ -673,6 +682,7 @@ signals:
     void toolIndicatorsChanged();
     void modeIndicatorsChanged();
     void cameraManagerChanged();
+    void actuatorsChanged();
     void capabilitiesKnownChanged(bool capabilitiesKnown);
     void capabilityBitsChanged(uint64_t capabilityBits);
     void coordinateChanged(const QGeoCoordinate& coordinate);
@@ -821,6 +831,7 @@ private:
 
     const GroundStationServices _services;
     std::vector<std::pair<QByteArray, QPointer<QObject>>> _vehicleServices; // children, in the order made
+    VehicleActuatorsHook _actuatorsHook;
     int _id = 0;
     int _defaultComponentId = 0;
     bool _offlineEditingVehicle = false;

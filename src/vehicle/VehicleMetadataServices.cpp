@@ -15,6 +15,8 @@ VehicleMetadataServices::VehicleMetadataServices(Vehicle& vehicle)
     // Direct: the file may be a download that is deleted as soon as the hand-over returns.
     connect(this, &VehicleMetadataServices::eventsMetadataAvailable, &vehicle, &Vehicle::loadEventsMetadata,
         Qt::DirectConnection);
+    connect(this, &VehicleMetadataServices::actuatorsMetadataAvailable, &vehicle, &Vehicle::loadActuatorsMetadata,
+        Qt::DirectConnection);
 }
 
 VehicleMetadataServices::~VehicleMetadataServices()

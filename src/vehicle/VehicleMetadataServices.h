@@ -2,8 +2,8 @@
 
 // The vehicle's side of the FTP client and the component information: it makes both (children of
 // the vehicle), routes the vehicle's messages to the FTP client and answers what they ask of the
-// vehicle. Events metadata is announced by a signal that goes on to Vehicle::loadEventsMetadata;
-// actuator metadata only by its signal until the actuator configuration exists.
+// vehicle. Events and actuator metadata are announced by signals that go on to
+// Vehicle::loadEventsMetadata and Vehicle::loadActuatorsMetadata.
 //
 // Message requests (COMPONENT_METADATA, COMPONENT_INFORMATION) go through the vehicle's
 // requestMessage and its command queue.

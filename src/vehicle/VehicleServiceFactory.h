@@ -16,6 +16,15 @@
 #include <functional>
 
 class QObject;
+class QString;
 class Vehicle;
 
 using VehicleServiceFactory = std::function<QObject*(Vehicle& vehicle)>;
+
+// The actuator configuration attaches itself later, when the component information delivers the
+// vehicle's actuator metadata (Vehicle::loadActuatorsMetadata): the hook is given the vehicle, the
+// object it returned before (null the first time) and the metadata file; it loads the file, makes
+// the object on the first call and returns it. The vehicle owns what it returns. The actuator area
+// installs the hook at boot (MultiVehicleManager::setActuatorsHook).
+using VehicleActuatorsHook
+    = std::function<QObject*(Vehicle& vehicle, QObject* actuators, const QString& metadataFile)>;

@@ -16,22 +16,34 @@ namespace {
 
 using Parameters = QList<QPair<QString, float>>;
 
-// An actuator configuration with a fixed answer, as the metadata would give it.
-class ScriptedActuators : public Actuators
+// Actuator metadata with one main output carrying motor 1 of a required motor group; showUi
+// decides whether the document asks for the actuator page.
+QByteArray actuatorMetadata(bool showUi)
 {
-    Q_OBJECT
+    return QByteArrayLiteral(R"({ "show-ui-if": ")") + (showUi ? "true" : "false") + QByteArrayLiteral(R"(",
+        "outputs_v1": [ { "label": "MAIN", "subgroups": [ {
+            "per-channel-parameters": [ { "label": "Function", "name": "PWM_MAIN_FUNC${i}", "function": "function" } ],
+            "channels": [ { "label": "MAIN 1", "param-index": 1 } ] } ] } ],
+        "functions_v1": { "101": { "label": "Motor 1" } },
+        "mixer_v1": {
+            "actuator-types": { "motor": { "function-min": 101, "function-max": 112 } },
+            "config": [ { "option": "true", "type": "multirotor", "actuators": [
+                { "group-label": "Motors", "count": 1, "actuator-type": "motor", "required": true } ] } ],
+            "rules": [] } })");
+}
 
-public:
-    explicit ScriptedActuators(bool showUi)
-        : _showUi(showUi)
-    {
+// The vehicle is given the metadata as the component information hands it over.
+Actuators* loadActuators(Vehicle* vehicle, const QTemporaryDir& dir, bool showUi)
+{
+    QFile file(dir.filePath(QStringLiteral("actuators.json")));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return nullptr;
     }
-    bool shouldShowUi() const override { return initialized() && _showUi; }
-    void setUnset(bool unset) { _setHasUnsetRequiredFunctions(unset); }
-
-private:
-    const bool _showUi;
-};
+    file.write(actuatorMetadata(showUi));
+    file.close();
+    vehicle->loadActuatorsMetadata(1, file.fileName());
+    return qobject_cast<Actuators*>(vehicle->actuators());
+}
 
 // A vehicle that is completely set up.
 Parameters setUpVehicle()
@@ -92,11 +104,14 @@ private:
     std::unique_ptr<SetupTestBackend> _backend;
     std::unique_ptr<VehicleTest::Links> _links;
     std::unique_ptr<TestVehicle> _testVehicle;
+    QTemporaryDir _dir;
 };
 
 void tst_PX4AutoPilotPlugin::initTestCase()
 {
     SetupTest::initProcess(QStringLiteral("TalvenkoPX4AutoPilotPluginTest"));
+    Actuators::registerVehicleHook(*MultiVehicleManager::instance());
+    QVERIFY(_dir.isValid());
 }
 
 void tst_PX4AutoPilotPlugin::cleanup()
@@ -149,8 +164,8 @@ void tst_PX4AutoPilotPlugin::componentList_data()
     QTest::addColumn<bool>("wifiBridge");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList base = { "Airframe", "Sensors", "Radio", "Flight Modes", "Power", "Motors", "Safety",
-        "PID Tuning" };
+    const QStringList base
+        = { "Airframe", "Sensors", "Radio", "Flight Modes", "Power", "Motors", "Safety", "PID Tuning" };
     QStringList hil = base;
     hil.removeOne(QStringLiteral("Sensors"));
     QStringList actuators = base;
@@ -175,11 +190,12 @@ void tst_PX4AutoPilotPlugin::componentList()
     QFETCH(bool, wifiBridge);
     QFETCH(QStringList, expected);
 
-    Vehicle* const vehicle = _connect(setUpVehicle() + extra, 2, uint8_t(baseMode));
+    Vehicle* const vehicle
+        = _connect(setUpVehicle() + extra + Parameters { { "PWM_MAIN_FUNC1", 101 } }, 2, uint8_t(baseMode));
     QVERIFY(vehicle);
     QTRY_COMPARE(int(vehicle->baseMode() & 32), baseMode);
     if (actuators >= 0) {
-        vehicle->addService("Actuators", [actuators](Vehicle&) { return new ScriptedActuators(actuators == 1); });
+        QVERIFY(loadActuators(vehicle, _dir, actuators == 1));
     }
     if (wifiBridge) {
         QVERIFY(SetupTest::sendComponentParameter(
@@ -193,7 +209,8 @@ void tst_PX4AutoPilotPlugin::componentList()
 
 void tst_PX4AutoPilotPlugin::hitlWarning()
 {
-    const QString warning = QStringLiteral("Warning: Hardware In The Loop (HITL) simulation is enabled for this vehicle.");
+    const QString warning
+        = QStringLiteral("Warning: Hardware In The Loop (HITL) simulation is enabled for this vehicle.");
     Vehicle* vehicle = _connect(setUpVehicle() + Parameters { { "SYS_HITL", 0 } });
     QVERIFY(vehicle);
     QVERIFY(qobject_cast<PX4AutoPilotPlugin*>(vehicle->autopilotPlugin()));
@@ -228,12 +245,13 @@ void tst_PX4AutoPilotPlugin::setupRules_data()
     QTest::newRow("power empty voltage 0") << Parameters { { "BAT1_V_EMPTY", 0 } } << "Power" << true << false;
     QTest::newRow("power cells 0") << Parameters { { "BAT1_N_CELLS", 0 } } << "Power" << true << false;
     QTest::newRow("power without monitoring")
-        << Parameters { { "BAT1_SOURCE", -1 }, { "BAT1_V_EMPTY", 0 }, { "BAT1_N_CELLS", 0 } } << "Power" << true << true;
+        << Parameters { { "BAT1_SOURCE", -1 }, { "BAT1_V_EMPTY", 0 }, { "BAT1_N_CELLS", 0 } } << "Power" << true
+        << true;
     QTest::newRow("sensors calibrated") << Parameters() << "Sensors" << true << true;
     QTest::newRow("gyro not calibrated") << Parameters { { "CAL_GYRO0_ID", 0 } } << "Sensors" << true << false;
     QTest::newRow("compass not calibrated") << Parameters { { "CAL_MAG0_ID", 0 } } << "Sensors" << true << false;
-    QTest::newRow("no compass fitted")
-        << Parameters { { "CAL_MAG0_ID", 0 }, { "SYS_HAS_MAG", 0 } } << "Sensors" << true << true;
+    QTest::newRow("no compass fitted") << Parameters { { "CAL_MAG0_ID", 0 }, { "SYS_HAS_MAG", 0 } } << "Sensors" << true
+                                       << true;
     QTest::newRow("safety") << Parameters { { "SYS_AUTOSTART", 0 } } << "Safety" << false << true;
 }
 
@@ -320,8 +338,8 @@ void tst_PX4AutoPilotPlugin::airspeedRule_data()
     QTest::newRow("1.15 one sensor, uncalibrated")
         << 15 << Parameters { { "SYS_HAS_NUM_ASPD", 1 }, { "CBRK_AIRSPD_CHK", 162128 }, { "SENS_DPRES_OFF", 0 } }
         << true << false;
-    QTest::newRow("1.15 no sensor")
-        << 15 << Parameters { { "SYS_HAS_NUM_ASPD", 0 }, { "SENS_DPRES_OFF", 0 } } << false << true;
+    QTest::newRow("1.15 no sensor") << 15 << Parameters { { "SYS_HAS_NUM_ASPD", 0 }, { "SENS_DPRES_OFF", 0 } } << false
+                                    << true;
 }
 
 void tst_PX4AutoPilotPlugin::airspeedRule()
@@ -354,10 +372,9 @@ void tst_PX4AutoPilotPlugin::airspeedRule()
 
 void tst_PX4AutoPilotPlugin::actuatorComponentFollowsUnsetFunctions()
 {
-    Vehicle* const vehicle = _connect(setUpVehicle());
+    Vehicle* const vehicle = _connect(setUpVehicle() + Parameters { { "PWM_MAIN_FUNC1", 101 } });
     QVERIFY(vehicle);
-    auto* const actuators = qobject_cast<ScriptedActuators*>(
-        vehicle->addService("Actuators", [](Vehicle&) { return new ScriptedActuators(true); }));
+    Actuators* const actuators = loadActuators(vehicle, _dir, true);
     QVERIFY(actuators);
     const std::unique_ptr<PX4AutoPilotPlugin> plugin = _plugin(vehicle);
     VehicleComponent* const component = _component(*plugin, QStringLiteral("Actuators"));
@@ -367,9 +384,11 @@ void tst_PX4AutoPilotPlugin::actuatorComponentFollowsUnsetFunctions()
     plugin->onParametersReady();
     QVERIFY(plugin->setupComplete());
 
+    // Motor 1 taken off its output: a required function is unset.
     QSignalSpy changed(component, &VehicleComponent::setupCompleteChanged);
-    actuators->setUnset(true);
-    QCOMPARE(changed.count(), 1);
+    vehicle->parameterManager()->getParameter(-1, QStringLiteral("PWM_MAIN_FUNC1"))->setRawValue(0);
+    QVERIFY(changed.count() >= 1);
+    QVERIFY(actuators->hasUnsetRequiredFunctions());
     QVERIFY(!component->setupComplete());
     QVERIFY(!plugin->setupComplete());
 }

@@ -10,7 +10,7 @@
 
 ActuatorComponent::ActuatorComponent(Vehicle* vehicle, AutoPilotPlugin* autopilot, QObject* parent)
     : VehicleComponent(vehicle, autopilot, AutoPilotPlugin::UnknownVehicleComponent, parent)
-    , _actuators(vehicle ? vehicle->service<Actuators>() : nullptr)
+    , _actuators(vehicle ? qobject_cast<Actuators*>(vehicle->actuators()) : nullptr)
 {
     _registerImageProvider();
     if (_actuators) {

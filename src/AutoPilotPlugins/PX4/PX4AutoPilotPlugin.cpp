@@ -90,7 +90,7 @@ void PX4AutoPilotPlugin::_buildParameterComponents()
     _radioComponent = _append(new PX4RadioComponent(v, this, this));
     _flightModesComponent = _append(new FlightModesComponent(v, this, this));
     _powerComponent = _append(new PowerComponent(v, this, this));
-    Actuators* const actuators = v->service<Actuators>();
+    Actuators* const actuators = qobject_cast<Actuators*>(v->actuators());
     if (actuators) {
         actuators->init();
     }

@@ -18,6 +18,7 @@
 #include "JoystickConfigController.h"
 #include "JoystickManager.h"
 #include "VehicleJoystickAdapter.h"
+#include "Actuators.h"
 #include "JsonHelper.h"
 #include "KVXAppServices.h"
 #include "KVXCorePlugin.h"
@@ -196,6 +197,8 @@ void KVXApplication::bootNormally()
     LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
     VideoManagerCameraVideo::registerVehicleService(*MultiVehicleManager::instance(), VideoManager::instance());
     VehicleJoystickAdapter::registerVehicleService(*MultiVehicleManager::instance(), *JoystickManager::instance());
+    // A PX4 vehicle's actuator configuration comes with its actuator metadata.
+    Actuators::registerVehicleHook(*MultiVehicleManager::instance());
     // The value grid cells and the position editor reach the vehicles through it, from the moment the
     // root window makes them (a cell made before it never follows the active vehicle); it goes with
     // the manager.
