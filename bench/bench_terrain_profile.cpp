@@ -85,7 +85,7 @@ struct Plan {
         return false;
     }
 
-    int withTerrain() const
+    int withTerrain()
     {
         int count = 0;
         QmlObjectListModel* const segments = controller.simpleFlightPathSegments();
