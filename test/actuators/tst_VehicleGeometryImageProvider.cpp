@@ -6,6 +6,7 @@
 #include "KVXPalette.h"
 #include "VehicleGeometryImageProvider.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QtMath>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -101,6 +102,8 @@ private slots:
 
 private:
     QImage _render(const QSize& size);
+    // With KVX_SCREENSHOT_DIR set, the picture is kept there for a look.
+    static void _keep(const QImage& image, const QString& name);
     QColor _pixel(const QImage& image, QPointF point) const { return image.pixelColor(point.toPoint()); }
 
     VehicleGeometryImageProvider _provider;
@@ -126,12 +129,21 @@ QImage tst_VehicleGeometryImageProvider::_render(const QSize& size)
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+void tst_VehicleGeometryImageProvider::_keep(const QImage& image, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir)) {
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+}
+
 void tst_VehicleGeometryImageProvider::quadLayout()
 {
     _provider.actuators() = quad(true);
     QCOMPARE(_provider.numMotors(), 4);
     const QImage image = _render(QSize(300, 150));
     QVERIFY(!image.isNull());
+    _keep(image, QStringLiteral("geometry-quad"));
 
     // s = 140 × 0.31 = 43.4, scale = min(96.6 / 2, 246.6 / 2) = 48.3, origin on the centre (150, 75).
     const double s = 43.4;
@@ -175,6 +187,7 @@ void tst_VehicleGeometryImageProvider::coaxialPairs()
     }
     const QImage image = _render(QSize(300, 300));
     QVERIFY(!image.isNull());
+    _keep(image, QStringLiteral("geometry-coaxial"));
 
     // Narrow: legend margin; more than 6 actuators: smaller discs.
     const double s = 275 * 0.25;

@@ -36,14 +36,26 @@ Item {
         anchors.margins: ScreenTools.defaultFontPixelWidth * 2
         spacing: ScreenTools.defaultFontPixelHeight / 3
 
-        KVXLabel {
-            objectName: "setupPageTitle"
+        RowLayout {
             Layout.fillWidth: true
-            font.pointSize: ScreenTools.largeFontPointSize
-            elide: Text.ElideRight
-            text: qsTr("%1 Config").arg(root.vehicleComponent.name)
-                  + (root.pageEnabled ? "" : qsTr(" (Disabled while the vehicle is %1)")
-                                             .arg(root._disabledArmed ? qsTr("armed") : qsTr("flying")))
+
+            KVXLabel {
+                objectName: "setupPageTitle"
+                Layout.fillWidth: true
+                font.pointSize: ScreenTools.largeFontPointSize
+                elide: Text.ElideRight
+                text: qsTr("%1 Config").arg(root.vehicleComponent.name)
+                      + (root.pageEnabled ? "" : qsTr(" (Disabled while the vehicle is %1)")
+                                                 .arg(root._disabledArmed ? qsTr("armed") : qsTr("flying")))
+            }
+
+            // Offered to pages that ask for it with showAdvancedOption; they read it as advanced.
+            KVXCheckBox {
+                objectName: "setupPageAdvanced"
+                visible: _page.item !== null && _page.item.showAdvancedOption === true
+                text: qsTr("Advanced")
+                onClicked: _page.item.advanced = checked
+            }
         }
 
         KVXLabel {

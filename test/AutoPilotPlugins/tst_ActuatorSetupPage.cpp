@@ -1,0 +1,410 @@
+// The actuator setup page of a PX4 quadrotor in the booted application's setup view, against a
+// scripted vehicle over UDP: what the page shows for missing parameters, unassigned motors and the
+// safety switch, the test sliders (the off band of a motor, the 50 ms resend, the all-motors slider),
+// and a motor identification run from its buttons and the picture. KVX_SCREENSHOT_DIR keeps the
+// pictures.
+
+#include "ActuatorTest.h"
+#include "Actuators.h"
+#include "FlyViewTestSupport.h"
+#include "MotorAssignment.h"
+#include "ParameterManager.h"
+#include "TestVehicleParameters.h"
+#include "VehicleGeometryImageProvider.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/command_long.h"
+#include "msgs/param_set.h"
+
+#include <QtTest/QtTest>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+using FlyViewTest::VehicleConnection;
+
+namespace {
+
+constexpr int msgIdCommandLong = 76;
+constexpr int msgIdParamSet = 23;
+constexpr int actuatorTestCommand = 310; // MAV_CMD_ACTUATOR_TEST
+
+using Functions = QMap<QString, int>;
+
+// Enough of a PX4 vehicle that the other setup components find what they read.
+void addSetupParameters(TestVehicleParameters& parameters)
+{
+    const std::pair<const char*, int> integers[] = { { "SYS_AUTOSTART", 4001 }, { "SYS_AUTOCONFIG", 0 },
+        { "SYS_CTRL_ALLOC", 1 }, { "COM_RC_IN_MODE", 0 }, { "RC_MAP_ROLL", 1 }, { "RC_MAP_PITCH", 2 },
+        { "RC_MAP_YAW", 4 }, { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_FLTMODE", 5 }, { "CAL_GYRO0_ID", 1310988 },
+        { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 396825 }, { "BAT1_SOURCE", 0 }, { "BAT1_N_CELLS", 4 },
+        { "COM_FLTMODE1", 0 }, { "NAV_DLL_ACT", 2 }, { "GF_ACTION", 1 }, { "COM_LOW_BAT_ACT", 3 }, { "NAV_RCL_ACT", 2 },
+        { "CAL_MAG0_ROT", 0 }, { "SENS_BOARD_ROT", 0 } };
+    for (const auto& [name, value] : integers) {
+        parameters.setInt(QLatin1String(name), value);
+    }
+    const std::pair<const char*, float> floats[] = { { "BAT1_V_CHARGED", 4.05f }, { "BAT1_V_EMPTY", 3.5f },
+        { "COM_DL_LOSS_T", 10 }, { "RTL_RETURN_ALT", 60 }, { "MPC_LAND_SPEED", 0.7f }, { "BAT_LOW_THR", 0.15f },
+        { "BAT_CRIT_THR", 0.07f }, { "BAT_EMERGEN_THR", 0.05f } };
+    for (const auto& [name, value] : floats) {
+        parameters.set(QLatin1String(name), value);
+    }
+}
+
+// The quadrotor of the identification metadata: 8 main and 8 auxiliary channels, 2 on the CAN bus.
+void addQuadParameters(TestVehicleParameters& parameters, const Functions& functions, const QString& missing)
+{
+    QStringList names;
+    for (const char* prefix : { "PWM_MAIN", "PWM_AUX" }) {
+        for (int i = 1; i <= 8; ++i) {
+            const QString channel = QStringLiteral("%1_%2%3").arg(QLatin1String(prefix));
+            parameters.setInt(channel.arg(QStringLiteral("FUNC")).arg(i),
+                functions.value(channel.arg(QStringLiteral("FUNC")).arg(i), 0));
+            const std::pair<const char*, int> settings[]
+                = { { "DIS", 900 }, { "MIN", 1000 }, { "MAX", 2000 }, { "FAIL", 0 } };
+            for (const auto& [setting, value] : settings) {
+                const QString name = channel.arg(QLatin1String(setting)).arg(i);
+                if (name != missing) {
+                    parameters.setInt(name, value);
+                }
+            }
+        }
+    }
+    parameters.setInt(QStringLiteral("UAVCAN_EC_FUNC1"), 0);
+    parameters.setInt(QStringLiteral("UAVCAN_EC_FUNC2"), 0);
+    parameters.setInt(QStringLiteral("CA_AIRFRAME"), 0);
+    parameters.setInt(QStringLiteral("CA_ROTOR_COUNT"), 4);
+    const float positions[4][2] = { { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 } };
+    for (int i = 0; i < 4; ++i) {
+        parameters.set(QStringLiteral("CA_ROTOR%1_PX").arg(i), positions[i][0]);
+        parameters.set(QStringLiteral("CA_ROTOR%1_PY").arg(i), positions[i][1]);
+        parameters.set(QStringLiteral("CA_ROTOR%1_PZ").arg(i), 0);
+        parameters.set(QStringLiteral("CA_ROTOR%1_KM").arg(i), i < 2 ? 0.05f : -0.05f);
+    }
+}
+
+QList<mavlink_command_long_t> actuatorTests(const TestVehicle& vehicle)
+{
+    QList<mavlink_command_long_t> tests;
+    for (const TestVehicle::Frame& frame : vehicle.receivedOf(msgIdCommandLong)) {
+        mavlink_command_long_t decoded {};
+        mavlink_decode_command_long(&frame.message, &decoded);
+        if (decoded.command == actuatorTestCommand) {
+            tests.append(decoded);
+        }
+    }
+    return tests;
+}
+
+std::optional<int> lastWrittenInt(const TestVehicle& vehicle, const QString& name)
+{
+    std::optional<int> value;
+    for (const TestVehicle::Frame& frame : vehicle.receivedOf(msgIdParamSet)) {
+        mavlink_param_set_t decoded {};
+        mavlink_decode_param_set(&frame.message, &decoded);
+        if (QString::fromLatin1(decoded.param_id, int(qstrnlen(decoded.param_id, 16))) == name) {
+            int32_t bits = 0;
+            std::memcpy(&bits, &decoded.param_value, 4);
+            value = bits;
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+class tst_ActuatorSetupPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void unassignedQuad_data();
+    void unassignedQuad();
+    void sliders();
+    void identificationFromThePage();
+
+private:
+    // Connects the quadrotor with its actuator metadata and opens its "Actuators" page.
+    Actuators* _open(const Functions& functions, const QString& missing = QString());
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
+    QObject* _find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
+    QQuickItem* _item(const QString& name) const { return FlyViewTest::findItem(_app.window, name); }
+    QString _text(const QString& name) const { return _find(name)->property("text").toString(); }
+    void _click(const QString& name);
+    void _mouseClick(const QString& name);
+    void _setSlider(const QString& name, double value);
+
+    FlyViewTest::App _app;
+    std::unique_ptr<VehicleConnection> _connection;
+};
+
+void tst_ActuatorSetupPage::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+}
+
+void tst_ActuatorSetupPage::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_ActuatorSetupPage::init()
+{
+    // The pages load and run without a QML warning.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/")));
+}
+
+void tst_ActuatorSetupPage::cleanup()
+{
+    FlyViewTest::closePopups(_app.window);
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+}
+
+Actuators* tst_ActuatorSetupPage::_open(const Functions& functions, const QString& missing)
+{
+    _connection = std::make_unique<VehicleConnection>();
+    addSetupParameters(_connection->vehicle.parameters());
+    addQuadParameters(_connection->vehicle.parameters(), functions, missing);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Actuator page link"));
+    if (!vehicle) {
+        return nullptr;
+    }
+    // As the component information delivers it, before the parameters.
+    vehicle->loadActuatorsMetadata(1, QStringLiteral(KVX_ACTUATORS_FIXTURES_DIR "/identification.json"));
+    auto* const actuators = qobject_cast<Actuators*>(vehicle->actuators());
+    if (!actuators) {
+        return nullptr;
+    }
+    vehicle->parameterManager()->refreshallParameters(0);
+    if (!QTest::qWaitFor([vehicle] { return vehicle->parameterManager()->parametersReady(); }, 10000)) {
+        return nullptr;
+    }
+    QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant(QString())));
+    QQuickItem* button = nullptr;
+    if (!QTest::qWaitFor(
+            [&] {
+                button = _item(QStringLiteral("setupButton_Actuators"));
+                return button && button->isVisible();
+            },
+            5000)) {
+        return nullptr;
+    }
+    FlyViewTest::closePopups(_app.window);
+    QMetaObject::invokeMethod(button, "clicked");
+    if (!QTest::qWaitFor(
+            [this] {
+                QObject* title = _find(QStringLiteral("setupPageTitle"));
+                return title && title->property("text").toString() == QStringLiteral("Actuators Config")
+                    && _find(QStringLiteral("testingBox"));
+            },
+            5000)) {
+        return nullptr;
+    }
+    _connection->vehicle.clearReceived();
+    return actuators;
+}
+
+void tst_ActuatorSetupPage::_click(const QString& name)
+{
+    QQuickItem* const item = _item(name);
+    QVERIFY2(item && item->isVisible() && item->isEnabled(), qPrintable(name));
+    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+}
+
+void tst_ActuatorSetupPage::_mouseClick(const QString& name)
+{
+    QQuickItem* const item = _item(name);
+    QVERIFY2(item && item->isVisible() && item->isEnabled(), qPrintable(name));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void tst_ActuatorSetupPage::_setSlider(const QString& name, double value)
+{
+    QObject* const slider = _find(name);
+    QVERIFY2(slider, qPrintable(name));
+    QVERIFY(QMetaObject::invokeMethod(slider, "setValue", Q_ARG(QVariant, value)));
+}
+
+void tst_ActuatorSetupPage::unassignedQuad_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+void tst_ActuatorSetupPage::unassignedQuad()
+{
+    QFETCH(QSize, size);
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+    Actuators* const actuators = _open(Functions(), QStringLiteral("PWM_MAIN_DIS2"));
+    QVERIFY(actuators);
+
+    // The cell of the missing parameter says so; nothing else is missing.
+    QObject* const missing = FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return object->objectName() == QStringLiteral("paramNotAvailable") && item && item->isVisible();
+    });
+    QVERIFY(missing);
+    QCOMPARE(missing->property("text").toString(), QStringLiteral("(Param not available)"));
+    QVERIFY(missing->property("visible").toBool());
+    // No motor has an output yet, so nothing can be tested.
+    QVERIFY(actuators->hasUnsetRequiredFunctions());
+    QVERIFY(_item(QStringLiteral("unsetFunctionsLabel"))->isVisible());
+    QCOMPARE(_text(QStringLiteral("unsetFunctionsLabel")),
+        QStringLiteral("One or more actuator still needs to be assigned to an output."));
+    QVERIFY(_item(QStringLiteral("noTestOutputs"))->isVisible());
+    QCOMPARE(_text(QStringLiteral("noTestOutputs")), QStringLiteral("Configure some outputs in order to test them."));
+    QVERIFY(!_item(QStringLiteral("safetySwitch"))->isVisible());
+    QVERIFY(_item(QStringLiteral("geometryImage"))->isVisible());
+    QVERIFY(_item(QStringLiteral("identifyButton"))->isVisible());
+    QVERIFY(_item(QStringLiteral("identifyButton"))->isEnabled());
+    QCOMPARE(_text(QStringLiteral("geometryTitle")), QStringLiteral("Geometry: Multirotor"));
+    _shoot(QStringLiteral("actuators-unassigned-") + QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void tst_ActuatorSetupPage::sliders()
+{
+    _app.window->resize(QSize(1920, 1080));
+    // Motors on the first four main outputs, a servo on the fifth.
+    Actuators* const actuators = _open({ { "PWM_MAIN_FUNC1", 101 }, { "PWM_MAIN_FUNC2", 102 },
+        { "PWM_MAIN_FUNC3", 103 }, { "PWM_MAIN_FUNC4", 104 }, { "PWM_MAIN_FUNC5", 201 } });
+    QVERIFY(actuators);
+    QVERIFY(!actuators->hasUnsetRequiredFunctions());
+    QVERIFY(!_item(QStringLiteral("unsetFunctionsLabel"))->isVisible());
+    QCOMPARE(_text(QStringLiteral("safetySwitchLabel")), QStringLiteral("Propellers are removed - Enable sliders"));
+    QVERIFY(!_item(QStringLiteral("sliderRow"))->isEnabled());
+    QTRY_VERIFY(_find(QStringLiteral("allMotorsSlider")));
+    _shoot(QStringLiteral("actuators-quad-off"));
+
+    _mouseClick(QStringLiteral("safetySwitch"));
+    QCOMPARE(_text(QStringLiteral("safetySwitchLabel")), QStringLiteral("Careful: Actuator sliders are enabled"));
+    QVERIFY(_item(QStringLiteral("sliderRow"))->isEnabled());
+    QVERIFY(!_item(QStringLiteral("mixerBox"))->isEnabled());
+    QVERIFY(!_item(QStringLiteral("identifyRow"))->isEnabled());
+
+    // A motor slider starts in its off band; just under the range it snaps to the minimum and sends it.
+    QObject* const motor = _find(QStringLiteral("actuatorSlider_0"));
+    QVERIFY(motor);
+    QCOMPARE(motor->property("value").toDouble(), -0.15);
+    QVERIFY(!motor->property("sending").toBool());
+    _setSlider(QStringLiteral("actuatorSlider_0"), -0.05);
+    QCOMPARE(motor->property("value").toDouble(), 0.0);
+    QTRY_VERIFY(!actuatorTests(_connection->vehicle).isEmpty());
+    mavlink_command_long_t first = actuatorTests(_connection->vehicle).first();
+    QCOMPARE(first.param1, 0.0f);
+    QCOMPARE(first.param2, 1.0f);
+    QCOMPARE(first.param5, 1101.0f);
+
+    // Held, it sends again every 50 ms.
+    _setSlider(QStringLiteral("actuatorSlider_0"), 0.3);
+    QCOMPARE(_find(QStringLiteral("actuatorSlider_0"))
+                 ->findChild<QObject*>(QStringLiteral("sendTimer"))
+                 ->property("interval")
+                 .toInt(),
+        50);
+    const auto countOf = [this](float value) {
+        int count = 0;
+        for (const mavlink_command_long_t& command : actuatorTests(_connection->vehicle)) {
+            count += command.param5 == 1101.0f && qFuzzyCompare(command.param1, value) ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_VERIFY(countOf(0.3f) >= 4);
+    _shoot(QStringLiteral("actuators-quad-on"));
+
+    // Deeper than half the band: off, which stops the motor and the slider.
+    _connection->vehicle.clearReceived();
+    _setSlider(QStringLiteral("actuatorSlider_0"), -0.1);
+    QCOMPARE(motor->property("value").toDouble(), -0.15);
+    QTRY_VERIFY(!motor->property("sending").toBool());
+    QTRY_VERIFY([this] {
+        for (const mavlink_command_long_t& command : actuatorTests(_connection->vehicle)) {
+            if (command.param5 == 1101.0f && std::isnan(command.param1) && command.param2 == 0.0f) {
+                return true;
+            }
+        }
+        return false;
+    }());
+
+    // The all-motors slider moves the motors, not the servo.
+    _setSlider(QStringLiteral("allMotorsSlider"), 0.4);
+    for (int i = 0; i < 4; ++i) {
+        QTRY_COMPARE(_find(QStringLiteral("actuatorSlider_%1").arg(i))->property("value").toDouble(), 0.4);
+    }
+    QCOMPARE(_find(QStringLiteral("actuatorSlider_4"))->property("value").toDouble(), 0.0);
+    QTRY_VERIFY(!_find(QStringLiteral("allMotorsSlider"))->property("sending").toBool());
+
+    // Switching off stops every slider.
+    _mouseClick(QStringLiteral("safetySwitch"));
+    for (int i = 0; i < 4; ++i) {
+        QObject* const slider = _find(QStringLiteral("actuatorSlider_%1").arg(i));
+        QVERIFY(!slider->property("sending").toBool());
+        QCOMPARE(slider->property("value").toDouble(), -0.15);
+    }
+    QCOMPARE(_text(QStringLiteral("safetySwitchLabel")), QStringLiteral("Propellers are removed - Enable sliders"));
+}
+
+void tst_ActuatorSetupPage::identificationFromThePage()
+{
+    _app.window->resize(QSize(1920, 1080));
+    Actuators* const actuators = _open(Functions());
+    QVERIFY(actuators);
+    actuators->motorAssignment()->setSpinDelays(30, 10);
+
+    _click(QStringLiteral("identifyButton"));
+    QObject* const question = _find(QStringLiteral("identifyDialog"));
+    QTRY_VERIFY(question->property("opened").toBool());
+    QCOMPARE(question->property("title").toString(), QStringLiteral("Motor Order Identification and Assignment"));
+    QVERIFY(question->property("text").toString().contains(QStringLiteral("No motors are assigned yet.")));
+    _shoot(QStringLiteral("actuators-identify-question"));
+    _click(QStringLiteral("dialogButton_Yes"));
+    QTRY_VERIFY(actuators->motorAssignmentActive());
+    QTRY_VERIFY(_item(QStringLiteral("abortButton"))->isVisible());
+    QVERIFY(_item(QStringLiteral("spinAgainButton"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("identifyButton"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("mixerBox"))->isEnabled());
+
+    // Each spinning motor is clicked in the picture: 2, 0, 3, 1.
+    QQuickItem* const picture = _item(QStringLiteral("geometryImage"));
+    auto* const provider = GeometryImage::VehicleGeometryImageProvider::instance();
+    const int clicks[] = { 2, 0, 3, 1 };
+    for (int turn = 1; turn <= 4; ++turn) {
+        QTRY_COMPARE_WITH_TIMEOUT(actuatorTests(_connection->vehicle).count(), turn, 3000);
+        QCOMPARE(actuatorTests(_connection->vehicle).last().param5, float(100 + turn + 1000));
+        QTRY_COMPARE(provider->actuatorImagePositions().count(), 5 - turn);
+        if (turn == 2) {
+            _shoot(QStringLiteral("actuators-identifying"));
+        }
+        QPointF target;
+        for (const auto& position : provider->actuatorImagePositions()) {
+            if (position.index == clicks[turn - 1]) {
+                target = position.position;
+            }
+        }
+        QVERIFY(!target.isNull());
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, picture->mapToScene(target).toPoint());
+    }
+    QTRY_VERIFY(!actuators->motorAssignmentActive());
+    const std::pair<const char*, int> expected[] = { { "PWM_MAIN_FUNC1", 103 }, { "PWM_MAIN_FUNC2", 101 },
+        { "PWM_MAIN_FUNC3", 104 }, { "PWM_MAIN_FUNC4", 102 } };
+    for (const auto& [name, function] : expected) {
+        QTRY_COMPARE(lastWrittenInt(_connection->vehicle, QLatin1String(name)), std::optional<int>(function));
+    }
+    QTRY_VERIFY(_item(QStringLiteral("identifyButton"))->isVisible());
+    QTRY_VERIFY(!actuators->hasUnsetRequiredFunctions());
+    QVERIFY(!_item(QStringLiteral("unsetFunctionsLabel"))->isVisible());
+    _shoot(QStringLiteral("actuators-identified"));
+}
+
+QTEST_MAIN(tst_ActuatorSetupPage)
+#include "tst_ActuatorSetupPage.moc"
