@@ -285,6 +285,11 @@ void tst_Actuators::testActuatorsFollowAssignment()
     QVERIFY(test->allMotorsActuator());
     QCOMPARE(test->allMotorsActuator()->function(), 104);
     QCOMPARE(test->allMotorsActuator()->label(), QStringLiteral("All Motors"));
+    // Its note shows once per channel that carries it, while its condition holds.
+    auto* const main = actuators->actuatorOutputs()->objectAt<ActuatorOutputs::ActuatorOutput*>(0);
+    QCOMPARE(main->notes(), QStringList({ "Check motor 1 spins freely", "Check motor 1 spins freely" }));
+    connection.parameter(QStringLiteral("PWM_MAIN_FUNC6"))->setRawValue(0);
+    QCOMPARE(main->notes(), QStringList({ "Check motor 1 spins freely" }));
 
     // A servo on a channel: a slider of the servo range, not moved by "All Motors".
     QSignalSpy actuatorsChanged(test, &ActuatorTesting::ActuatorTest::actuatorsChanged);
