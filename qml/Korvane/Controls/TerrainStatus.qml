@@ -16,7 +16,7 @@ Rectangle {
 
     property var missionController: null
     // The profile item over the plot area; its scale places the markers.
-    property var terrainProfile: null
+    property var terrainProfile: _profile
 
     readonly property var _units: Korvane.unitsConversion
     readonly property real _pixelsPerMeter: terrainProfile ? terrainProfile.pixelsPerMeter : 0
@@ -89,6 +89,15 @@ Rectangle {
             id: _profileSpot
             objectName: "terrainProfileSpot"
             anchors.fill: parent
+            clip: true
+
+            TerrainProfile {
+                id: _profile
+                objectName: "terrainProfile"
+                height: parent.height
+                visibleWidth: parent.width
+                missionController: root.missionController
+            }
         }
 
         Repeater {
