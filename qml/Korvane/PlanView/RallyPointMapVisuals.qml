@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtPositioning
 
@@ -6,7 +7,8 @@ import Korvane.Controls
 import Korvane.Location
 
 // The rally points on the plan map: a marker each, the current one highlighted and draggable while
-// rally points are being edited; a click selects one.
+// rally points are being edited; a click selects one. The markers put themselves on the map, so an
+// Instantiator makes them: a Repeater would try to stack delegates that are no longer its siblings.
 Item {
     id: root
 
@@ -14,7 +16,7 @@ Item {
     property var rallyPointController: null
     property bool interactive: false
 
-    Repeater {
+    Instantiator {
         model: root.rallyPointController ? root.rallyPointController.points : 0
 
         PlanMapMarker {

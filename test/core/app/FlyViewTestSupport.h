@@ -35,6 +35,11 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
 #include <QtCore/QSet>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -124,6 +129,34 @@ public:
             image.save(&buffer, "PNG");
             TestHttpServer::Response response;
             response.body = bytes;
+            return response;
+        });
+        // The elevation service: flat ground 400 m above sea level for every tile asked, so that the
+        // plans the Plan view keeps for the vehicles get their terrain.
+        _server.setHandler(QStringLiteral("/api/v1/carpet"), [](const QString& target) {
+            const QStringList points
+                = QUrlQuery(QUrl(target).query()).queryItemValue(QStringLiteral("points")).split(QLatin1Char(','));
+            TestHttpServer::Response response;
+            if (points.count() != 4) {
+                response.status = 400;
+                return response;
+            }
+            QJsonArray rows;
+            for (int row = 0; row < 10; row++) {
+                QJsonArray columns;
+                for (int column = 0; column < 10; column++) {
+                    columns.append(400);
+                }
+                rows.append(columns);
+            }
+            const QJsonObject data {
+                { "bounds", QJsonObject { { "sw", QJsonArray { points.at(0).toDouble(), points.at(1).toDouble() } },
+                                { "ne", QJsonArray { points.at(2).toDouble(), points.at(3).toDouble() } } } },
+                { "stats", QJsonObject { { "min", 400 }, { "max", 400 }, { "avg", 400 } } },
+                { "carpet", rows },
+            };
+            response.body = QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } })
+                                .toJson(QJsonDocument::Compact);
             return response;
         });
         if (!_server.listen()) {

@@ -58,9 +58,10 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
 
 // Every warning fails the test, except those of platform services a machine may lack: the sound
 // service (speech output starts with the boot), a position source (the ground station position) and
-// a network (the Fly view's map asks for tiles, which fail without one).
+// a network (the Fly view's map asks for tiles, and the plans the Plan view keeps ask for terrain
+// tiles, which fail without one).
 inline void failOnUnexpectedWarnings()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(
-        "^(?!PulseAudioService: |No default source available|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\")")));
+        "^(?!PulseAudioService: |No default source available|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\"|Elevation tile fetching returned error: \"Network Not Available\")")));
 }
