@@ -406,5 +406,5 @@ void tst_ActuatorSetupPage::identificationFromThePage()
     _shoot(QStringLiteral("actuators-identified"));
 }
 
-QTEST_MAIN(tst_ActuatorSetupPage)
+QTEST_APPLESS_MAIN(tst_ActuatorSetupPage)
 #include "tst_ActuatorSetupPage.moc"

@@ -20,8 +20,10 @@ template <typename Plugin> FirmwarePlugin* made(std::unique_ptr<Plugin>& plugin)
 {
     if (!plugin) {
         plugin = std::make_unique<Plugin>();
-        plugin->setServices(GroundStationServices::processServices());
     }
+    // The plugin outlives the managers it reaches (a process may make the application more than
+    // once, as the tests do): hand it the current ones on every lookup.
+    plugin->setServices(GroundStationServices::processServices());
     return plugin.get();
 }
 

@@ -16,8 +16,10 @@ FirmwarePlugin* PX4FirmwarePluginFactory::firmwarePluginForAutopilot(int autopil
     // One plugin for every PX4 vehicle type, made on first demand and kept until the process ends.
     if (!_plugin) {
         _plugin = std::make_unique<PX4FirmwarePlugin>();
-        _plugin->setServices(GroundStationServices::processServices());
     }
+    // The plugin outlives the managers it reaches (a process may make the application more than
+    // once, as the tests do): hand it the current ones on every lookup.
+    _plugin->setServices(GroundStationServices::processServices());
     return _plugin.get();
 }
 
