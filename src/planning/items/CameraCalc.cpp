@@ -34,7 +34,7 @@ QLatin1String key(const char* name)
 } // namespace
 
 CameraCalc::CameraCalc(PlanItemContext* masterController, const QString& settingsGroup, QObject* parent)
-    : CameraSpec(settingsGroup, parent)
+    : CameraOptics(settingsGroup, parent)
     , _metaDataMap(FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/CameraCalc.FactMetaData.json"), this))
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
@@ -421,7 +421,7 @@ bool CameraCalc::checkJson(
             { frontalOverlapName, QJsonValue::Double, true },
             { sideOverlapName, QJsonValue::Double, true },
         };
-        if (!JsonHelper::checkKeys(v, cameraKeys, errorString) || !CameraSpec::checkJson(v, errorString)) {
+        if (!JsonHelper::checkKeys(v, cameraKeys, errorString) || !CameraOptics::checkJson(v, errorString)) {
             return false;
         }
     }
@@ -447,7 +447,7 @@ void CameraCalc::loadChecked(const QJsonObject& checked, bool forPresets)
         _sideOverlapFact->setRawValue(checked.value(key(sideOverlapName)).toDouble());
         _imageDensityFact->setRawValue(checked.value(key(imageDensityName)).toDouble());
         QString unused;
-        CameraSpec::load(checked, unused);
+        CameraOptics::load(checked, unused);
     }
     _disableRecalc = false;
     _setBrandModelFromCameraName(canonical);
@@ -472,7 +472,7 @@ void CameraCalc::save(QJsonObject& json) const
     json.insert(key(distanceModeKey), _distanceMode);
     json.insert(key(cameraNameName), _cameraNameFact->rawValue().toString());
     if (!isManualCamera()) {
-        CameraSpec::save(json);
+        CameraOptics::save(json);
         json.insert(key(valueSetIsDistanceName), _valueSetIsDistanceFact->rawValue().toBool());
         json.insert(key(imageDensityName), _imageDensityFact->rawValue().toDouble());
         json.insert(key(frontalOverlapName), _frontalOverlapFact->rawValue().toDouble());

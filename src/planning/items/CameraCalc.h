@@ -10,7 +10,7 @@
 //
 // Threading: GUI thread only.
 
-#include "CameraSpec.h"
+#include "CameraOptics.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
@@ -18,7 +18,7 @@
 class CameraMetaData;
 class PlanItemContext;
 
-class CameraCalc : public CameraSpec
+class CameraCalc : public CameraOptics
 {
     Q_OBJECT
     Q_PROPERTY(QString xlatCustomCameraName READ xlatCustomCameraName CONSTANT)

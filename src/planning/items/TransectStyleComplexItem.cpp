@@ -119,7 +119,7 @@ TransectStyleComplexItem::TransectStyleComplexItem(
     }
     connect(&_surveyAreaPolygon, &KVXMapPolygon::pathChanged, this, &TransectStyleComplexItem::_setDirty);
     connect(&_surveyAreaPolygon, &KVXMapPolygon::dirtyChanged, this, &TransectStyleComplexItem::_setIfDirty);
-    connect(&_cameraCalc, &CameraSpec::dirtyChanged, this, &TransectStyleComplexItem::_setIfDirty);
+    connect(&_cameraCalc, &CameraOptics::dirtyChanged, this, &TransectStyleComplexItem::_setIfDirty);
 
     connect(&_surveyAreaPolygon, &KVXMapPolygon::pathChanged, this, &TransectStyleComplexItem::coveredAreaChanged);
 

@@ -14,7 +14,7 @@
 class Fact;
 class SettingsFact;
 
-class CameraSpec : public QObject
+class CameraOptics : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(Fact* sensorWidth READ sensorWidth CONSTANT)
@@ -27,8 +27,8 @@ class CameraSpec : public QObject
     Q_PROPERTY(Fact* minTriggerInterval READ minTriggerInterval CONSTANT)
 
 public:
-    CameraSpec(const QString& settingsGroup, QObject* parent = nullptr);
-    ~CameraSpec() override;
+    CameraOptics(const QString& settingsGroup, QObject* parent = nullptr);
+    ~CameraOptics() override;
 
     Fact* sensorWidth() const;
     Fact* sensorHeight() const;

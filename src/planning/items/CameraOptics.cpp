@@ -1,4 +1,4 @@
-#include "CameraSpec.h"
+#include "CameraOptics.h"
 
 #include "JsonHelper.h"
 #include "PlanItemFacts.h"
@@ -19,9 +19,9 @@ constexpr const char* minTriggerIntervalName = "MinTriggerInterval";
 
 } // namespace
 
-CameraSpec::CameraSpec(const QString& settingsGroup, QObject* parent)
+CameraOptics::CameraOptics(const QString& settingsGroup, QObject* parent)
     : QObject(parent)
-    , _metaDataMap(FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/CameraSpec.FactMetaData.json"), this))
+    , _metaDataMap(FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/CameraOptics.FactMetaData.json"), this))
 {
     // Held by value in its owner: QML must never take it.
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
@@ -41,49 +41,49 @@ CameraSpec::CameraSpec(const QString& settingsGroup, QObject* parent)
         = PlanItemFacts::makeSettingsFact(settingsGroup, _metaDataMap, QLatin1String(minTriggerIntervalName), this);
 }
 
-CameraSpec::~CameraSpec() = default;
+CameraOptics::~CameraOptics() = default;
 
-Fact* CameraSpec::sensorWidth() const
+Fact* CameraOptics::sensorWidth() const
 {
     return _sensorWidthFact;
 }
 
-Fact* CameraSpec::sensorHeight() const
+Fact* CameraOptics::sensorHeight() const
 {
     return _sensorHeightFact;
 }
 
-Fact* CameraSpec::imageWidth() const
+Fact* CameraOptics::imageWidth() const
 {
     return _imageWidthFact;
 }
 
-Fact* CameraSpec::imageHeight() const
+Fact* CameraOptics::imageHeight() const
 {
     return _imageHeightFact;
 }
 
-Fact* CameraSpec::focalLength() const
+Fact* CameraOptics::focalLength() const
 {
     return _focalLengthFact;
 }
 
-Fact* CameraSpec::landscape() const
+Fact* CameraOptics::landscape() const
 {
     return _landscapeFact;
 }
 
-Fact* CameraSpec::fixedOrientation() const
+Fact* CameraOptics::fixedOrientation() const
 {
     return _fixedOrientationFact;
 }
 
-Fact* CameraSpec::minTriggerInterval() const
+Fact* CameraOptics::minTriggerInterval() const
 {
     return _minTriggerIntervalFact;
 }
 
-void CameraSpec::setDirty(bool dirty)
+void CameraOptics::setDirty(bool dirty)
 {
     if (_dirty != dirty) {
         _dirty = dirty;
@@ -91,7 +91,7 @@ void CameraSpec::setDirty(bool dirty)
     }
 }
 
-bool CameraSpec::checkJson(const QJsonObject& json, QString& errorString)
+bool CameraOptics::checkJson(const QJsonObject& json, QString& errorString)
 {
     static const QList<JsonHelper::KeyValidateInfo> keys = {
         { sensorWidthName, QJsonValue::Double, true },
@@ -106,7 +106,7 @@ bool CameraSpec::checkJson(const QJsonObject& json, QString& errorString)
     return JsonHelper::checkKeys(json, keys, errorString);
 }
 
-bool CameraSpec::load(const QJsonObject& json, QString& errorString)
+bool CameraOptics::load(const QJsonObject& json, QString& errorString)
 {
     if (!checkJson(json, errorString)) {
         return false;
@@ -123,7 +123,7 @@ bool CameraSpec::load(const QJsonObject& json, QString& errorString)
     return true;
 }
 
-void CameraSpec::save(QJsonObject& json) const
+void CameraOptics::save(QJsonObject& json) const
 {
     json.insert(QLatin1String(sensorWidthName), _sensorWidthFact->rawValue().toDouble());
     json.insert(QLatin1String(sensorHeightName), _sensorHeightFact->rawValue().toDouble());
