@@ -1,8 +1,8 @@
 // The QML Map of the "Korvane" plug-in in an offscreen window (software scene graph): the
 // responder's solid tiles at the pixels they belong to, tilesLoaded once they are all drawn, a
-// bound MapPolygon filling its area, the zoom kept within 2 to 23, coordinates to pixels and back,
-// and a second window after the engine was made anew painting the same tiles from the SQLite cache
-// without a request.
+// bound MapPolygon filling its area (and no texture while hidden), the zoom kept within 2 to 23,
+// coordinates to pixels and back, and a second window after the engine was made anew painting the
+// same tiles from the SQLite cache without a request.
 
 #include "KVXGeoMap.h"
 #include "KVXMapViewQmlTypes.h"
@@ -94,6 +94,7 @@ private slots:
     void cleanup();
     void tilesAndPolygon();
     void tilesLoaded();
+    void hiddenItemHasNoTexture();
     void zoomWithinRange_data();
     void zoomWithinRange();
     void coordinatesRoundTrip();
@@ -191,6 +192,28 @@ void tst_KVXGeoMap::tilesLoaded()
     QCOMPARE(image.pixelColor(100, 412), tileColour(3, 0));
     QCOMPARE(image.pixelColor(312, 312), tileColour(0, 0));
     QCOMPARE(changed.size(), 3);
+}
+
+// A map item paints into a texture of the whole map: hidden (a plan's thousands of hidden loiter
+// circles) it has no size, so no texture, and shown it covers the map again.
+void tst_KVXGeoMap::hiddenItemHasNoTexture()
+{
+    MapWindow view;
+    QVERIFY(view.create());
+    auto* const polygon = view.root->findChild<QQuickItem*>(QStringLiteral("polygon"));
+    QVERIFY(polygon);
+    QCOMPARE(polygon->size(), view.map->size());
+    polygon->setVisible(false);
+    QCOMPARE(polygon->size(), QSizeF());
+    view.map->setProperty("zoomLevel", 3.0);
+    QCOMPARE(polygon->size(), QSizeF());
+    polygon->setVisible(true);
+    QCOMPARE(polygon->size(), view.map->size());
+    // Hidden with the map (another view shown) as well.
+    view.map->setVisible(false);
+    QCOMPARE(polygon->size(), QSizeF());
+    view.map->setVisible(true);
+    QCOMPARE(polygon->size(), view.map->size());
 }
 
 void tst_KVXGeoMap::zoomWithinRange_data()

@@ -11,6 +11,8 @@ void KVXGeoMapItemBase::itemChange(ItemChange change, const ItemChangeData& valu
     QQuickPaintedItem::itemChange(change, value);
     if (change == ItemParentHasChanged) {
         _follow();
+    } else if (change == ItemVisibleHasChanged) {
+        _fit();
     }
 }
 
@@ -23,13 +25,25 @@ void KVXGeoMapItemBase::_follow()
     if (!_map) {
         return;
     }
-    const auto fit = [this] {
-        setPosition(QPointF(0, 0));
-        setSize(_map->size());
-        update();
-    };
-    connect(_map, &KVXGeoMap::cameraChanged, this, fit);
-    fit();
+    connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapItemBase::_fit);
+    _fit();
+}
+
+// Each item paints into a texture of the whole map: a hidden one (a plan of thousands of items
+// has thousands of hidden loiter circles) shrinks to nothing, which frees its texture, and is not
+// painted.
+void KVXGeoMapItemBase::_fit()
+{
+    if (!_map) {
+        return;
+    }
+    setPosition(QPointF(0, 0));
+    if (!isVisible()) {
+        setSize(QSizeF());
+        return;
+    }
+    setSize(_map->size());
+    update();
 }
 
 QList<QGeoCoordinate> KVXGeoMapItemBase::coordinates(const QVariantList& path)

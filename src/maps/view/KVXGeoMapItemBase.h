@@ -1,7 +1,8 @@
 #pragma once
 
-// A map item that covers the Map it sits in and draws again whenever the map's camera changes;
-// the shared drawing helpers of the geometric items.
+// A map item that covers the Map it sits in (while it is visible; hidden it has no size and no
+// texture) and draws again whenever the map's camera changes; the shared drawing helpers of the
+// geometric items.
 //
 // Threading: GUI thread.
 
@@ -32,6 +33,7 @@ protected:
 
 private:
     void _follow();
+    void _fit();
 
     QPointer<KVXGeoMap> _map;
 };
