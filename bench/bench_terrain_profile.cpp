@@ -1,12 +1,14 @@
 // The plan view's terrain profile over a mission of 5,000 legs, each with its terrain samples: the
 // profile's own redraw (the scale in the polish step, then the four layers' vertices), and the whole
 // round after one drag of an item (the mission controller's segment rebuild and statistics pass, then
-// the redraw). The redraw's target is a share of one 16 ms frame. The legs' terrain comes from the
+// the redraw). Every leg draws its terrain and its flight path (the counters give each layer's
+// vertices). The redraw's target is a share of one 16 ms frame. The legs' terrain comes from the
 // terrain tests' responder on 127.0.0.1; the items' own terrain never answers. The application object
 // is the program's, which compresses the queued recalculations.
 #include "FlightPathSegment.h"
 #include "KVXApplication.h"
 #include "MissionControllerTestFixture.h"
+#include "MissionSettingsItem.h"
 #include "TerrainProfile.h"
 #include "TerrainTestFixture.h"
 #include "VisualMissionItem.h"
@@ -39,9 +41,16 @@ public:
     {
         int count = 0;
         for (int i = 0; _root && i < _root->childCount(); i++) {
-            count += static_cast<QSGGeometryNode*>(_root->childAtIndex(i))->geometry()->vertexCount();
+            count += layerVertexCount(i);
         }
         return count;
+    }
+    // Of one layer: 0 terrain, 1 unknown terrain, 2 flight path, 3 collisions.
+    int layerVertexCount(int layer) const
+    {
+        return _root && layer < _root->childCount()
+            ? static_cast<QSGGeometryNode*>(_root->childAtIndex(layer))->geometry()->vertexCount()
+            : 0;
     }
     ~BenchProfile() override { delete _root; }
 
@@ -71,6 +80,11 @@ struct Plan {
         if (!controller._loadTextFile(&buffer, errorString)) {
             return false;
         }
+        // The file's home is a position without a height, which the home's own terrain would
+        // give (it never answers here): without it no leg has an altitude above sea level and the
+        // flight path draws nothing. The ground under the home, as the terrain server has it.
+        controller.settingsItem()->plannedHomePositionAltitude()->setRawValue(
+            TerrainTest::heightAt(TerrainTest::firstTileX, TerrainTest::firstTileY + 3, 0, 0));
         settle();
         // Every leg's terrain from the responder, within a minute.
         QElapsedTimer timer;
@@ -118,6 +132,15 @@ Plan* plan(benchmark::State& state)
     }
     if (!g_plan) {
         state.SkipWithError("the mission or its terrain did not load");
+        return nullptr;
+    }
+    // Every layer the figures are meant to include: terrain and a flight path line per leg.
+    g_plan->profile.redraw();
+    const int legs = g_plan->controller.simpleFlightPathSegments()->count();
+    if (legs < legCount || g_plan->profile.layerVertexCount(0) < 2 * legs
+        || g_plan->profile.layerVertexCount(2) != 2 * legs) {
+        state.SkipWithError("the profile does not draw the terrain and flight path of every leg");
+        return nullptr;
     }
     return g_plan.get();
 }
@@ -133,6 +156,10 @@ void BM_ProfileRedraw5000(benchmark::State& state)
     }
     state.counters["segments"] = double(p->controller.simpleFlightPathSegments()->count());
     state.counters["vertices"] = double(p->profile.vertexCount());
+    state.counters["terrain"] = double(p->profile.layerVertexCount(0));
+    state.counters["unknown"] = double(p->profile.layerVertexCount(1));
+    state.counters["path"] = double(p->profile.layerVertexCount(2));
+    state.counters["collide"] = double(p->profile.layerVertexCount(3));
 }
 BENCHMARK(BM_ProfileRedraw5000)->Unit(benchmark::kMillisecond);
 
@@ -150,6 +177,7 @@ void BM_DragAndRedraw5000(benchmark::State& state)
         p->profile.redraw();
     }
     state.counters["vertices"] = double(p->profile.vertexCount());
+    state.counters["path"] = double(p->profile.layerVertexCount(2));
 }
 BENCHMARK(BM_DragAndRedraw5000)->Unit(benchmark::kMillisecond);
 
