@@ -224,15 +224,22 @@ inline void closePopups(QQuickWindow* window)
     });
 }
 
-// The window as drawn after two more frames, saved as <name>.png into KVX_SCREENSHOT_DIR when that
-// is set; false when the window gave no picture or it could not be saved.
-inline bool shoot(QQuickWindow* window, const QString& name)
+// Lets the window draw frames more frames (each waited for at most waitMsecs), so that what the
+// last change started is laid out and drawn.
+inline void settle(QQuickWindow* window, int frames = 2, int waitMsecs = 500)
 {
-    for (int frame = 0; frame < 2; frame++) {
+    for (int frame = 0; frame < frames; frame++) {
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->update();
-        swapped.wait(500);
+        swapped.wait(waitMsecs);
     }
+}
+
+// The window as drawn after settle(), saved as <name>.png into KVX_SCREENSHOT_DIR when that is set;
+// false when the window gave no picture or it could not be saved.
+inline bool shoot(QQuickWindow* window, const QString& name, int frames = 2, int waitMsecs = 500)
+{
+    settle(window, frames, waitMsecs);
     const QImage image = window->grabWindow();
     const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
     if (image.isNull()) {
