@@ -20,8 +20,8 @@ namespace BenchSupport {
 // made; setUp prepares the process (false: the benchmarks cannot run, main fails), the benchmarks
 // named on the command line run, and tearDown releases what setUp made while the application lives.
 template <typename App = QCoreApplication>
-int runBenchmarks(int argc, char** argv, const std::function<bool()>& setUp = {},
-    const std::function<void()>& tearDown = {})
+int runBenchmarks(
+    int argc, char** argv, const std::function<bool()>& setUp = {}, const std::function<void()>& tearDown = {})
 {
     benchmark::Initialize(&argc, argv);
     App app(argc, argv);

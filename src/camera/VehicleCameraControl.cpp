@@ -246,7 +246,8 @@ void VehicleCameraControl::_requestCurrentStreamStatus()
 
 void VehicleCameraControl::_requestTrackingStatus()
 {
-    _sendCommand(MAV_CMD_SET_MESSAGE_INTERVAL, true, MAVLINK_MSG_ID_CAMERA_TRACKING_IMAGE_STATUS, trackingStatusIntervalUs);
+    _sendCommand(
+        MAV_CMD_SET_MESSAGE_INTERVAL, true, MAVLINK_MSG_ID_CAMERA_TRACKING_IMAGE_STATUS, trackingStatusIntervalUs);
 }
 
 // --- Command results ---

@@ -149,8 +149,8 @@ bool VehicleCameraControl::takePhoto()
         return false;
     }
     const bool single = _photoCaptureMode == PHOTO_CAPTURE_SINGLE;
-    _sendCommand(
-        MAV_CMD_IMAGE_START_CAPTURE, false, 0, single ? 0.0f : float(_photoLapse), single ? 1.0f : float(_photoLapseCount));
+    _sendCommand(MAV_CMD_IMAGE_START_CAPTURE, false, 0, single ? 0.0f : float(_photoLapse),
+        single ? 1.0f : float(_photoLapseCount));
     _updatePhotoCaptureStatus(PHOTO_CAPTURE_IN_PROGRESS);
     _captureInfoRetries = 0;
     if (CameraVideo* const video = _vehicle.video()) {
@@ -306,8 +306,8 @@ void VehicleCameraControl::startTracking(QRectF rec)
         return;
     }
     _trackingRect = rec;
-    _sendCommand(MAV_CMD_CAMERA_TRACK_RECTANGLE, true, float(rec.left()), float(rec.top()), float(rec.left() + rec.width()),
-        float(rec.top() + rec.height()));
+    _sendCommand(MAV_CMD_CAMERA_TRACK_RECTANGLE, true, float(rec.left()), float(rec.top()),
+        float(rec.left() + rec.width()), float(rec.top() + rec.height()));
 }
 
 void VehicleCameraControl::stopTracking()

@@ -434,15 +434,16 @@ bool Bootloader::_binProgram(const FirmwareImage* image)
 {
     _imageCRC = 0;
     qint64 programmed = 0;
-    const bool ok = _forEachBinPiece(image, PROG_MULTI_MAX, [this, &programmed](const char* piece, int count, qint64 offset) {
-        if (!_programChunk(piece, count)) {
-            _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(uint32_t(offset)));
-            return false;
-        }
-        _imageCRC = crc32Of(piece, count, _imageCRC);
-        programmed += count;
-        return true;
-    });
+    const bool ok
+        = _forEachBinPiece(image, PROG_MULTI_MAX, [this, &programmed](const char* piece, int count, qint64 offset) {
+              if (!_programChunk(piece, count)) {
+                  _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(uint32_t(offset)));
+                  return false;
+              }
+              _imageCRC = crc32Of(piece, count, _imageCRC);
+              programmed += count;
+              return true;
+          });
     if (!ok) {
         return false;
     }

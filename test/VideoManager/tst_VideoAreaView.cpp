@@ -99,8 +99,8 @@ void tst_VideoAreaView::_shoot(const QString& name)
     for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
         _app.window->resize(size);
         QTRY_COMPARE(_app.window->size(), size);
-        QVERIFY(FlyViewTest::shoot(
-            _app.window, QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height())));
+        QVERIFY(
+            FlyViewTest::shoot(_app.window, QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height())));
     }
 }
 

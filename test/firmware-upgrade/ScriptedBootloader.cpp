@@ -41,8 +41,8 @@ ScriptedBootloader::ScriptedBootloader(const Script& script)
     , _flash(qsizetype(script.sikRadio ? 0x10000 : script.flashSize), char(0xFF))
     // The host restores the line's settings when it closes the port, which may be before the model
     // has read the last request: the line starts at the board's own speed so that request still counts.
-    , _line([this](const QByteArray& bytes, uint32_t baud) { _hostWrote(bytes, baud); },
-          _commandMode ? B57600 : B115200)
+    , _line(
+          [this](const QByteArray& bytes, uint32_t baud) { _hostWrote(bytes, baud); }, _commandMode ? B57600 : B115200)
 {
 }
 

@@ -295,7 +295,8 @@ void tst_Bootloader::verifyMismatchStillReboots_data()
                                          .arg(fileCrc + 1, 4, 16, QLatin1Char('0'))
                                          .arg(fileCrc, 4, 16, QLatin1Char('0'));
     QTest::newRow("read-back mismatch") << 2u << 0u << 45
-                                        << QStringLiteral("Compare failed: expected(0x2d) actual(0xd2) at address: 0x0000002d");
+                                        << QStringLiteral(
+                                               "Compare failed: expected(0x2d) actual(0xd2) at address: 0x0000002d");
 }
 
 void tst_Bootloader::verifyMismatchStillReboots()

@@ -161,8 +161,8 @@ inline void serveTerrain(TestHttpServer& server, const std::function<double(cons
         for (int row = 0; row < cells; row++) {
             QJsonArray columns;
             for (int column = 0; column < cells; column++) {
-                const QGeoCoordinate centre(south + (north - south) * (row + 0.5) / cells,
-                    west + (east - west) * (column + 0.5) / cells);
+                const QGeoCoordinate centre(
+                    south + (north - south) * (row + 0.5) / cells, west + (east - west) * (column + 0.5) / cells);
                 const int value = int(std::lround(height(centre)));
                 low = std::min(low, double(value));
                 high = std::max(high, double(value));
@@ -175,8 +175,8 @@ inline void serveTerrain(TestHttpServer& server, const std::function<double(cons
             { "stats", QJsonObject { { "min", low }, { "max", high }, { "avg", (low + high) / 2 } } },
             { "carpet", rows },
         };
-        response.body = QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } })
-                            .toJson(QJsonDocument::Compact);
+        response.body
+            = QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } }).toJson(QJsonDocument::Compact);
         return response;
     });
 }
