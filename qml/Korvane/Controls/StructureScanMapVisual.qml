@@ -3,6 +3,7 @@ import QtPositioning
 
 import Korvane
 import Korvane.Location
+import Korvane.Palette
 
 // A structure scan on the plan map: the editable outline of the structure, the orbit flown around
 // it, the entry marker, and the legs of its flight path that collide with the terrain in red.
@@ -18,18 +19,20 @@ Item {
 
     readonly property bool _current: object ? object.isCurrentItem : false
 
-    readonly property color _areaColor: "white"
+    KVXPalette {
+        id: _palette
+    }
 
     KVXMapPolygonVisuals {
         objectName: "structurePolygon"
         map: root.map
         mapPolygon: root.object ? root.object.structurePolygon : null
         interactive: root.interactive && root._current
-        // A light veil that leaves the ground readable; a terrain collision shows red on the legs
-        // that hit (and in the terrain profile), never as a red area that reads as an error.
-        interiorColor: root._areaColor
-        altColor: root._areaColor
-        interiorOpacity: 0.35
+        // The area turns the collision colour while any of its legs hits the terrain, so that a
+        // plan that would fly into the ground cannot be missed; the legs that hit are red as well.
+        interiorColor: _palette.surveyPolygonInterior
+        altColor: _palette.surveyPolygonTerrainCollision
+        interiorOpacity: 0.5
         opacity: root.opacity
         borderColor: "black"
     }

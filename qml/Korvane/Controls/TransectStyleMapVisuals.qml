@@ -3,6 +3,7 @@ import QtPositioning
 
 import Korvane
 import Korvane.Location
+import Korvane.Palette
 
 // The map drawing of a survey or corridor scan: the area, the transects through the visual
 // transect points with the entry and exit arrows (the current item), or only its first and last
@@ -33,7 +34,9 @@ Item {
         return from >= 0 && to >= 0 && from < _points.length && to < _points.length ? [_points[from], _points[to]] : []
     }
 
-    readonly property color _areaColor: "white"
+    KVXPalette {
+        id: _palette
+    }
 
     property alias areaVisuals: _area
 
@@ -43,11 +46,11 @@ Item {
         map: root.map
         mapPolygon: root.object ? root.object.surveyAreaPolygon : null
         interactive: root.polygonInteractive && root.interactive && root._current
-        // A light veil that leaves the ground readable; a terrain collision shows red on the legs
-        // that hit (and in the terrain profile), never as a red area that reads as an error.
-        interiorColor: root._areaColor
-        altColor: root._areaColor
-        interiorOpacity: 0.35
+        // The area turns the collision colour while any of its legs hits the terrain, so that a
+        // plan that would fly into the ground cannot be missed; the legs that hit are red as well.
+        interiorColor: _palette.surveyPolygonInterior
+        altColor: _palette.surveyPolygonTerrainCollision
+        interiorOpacity: 0.5
         opacity: root.opacity
         borderWidth: 1
         borderColor: "black"

@@ -6,6 +6,7 @@
 // wing streaming over UDP (the vehicle and its home on the map beside the plan's launch point).
 
 #include "FlightPathSegment.h"
+#include "KVXMapPolygon.h"
 #include "PlanCreator.h"
 #include "PlanViewTestSupport.h"
 #include "SurveyComplexItem.h"
@@ -254,9 +255,10 @@ void tst_PlanViewScreens::surveyOverRidge()
     const QPointF c = toWindow(path.at(2).value<QGeoCoordinate>());
     const QPointF inside = (a + c) / 2 + QPointF(3, 3);
     QVERIFY2(!isGround(image.pixelColor(inside.toPoint())), "the survey area is not tinted");
-    // Red is the colliding legs' alone: the area is a light veil over the ground, also while legs
-    // collide (only the few samples on a red leg or a marker may be reddish).
+    // While legs collide the whole area is tinted in the collision colour (the legs that hit are red
+    // on top of it), so a plan that would fly into the ground cannot be missed.
     QVERIFY(survey->terrainCollision());
+    QVERIFY(survey->surveyAreaPolygon()->showAltColor());
     int samples = 0;
     int reddish = 0;
     for (double u = 0.1; u < 0.95; u += 0.1) {
@@ -266,7 +268,7 @@ void tst_PlanViewScreens::surveyOverRidge()
             reddish += color.red() - std::max(color.green(), color.blue()) > 40 ? 1 : 0;
         }
     }
-    QVERIFY2(reddish * 5 < samples, qPrintable(QStringLiteral("%1 of %2 samples of the area are reddish").arg(reddish).arg(samples)));
+    QVERIFY2(reddish * 2 > samples, qPrintable(QStringLiteral("only %1 of %2 samples of the colliding area are red").arg(reddish).arg(samples)));
     // Its border: the map polygon over the area's vertices, a dark line along its northern edge
     // (between the turnarounds, which cross it).
     const QList<QQuickItem*> areas = mapItems(_app.window, QStringLiteral("planPolygonArea"));
