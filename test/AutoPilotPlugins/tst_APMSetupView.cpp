@@ -281,6 +281,7 @@ void tst_APMSetupView::copterSetup()
     // Numbers in the tiles carry their units.
     QTRY_COMPARE(_item(QStringLiteral("summaryValue_BATT_CAPACITY"))->property("text").toString(),
         QStringLiteral("5200 mAh"));
+    QCOMPARE(_item(QStringLiteral("summaryValue_ARMING_CHECK"))->property("text").toString(), QStringLiteral("All"));
     _shoot(QStringLiteral("apm-summary-") + tag);
 
     // Sensors: the six-sided calibration, the vehicle asking for the level position.
@@ -461,6 +462,10 @@ void tst_APMSetupView::subSetup()
     QTRY_COMPARE(_item(QStringLiteral("motorDetectionMessages"))->property("text").toString(),
         QStringLiteral("Thruster 1 is reversed\nMotor 2 ok\n"));
     _shoot(QStringLiteral("apm-sub-motors-") + tag);
+    // Detection over: disarmed in Manual again, so that the other pages are not held back as in flight.
+    _connection->vehicle.setMode(1, subManualMode);
+    _connection->vehicle.sendHeartbeat();
+    QTRY_VERIFY(!vehicle->armed());
 
     for (const auto& [component, page] : { std::pair { "Lights", "apmLightsComponent" },
              std::pair { "Safety", "apmSafetyComponentSub" }, std::pair { "Tuning", "apmTuningComponentSub" } }) {

@@ -37,7 +37,16 @@ GridLayout {
                 if (index % 2 === 0) {
                     return _row.label
                 }
-                // A number with its unit; a choice as it reads.
+                // A bitmask as the names of its bits; a number with its unit; a choice as it reads.
+                if (_fact.enumStrings.length === 0 && _fact.bitmaskStrings.length > 0) {
+                    var names = []
+                    for (var i = 0; i < _fact.bitmaskStrings.length; i++) {
+                        if ((_fact.value & _fact.bitmaskValues[i]) !== 0) {
+                            names.push(_fact.bitmaskStrings[i])
+                        }
+                    }
+                    return names.length > 0 ? names.join(", ") : qsTr("None")
+                }
                 if (_fact.enumStrings.length === 0 && _fact.units !== "") {
                     return _fact.valueString + " " + _fact.units
                 }
