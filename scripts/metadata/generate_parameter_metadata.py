@@ -192,6 +192,31 @@ APM_LIBRARIES = [
          [("0", "Disabled"), ("1", "Enabled")]),
         ("COMPASS_ORIENT", "Compass orientation", "Advanced", [], [("0", "None"), ("4", "Yaw180")]),
     ]),
+    ("MNT1_", [
+        ("MNT1_TYPE", "Mount Type", "Standard", [("RebootRequired", "True")],
+         [("0", "None"), ("1", "Servo"), ("2", "3DR Solo"), ("3", "Alexmos Serial"), ("4", "SToRM32 MAVLink"),
+          ("5", "SToRM32 Serial"), ("6", "Gremsy"), ("7", "BrushlessPWM"), ("8", "Siyi"), ("9", "Scripting"),
+          ("10", "Xacti"), ("11", "Viewpro")]),
+        ("MNT1_DEFLT_MODE", "Mount default operating mode", "Standard", [],
+         [("0", "Retracted"), ("1", "Neutral"), ("2", "MavLink Targeting"), ("3", "RC Targeting"),
+          ("4", "GPS Point"), ("5", "SysID Target"), ("6", "Home Location")]),
+        ("MNT1_RC_RATE", "Mount RC Rate", "Standard", [("Range", "0 90"), ("Units", "deg/s"), ("Increment", "1")], None),
+        ("MNT1_PITCH_MIN", "Mount Pitch angle minimum", "Standard", [("Range", "-90 90"), ("Units", "deg")], None),
+        ("MNT1_PITCH_MAX", "Mount Pitch angle maximum", "Standard", [("Range", "-90 90"), ("Units", "deg")], None),
+        ("MNT1_ROLL_MIN", "Mount Roll angle minimum", "Standard", [("Range", "-180 180"), ("Units", "deg")], None),
+        ("MNT1_ROLL_MAX", "Mount Roll angle maximum", "Standard", [("Range", "-180 180"), ("Units", "deg")], None),
+        ("MNT1_YAW_MIN", "Mount Yaw angle minimum", "Standard", [("Range", "-180 180"), ("Units", "deg")], None),
+        ("MNT1_YAW_MAX", "Mount Yaw angle maximum", "Standard", [("Range", "-180 180"), ("Units", "deg")], None),
+    ]),
+    ("CAM1_", [
+        ("CAM1_TYPE", "Camera shutter (trigger) type", "Standard", [],
+         [("0", "None"), ("1", "Servo"), ("2", "Relay"), ("3", "GoPro in Solo Gimbal"), ("4", "Mount (Siyi)"),
+          ("5", "MAVLink"), ("6", "MAVLinkCamV2"), ("7", "Scripting")]),
+        ("CAM1_DURATION", "Camera shutter duration held open", "Standard",
+         [("Range", "0 5"), ("Units", "s"), ("Increment", "0.1")], None),
+        ("CAM1_SERVO_ON", "Camera servo ON PWM value", "Standard", [("Range", "1000 2000"), ("Units", "PWM")], None),
+        ("CAM1_SERVO_OFF", "Camera servo OFF PWM value", "Standard", [("Range", "1000 2000"), ("Units", "PWM")], None),
+    ]),
     ("FENCE_", [
         ("FENCE_ENABLE", "Fence enable/disable", "Standard", [], [("0", "Disabled"), ("1", "Enabled")]),
         ("FENCE_ALT_MAX", "Fence Maximum Altitude", "Standard", [("Range", "10 1000"), ("Units", "m")], None),
@@ -212,22 +237,19 @@ APM_FAMILY = {
         ("TUNE", "Channel 6 Tuning", "Standard", [], [("0", "None"), ("1", "Stab Roll/Pitch kP")]),
         ("TUNE_MIN", "Tuning minimum", "Standard", [], None),
         ("TUNE_MAX", "Tuning maximum", "Standard", [], None),
-    ] + [("FLTMODE%d" % n, "Flight Mode %d" % n, "Standard", [],
-          [("0", "Stabilize"), ("2", "AltHold"), ("3", "Auto"), ("5", "Loiter"), ("6", "RTL")]) for n in range(1, 7)],
+    ],
     "Plane": [
         ("RTL_AUTOLAND", "RTL auto land", "Standard", [], [("0", "Disable"), ("1", "Enable")]),
         ("ARSPD_FBW_MIN", "Minimum Airspeed", "Standard", [("Range", "5 100"), ("Units", "m/s")], None),
         ("ARSPD_FBW_MAX", "Maximum Airspeed", "Standard", [("Range", "5 100"), ("Units", "m/s")], None),
         ("TRIM_ARSPD_CM", "Target airspeed", "Standard", [("Units", "cm/s")], None),
         ("Q_ENABLE", "Enable QuadPlane", "Standard", [("RebootRequired", "True")], [("0", "Disable"), ("1", "Enable")]),
-    ] + [("FLTMODE%d" % n, "FlightMode%d" % n, "Standard", [],
-          [("0", "Manual"), ("5", "FBWA"), ("10", "Auto"), ("11", "RTL")]) for n in range(1, 7)],
+    ],
     "Rover": [
         ("CRUISE_SPEED", "Target cruise speed in auto modes", "Standard", [("Range", "0 100"), ("Units", "m/s")], None),
         ("CRUISE_THROTTLE", "Base throttle percentage in auto", "Standard", [("Range", "0 100"), ("Units", "%")], None),
         ("MODE_CH", "Mode channel", "Advanced", [], None),
-    ] + [("MODE%d" % n, "Mode%d" % n, "Standard", [],
-          [("0", "Manual"), ("4", "Hold"), ("10", "Auto"), ("11", "RTL")]) for n in range(1, 7)],
+    ],
     "Sub": [
         ("FRAME_CONFIG", "Frame configuration", "Standard", [], [("0", "BlueROV1"), ("1", "Vectored")]),
         ("PILOT_SPEED_UP", "Pilot maximum vertical ascending speed", "Standard", [("Range", "20 500"), ("Units", "cm/s")], None),
@@ -246,11 +268,131 @@ COPTER_4_NAMES = [
 ]
 
 
+# ArduCopter's flight modes (FLTMODE1..6) with the version each came in.
+COPTER_MODES = [
+    ("0", "Stabilize", (3, 0)), ("1", "Acro", (3, 0)), ("2", "AltHold", (3, 0)), ("3", "Auto", (3, 0)),
+    ("4", "Guided", (3, 0)), ("5", "Loiter", (3, 0)), ("6", "RTL", (3, 0)), ("7", "Circle", (3, 0)),
+    ("9", "Land", (3, 0)), ("11", "Drift", (3, 0)), ("13", "Sport", (3, 0)), ("14", "Flip", (3, 0)),
+    ("15", "AutoTune", (3, 0)), ("16", "PosHold", (3, 0)), ("17", "Brake", (3, 0)), ("18", "Throw", (3, 5)),
+    ("19", "Avoid_ADSB", (3, 5)), ("20", "Guided_NoGPS", (3, 5)), ("21", "Smart_RTL", (3, 6)),
+    ("22", "FlowHold", (3, 6)), ("23", "Follow", (3, 6)), ("24", "ZigZag", (4, 0)), ("25", "SystemID", (4, 1)),
+    ("26", "Heli_Autorotate", (4, 1)), ("27", "Auto RTL", (4, 2)),
+]
+
+# The parameters the ArduPilot setup pages show, as the firmwares document them, each from the version
+# given on; "libraries" entries go to the libraries' sections. (since, where, entry)
+APM_SETUP = {
+    "Copter": [
+        ((4, 5), "vehicle", ("FRAME_CLASS", "Frame Class", "Standard", [("RebootRequired", "True")],
+         [("0", "Undefined"), ("1", "Quad"), ("2", "Hexa"), ("3", "Octa"), ("4", "OctaQuad"), ("5", "Y6"),
+          ("6", "Heli"), ("7", "Tri"), ("8", "SingleCopter"), ("9", "CoaxCopter"), ("10", "BiCopter"),
+          ("11", "Heli_Dual"), ("12", "DodecaHexa"), ("13", "HeliQuad"), ("14", "Deca")])),
+        ((4, 5), "vehicle", ("FRAME_TYPE", "Frame Type (+, X, V, etc)", "Standard", [("RebootRequired", "True")],
+         [("0", "Plus"), ("1", "X"), ("2", "V"), ("3", "H"), ("4", "V-Tail"), ("5", "A-Tail"), ("10", "Y6B"),
+          ("11", "Y6F"), ("12", "BetaFlightX"), ("13", "DJIX"), ("14", "ClockwiseX"), ("15", "I"),
+          ("18", "BetaFlightXReversed"), ("19", "Y4")])),
+        ((4, 5), "vehicle", ("FS_GCS_ENABLE", "Ground Station Failsafe Enable", "Standard", [],
+         [("0", "Disabled/NoAction"), ("1", "RTL"), ("2", "RTL or Continue with Mission in Auto Mode (Removed in 4.0+-see FS_OPTIONS)"),
+          ("3", "SmartRTL or RTL"), ("4", "SmartRTL or Land"), ("5", "Land"), ("6", "Auto DO_LAND_START or RTL")],
+         "Controls whether failsafe will be invoked (and what action to take) when connection with Ground station is lost for at least 5 seconds.")),
+        ((4, 5), "vehicle", ("FS_GCS_TIMEOUT", "GCS failsafe timeout", "Standard",
+         [("Range", "2 120"), ("Units", "s"), ("Increment", "1")], None, "Timeout before triggering the GCS failsafe.")),
+        ((4, 5), "vehicle", ("FS_OPTIONS", "Failsafe options bitmask", "Advanced",
+         [("Bitmask", "0:Continue if in Auto on RC failsafe,1:Continue if in Auto on GCS failsafe,2:Continue if in Guided on RC failsafe,3:Continue if landing on any failsafe,4:Continue if in pilot controlled modes on GCS failsafe,5:Release Gripper")],
+         None, "Bitmask of additional options for battery, radio, and GCS failsafes.")),
+        ((3, 5), "vehicle", ("FS_THR_ENABLE", "Throttle Failsafe Enable", "Standard", [],
+         [("0", "Disabled"), ("1", "Enabled always RTL"), ("2", "Enabled Continue with Mission in Auto Mode"),
+          ("3", "Enabled always Land"), ("4", "Enabled always SmartRTL or RTL"), ("5", "Enabled always SmartRTL or Land")])),
+        ((3, 5), "vehicle", ("FS_THR_VALUE", "Throttle Failsafe Value", "Standard",
+         [("Range", "910 1100"), ("Units", "PWM"), ("Increment", "1")], None)),
+        ((3, 5), "vehicle", ("FS_EKF_ACTION", "EKF Failsafe Action", "Advanced", [],
+         [("1", "Land"), ("2", "AltHold"), ("3", "Land even in Stabilize")])),
+        ((3, 5), "vehicle", ("RTL_ALT_FINAL", "RTL Final Altitude", "Standard",
+         [("Range", "0 1000"), ("Units", "cm"), ("Increment", "1")], None)),
+        ((3, 5), "vehicle", ("RTL_LOIT_TIME", "RTL loiter time", "Standard",
+         [("Range", "0 60000"), ("Units", "ms"), ("Increment", "1000")], None)),
+        ((3, 5), "vehicle", ("RTL_CLIMB_MIN", "RTL minimum climb", "Standard",
+         [("Range", "0 3000"), ("Units", "cm"), ("Increment", "10")], None)),
+        ((3, 5), "vehicle", ("ARMING_CHECK", "Arm Checks to Perform (bitmask)", "Standard",
+         [("Bitmask", "0:All,1:Barometer,2:Compass,3:GPS lock,4:INS,5:Parameters,6:RC Channels,7:Board voltage,8:Battery Level,10:Logging Available,11:Hardware safety switch,12:GPS Configuration,13:System")],
+         None)),
+        ((3, 5), "vehicle", ("MOT_SPIN_ARM", "Motor Spin armed", "Advanced", [("Range", "0.0 0.2")], None)),
+        ((3, 5), "vehicle", ("MOT_SPIN_MIN", "Motor Spin minimum", "Advanced", [("Range", "0.0 0.3")], None)),
+        ((3, 5), "vehicle", ("MOT_PWM_TYPE", "Output PWM type", "Advanced", [("RebootRequired", "True")],
+         [("0", "Normal"), ("1", "OneShot"), ("2", "OneShot125"), ("3", "Brushed"), ("4", "DShot150"),
+          ("5", "DShot300"), ("6", "DShot600"), ("7", "DShot1200")])),
+        ((3, 5), "vehicle", ("MOT_THST_HOVER", "Thrust Hover Value", "Advanced", [("Range", "0.2 0.8")], None)),
+        ((3, 5), "vehicle", ("ATC_ANG_RLL_P", "Roll axis angle controller P gain", "Standard", [("Range", "3.000 12.000")], None)),
+        ((3, 5), "vehicle", ("ATC_ANG_PIT_P", "Pitch axis angle controller P gain", "Standard", [("Range", "3.000 12.000")], None)),
+        ((3, 5), "vehicle", ("ATC_ANG_YAW_P", "Yaw axis angle controller P gain", "Standard", [("Range", "3.000 12.000")], None)),
+        ((3, 5), "vehicle", ("ATC_RAT_PIT_P", "Pitch axis rate controller P gain", "Standard", [("Range", "0.01 0.50"), ("Increment", "0.005")], None)),
+        ((3, 5), "vehicle", ("ATC_RAT_PIT_I", "Pitch axis rate controller I gain", "Standard", [("Range", "0.01 2.0"), ("Increment", "0.01")], None)),
+        ((3, 5), "vehicle", ("ATC_RAT_PIT_D", "Pitch axis rate controller D gain", "Standard", [("Range", "0.0 0.05"), ("Increment", "0.001")], None)),
+        ((3, 5), "vehicle", ("ATC_RAT_YAW_P", "Yaw axis rate controller P gain", "Standard", [("Range", "0.10 2.50"), ("Increment", "0.005")], None)),
+        ((3, 5), "vehicle", ("ATC_RAT_YAW_I", "Yaw axis rate controller I gain", "Standard", [("Range", "0.010 1.0"), ("Increment", "0.01")], None)),
+        ((3, 5), "vehicle", ("ATC_INPUT_TC", "Attitude control input time constant", "Standard",
+         [("Range", "0 1"), ("Units", "s"), ("Increment", "0.01")], None)),
+        ((4, 5), "BATT", ("BATT_CRT_VOLT", "Critical battery voltage", "Standard", [("Units", "V"), ("Increment", "0.1")], None)),
+        ((4, 5), "BATT", ("BATT_CRT_MAH", "Critical battery capacity", "Standard", [("Units", "mAh"), ("Increment", "50")], None)),
+        ((4, 5), "BATT", ("BATT_FS_CRT_ACT", "Critical battery action", "Standard", [],
+         [("0", "None"), ("1", "Land"), ("2", "RTL")])),
+    ],
+    "Rover": [
+        ((4, 5), "vehicle", ("FRAME_CLASS", "Frame Class", "Standard", [("RebootRequired", "True")],
+         [("0", "Undefined"), ("1", "Rover"), ("2", "Boat"), ("3", "BalanceBot")])),
+    ],
+    "Sub": [
+        ((3, 4), "vehicle", ("FS_LEAK_ENABLE", "Leak Failsafe Enable", "Standard", [],
+         [("0", "Disabled"), ("1", "Warn only"), ("2", "Enter surface mode")])),
+        ((3, 4), "vehicle", ("FS_PRESS_ENABLE", "Internal Pressure Failsafe Enable", "Standard", [],
+         [("0", "Disabled"), ("1", "Warn only")])),
+        ((3, 4), "vehicle", ("FS_GCS_ENABLE", "Ground Station Failsafe Enable", "Standard", [],
+         [("0", "Disabled"), ("1", "Warn only"), ("2", "Disarm"), ("3", "Enter depth hold mode"), ("4", "Enter surface mode")])),
+        ((3, 4), "vehicle", ("JS_GAIN_DEFAULT", "Default gain at boot", "Standard", [("Range", "0.1 1.0")], None)),
+        ((3, 4), "vehicle", ("JS_GAIN_MIN", "Minimum joystick gain", "Standard", [("Range", "0.1 0.8")], None)),
+        ((3, 4), "vehicle", ("JS_GAIN_MAX", "Maximum joystick gain", "Standard", [("Range", "0.2 1.0")], None)),
+    ],
+}
+
+
+PLANE_MODES = [
+    ("0", "Manual", (3, 0)), ("1", "CIRCLE", (3, 0)), ("2", "STABILIZE", (3, 0)), ("3", "TRAINING", (3, 0)),
+    ("4", "ACRO", (3, 0)), ("5", "FBWA", (3, 0)), ("6", "FBWB", (3, 0)), ("7", "CRUISE", (3, 0)),
+    ("8", "AUTOTUNE", (3, 0)), ("10", "Auto", (3, 0)), ("11", "RTL", (3, 0)), ("12", "Loiter", (3, 0)),
+    ("13", "TAKEOFF", (4, 0)), ("14", "AVOID_ADSB", (3, 8)), ("15", "Guided", (3, 0)), ("17", "QSTABILIZE", (3, 8)),
+    ("18", "QHOVER", (3, 8)), ("19", "QLOITER", (3, 8)), ("20", "QLAND", (3, 8)), ("21", "QRTL", (3, 8)),
+    ("22", "QAUTOTUNE", (3, 10)), ("23", "QACRO", (4, 0)), ("24", "THERMAL", (4, 1)), ("25", "Loiter to QLand", (4, 2)),
+]
+ROVER_MODES = [
+    ("0", "Manual", (3, 0)), ("1", "Acro", (3, 0)), ("3", "Steering", (3, 0)), ("4", "Hold", (3, 0)),
+    ("5", "Loiter", (3, 5)), ("6", "Follow", (3, 6)), ("7", "Simple", (3, 6)), ("8", "Dock", (4, 5)),
+    ("10", "Auto", (3, 0)), ("11", "RTL", (3, 0)), ("12", "SmartRTL", (3, 4)), ("15", "Guided", (3, 0)),
+]
+
+
+def flight_modes(family, version):
+    """The six mode slots of the family, each offering the modes of that version."""
+    modes, name, human = {
+        "Copter": (COPTER_MODES, "FLTMODE%d", "Flight Mode %d"),
+        "Plane": (PLANE_MODES, "FLTMODE%d", "FlightMode%d"),
+        "Rover": (ROVER_MODES, "MODE%d", "Mode%d"),
+    }.get(family, (None, None, None))
+    if not modes:
+        return []
+    values = [(code, text) for code, text, since in modes if version >= since]
+    return [(name % n, human % n, "Standard", [], values) for n in range(1, 7)]
+
+
+def setup_entries(family, version, where):
+    return [entry for since, place, entry in APM_SETUP.get(family, []) if version >= since and place == where]
+
+
 def apm_param(prefix, entry):
-    name, human, user, fields, values = entry
+    name, human, user, fields, values = entry[:5]
+    documentation = entry[5] if len(entry) > 5 else human + "."
     full = "%s:%s" % (prefix, name) if prefix else name
     out = ['<param humanName=%s name=%s documentation=%s user=%s>'
-           % (quoteattr(human), quoteattr(full), quoteattr(human + "."), quoteattr(user))]
+           % (quoteattr(human), quoteattr(full), quoteattr(documentation), quoteattr(user))]
     for field, text in fields:
         out.append('<field name="%s">%s</field>' % (field, escape(text)))
     if values:
@@ -264,9 +406,16 @@ def apm_param(prefix, entry):
 
 def apm_file(family, major, minor):
     section = SECTION.get(family) or ("APMrover2" if major < 4 else "Rover")
-    params = list(APM_COMMON) + list(APM_FAMILY[family])
+    version = (major, minor)
+    # A setup entry of a name the family lists already takes its place (a longer value list).
+    setup = setup_entries(family, version, "vehicle")
+    listed = {entry[0] for entry in APM_FAMILY[family]}
+    replaced = {entry[0]: entry for entry in setup if entry[0] in listed}
+    params = list(APM_COMMON) + [replaced.get(entry[0], entry) for entry in APM_FAMILY[family]]
+    params += flight_modes(family, version)
     if family == "Copter":
         params += COPTER_3_NAMES if major < 4 else COPTER_4_NAMES
+    params += [entry for entry in setup if entry[0] not in replaced]
     lines = ['<?xml version="1.0" encoding="utf-8"?>', "<paramfile>", "<vehicles>",
              '<parameters name="%s">' % section]
     lines += [apm_param(section, entry) for entry in params]
@@ -274,6 +423,7 @@ def apm_file(family, major, minor):
     for library, entries in APM_LIBRARIES:
         lines.append('<parameters name="%s">' % library)
         lines += [apm_param(None, entry) for entry in entries]
+        lines += [apm_param(None, entry) for entry in setup_entries(family, version, library)]
         lines.append("</parameters>")
     lines += ["</libraries>", "</paramfile>"]
     return "\n".join(lines) + "\n"

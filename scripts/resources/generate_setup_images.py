@@ -151,6 +151,26 @@ def helicopter(coaxial):
         + rotor(100, 185, 10, True) + rotor(100, 95, 70, True, coaxial) + ['<path d="M 100 55 L 108 68 L 92 68 Z" fill="%s"/>' % ACCENT]
 
 
+def single_copter(coaxial):
+    # One rotor over the body; a single copter steers with four vanes under it.
+    parts = []
+    if not coaxial:
+        for x, y, w, h in [(92, 30, 16, 30), (92, 140, 16, 30), (30, 92, 30, 16), (140, 92, 30, 16)]:
+            parts.append('<rect x="%d" y="%d" width="%d" height="%d" rx="4" fill="%s"/>' % (x, y, w, h, BODY))
+    return parts + rotor(100, 100, 58, True, coaxial) + hub(14)
+
+
+def bicopter():
+    parts = arm(35, 100, 165, 100)
+    return parts + rotor(40, 100, 30, True) + rotor(160, 100, 30, False) + hub(14)
+
+
+def tandem_helicopter():
+    parts = ['<rect x="84" y="40" width="32" height="120" rx="14" fill="%s"/>' % BODY]
+    parts += rotor(100, 58, 46, True) + rotor(100, 142, 46, False)
+    return parts + ['<path d="M 100 22 L 108 35 L 92 35 Z" fill="%s"/>' % ACCENT]
+
+
 def rover():
     parts = ['<rect x="65" y="40" width="70" height="120" rx="10" fill="%s"/>' % BODY]
     for x, y in [(45, 50), (135, 50), (45, 120), (135, 120)]:
@@ -209,6 +229,10 @@ AIRFRAMES = {
     "VTOLPlaneOcto": lambda: plane(rotors=8), "VTOLQuadRotorTailSitter": lambda: tailsitter(4),
     "VTOLTiltRotor": tiltrotor, "Vectored6DofUUV": uuv, "Y6A": lambda: y6(True), "Y6B": lambda: y6(False),
     "YMinus": lambda: tricopter(False), "YPlus": lambda: tricopter(True),
+    "SingleCopter": lambda: single_copter(False), "CoaxCopter": lambda: single_copter(True), "BiCopter": bicopter,
+    "HelicopterDual": tandem_helicopter, "HeliQuad": lambda: multirotor(4, 45, 58, 28),
+    "DodecaHexaPlus": lambda: multirotor(6, 0, 62, 22, True), "DodecaHexaX": lambda: multirotor(6, 30, 62, 22, True),
+    "DecaRotorPlus": lambda: multirotor(10, 0, 70, 14), "DecaRotorX": lambda: multirotor(10, 18, 70, 14),
 }
 
 ICONS = {

@@ -264,6 +264,28 @@ void Actuators::_updateTestActuators(const QList<int>& assignedFunctions, QSet<i
 
 void Actuators::_updateFunctionMetadata()
 {
+    // A vehicle whose parameter metadata gives the output-function parameters no choices: the
+    // document's functions stand in, so that each channel offers function names, not numbers.
+    const Mixer::Functions& documentFunctions = _metadata->functions();
+    if (!documentFunctions.isEmpty()) {
+        QStringList documentStrings;
+        QVariantList documentValues;
+        for (auto function = documentFunctions.cbegin(); function != documentFunctions.cend(); ++function) {
+            documentStrings.append(function->label);
+            documentValues.append(function.key());
+        }
+        for (int i = 0; i < _actuatorOutputs->count(); ++i) {
+            _actuatorOutputs->objectAt<ActuatorOutput*>(i)->forEachOutputFunction(
+                [&](ActuatorOutputSubgroup*, ChannelConfigInstance*, Fact* fact) {
+                    if (fact->enumStrings().isEmpty()) {
+                        fact->setEnumInfo(documentStrings, documentValues);
+                        // The mixer's labels go into the new choices below.
+                        _usedMixerLabels.clear();
+                    }
+                });
+        }
+    }
+
     const QSet<int> mixerFunctions = _mixer->getFunctions(false);
     QMap<int, QString> labels;
     for (const int function : mixerFunctions) {
@@ -319,8 +341,10 @@ void Actuators::_updateFunctionMetadata()
                         strings.insert(insertAt, label.value());
                     }
                 }
+                // The channel's own function stays, so that it reads as what the channel does.
+                const int assigned = fact->rawValue().toInt();
                 for (qsizetype v = values.size() - 1; v >= 0; --v) {
-                    if (unused(values.at(v).toInt())) {
+                    if (values.at(v).toInt() != assigned && unused(values.at(v).toInt())) {
                         values.removeAt(v);
                         strings.removeAt(v);
                     }

@@ -170,18 +170,18 @@ void tst_APMAirframeComponentController::frameTypesAndPictures_data()
     QTest::newRow("quad") << 1 << QStringList { "X", "Plus", "V", "H", "V-Tail", "A-Tail" }
                           << QVariantList { 1, 0, 2, 3, 4, 5 } << 1 << "/qmlimages/Airframe/QuadRotorX"
                           << "/qmlimages/Airframe/QuadRotorX" << true;
+    // Any other FRAME_TYPE flies the Y6 as its row without a type says: Y6A.
     QTest::newRow("Y6 offers 10 and 11") << 5 << QStringList { "Y6B", "Y6F" } << QVariantList { 10, 11 } << 10
-                                         << "/qmlimages/Airframe/Y6B"
-                                         << "/qmlimages/Airframe/AirframeUnknown" << true;
-    // Its one row has no frame type, so a FRAME_TYPE of 1 matches none.
+                                         << "/qmlimages/Airframe/Y6B" << "/qmlimages/Airframe/Y6A" << true;
+    // Its one row has no frame type: the picture whatever FRAME_TYPE holds.
     QTest::newRow("tri has no types") << 7 << QStringList() << QVariantList() << -1 << "/qmlimages/Airframe/YPlus"
-                                      << "/qmlimages/Airframe/AirframeUnknown" << false;
-    QTest::newRow("dodeca-hexa shows the unknown picture")
-        << 12 << QStringList { "X", "Plus" } << QVariantList { 1, 0 } << 1 << "/qmlimages/Airframe/AirframeUnknown"
-        << "/qmlimages/Airframe/AirframeUnknown" << true;
-    QTest::newRow("a class the table lacks")
-        << 8 << QStringList() << QVariantList() << -1 << "/qmlimages/Airframe/AirframeUnknown.svg"
-        << "/qmlimages/Airframe/AirframeUnknown" << false;
+                                      << "/qmlimages/Airframe/YPlus" << false;
+    QTest::newRow("dodeca-hexa") << 12 << QStringList { "X", "Plus" } << QVariantList { 1, 0 } << 1
+                                 << "/qmlimages/Airframe/DodecaHexaX" << "/qmlimages/Airframe/DodecaHexaX" << true;
+    QTest::newRow("single copter") << 8 << QStringList() << QVariantList() << -1
+                                   << "/qmlimages/Airframe/SingleCopter" << "/qmlimages/Airframe/SingleCopter" << false;
+    QTest::newRow("deca") << 14 << QStringList { "X", "Plus" } << QVariantList { 1, 0 } << 1
+                          << "/qmlimages/Airframe/DecaRotorX" << "/qmlimages/Airframe/DecaRotorX" << true;
 }
 
 void tst_APMAirframeComponentController::frameTypesAndPictures()

@@ -65,8 +65,33 @@ QHash<QString, float> viewParameters()
     values.insert(QStringLiteral("FOLL_OFS_X"), 0);
     values.insert(QStringLiteral("FOLL_OFS_Y"), 0);
     values.insert(QStringLiteral("FOLL_OFS_Z"), 0);
+    // The safety page's failsafes and fence, and a servo gimbal for the camera page.
+    values.insert(QStringLiteral("FS_THR_ENABLE"), 1);
+    values.insert(QStringLiteral("FS_THR_VALUE"), 975);
+    values.insert(QStringLiteral("FS_EKF_ACTION"), 1);
+    values.insert(QStringLiteral("RTL_ALT_FINAL"), 0);
+    values.insert(QStringLiteral("RTL_LOIT_TIME"), 5000);
+    values.insert(QStringLiteral("RTL_CLIMB_MIN"), 0);
+    values.insert(QStringLiteral("FENCE_ENABLE"), 1);
+    values.insert(QStringLiteral("FENCE_ALT_MAX"), 100);
+    values.insert(QStringLiteral("ARMING_CHECK"), 1);
+    values.insert(QStringLiteral("MNT1_TYPE"), 1);
+    values.insert(QStringLiteral("MNT1_DEFLT_MODE"), 3);
+    values.insert(QStringLiteral("MNT1_PITCH_MIN"), -90);
+    values.insert(QStringLiteral("MNT1_PITCH_MAX"), 0);
+    // The radio page reads each channel's direction.
+    for (int channel = 1; channel <= 8; channel++) {
+        values.insert(QStringLiteral("RC%1_REVERSED").arg(channel), 0);
+    }
     return values;
 }
+
+// The copter's tuning gains, which travel as floats.
+const std::pair<const char*, float> copterGains[] = { { "MOT_THST_HOVER", 0.35f }, { "ATC_ANG_RLL_P", 4.5f },
+    { "ATC_ANG_PIT_P", 4.5f }, { "ATC_ANG_YAW_P", 4.5f }, { "ATC_RAT_RLL_P", 0.135f }, { "ATC_RAT_RLL_I", 0.135f },
+    { "ATC_RAT_RLL_D", 0.0036f }, { "ATC_RAT_PIT_P", 0.135f }, { "ATC_RAT_PIT_I", 0.135f },
+    { "ATC_RAT_PIT_D", 0.0036f }, { "ATC_RAT_YAW_P", 0.18f }, { "ATC_RAT_YAW_I", 0.018f }, { "PSC_ACCZ_P", 0.5f },
+    { "PSC_ACCZ_I", 1.0f }, { "ATC_INPUT_TC", 0.15f } };
 
 // A calibrated submarine: ArduSub has no FRAME_CLASS, its motors are set by FRAME_CONFIG.
 QHash<QString, float> subParameters()
@@ -154,6 +179,7 @@ private:
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
+    std::unique_ptr<TestVehicleTelemetry> _telemetry;
     std::unique_ptr<TestVehicleAPMCalibration> _calibration;
 };
 
@@ -166,6 +192,7 @@ void tst_APMSetupView::initTestCase()
 void tst_APMSetupView::cleanupTestCase()
 {
     _calibration.reset();
+    _telemetry.reset();
     _connection.reset();
     _app.shutDown();
 }
@@ -174,6 +201,7 @@ void tst_APMSetupView::cleanup()
 {
     _closePopups();
     _calibration.reset();
+    _telemetry.reset();
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
     QMetaObject::invokeMethod(_app.window, "showFlyView");
@@ -207,8 +235,12 @@ void tst_APMSetupView::copterSetup()
     _connection->vehicle.setMode(1, 0); // Stabilize
     _calibration = std::make_unique<TestVehicleAPMCalibration>(_connection->vehicle);
     APMSetupTest::setParameters(_connection->vehicle, viewParameters());
+    for (const auto& [name, value] : copterGains) {
+        _connection->vehicle.parameters().set(QLatin1String(name), value, APMSetupTest::typeReal32);
+    }
     Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduPilot setup link"));
     QVERIFY(vehicle);
+    _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle);
     vehicle->setFirmwareVersion(4, 5, 0, 255);
     QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
     QVERIFY(setupView);
@@ -218,12 +250,17 @@ void tst_APMSetupView::copterSetup()
     QVERIFY(!vehicle->autopilotPlugin()->setupComplete());
     QTRY_VERIFY(setupView->property("visible").toBool());
     _closePopups();
-    for (const char* name :
-        { "Frame", "Radio", "Flight Modes", "Sensors", "Power", "Motors", "Safety", "Tuning", "Remote Support" }) {
+    for (const char* name : { "Frame", "Radio", "Flight Modes", "Sensors", "Power", "Motors", "Safety", "Tuning",
+             "Camera", "Remote Support" }) {
         QQuickItem* const button = _item(QStringLiteral("setupButton_") + QLatin1String(name));
         QVERIFY2(button && button->isVisible(), name);
     }
     QVERIFY(!_item(QStringLiteral("setupButton_Sensors"))->property("setupComplete").toBool());
+    QVERIFY(FlyViewTest::toolBarShowsTelemetry(_app.window, _telemetry->state()));
+    // Numbers in the tiles carry their units.
+    QTRY_COMPARE(_item(QStringLiteral("summaryValue_BATT_CAPACITY"))->property("text").toString(),
+        QStringLiteral("5200 mAh"));
+    QCOMPARE(_item(QStringLiteral("summaryValue_ARMING_CHECK"))->property("text").toString(), QStringLiteral("All"));
     _shoot(QStringLiteral("apm-summary-") + tag);
 
     // Sensors: the six-sided calibration, the vehicle asking for the level position.
@@ -259,7 +296,26 @@ void tst_APMSetupView::copterSetup()
     channels[6] = 1900;
     SetupTest::sendRcChannels(_connection->vehicle, 16, channels);
     QTRY_VERIFY(_item(QStringLiteral("slotLabel_3"))->property("font").value<QFont>().bold());
+    // Every slot names its mode, Land included.
+    const QStringList slotModes { "Stabilize", "AltHold", "Loiter", "RTL", "Auto", "Land" };
+    for (int slot = 1; slot <= 6; slot++) {
+        QCOMPARE(_item(QStringLiteral("slotMode_%1").arg(slot))->property("currentText").toString(),
+            slotModes.at(slot - 1));
+    }
     _shoot(QStringLiteral("apm-flightmodes-") + tag);
+
+    // Radio: the sticks as the receiver reports them.
+    channels.fill(1500);
+    channels[0] = 1700;
+    channels[2] = 1100;
+    SetupTest::sendRcChannels(_connection->vehicle, 16, channels);
+    QVERIFY(_open(QStringLiteral("Radio"), QStringLiteral("radioStatusText")));
+    _shoot(QStringLiteral("apm-radio-") + tag);
+    for (const auto& [component, page] : { std::pair { "Safety", "apmSafetyComponent" },
+             std::pair { "Tuning", "apmTuningComponentCopter" }, std::pair { "Camera", "apmCameraComponent" } }) {
+        QVERIFY2(_open(QLatin1String(component), QLatin1String(page)), component);
+        _shoot(QStringLiteral("apm-%1-").arg(QString::fromLatin1(component).toLower()) + tag);
+    }
 
     _motorTest(tag);
     _followPage(tag);
@@ -347,6 +403,11 @@ void tst_APMSetupView::subSetup()
     APMSetupTest::setParameters(_connection->vehicle, subParameters());
     Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduSub setup link"));
     QVERIFY(vehicle);
+    TestVehicleTelemetry::State state;
+    state.relativeAltitude = -12; // under water
+    state.voltage = 16.2f;
+    state.remainingPercent = 88;
+    _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle, state);
     vehicle->setFirmwareVersion(4, 1, 0, 255);
     vehicle->parameterManager()->refreshallParameters(0);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
@@ -380,6 +441,10 @@ void tst_APMSetupView::subSetup()
     QTRY_COMPARE(_item(QStringLiteral("motorDetectionMessages"))->property("text").toString(),
         QStringLiteral("Thruster 1 is reversed\nMotor 2 ok\n"));
     _shoot(QStringLiteral("apm-sub-motors-") + tag);
+    // Detection over: disarmed in Manual again, so that the other pages are not held back as in flight.
+    _connection->vehicle.setMode(1, subManualMode);
+    _connection->vehicle.sendHeartbeat();
+    QTRY_VERIFY(!vehicle->armed());
 
     for (const auto& [component, page] : { std::pair { "Lights", "apmLightsComponent" },
              std::pair { "Safety", "apmSafetyComponentSub" }, std::pair { "Tuning", "apmTuningComponentSub" } }) {
@@ -447,6 +512,18 @@ void tst_APMSetupView::_toolbarPages(const QString& tag)
         }
     }
     QCOMPARE(boxes.count(), 6);
+    // Each option ends inside the drop-down.
+    auto* const statusPopup = FlyViewTest::find(_app.window, QStringLiteral("mainStatusPopup"));
+    QVERIFY(statusPopup);
+    QTRY_VERIFY([&] {
+        const double popupRight = statusPopup->property("x").toDouble() + statusPopup->property("width").toDouble();
+        for (QQuickItem* box : std::as_const(boxes)) {
+            if (box->mapToScene(QPointF(box->width(), 0)).x() > popupRight + 0.5) {
+                return false;
+            }
+        }
+        return true;
+    }());
     QVERIFY(boxes.at(0)->property("checked").toBool());
     QVERIFY(QMetaObject::invokeMethod(boxes.at(3), "toggle"));
     QVERIFY(QMetaObject::invokeMethod(boxes.at(3), "clicked"));

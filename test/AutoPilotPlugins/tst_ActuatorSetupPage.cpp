@@ -7,6 +7,7 @@
 #include "ActuatorTest.h"
 #include "Actuators.h"
 #include "FlyViewTestSupport.h"
+#include "Mixers.h"
 #include "MotorAssignment.h"
 #include "ParameterManager.h"
 #include "TestVehicleParameters.h"
@@ -140,6 +141,7 @@ private:
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
+    std::unique_ptr<TestVehicleTelemetry> _telemetry;
 };
 
 void tst_ActuatorSetupPage::initTestCase()
@@ -163,6 +165,7 @@ void tst_ActuatorSetupPage::init()
 void tst_ActuatorSetupPage::cleanup()
 {
     FlyViewTest::closePopups(_app.window);
+    _telemetry.reset();
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
     QMetaObject::invokeMethod(_app.window, "showFlyView");
@@ -171,12 +174,15 @@ void tst_ActuatorSetupPage::cleanup()
 Actuators* tst_ActuatorSetupPage::_open(const Functions& functions, const QString& missing)
 {
     _connection = std::make_unique<VehicleConnection>();
+    // On the bench in Position mode (main mode 3), streaming its telemetry.
+    _connection->vehicle.setMode(1, 3u << 16);
     addSetupParameters(_connection->vehicle.parameters());
     addQuadParameters(_connection->vehicle.parameters(), functions, missing);
     Vehicle* const vehicle = _connection->connect(QStringLiteral("Actuator page link"));
     if (!vehicle) {
         return nullptr;
     }
+    _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle);
     // As the component information delivers it, before the parameters.
     vehicle->loadActuatorsMetadata(1, QStringLiteral(KVX_ACTUATORS_FIXTURES_DIR "/identification.json"));
     auto* const actuators = qobject_cast<Actuators*>(vehicle->actuators());
@@ -281,6 +287,29 @@ void tst_ActuatorSetupPage::sliders()
     QVERIFY(actuators);
     QVERIFY(!actuators->hasUnsetRequiredFunctions());
     QVERIFY(!_item(QStringLiteral("unsetFunctionsLabel"))->isVisible());
+    // Each channel names its function; the vehicle's parameter metadata lists none, the document does.
+    const auto functionChoice = [this](const char* parameter) {
+        return FlyViewTest::findIf(_app.window, [parameter](QObject* object) {
+            const QVariant fact = object->property("fact");
+            return object->inherits("QQuickComboBox") && fact.value<Fact*>()
+                && fact.value<Fact*>()->name() == QLatin1String(parameter);
+        });
+    };
+    const auto functionShown = [&functionChoice](const char* parameter) {
+        QObject* const choice = functionChoice(parameter);
+        return choice ? choice->property("currentText").toString() : QString();
+    };
+    QTRY_COMPARE(functionShown("PWM_MAIN_FUNC1"), actuators->mixer()->getSpecificLabelForFunction(101));
+    QCOMPARE(functionShown("PWM_MAIN_FUNC5"), QStringLiteral("Servo 1"));
+    QCOMPARE(functionShown("PWM_MAIN_FUNC6"), QStringLiteral("Disabled"));
+    // Shown whole.
+    for (const char* parameter : { "PWM_MAIN_FUNC1", "PWM_MAIN_FUNC6" }) {
+        QObject* const text = functionChoice(parameter)->property("contentItem").value<QObject*>();
+        QVERIFY2(text && !text->property("truncated").toBool(), parameter);
+    }
+    QVERIFY(FlyViewTest::toolBarShowsTelemetry(_app.window, _telemetry->state()));
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("flightModeIndicator"))->property("text").toString(),
+        QStringLiteral("Position"));
     QCOMPARE(_text(QStringLiteral("safetySwitchLabel")), QStringLiteral("Propellers are removed - Enable sliders"));
     QVERIFY(!_item(QStringLiteral("sliderRow"))->isEnabled());
     QTRY_VERIFY(_find(QStringLiteral("allMotorsSlider")));

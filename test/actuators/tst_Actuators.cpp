@@ -63,6 +63,7 @@ private slots:
     void selectActuatorOutput_data();
     void selectActuatorOutput();
     void enumerationsFollowGeometry();
+    void enumerationsFromTheDocument();
     void requiredFunctions_data();
     void requiredFunctions();
     void testActuatorsFollowAssignment();
@@ -228,6 +229,30 @@ void tst_Actuators::enumerationsFollowGeometry()
     functions.first()->setEnumInfo({ "Disabled", "Custom" }, { 0, 105 });
     actuators->parametersChanged();
     QCOMPARE(enumValues(functions.first()), QList<int>({ 0, 105 }));
+}
+
+void tst_Actuators::enumerationsFromTheDocument()
+{
+    // Parameter metadata without the functions' choices: the channels offer the document's
+    // functions, fitted to the geometry like any other list; a channel keeps the function it has,
+    // used by the geometry or not.
+    Parameters parameters = quadParameters();
+    setParameter(parameters, QStringLiteral("PWM_MAIN_FUNC5"), 201);
+    Connection connection;
+    QVERIFY(connection.connect(parameters, fixtureBytes(QStringLiteral("px4_outputs.json")), false));
+    Fact* const function = connection.parameter(QStringLiteral("PWM_MAIN_FUNC1"));
+    Fact* const servo = connection.parameter(QStringLiteral("PWM_MAIN_FUNC5"));
+    QVERIFY(function && servo);
+    QVERIFY(function->enumStrings().isEmpty());
+
+    Actuators* const actuators = connection.actuators;
+    actuators->init();
+    QCOMPARE(enumValues(function), QList<int>({ 101, 102, 103, 104 }));
+    for (int motor = 1; motor <= 4; ++motor) {
+        QCOMPARE(function->enumStrings().at(motor - 1), actuators->mixer()->getSpecificLabelForFunction(100 + motor));
+    }
+    QCOMPARE(enumValues(servo), QList<int>({ 101, 102, 103, 104, 201 }));
+    QCOMPARE(servo->enumStringValue(), QStringLiteral("Servo 1"));
 }
 
 void tst_Actuators::requiredFunctions_data()

@@ -66,7 +66,8 @@ ColumnLayout {
         FactBitmask {
             objectName: "failsafeOptionBits"
             Layout.fillWidth: true
-            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 50
+            Layout.minimumWidth: widestEntryWidth
+            Layout.maximumWidth: Math.max(ScreenTools.defaultFontPixelWidth * 50, widestEntryWidth)
             fact: root._options
         }
     }

@@ -15,7 +15,9 @@ ComboBox {
     font.pointSize: ScreenTools.defaultFontPointSize
     font.family: ScreenTools.normalFontFamily
     implicitHeight: ScreenTools.implicitComboBoxHeight
-    implicitWidth: sizeToContents ? _contentWidth + ScreenTools.comboBoxPadding * 2 + indicator.width
+    // The widest entry with the text's own padding and the control's: nothing of it is elided.
+    implicitWidth: sizeToContents ? Math.ceil(_contentWidth) + 1 + ScreenTools.comboBoxPadding + indicator.width
+                                    + leftPadding + rightPadding
                                   : ScreenTools.defaultFontPixelWidth * 16
 
     KVXPalette {

@@ -97,7 +97,8 @@ Rectangle {
 
         Loader {
             objectName: "mainStatusContent"
-            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 50
+            // Wider where a firmware's page needs it, so that nothing sticks out of the drop-down.
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 50, item ? item.implicitWidth : 0)
             active: _popup.opened
             source: root.contentPage
             onLoaded: item.vehicle = Qt.binding(function() { return root.vehicle })

@@ -13,6 +13,15 @@ Flow {
 
     spacing: ScreenTools.defaultFontPixelWidth
 
+    // The widest entry: a layout that keeps the flow at least this wide has no entry sticking out.
+    readonly property real widestEntryWidth: {
+        var widest = 0
+        for (var i = 0; i < children.length; i++) {
+            widest = Math.max(widest, children[i].implicitWidth)
+        }
+        return widest
+    }
+
     readonly property bool _allChecked: firstEntryIsAll && fact && fact.bitmaskValues.length > 0
                                         && (fact.value & fact.bitmaskValues[0]) !== 0
 

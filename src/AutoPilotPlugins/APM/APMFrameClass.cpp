@@ -30,10 +30,17 @@ const FrameRow multirotorTable[] = {
     { 5, 10, "Y6B" },
     { 5, 11, "AirframeUnknown" },
     { 5, -1, "Y6A" },
-    { 12, 1, "AirframeUnknown" },
-    { 12, 0, "AirframeUnknown" },
+    { 12, 1, "DodecaHexaX" },
+    { 12, 0, "DodecaHexaPlus" },
     { 6, -1, "Helicopter" },
     { 7, -1, "YPlus" },
+    { 8, -1, "SingleCopter" },
+    { 9, -1, "CoaxCopter" },
+    { 10, -1, "BiCopter" },
+    { 11, -1, "HelicopterDual" },
+    { 13, -1, "HeliQuad" },
+    { 14, 1, "DecaRotorX" },
+    { 14, 0, "DecaRotorPlus" },
 };
 
 const FrameRow groundVehicleTable[] = {
@@ -112,9 +119,10 @@ QString APMFrameClass::_picture() const
         }
         return QLatin1String(unknownPicture);
     }
+    // A class without frame types has one picture, whatever FRAME_TYPE holds.
     const int type = frameType();
     for (const FrameRow& row : multirotorTable) {
-        if (row.frameClass == _frameClass && (type == -1 || row.frameType == type)) {
+        if (row.frameClass == _frameClass && (type == -1 || row.frameType == -1 || row.frameType == type)) {
             return QLatin1String(row.picture);
         }
     }

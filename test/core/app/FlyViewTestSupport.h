@@ -24,6 +24,7 @@
 #include "TestVehicle.h"
 #include "TestVehicleCommands.h"
 #include "TestVehicleMission.h"
+#include "TestVehicleTelemetry.h"
 #include "UDPConfiguration.h"
 #include "UrlFactory.h"
 #include "Vehicle.h"
@@ -390,6 +391,17 @@ inline bool loadPlans(Vehicle* vehicle)
     vehicle->service<GeoFenceManager>()->loadFromVehicle();
     vehicle->service<RallyPointManager>()->loadFromVehicle();
     return QTest::qWaitFor([&] { return mission.count() == 1 && fence.count() == 1 && rally.count() == 1; }, 5000);
+}
+
+// Until the tool bar shows what the streaming vehicle reports: its satellites and its battery.
+inline bool toolBarShowsTelemetry(QQuickWindow* window, const TestVehicleTelemetry::State& state)
+{
+    return QTest::qWaitFor([window, &state] {
+        QObject* const gps = find(window, QStringLiteral("gpsIndicator"));
+        QObject* const battery = find(window, QStringLiteral("batteryIndicator"));
+        return gps && battery && gps->property("text").toString() == QString::number(state.satellites)
+            && battery->property("text").toString().startsWith(QString::number(state.remainingPercent) + QLatin1Char('%'));
+    }, 5000);
 }
 
 // Waits until the last vehicle has gone (the links' removal runs in two phases).

@@ -35,6 +35,7 @@ private:
     FlyViewTest::App _app;
     FlyViewTest::TileServer _tiles;
     std::unique_ptr<VehicleConnection> _connection;
+    std::unique_ptr<TestVehicleTelemetry> _telemetry;
 };
 
 void tst_FlyViewScreens::initTestCase()
@@ -60,6 +61,7 @@ void tst_FlyViewScreens::init()
 void tst_FlyViewScreens::cleanup()
 {
     FlyViewTest::closePopups(_app.window);
+    _telemetry.reset();
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
 }
@@ -120,6 +122,20 @@ void tst_FlyViewScreens::screens()
         for (int step = 1; step <= 5; step++) {
             _connection->sendPosition(47.3977 + step * 0.0002, 8.5456 + step * 0.0003, 30.0 + step);
         }
+        // Streaming from where the trail ends on: heading north-east at 5 m/s.
+        TestVehicleTelemetry::State state;
+        state.latitude = 47.3987;
+        state.longitude = 8.5471;
+        state.relativeAltitude = 35;
+        state.rollDegrees = 8;
+        state.pitchDegrees = -4;
+        state.headingDegrees = 57;
+        state.groundSpeed = 5;
+        state.voltage = 15.1f;
+        state.current = 14.2f;
+        state.remainingPercent = 64;
+        _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle, state);
+        QVERIFY(FlyViewTest::toolBarShowsTelemetry(_app.window, _telemetry->state()));
         // In the mode an operator flies in.
         uint8_t baseMode = 0;
         uint32_t customMode = 0;
@@ -167,6 +183,13 @@ void tst_FlyViewScreens::screens()
         _connection->vehicle.setArduPilot(2);
         Vehicle* vehicle = _connection->connect(QStringLiteral("ArduPilot link"));
         QVERIFY(vehicle);
+        // On the ground at the map's centre, streaming.
+        TestVehicleTelemetry::State state;
+        state.latitude = 47.3984;
+        state.longitude = 8.5465;
+        state.headingDegrees = 120;
+        _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle, state);
+        QVERIFY(FlyViewTest::toolBarShowsTelemetry(_app.window, _telemetry->state()));
         _connection->vehicle.send(
             mavlink_pack_statustext, uint8_t(2), "PreArm: Compass not calibrated", uint16_t(0), uint8_t(0));
         QTRY_VERIFY(!vehicle->prearmError().isEmpty());

@@ -42,7 +42,9 @@ private:
     void _settle() { FlyViewTest::settle(_app.window); }
 
     FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
     std::unique_ptr<VehicleConnection> _connection;
+    std::unique_ptr<TestVehicleTelemetry> _telemetry;
     std::unique_ptr<TestVehicleGimbal> _responder;
     Vehicle* _vehicle = nullptr;
 };
@@ -52,6 +54,7 @@ void tst_GimbalIndicatorView::initTestCase()
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     GimbalTest::shortenParameterTiming();
     QVERIFY(_app.boot());
+    QVERIFY(_tiles.start());
 }
 
 void tst_GimbalIndicatorView::cleanupTestCase()
@@ -72,6 +75,7 @@ void tst_GimbalIndicatorView::cleanup()
 {
     FlyViewTest::closePopups(_app.window);
     _responder.reset();
+    _telemetry.reset();
     _connection.reset();
     _vehicle = nullptr;
     QVERIFY(FlyViewTest::waitForNoVehicles());
@@ -83,9 +87,16 @@ Gimbal* tst_GimbalIndicatorView::_connectWithGimbal(bool othersInControl)
     // A generic autopilot: no firmware's setup checks on the parameters, whose messages would cover
     // the window.
     _connection->vehicle.setAutopilot(0);
+    _connection->vehicle.setMode(64 | 16, 0); // MAV_MODE_FLAG_MANUAL_INPUT_ENABLED, _STABILIZE_ENABLED
     _vehicle = _connection->connect(QStringLiteral("Gimbal vehicle"));
-    if (!_vehicle || !GimbalTest::makeParametersReady(_connection->vehicle, _vehicle)
-        || !GimbalTest::setHeading(_connection->vehicle, _vehicle, 30)) {
+    if (!_vehicle || !GimbalTest::makeParametersReady(_connection->vehicle, _vehicle)) {
+        return nullptr;
+    }
+    // Streaming, on the ground, heading 30: the heading fact truncates, so a little more is sent.
+    TestVehicleTelemetry::State state;
+    state.headingDegrees = 30.4f;
+    _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle, state);
+    if (!QTest::qWaitFor([this] { return _vehicle->heading()->rawValue().toInt() == 30; }, 3000)) {
         return nullptr;
     }
     _responder = std::make_unique<TestVehicleGimbal>(_connection->vehicle, 1, 154);
@@ -172,6 +183,12 @@ void tst_GimbalIndicatorView::screens()
     settings()->ControlType()->setRawValue(clickAndDrag ? 1 : 0);
     settings()->toolbarIndicatorShowAcquireReleaseControl()->setRawValue(true);
     QVERIFY(_connectWithGimbal());
+    QVERIFY(FlyViewTest::toolBarShowsTelemetry(_app.window, _telemetry->state()));
+    // The map round the vehicle, as the operator who has just connected it sees it.
+    auto* const map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
+    QVERIFY(map);
+    map->setProperty("zoomLevel", 17.0);
+    map->setProperty("center", QVariant::fromValue(_vehicle->coordinate()));
     QVERIFY(_openPopup());
     _click(QStringLiteral("gimbalSettingsToggle"));
     QObject* const panel = FlyViewTest::find(_app.window, QStringLiteral("gimbalSettings"));

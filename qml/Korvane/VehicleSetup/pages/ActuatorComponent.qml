@@ -224,7 +224,8 @@ Flickable {
                         visible: _testingContent._hasActuators
                         spacing: ScreenTools.defaultFontPixelWidth
 
-                        Switch {
+                        // Themed: the plain switch's track disappears on the dark window.
+                        KVXCheckBoxSlider {
                             id: _safetySwitch
                             objectName: "safetySwitch"
                             checked: root.safetySwitchOn

@@ -94,6 +94,7 @@ Item {
                             color: controller.activeFlightMode === index + 1 ? _palette.colorGreen : _palette.text
                         }
                         FactComboBox {
+                            objectName: "slotMode_" + (index + 1)
                             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 22
                             visible: parent._fact !== null && parent._fact.enumStrings.length > 0
                             fact: visible ? parent._fact : null

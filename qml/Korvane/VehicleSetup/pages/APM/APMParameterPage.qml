@@ -54,6 +54,7 @@ Item {
                     delegate: Item {
                         id: _row
                         readonly property var fact: _controller.getParameterFact(-1, modelData, false)
+                        readonly property bool bits: fact.enumStrings.length === 0 && fact.bitmaskStrings.length > 0
                         Layout.columnSpan: 2
                         Layout.fillWidth: true
                         implicitHeight: _rowLayout.implicitHeight
@@ -65,13 +66,17 @@ Item {
                             spacing: ScreenTools.defaultFontPixelWidth * 2
 
                             KVXLabel {
+                                Layout.alignment: _row.bits ? Qt.AlignTop : Qt.AlignVCenter
                                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 36
                                 elide: Text.ElideRight
                                 text: _row.fact.shortDescription !== "" ? _row.fact.shortDescription : modelData
                             }
                             FactComboBox {
                                 objectName: "parameter_" + modelData
-                                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 28
+                                // Wide enough for the longest choice, within reason (the list shows them whole).
+                                Layout.preferredWidth: Math.min(Math.max(ScreenTools.defaultFontPixelWidth * 28, implicitWidth),
+                                                                ScreenTools.defaultFontPixelWidth * 44)
+                                sizeToContents: true
                                 visible: _row.fact.enumStrings.length > 0
                                 fact: visible ? _row.fact : null
                                 indexModel: false
@@ -79,10 +84,19 @@ Item {
                             FactTextField {
                                 objectName: "parameterValue_" + modelData
                                 Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 16
-                                visible: _row.fact.enumStrings.length === 0
+                                visible: _row.fact.enumStrings.length === 0 && !_row.bits
+                                fact: visible ? _row.fact : null
+                            }
+                            // A bitmask as its named bits, not the number they add up to.
+                            FactBitmask {
+                                objectName: "parameterBits_" + modelData
+                                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 44
+                                Layout.minimumWidth: widestEntryWidth
+                                visible: _row.bits
                                 fact: visible ? _row.fact : null
                             }
                             KVXLabel {
+                                Layout.alignment: _row.bits ? Qt.AlignTop : Qt.AlignVCenter
                                 opacity: 0.7
                                 visible: _row.fact.shortDescription !== ""
                                 text: modelData
