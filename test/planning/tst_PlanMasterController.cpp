@@ -146,6 +146,10 @@ private slots:
     void saveFailureClearsCurrentFile();
     void saveChecksReadiness_data();
     void saveChecksReadiness();
+    void saveRefusalTexts_data();
+    void saveRefusalTexts();
+    void uploadPreCheckTexts_data();
+    void uploadPreCheckTexts();
     void loadRefusals_data();
     void loadRefusals();
     void waypointFileRemembersPlanPath();
@@ -293,6 +297,62 @@ void tst_PlanMasterController::saveChecksReadiness()
         QCOMPARE(_backend->messages, QStringList { message.arg(QStringLiteral("Save")) });
         QVERIFY(master->dirty());
     }
+}
+
+void tst_PlanMasterController::saveRefusalTexts_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ready") << int(VisualMissionItem::ReadyForSave) << "Save"
+                           << ""
+                           << "";
+    QTest::newRow("incomplete save") << int(VisualMissionItem::NotReadyForSaveData) << "Save"
+                                     << "Unable to Save"
+                                     << "Plan has incomplete items. Complete all items and Save again.";
+    QTest::newRow("incomplete upload") << int(VisualMissionItem::NotReadyForSaveData) << "Upload"
+                                       << "Unable to Upload"
+                                       << "Plan has incomplete items. Complete all items and Upload again.";
+    QTest::newRow("terrain") << int(VisualMissionItem::NotReadyForSaveTerrain) << "Upload"
+                             << "Unable to Upload"
+                             << "Plan is waiting on terrain data from server for correct altitude values.";
+}
+
+void tst_PlanMasterController::saveRefusalTexts()
+{
+    QFETCH(int, state);
+    QFETCH(QString, operation);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QCOMPARE(PlanMasterController::notReadyForSaveTitle(state, operation), title);
+    QCOMPARE(PlanMasterController::notReadyForSaveMessage(state, operation), text);
+}
+
+void tst_PlanMasterController::uploadPreCheckTexts_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ok") << int(MissionController::SendToVehiclePreCheckStateOk) << ""
+                        << "";
+    QTest::newRow("active mission") << int(MissionController::SendToVehiclePreCheckStateActiveMission)
+                                    << "Send To Vehicle"
+                                    << "Current mission must be paused prior to uploading a new Plan";
+    QTest::newRow("other firmware or vehicle")
+        << int(MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch) << "Plan Upload"
+        << "This Plan was created for a different firmware or vehicle type than the firmware/vehicle type of "
+           "vehicle you are uploading to. This can lead to errors or incorrect behavior. It is recommended "
+           "to recreate the Plan for the correct firmware/vehicle type.\n\nClick 'Ok' to upload the Plan anyway.";
+}
+
+void tst_PlanMasterController::uploadPreCheckTexts()
+{
+    QFETCH(int, state);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QCOMPARE(PlanMasterController::uploadPreCheckTitle(state), title);
+    QCOMPARE(PlanMasterController::uploadPreCheckText(state), text);
 }
 
 void tst_PlanMasterController::loadRefusals_data()
