@@ -206,8 +206,9 @@ private:
     // Altitude side (TransectStyleComplexItemTerrain.cpp).
     void _queryMissionItemCoordHeights();
     void _buildFlightPathCoordInfoFromTransects();
-    void _buildFlightPathCoordInfoFromPathHeightInfo();
-    void _buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame();
+    // The transect points at their terrain heights plus the distance to the surface; with
+    // insertTerrainPoints also the inner points of each leg's profile, turns included.
+    void _buildFlightPathCoordInfoFromPathHeightInfo(bool insertTerrainPoints);
     void _buildFlightPathCoordInfoFromMissionItems();
     void _adjustForMaxRates();
     void _adjustForTolerance();
