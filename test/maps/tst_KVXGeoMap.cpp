@@ -1,7 +1,8 @@
 // The QML Map of the "Korvane" plug-in in an offscreen window (software scene graph): the
-// responder's solid tiles at the pixels they belong to, a bound MapPolygon filling its area, the
-// zoom kept within 2 to 23, coordinates to pixels and back, and a second window after the engine
-// was made anew painting the same tiles from the SQLite cache without a request.
+// responder's solid tiles at the pixels they belong to, tilesLoaded once they are all drawn, a
+// bound MapPolygon filling its area, the zoom kept within 2 to 23, coordinates to pixels and back,
+// and a second window after the engine was made anew painting the same tiles from the SQLite cache
+// without a request.
 
 #include "KVXGeoMap.h"
 #include "KVXMapViewQmlTypes.h"
@@ -92,6 +93,7 @@ private slots:
     void init();
     void cleanup();
     void tilesAndPolygon();
+    void tilesLoaded();
     void zoomWithinRange_data();
     void zoomWithinRange();
     void coordinatesRoundTrip();
@@ -167,6 +169,28 @@ void tst_KVXGeoMap::tilesAndPolygon()
     QVERIFY(again.create());
     QTRY_VERIFY_WITH_TIMEOUT(quartersShown(again.grab()), 10000);
     QCOMPARE(int(_server->requests().size()), requests);
+}
+
+// A grab may wait for tilesLoaded: then every tile in view is drawn; a camera move clears it until
+// the new view's tiles are drawn.
+void tst_KVXGeoMap::tilesLoaded()
+{
+    MapWindow view;
+    QVERIFY(view.create());
+    QSignalSpy changed(view.map, SIGNAL(tilesLoadedChanged()));
+    QTRY_VERIFY_WITH_TIMEOUT(view.map->property("tilesLoaded").toBool(), 10000);
+    QImage image = view.grab();
+    QCOMPARE(image.pixelColor(100, 100), tileColour(1, 1));
+    QCOMPARE(image.pixelColor(312, 312), tileColour(2, 2));
+
+    view.map->setProperty("zoomLevel", 3.0);
+    QVERIFY(!view.map->property("tilesLoaded").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(view.map->property("tilesLoaded").toBool(), 10000);
+    image = view.grab();
+    // (The polygon covers the north-west quarter's middle now.)
+    QCOMPARE(image.pixelColor(100, 412), tileColour(3, 0));
+    QCOMPARE(image.pixelColor(312, 312), tileColour(0, 0));
+    QCOMPARE(changed.size(), 3);
 }
 
 void tst_KVXGeoMap::zoomWithinRange_data()

@@ -1,7 +1,7 @@
 // The "Korvane" plug-in: its registry entry and refusals, the engine's map types and camera, the
-// map's capabilities, every tile request's headers and attributes, providers without a tile, the
-// memory limit, and the cache directories (old ones removed once with a message, links never
-// followed).
+// map's capabilities, every tile request's headers and attributes, providers without a tile, a tile
+// two maps share, the memory limit, and the cache directories (old ones removed once with a
+// message, links never followed).
 
 #include "MapViewTestFixture.h"
 #include "MapsSettings.h"
@@ -55,6 +55,7 @@ private slots:
     void requestHeaders_data();
     void requestHeaders();
     void noTileNoReply();
+    void tileSharedByTwoMaps();
     void memoryLimit_data();
     void memoryLimit();
 
@@ -214,6 +215,24 @@ void tst_QGeoTiledMappingManagerEngineKVX::noTileNoReply()
     QTRY_COMPARE(engine.tileFetcher()->queuedCount(), 0);
     QCOMPARE(engine.tileFetcher()->inFlightCount(), 0);
     QCOMPARE(finished.size() + failed.size(), 0);
+}
+
+// The fly and plan views' maps ask for the same tile: one giving it up leaves the other's fetch.
+void tst_QGeoTiledMappingManagerEngineKVX::tileSharedByTwoMaps()
+{
+    QGeoTiledMappingManagerEngineKVX engine({}, nullptr, nullptr);
+    const KVXLocation::QGeoTileAddress tile(QStringLiteral("Korvane"), 1, 3, 1, 2, 1);
+    engine.updateTileRequests({ tile }, {});
+    engine.updateTileRequests({ tile }, {});
+    QCOMPARE(engine.tileFetcher()->queuedCount(), 1);
+    engine.updateTileRequests({}, { tile });
+    QCOMPARE(engine.tileFetcher()->queuedCount(), 1);
+    engine.updateTileRequests({}, { tile });
+    QCOMPARE(engine.tileFetcher()->queuedCount(), 0);
+    // Given up once too often (a map that asked before the tile was ready): nothing else changes.
+    engine.updateTileRequests({}, { tile });
+    engine.updateTileRequests({ tile }, {});
+    QCOMPARE(engine.tileFetcher()->queuedCount(), 1);
 }
 
 void tst_QGeoTiledMappingManagerEngineKVX::memoryLimit_data()

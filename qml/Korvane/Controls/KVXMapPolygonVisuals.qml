@@ -52,11 +52,14 @@ Item {
         objectName: "planPolygonArea"
         parent: root.map
         path: root.mapPolygon ? root.mapPolygon.path : []
-        color: root.mapPolygon && root.mapPolygon.showAltColor ? root.altColor : root.interiorColor
-        opacity: root.interiorOpacity * root.opacity
+        readonly property color _fill: root.mapPolygon && root.mapPolygon.showAltColor ? root.altColor : root.interiorColor
+        // Only the inside is translucent: the border stays as strong as the item.
+        color: Qt.rgba(_fill.r, _fill.g, _fill.b, _fill.a * root.interiorOpacity)
+        opacity: root.opacity
         border.width: root.borderWidth
         border.color: root.borderColor
-        z: Korvane.zOrderMapItems - 2
+        // Under every line, which its veil would wash out.
+        z: Korvane.zOrderWaypointLines - 1
     }
 
     Repeater {

@@ -115,6 +115,9 @@ Rectangle {
             visible: active
             onActiveChanged: _load()
             Component.onCompleted: _load()
+            // A Loader takes its item's implicit width, which the editors' unwrapped texts and
+            // fields make wider than the panel: the editor is laid out in the frame's width instead.
+            onLoaded: item.width = Qt.binding(function() { return _column.width })
 
             function _load() {
                 if (active) {

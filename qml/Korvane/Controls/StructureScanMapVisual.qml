@@ -3,7 +3,6 @@ import QtPositioning
 
 import Korvane
 import Korvane.Location
-import Korvane.Palette
 
 // A structure scan on the plan map: the editable outline of the structure, the orbit flown around
 // it, the entry marker, and the legs of its flight path that collide with the terrain in red.
@@ -19,18 +18,18 @@ Item {
 
     readonly property bool _current: object ? object.isCurrentItem : false
 
-    KVXPalette {
-        id: _palette
-    }
+    readonly property color _areaColor: "white"
 
     KVXMapPolygonVisuals {
         objectName: "structurePolygon"
         map: root.map
         mapPolygon: root.object ? root.object.structurePolygon : null
         interactive: root.interactive && root._current
-        interiorColor: _palette.surveyPolygonInterior
-        altColor: _palette.surveyPolygonTerrainCollision
-        interiorOpacity: 0.5
+        // A light veil that leaves the ground readable; a terrain collision shows red on the legs
+        // that hit (and in the terrain profile), never as a red area that reads as an error.
+        interiorColor: root._areaColor
+        altColor: root._areaColor
+        interiorOpacity: 0.35
         opacity: root.opacity
         borderColor: "black"
     }

@@ -134,9 +134,12 @@ Rectangle {
                     height: parent.height
                     color: _palette.text
                 }
+                // Numbers on the top row, centred on their markers; a pattern's name on the row
+                // below, starting its bar. Both kept inside the plot (not over the axis labels or
+                // past the panel).
                 MissionItemIndexLabel {
-                    y: 0
-                    x: -width / 2
+                    y: _marker._complex ? height : 0
+                    x: Math.max(-_marker.x, Math.min(_marker._complex ? 0 : -width / 2, _plotArea.width - _marker.x - width))
                     small: true
                     label: _marker._complex ? _marker._item.patternName : (_marker._item ? _marker._item.sequenceNumber : "")
                     checked: _marker._item ? _marker._item.isCurrentItem : false
@@ -149,11 +152,23 @@ Rectangle {
         }
     }
 
-    KVXLabel {
+    // Above the chart, which reaches past the panel's top edge, on a backing of its own so that it
+    // reads over any map.
+    Rectangle {
+        objectName: "elevationAttribution"
         anchors.right: parent.right
-        anchors.bottom: parent.top
+        y: Math.min(0, _chart.y) - height - ScreenTools.defaultFontPixelHeight / 4
         visible: Korvane.elevationProviderNotice !== ""
-        text: qsTr("Powered by %1").arg(Korvane.elevationProviderNotice)
-        font.pointSize: ScreenTools.smallFontPointSize
+        width: _attribution.implicitWidth + ScreenTools.defaultFontPixelWidth
+        height: _attribution.implicitHeight
+        radius: height / 4
+        color: _palette.window
+
+        KVXLabel {
+            id: _attribution
+            anchors.centerIn: parent
+            text: qsTr("Powered by %1").arg(Korvane.elevationProviderNotice)
+            font.pointSize: ScreenTools.smallFontPointSize
+        }
     }
 }

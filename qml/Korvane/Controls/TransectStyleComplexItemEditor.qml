@@ -82,6 +82,8 @@ ColumnLayout {
             visible: _valuesHeader.checked
             sourceComponent: root.transectValuesComponent
             property bool forPresets: false
+            // Laid out in the page's width, not the fields' implicit width.
+            onLoaded: item.width = Qt.binding(function() { return root.width })
         }
         KVXButton {
             objectName: "rotateEntryPoint"
@@ -176,6 +178,7 @@ ColumnLayout {
             visible: root.presetsTransectValuesComponent !== null && _presetValuesHeader.checked
             sourceComponent: root.presetsTransectValuesComponent
             property bool forPresets: true
+            onLoaded: item.width = Qt.binding(function() { return root.width })
         }
         SectionHeader {
             id: _presetStatsHeader

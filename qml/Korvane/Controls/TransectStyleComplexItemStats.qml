@@ -20,22 +20,33 @@ GridLayout {
     KVXLabel { text: qsTr("Survey Area") }
     KVXLabel {
         objectName: "statsArea"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
         text: root.missionItem ? _units.squareMetersToAppSettingsAreaUnits(root.missionItem.coveredArea).toFixed(2)
                                  + " " + _units.appSettingsAreaUnitsString : ""
     }
 
     KVXLabel { text: qsTr("Photo Count") }
-    KVXLabel { objectName: "statsPhotoCount"; text: root.missionItem ? root.missionItem.cameraShots : "" }
+    KVXLabel {
+        objectName: "statsPhotoCount"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        text: root.missionItem ? root.missionItem.cameraShots : ""
+    }
 
     KVXLabel { text: qsTr("Photo Interval") }
     KVXLabel {
         objectName: "statsPhotoInterval"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
         text: root.missionItem ? root.missionItem.timeBetweenShots.toFixed(1) + " " + qsTr("secs") : ""
     }
 
     KVXLabel { text: qsTr("Trigger Distance") }
     KVXLabel {
         objectName: "statsTriggerDistance"
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
         text: root._calc ? root._calc.adjustedFootprintFrontal.valueString + " " + root._calc.adjustedFootprintFrontal.units : ""
     }
 }

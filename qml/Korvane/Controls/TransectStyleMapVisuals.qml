@@ -3,7 +3,6 @@ import QtPositioning
 
 import Korvane
 import Korvane.Location
-import Korvane.Palette
 
 // The map drawing of a survey or corridor scan: the area, the transects through the visual
 // transect points with the entry and exit arrows (the current item), or only its first and last
@@ -34,9 +33,7 @@ Item {
         return from >= 0 && to >= 0 && from < _points.length && to < _points.length ? [_points[from], _points[to]] : []
     }
 
-    KVXPalette {
-        id: _palette
-    }
+    readonly property color _areaColor: "white"
 
     property alias areaVisuals: _area
 
@@ -46,9 +43,11 @@ Item {
         map: root.map
         mapPolygon: root.object ? root.object.surveyAreaPolygon : null
         interactive: root.polygonInteractive && root.interactive && root._current
-        interiorColor: _palette.surveyPolygonInterior
-        altColor: _palette.surveyPolygonTerrainCollision
-        interiorOpacity: 0.5
+        // A light veil that leaves the ground readable; a terrain collision shows red on the legs
+        // that hit (and in the terrain profile), never as a red area that reads as an error.
+        interiorColor: root._areaColor
+        altColor: root._areaColor
+        interiorOpacity: 0.35
         opacity: root.opacity
         borderWidth: 1
         borderColor: "black"
@@ -139,8 +138,11 @@ Item {
         coordinate: root.object ? root.object.coordinate : QtPositioning.coordinate()
         label: root.object ? root.object.sequenceNumber : ""
         checked: root._current
-        clickable: root.interactive
-        z: Korvane.zOrderMapItems
+        // While the area is edited its corner's handle lies under the marker: a press goes through
+        // to the handle (the item is current already, there is nothing to select).
+        clickable: root.interactive && !_area.interactive
+        // Over the area's vertex handles, so that the numbers stay readable at the corners.
+        z: Korvane.zOrderMapItems + 1
         onClicked: root.clicked(root.object.sequenceNumber)
     }
 
@@ -152,8 +154,9 @@ Item {
         coordinate: root.object ? root.object.exitCoordinate : QtPositioning.coordinate()
         label: root.object ? root.object.lastSequenceNumber : ""
         checked: root._current
-        clickable: root.interactive
-        z: Korvane.zOrderMapItems
+        // As the entry marker.
+        clickable: root.interactive && !_area.interactive
+        z: Korvane.zOrderMapItems + 1
         onClicked: root.clicked(root.object.sequenceNumber)
     }
 }

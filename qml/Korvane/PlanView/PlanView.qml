@@ -422,12 +422,26 @@ Item {
                 model: Korvane.multiVehicleManager.vehicles
 
                 VehicleMapItem {
+                    objectName: "planVehicle"
                     vehicle: object
                     map: _map
                     isActive: object === Korvane.multiVehicleManager.activeVehicle
                     showLabel: Korvane.multiVehicleManager.vehicles.count > 1
                     opacity: 0.8
                 }
+            }
+
+            // The vehicle's own home, beside the plan's launch point (which the vehicle's home does
+            // not move in this view).
+            PositionMapItem {
+                objectName: "planVehicleHome"
+                readonly property var _vehicle: _planMaster.offline ? null : Korvane.multiVehicleManager.activeVehicle
+                position: _vehicle ? QtPositioning.coordinate(_vehicle.homePosition.latitude, _vehicle.homePosition.longitude,
+                                                              _vehicle.homePosition.altitude)
+                                   : QtPositioning.coordinate()
+                label: "H"
+                color: "#4caf50"
+                z: Korvane.zOrderVehicles
             }
 
             GeoFenceMapVisuals {

@@ -2,7 +2,8 @@
 
 // A tiled mapping engine: the map types it offers, its camera capabilities, and the tile fetcher
 // and tile cache it owns. Maps ask it for tiles; a tile is answered from the cache when there, else
-// fetched, stored in the cache and announced with tileReady.
+// fetched, stored in the cache and announced with tileReady. Several maps share one engine (the
+// fly and plan views' maps): a fetch is cancelled only when no map wants the tile any more.
 //
 // Threading: GUI thread.
 
@@ -10,6 +11,7 @@
 #include "QGeoMapType.h"
 #include "QGeoTileAddress.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QLocale>
 #include <QtCore/QObject>
@@ -47,7 +49,8 @@ public:
     int tileVersion() const { return _tileVersion; }
     const QLocale& locale() const { return _locale; }
 
-    // The map asks for the tiles it now shows and no longer shows.
+    // The map asks for the tiles it now shows and no longer shows; each map asks for a tile once
+    // and gives it up once (or not, once it was ready or failed).
     void updateTileRequests(const QSet<QGeoTileAddress>& wanted, const QSet<QGeoTileAddress>& unwanted);
 
 signals:
@@ -67,6 +70,7 @@ protected:
 
 private:
     void _tileFinished(const QGeoTileAddress& spec, const QByteArray& bytes, const QString& format);
+    void _tileError(const QGeoTileAddress& spec, const QString& errorString);
 
     QList<QGeoMapType> _mapTypes;
     QGeoCameraCapabilities _cameraCapabilities;
@@ -76,6 +80,8 @@ private:
     QSize _tileSize { 256, 256 };
     int _tileVersion = -1;
     QLocale _locale;
+    // How many maps wait for each tile being fetched.
+    QHash<QGeoTileAddress, int> _waiting;
 };
 
 } // namespace KVXLocation

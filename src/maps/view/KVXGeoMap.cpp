@@ -78,6 +78,8 @@ void KVXGeoMap::_pluginAttached()
     }
     connect(engine, &KVXLocation::QGeoTiledMappingManagerEngine::tileReady, this,
         [this](const KVXLocation::QGeoTileAddress& spec) { _tileReady(spec); });
+    connect(engine, &KVXLocation::QGeoTiledMappingManagerEngine::tileFailed, this,
+        [this](const KVXLocation::QGeoTileAddress& spec) { _tileFailed(spec); });
     if (!_activeMapType && !_plugin->supportedMapTypes().isEmpty()) {
         setActiveMapType(static_cast<KVXGeoMapTypeObject*>(_plugin->supportedMapTypes().first()));
     }
@@ -93,6 +95,8 @@ void KVXGeoMap::setActiveMapType(KVXGeoMapTypeObject* mapType)
     }
     _activeMapType = mapType;
     _images.clear();
+    _camera++;
+    _setTilesLoaded(false);
     emit activeMapTypeChanged();
     update();
 }
@@ -141,6 +145,9 @@ void KVXGeoMap::setBearing(double bearing)
 
 void KVXGeoMap::_cameraMoved()
 {
+    // Until a paint of the new view tells otherwise, it may show tiles not there yet.
+    _camera++;
+    _setTilesLoaded(false);
     emit cameraChanged();
     emit visibleRegionChanged();
     update();
@@ -270,6 +277,26 @@ void KVXGeoMap::paint(QPainter* painter)
         _wanted = wanted;
         QMetaObject::invokeMethod(this, &KVXGeoMap::_requestTiles, Qt::QueuedConnection);
     }
+    const bool loaded = !tiles.isEmpty() && wanted.isEmpty();
+    if (loaded != _tilesLoaded) {
+        const quint64 camera = _camera;
+        QMetaObject::invokeMethod(this, [this, camera, loaded] { _paintedTiles(camera, loaded); }, Qt::QueuedConnection);
+    }
+}
+
+void KVXGeoMap::_paintedTiles(quint64 camera, bool loaded)
+{
+    if (camera == _camera) {
+        _setTilesLoaded(loaded);
+    }
+}
+
+void KVXGeoMap::_setTilesLoaded(bool loaded)
+{
+    if (loaded != _tilesLoaded) {
+        _tilesLoaded = loaded;
+        emit tilesLoadedChanged();
+    }
 }
 
 void KVXGeoMap::_requestTiles()
@@ -288,6 +315,12 @@ void KVXGeoMap::_tileReady(const KVXLocation::QGeoTileAddress& spec)
     if (_requested.remove(spec)) {
         update();
     }
+}
+
+// Not repainted for it (that would ask again at once, and again): the next paint asks again.
+void KVXGeoMap::_tileFailed(const KVXLocation::QGeoTileAddress& spec)
+{
+    _requested.remove(spec);
 }
 
 void KVXGeoMap::mousePressEvent(QMouseEvent* event)

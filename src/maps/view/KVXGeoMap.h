@@ -3,7 +3,8 @@
 // QML's "Map": Web-Mercator tiles of a plug-in's mapping engine drawn around a centre at a zoom
 // level (kept within the camera's range; past the deepest tiles, overzoom scales them up), with a
 // bearing, drag to pan and the wheel to zoom. Tiles come from the engine's memory cache; the rest
-// are asked for and drawn when they arrive. Map items (MapPolygon, MapPolyline, MapCircle,
+// are asked for and drawn when they arrive; tilesLoaded tells when every tile in view is drawn (a
+// tile that failed is asked for again when the camera next moves). Map items (MapPolygon, MapPolyline, MapCircle,
 // MapQuickItem, MapItemView) are its children and follow its camera.
 //
 // Threading: GUI thread; paint() may run on the render thread while the GUI thread waits, so it
@@ -34,6 +35,7 @@ class KVXGeoMap : public QQuickPaintedItem
     Q_PROPERTY(double bearing READ bearing WRITE setBearing NOTIFY bearingChanged)
     Q_PROPERTY(double tilt READ tilt WRITE setTilt NOTIFY tiltChanged)
     Q_PROPERTY(QGeoShape visibleRegion READ visibleRegion NOTIFY visibleRegionChanged)
+    Q_PROPERTY(bool tilesLoaded READ tilesLoaded NOTIFY tilesLoadedChanged)
 
 public:
     explicit KVXGeoMap(QQuickItem* parent = nullptr);
@@ -55,6 +57,8 @@ public:
     // Tilting is not supported: the tilt stays 0.
     void setTilt(double) { }
     QGeoShape visibleRegion() const;
+    // The last paint drew every tile of the view as it is now.
+    bool tilesLoaded() const { return _tilesLoaded; }
 
     Q_INVOKABLE QGeoCoordinate toCoordinate(const QPointF& position) const;
     Q_INVOKABLE QPointF fromCoordinate(const QGeoCoordinate& coordinate) const;
@@ -69,6 +73,7 @@ signals:
     void bearingChanged();
     void tiltChanged();
     void visibleRegionChanged();
+    void tilesLoadedChanged();
     // Centre, zoom, bearing or size changed: map items lay themselves out again.
     void cameraChanged();
 
@@ -82,6 +87,10 @@ protected:
 private:
     void _pluginAttached();
     void _tileReady(const KVXLocation::QGeoTileAddress& spec);
+    void _tileFailed(const KVXLocation::QGeoTileAddress& spec);
+    void _setTilesLoaded(bool loaded);
+    // What a paint of that camera found; a paint of an older camera is not told.
+    void _paintedTiles(quint64 camera, bool loaded);
     void _requestTiles();
     void _cameraMoved();
     // World pixels at the current zoom of the centre.
@@ -100,4 +109,6 @@ private:
     QPointF _dragStart;
     QGeoCoordinate _dragCenter;
     bool _dragging = false;
+    bool _tilesLoaded = false; // GUI thread; paint() only reads it
+    quint64 _camera = 0; // counts the camera's moves; GUI thread, paint() only reads it
 };

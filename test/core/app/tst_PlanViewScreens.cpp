@@ -2,15 +2,18 @@
 // 127.0.0.1): the grab shows the area, the transects, the entry and exit markers with the item's
 // numbers at the screen positions the map computes for their coordinates, and red exactly on the
 // legs whose segments report a collision. With KVX_SCREENSHOT_DIR set, the survey plan and the
-// empty plan are saved at 1920x1080 and 1280x800.
+// empty plan are saved at 1920x1080 and 1280x800, offline and with a scripted multirotor or fixed
+// wing streaming over UDP (the vehicle and its home on the map beside the plan's launch point).
 
 #include "FlightPathSegment.h"
 #include "PlanCreator.h"
 #include "PlanViewTestSupport.h"
 #include "SurveyComplexItem.h"
+#include "TestVehicleStreams.h"
 #include "VehicleTerrainAltitude.h"
 
 #include <QtGui/QColor>
+#include <QtGui/QVector3D>
 
 using namespace PlanViewTest;
 
@@ -20,9 +23,23 @@ const QGeoCoordinate origin(47.3977, 8.5456);
 // A ridge 300 m high running north and south, 150 m east of the origin; the ground is at sea level.
 const double ridgeLongitude = origin.atDistanceAndAzimuth(150, 90).longitude();
 
+constexpr int mavTypeFixedWing = 1;
+constexpr int mavTypeQuadrotor = 2;
+
 bool isRed(const QColor& color)
 {
     return color.red() > 180 && color.green() < 90 && color.blue() < 90;
+}
+
+// On the straight line from one colour to the other (their blends, as antialiasing draws them).
+bool isBetween(const QColor& color, const QColor& from, const QColor& to)
+{
+    const QVector3D p(color.red(), color.green(), color.blue());
+    const QVector3D a(from.red(), from.green(), from.blue());
+    const QVector3D b(to.red(), to.green(), to.blue());
+    const QVector3D d = b - a;
+    const float t = qBound(0.0f, QVector3D::dotProduct(p - a, d) / d.lengthSquared(), 1.0f);
+    return (p - (a + d * t)).length() < 40;
 }
 
 bool isGround(const QColor& color)
@@ -53,9 +70,13 @@ private:
     QPointF toWindow(const QGeoCoordinate& coordinate) const;
     QImage grab();
     SurveyComplexItem* surveyPlan();
+    bool _connectStreaming(uint8_t vehicleType);
+    // The planned home's marker on the map, "L".
+    QQuickItem* _launchMarker() const;
 
     FlyViewTest::App _app;
     PlanTileServer _tiles;
+    std::unique_ptr<FlyViewTest::VehicleConnection> _connection;
 };
 
 void tst_PlanViewScreens::initTestCase()
@@ -75,6 +96,7 @@ void tst_PlanViewScreens::initTestCase()
 
 void tst_PlanViewScreens::cleanupTestCase()
 {
+    _connection.reset();
     _app.shutDown();
 }
 
@@ -88,6 +110,11 @@ void tst_PlanViewScreens::cleanup()
 {
     FlyViewTest::closePopups(_app.window);
     master()->removeAll();
+    if (_connection) {
+        _connection.reset();
+        QVERIFY(FlyViewTest::waitForNoVehicles());
+        FlyViewTest::closePopups(_app.window);
+    }
     QVERIFY(showFlyView(_app.window));
 }
 
@@ -176,6 +203,8 @@ void tst_PlanViewScreens::surveyOverRidge()
         return colliding > 0 && colliding < segments->count();
     };
     QTRY_VERIFY_WITH_TIMEOUT(segments->count() > 4 && settled(), 10000);
+    // The ground checks below need the tiles under the legs.
+    QTRY_VERIFY_WITH_TIMEOUT(map()->property("tilesLoaded").toBool(), 10000);
     const QImage image = grab();
     QVERIFY(!image.isNull());
 
@@ -225,6 +254,19 @@ void tst_PlanViewScreens::surveyOverRidge()
     const QPointF c = toWindow(path.at(2).value<QGeoCoordinate>());
     const QPointF inside = (a + c) / 2 + QPointF(3, 3);
     QVERIFY2(!isGround(image.pixelColor(inside.toPoint())), "the survey area is not tinted");
+    // Red is the colliding legs' alone: the area is a light veil over the ground, also while legs
+    // collide (only the few samples on a red leg or a marker may be reddish).
+    QVERIFY(survey->terrainCollision());
+    int samples = 0;
+    int reddish = 0;
+    for (double u = 0.1; u < 0.95; u += 0.1) {
+        for (double v = 0.1; v < 0.95; v += 0.1) {
+            const QColor color = image.pixelColor((a + (b - a) * u + (c - b) * v).toPoint());
+            samples++;
+            reddish += color.red() - std::max(color.green(), color.blue()) > 40 ? 1 : 0;
+        }
+    }
+    QVERIFY2(reddish * 5 < samples, qPrintable(QStringLiteral("%1 of %2 samples of the area are reddish").arg(reddish).arg(samples)));
     // Its border: the map polygon over the area's vertices, a dark line along its northern edge
     // (between the turnarounds, which cross it).
     const QList<QQuickItem*> areas = mapItems(_app.window, QStringLiteral("planPolygonArea"));
@@ -258,9 +300,30 @@ void tst_PlanViewScreens::surveyOverRidge()
         QVERIFY2(QLineF(centre, expected).length() < 1.0, marker.name);
         auto* const label = item->property("sourceItem").value<QQuickItem*>();
         QCOMPARE(label->property("label").toString(), QString::number(marker.number));
-        // Drawn there: the marker's fill, not the ground.
-        const QColor fill = image.pixelColor((centre + QPointF(label->width() * 0.35, 0)).toPoint());
-        QVERIFY2(!isGround(fill), marker.name);
+        // Drawn there and on top (the area's vertex handle at the same corner stays below): the
+        // middle of the label holds none of the handle's dark fill, mostly the label's fill, its
+        // white number and their blends (the text's antialiasing tints a few), and the number.
+        const QColor fill = label->property("color").value<QColor>();
+        const double radius = label->height() * 0.35;
+        int pixels = 0;
+        int own = 0;
+        int white = 0;
+        int dark = 0;
+        for (int dy = -int(radius); dy <= int(radius); dy++) {
+            for (int dx = -int(radius); dx <= int(radius); dx++) {
+                if (dx * dx + dy * dy > radius * radius) {
+                    continue;
+                }
+                const QColor color = image.pixelColor((centre + QPointF(dx, dy)).toPoint());
+                pixels++;
+                own += isBetween(color, fill, Qt::white) ? 1 : 0;
+                white += color.lightness() > 230 ? 1 : 0;
+                dark += color.lightness() < fill.lightness() * 0.6 ? 1 : 0;
+            }
+        }
+        QVERIFY2(dark == 0, qPrintable(QStringLiteral("%1: %2 pixels covered").arg(marker.name).arg(dark)));
+        QVERIFY2(own * 4 >= pixels * 3, qPrintable(QStringLiteral("%1: %2 of %3 pixels are the label's").arg(marker.name).arg(own).arg(pixels)));
+        QVERIFY2(white >= 5, qPrintable(QStringLiteral("%1: no number drawn").arg(marker.name)));
     }
     QVERIFY(survey->lastSequenceNumber() > survey->sequenceNumber());
 }
@@ -269,18 +332,27 @@ void tst_PlanViewScreens::screens_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("survey");
-    QTest::newRow("1920x1080 survey") << QSize(1920, 1080) << true;
-    QTest::newRow("1920x1080 empty") << QSize(1920, 1080) << false;
-    QTest::newRow("1280x800 survey") << QSize(1280, 800) << true;
-    QTest::newRow("1280x800 empty") << QSize(1280, 800) << false;
+    // The MAV_TYPE of the scripted vehicle streaming over UDP; 0 offline.
+    QTest::addColumn<int>("vehicleType");
+    QTest::newRow("1920x1080 survey") << QSize(1920, 1080) << true << 0;
+    QTest::newRow("1920x1080 empty") << QSize(1920, 1080) << false << 0;
+    QTest::newRow("1280x800 survey") << QSize(1280, 800) << true << 0;
+    QTest::newRow("1280x800 empty") << QSize(1280, 800) << false << 0;
+    QTest::newRow("1920x1080 multirotor survey") << QSize(1920, 1080) << true << int(mavTypeQuadrotor);
+    QTest::newRow("1280x800 multirotor empty") << QSize(1280, 800) << false << int(mavTypeQuadrotor);
+    QTest::newRow("1280x800 fixed wing survey") << QSize(1280, 800) << true << int(mavTypeFixedWing);
 }
 
 void tst_PlanViewScreens::screens()
 {
     QFETCH(QSize, size);
     QFETCH(bool, survey);
+    QFETCH(int, vehicleType);
     _app.window->resize(size);
     QTRY_COMPARE(_app.window->size(), size);
+    if (vehicleType != 0) {
+        QVERIFY(_connectStreaming(uint8_t(vehicleType)));
+    }
     if (survey) {
         QVERIFY(surveyPlan());
         master()->missionController()->setCurrentPlanViewSeqNum(master()->missionController()->visualItems()->objectAt<VisualMissionItem*>(2)->sequenceNumber(), true);
@@ -289,12 +361,65 @@ void tst_PlanViewScreens::screens()
         QVERIFY(showPlanView(_app.window));
         QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("planFilePanel")));
     }
+    if (vehicleType != 0) {
+        // The vehicle and its home (the plan's launch point) on the map.
+        QTRY_COMPARE(mapItems(_app.window, QStringLiteral("planVehicle")).size(), 1);
+        Vehicle* const vehicle = MultiVehicleManager::instance()->activeVehicle();
+        QVERIFY(vehicle);
+        QTRY_VERIFY(vehicle->homePosition().isValid());
+        QTRY_COMPARE(mapItems(_app.window, QStringLiteral("planVehicleHome")).size(), 1);
+        QQuickItem* const home = mapItems(_app.window, QStringLiteral("planVehicleHome")).first();
+        QVERIFY(home->property("coordinate").value<QGeoCoordinate>().distanceTo(vehicle->homePosition()) < 1);
+    }
+    if (survey) {
+        // The plan's launch point, placed with the plan.
+        QTRY_VERIFY(_launchMarker());
+    }
     // Let the terrain and the tiles come in.
-    QTest::qWait(0);
     QTRY_VERIFY_WITH_TIMEOUT(!master()->missionController()->property("syncInProgress").toBool(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(map()->property("tilesLoaded").toBool(), 10000);
     QVERIFY(FlyViewTest::shoot(_app.window,
-        QStringLiteral("plan_%1x%2_%3").arg(size.width()).arg(size.height()).arg(survey ? "survey" : "empty")));
+        QStringLiteral("plan_%1x%2_%3%4")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(vehicleType == 0 ? "" : vehicleType == mavTypeFixedWing ? "fixedwing_" : "multirotor_")
+            .arg(survey ? "survey" : "empty")));
     _app.window->resize(1280, 800);
+}
+
+QQuickItem* tst_PlanViewScreens::_launchMarker() const
+{
+    for (QQuickItem* marker : mapItems(_app.window, QStringLiteral("planItemMarker"))) {
+        auto* const label = marker->property("sourceItem").value<QQuickItem*>();
+        if (label && label->property("label").toString() == QStringLiteral("L")) {
+            return marker;
+        }
+    }
+    return nullptr;
+}
+
+// A PX4 vehicle of that type armed in the air south-west of the survey, its home further south,
+// streaming its position and attitude; the plan view's plan is the vehicle's.
+bool tst_PlanViewScreens::_connectStreaming(uint8_t vehicleType)
+{
+    _connection = std::make_unique<FlyViewTest::VehicleConnection>();
+    TestVehicle& vehicle = _connection->vehicle;
+    vehicle.setVehicleType(vehicleType);
+    if (!_connection->connect(QStringLiteral("Plan view screens link"))) {
+        return false;
+    }
+    const QGeoCoordinate position = origin.atDistanceAndAzimuth(320, 225);
+    _connection->fly(position.latitude(), position.longitude());
+    FlyViewTest::VehicleConnection* const connection = _connection.get();
+    vehicle.streams().addStream(MAVLINK_MSG_ID_GLOBAL_POSITION_INT, 5,
+        [connection, position] { connection->sendPosition(position.latitude(), position.longitude(), 30.0); });
+    vehicle.streams().addStream(MAVLINK_MSG_ID_ATTITUDE, 5,
+        [&vehicle] { vehicle.send(mavlink_pack_attitude, uint32_t(0), 0.05f, -0.02f, 0.8f, 0.0f, 0.0f, 0.0f); });
+    if (!QTest::qWaitFor([this] { return !master()->offline(); }, 3000)) {
+        return false;
+    }
+    FlyViewTest::closePopups(_app.window);
+    return true;
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewScreens)

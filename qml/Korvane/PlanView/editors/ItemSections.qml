@@ -29,8 +29,10 @@ ColumnLayout {
             checked: root.speedSection ? root.speedSection.specifyFlightSpeed : false
             onClicked: root.speedSection.specifyFlightSpeed = checked
         }
+        // Takes what the check box leaves of the panel's width.
         FactTextField {
             Layout.fillWidth: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 6
             enabled: root.speedSection ? root.speedSection.specifyFlightSpeed : false
             fact: root.speedSection ? root.speedSection.flightSpeed : null
         }

@@ -30,9 +30,11 @@ ColumnLayout {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
         font.pointSize: ScreenTools.smallFontPointSize
-        text: root.masterController && root.masterController.offline
+        objectName: "plannedHomeHelp"
+        // The plan keeps its own launch point, online too (the vehicle's home shows beside it).
+        text: root.missionItem && root.missionItem.coordinate.isValid
               ? qsTr("Planned home position: drag the launch marker on the map to move it.")
-              : qsTr("The vehicle's home position is the planned home position.")
+              : qsTr("Planned home position: the launch marker is placed near the first item you add to the map.")
     }
 
     ItemSections {
