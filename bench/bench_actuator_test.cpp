@@ -11,6 +11,7 @@
 
 #include "../test/actuators/ActuatorsVehicleFixture.h"
 #include "ActuatorTest.h"
+#include "BenchSupport.h"
 #include "QmlObjectListModel.h"
 
 #include <QtCore/QCoreApplication>
@@ -126,10 +127,8 @@ BENCHMARK(BM_AllMotorsRefresh)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    ActuatorsTest::initProcess(QStringLiteral("TalvenkoActuatorTestBench"));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        ActuatorsTest::initProcess(QStringLiteral("TalvenkoActuatorTestBench"));
+        return true;
+    });
 }

@@ -5,6 +5,7 @@
 
 #include "ADSBTCPLink.h"
 #include "ADSBVehicleManager.h"
+#include "BenchSupport.h"
 #include "QmlObjectListModel.h"
 
 #include <benchmark/benchmark.h>
@@ -110,9 +111,5 @@ BENCHMARK(BM_SbsFeedOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // program and verify seconds, and program KiB/s. The pty has no line speed of its own, so this is the
 // request-reply cost of the protocol and the port code, the bound a USB CDC board comes close to.
 
+#include "BenchSupport.h"
 #include "Bootloader.h"
 #include "FirmwareFixtures.h"
 #include "FirmwareImage.h"
@@ -82,10 +83,8 @@ BENCHMARK(BM_FirmwareFlash)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    FirmwareTest::initProcess(QStringLiteral("TalvenkoFirmwareFlashBench"));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        FirmwareTest::initProcess(QStringLiteral("TalvenkoFirmwareFlashBench"));
+        return true;
+    });
 }

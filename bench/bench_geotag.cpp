@@ -3,6 +3,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/analysis/geotag/GeoTagFixtures.h"
+#include "BenchSupport.h"
 #include "GeoTagWorker.h"
 
 #include <QtCore/QCoreApplication>
@@ -15,21 +16,6 @@
 namespace {
 
 constexpr int kPhotos = 200;
-
-// Peak resident set of this process in MB, from the kernel's status file (Linux).
-double peakResidentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -94,7 +80,7 @@ void tagPhotographs(benchmark::State& state)
     state.counters["photos_per_s"]
         = benchmark::Counter(double(kPhotos) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["photo_MB"] = double(fixture.photoBytes) / 1e6;
-    state.counters["peak_RSS_MB"] = peakResidentMB();
+    state.counters["peak_RSS_MB"] = BenchSupport::processStatusMB("VmHWM:");
 }
 
 } // namespace
@@ -103,9 +89,5 @@ BENCHMARK(tagPhotographs)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

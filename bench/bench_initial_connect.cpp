@@ -17,6 +17,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/vehicle/VehicleTestFixture.h"
+#include "BenchSupport.h"
 #include "ParameterManager.h"
 #include "TestVehicleVersion.h"
 #include "msgs/param_request_list.h"
@@ -154,12 +155,10 @@ BENCHMARK(BM_HeartbeatToParametersReady)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    VehicleTest::initProcess(QStringLiteral("TalvenkoInitialConnectBench"));
-    // The bring-up is what is measured here.
-    InitialConnectStateMachine::setAutoStart(true);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        VehicleTest::initProcess(QStringLiteral("TalvenkoInitialConnectBench"));
+        // The bring-up is what is measured here.
+        InitialConnectStateMachine::setAutoStart(true);
+        return true;
+    });
 }

@@ -6,6 +6,7 @@
 
 #include "../test/joystick/ScriptedJoystick.h"
 #include "../test/vehicle/VehicleTestFixture.h"
+#include "BenchSupport.h"
 #include "JoystickManager.h"
 #include "JoystickVehicle.h"
 #include "VehicleJoystickAdapter.h"
@@ -110,14 +111,14 @@ BENCHMARK(BM_ManualControlIntervals)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    VehicleTest::initProcess(QStringLiteral("TalvenkoJoystickBench"));
-    MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
-    joysticks = std::make_unique<JoystickManager>();
-    VehicleJoystickAdapter::registerVehicleService(*MultiVehicleManager::instance(), *joysticks);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    joysticks.reset();
-    return 0;
+    return BenchSupport::runBenchmarks(
+        argc, argv,
+        [] {
+            VehicleTest::initProcess(QStringLiteral("TalvenkoJoystickBench"));
+            MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
+            joysticks = std::make_unique<JoystickManager>();
+            VehicleJoystickAdapter::registerVehicleService(*MultiVehicleManager::instance(), *joysticks);
+            return true;
+        },
+        [] { joysticks.reset(); });
 }

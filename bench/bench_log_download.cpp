@@ -6,6 +6,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/vehicle/VehicleTestFixture.h"
+#include "BenchSupport.h"
 #include "KVXLogEntry.h"
 #include "LogDownloadController.h"
 #include "LogDownloadVehicleAdapter.h"
@@ -100,12 +101,10 @@ BENCHMARK(BM_LogDownload)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    VehicleTest::initProcess(QStringLiteral("TalvenkoLogDownloadBench"));
-    LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
-    MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        VehicleTest::initProcess(QStringLiteral("TalvenkoLogDownloadBench"));
+        LogDownloadVehicleAdapter::registerVehicleService(*MultiVehicleManager::instance());
+        MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
+        return true;
+    });
 }

@@ -5,6 +5,7 @@
 // speed 10 asks for 20000 frames per second.
 // Run a Release build: scripts/bench.sh
 
+#include "BenchSupport.h"
 #include "LinkManager.h"
 #include "LogReplayLink.h"
 #include "MAVLinkProtocol.h"
@@ -183,16 +184,9 @@ BENCHMARK(BM_DeliverAtSpeed10)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
-    QCoreApplication::setApplicationName(QStringLiteral("TalvenkoBench"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const BenchSupport::PrivateHome home;
+    return BenchSupport::runBenchmarks(argc, argv, [&home] {
+        home.useForSettings();
+        return true;
+    });
 }

@@ -2,6 +2,7 @@
 // SQLite tile cache, tiles/s panning it across new tiles, and the memory tile cache's peak under a
 // 2 MiB limit (with the process's peak resident size beside it). Offscreen, software scene graph.
 
+#include "BenchSupport.h"
 #include "KVXGeoMap.h"
 #include "KVXGeoServicePlugin.h"
 #include "KVXMapViewQmlTypes.h"
@@ -165,14 +166,7 @@ void BM_Pan(benchmark::State& state)
     }
     state.counters["tiles/s"] = benchmark::Counter(double(view.ready - before), benchmark::Counter::kIsRate);
     state.counters["peak tile cache bytes"] = double(view.peakCacheBytes);
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                state.counters["peak RSS kB"] = line.mid(6).trimmed().split(' ').first().toDouble();
-            }
-        }
-    }
+    state.counters["peak RSS kB"] = BenchSupport::processStatusMB("VmHWM:") * 1024.0;
     appSettings()->disableAllPersistence()->setRawValue(false);
 }
 
@@ -184,20 +178,20 @@ BENCHMARK(BM_Pan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    initProcess(QStringLiteral("TalvenkoMapViewBench"));
-    if (!initMapEngine()) {
-        return 1;
-    }
-    registerMapViewQmlTypes();
-    server().listen();
-    pointServersAt(server());
-    serveTiles();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    restoreServers();
-    return 0;
+    return BenchSupport::runBenchmarks<QGuiApplication>(
+        argc, argv,
+        [] {
+            initProcess(QStringLiteral("TalvenkoMapViewBench"));
+            if (!initMapEngine()) {
+                return false;
+            }
+            registerMapViewQmlTypes();
+            server().listen();
+            pointServersAt(server());
+            serveTiles();
+            return true;
+        },
+        [] { restoreServers(); });
 }

@@ -5,6 +5,7 @@
 // samples each, handing the points to line series of real charts, with and without drawing the
 // charts. Run a Release build: scripts/bench.sh
 
+#include "BenchSupport.h"
 #include "KVXCorePlugin.h"
 #include "KVXMAVLinkMessage.h"
 #include "KVXMAVLinkMessageField.h"
@@ -240,27 +241,20 @@ BENCHMARK(BM_ChartRefreshAndDraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    const BenchSupport::PrivateHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
-    QCoreApplication::setApplicationName(QStringLiteral("TalvenkoBench"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-    qRegisterMetaType<LinkInterface*>("LinkInterface*");
-    qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
-    KVXCorePlugin::instance();
-    SettingsManager::instance()->init();
-    // The manager exists for the inspector to follow, but makes no vehicles: only the receive path
-    // and the inspector are measured.
-    MultiVehicleManager::instance();
-    MAVLinkProtocol::instance()->init();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks<QApplication>(argc, argv, [&home] {
+        home.useForSettings();
+        qRegisterMetaType<LinkInterface*>("LinkInterface*");
+        qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
+        KVXCorePlugin::instance();
+        SettingsManager::instance()->init();
+        // The manager exists for the inspector to follow, but makes no vehicles: only the receive path
+        // and the inspector are measured.
+        MultiVehicleManager::instance();
+        MAVLinkProtocol::instance()->init();
+        return true;
+    });
 }

@@ -1,5 +1,6 @@
 // Mission command tree: loading every MavCmdInfo file and merging the set of every (firmware,
 // vehicle class) pair, then 10,000 per-vehicle metadata lookups on a built tree.
+#include "BenchSupport.h"
 #include "FirmwarePluginManager.h"
 #include "MissionCommandTree.h"
 #include "MissionCommandUIInfo.h"
@@ -60,11 +61,9 @@ BENCHMARK(BM_TenThousandLookups)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    VehicleTest::initProcess(QStringLiteral("TalvenkoMissionCommandsBench"));
-    MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        VehicleTest::initProcess(QStringLiteral("TalvenkoMissionCommandsBench"));
+        MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
+        return true;
+    });
 }

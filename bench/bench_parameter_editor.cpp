@@ -4,6 +4,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/vehicle/VehicleTestFixture.h"
+#include "BenchSupport.h"
 #include "Fact.h"
 #include "FactMetaData.h"
 #include "ParameterEditorController.h"
@@ -111,9 +112,5 @@ BENCHMARK(buildDiffFromFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

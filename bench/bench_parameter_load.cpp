@@ -9,6 +9,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/metadata/MetadataTestFixture.h"
+#include "BenchSupport.h"
 #include "FTPManager.h"
 #include "PackedParameterFileLoader.h"
 #include "PackedParameterFileWriter.h"
@@ -189,11 +190,9 @@ BENCHMARK(BM_ParametersList)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    VehicleTest::initProcess(QStringLiteral("TalvenkoParameterLoadBench"));
-    MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        VehicleTest::initProcess(QStringLiteral("TalvenkoParameterLoadBench"));
+        MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
+        return true;
+    });
 }

@@ -9,6 +9,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/planning/PlanTestPeer.h"
+#include "BenchSupport.h"
 #include "MissionItem.h"
 #include "PlanManager.h"
 #include "msgs/mission_count.h"
@@ -149,10 +150,8 @@ BENCHMARK(BM_MissionDownload)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        qRegisterMetaType<mavlink_message_t>("mavlink_message_t");
+        return true;
+    });
 }

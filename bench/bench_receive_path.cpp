@@ -3,6 +3,7 @@
 // stream (telemetry-4MB.bin) delivered in 1024-byte chunks as a transport would read them.
 // Run a Release build: scripts/bench.sh
 
+#include "BenchSupport.h"
 #include "KVXTemporaryFile.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -98,16 +99,9 @@ BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
-    QCoreApplication::setApplicationName(QStringLiteral("TalvenkoBench"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const BenchSupport::PrivateHome home;
+    return BenchSupport::runBenchmarks(argc, argv, [&home] {
+        home.useForSettings();
+        return true;
+    });
 }

@@ -1,6 +1,7 @@
 // Survey pattern: one regeneration of a 5 km x 5 km area at 10 m spacing (target: inside a 16 ms
 // frame), of a 50-vertex concave area (a star), and 100 drag moves of one vertex delivered in one
 // event-loop pass (rebuilt once).
+#include "BenchSupport.h"
 #include "MultiVehicleManager.h"
 #include "PlanItemTestFixture.h"
 #include "SurveyComplexItem.h"
@@ -93,11 +94,9 @@ BENCHMARK(BM_SurveyDrag100Moves)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    PlanItemTest::initProcess(QStringLiteral("TalvenkoSurveyBench"));
-    PlanItemTest::installTerrainRecorder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        PlanItemTest::initProcess(QStringLiteral("TalvenkoSurveyBench"));
+        PlanItemTest::installTerrainRecorder();
+        return true;
+    });
 }

@@ -8,6 +8,7 @@
 // Counter: "us/message". Run a Release build: scripts/bench.sh
 
 #include "../test/vehicle/VehicleTestFixture.h"
+#include "BenchSupport.h"
 #include "VehicleMessageDispatch.h"
 #include "msgs/attitude.h"
 #include "msgs/attitude_quaternion.h"
@@ -107,11 +108,9 @@ BENCHMARK(BM_TelemetryDispatch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    VehicleTest::initProcess(QStringLiteral("TalvenkoTelemetryDispatchBench"));
-    MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        VehicleTest::initProcess(QStringLiteral("TalvenkoTelemetryDispatchBench"));
+        MultiVehicleManager::instance()->setGcsHeartBeatEnabled(false);
+        return true;
+    });
 }

@@ -3,6 +3,7 @@
 // file is not written, so every tile is downloaded), the same path again from memory, and 10,000
 // single-point lookups from memory.
 
+#include "BenchSupport.h"
 #include "TerrainOfflineQuery.h"
 #include "TerrainTestFixture.h"
 #include "TerrainTileManager.h"
@@ -98,13 +99,11 @@ BENCHMARK(BM_PointLookupsFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    TerrainTest::initProcess(QStringLiteral("TalvenkoTerrainBench"));
-    // Every tile from the responder: nothing is written to the tile cache file.
-    MapsTest::appSettings()->disableAllPersistence()->setRawValue(true);
-    server();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        TerrainTest::initProcess(QStringLiteral("TalvenkoTerrainBench"));
+        // Every tile from the responder: nothing is written to the tile cache file.
+        MapsTest::appSettings()->disableAllPersistence()->setRawValue(true);
+        server();
+        return true;
+    });
 }

@@ -4,6 +4,7 @@
 // and one totals pass and one prune pass on a cache of 78,000 tiles (the 1024 MB default at 13652
 // bytes a tile), with and without the membership and age indexes.
 
+#include "BenchSupport.h"
 #include "KVXCacheTile.h"
 #include "KVXCacheWorker.h"
 #include "KVXMapEngine.h"
@@ -242,17 +243,10 @@ BENCHMARK(BM_PrunePass)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
-    QCoreApplication::setApplicationName(QStringLiteral("TalvenkoBench"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-    QSettings().setValue(QLatin1String(KVXCacheWorker::bingNoTileDoneKey), true);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const BenchSupport::PrivateHome home;
+    return BenchSupport::runBenchmarks(argc, argv, [&home] {
+        home.useForSettings();
+        QSettings().setValue(QLatin1String(KVXCacheWorker::bingNoTileDoneKey), true);
+        return true;
+    });
 }

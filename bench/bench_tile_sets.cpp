@@ -3,6 +3,7 @@
 // responder through the whole path (lists, six requests in flight, checks, saves, states); and
 // exporting 10,000 tiles of 4 KB into a file of their own and merging them back into an empty cache.
 
+#include "BenchSupport.h"
 #include "QGeoTileFetcherKVX.h"
 #include "TileSetTestFixture.h"
 
@@ -108,13 +109,8 @@ BENCHMARK(BM_ExportAndMerge10k)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    MapsTest::initProcess(QStringLiteral("TalvenkoTileSetBench"));
-    if (!MapsTest::initMapEngine()) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        MapsTest::initProcess(QStringLiteral("TalvenkoTileSetBench"));
+        return MapsTest::initMapEngine();
+    });
 }

@@ -1,6 +1,7 @@
 // Transect pattern base: a terrain-following rebuild of a 1 km x 1 km area with the terrain sampled
 // every metre along the path (the heights handed in as the path query would, rate limits and
 // tolerance on), and a rebuild with its mission items of a 5 km x 5 km area at a relative altitude.
+#include "BenchSupport.h"
 #include "MissionItem.h"
 #include "MultiVehicleManager.h"
 #include "PlanItemTestFixture.h"
@@ -116,11 +117,9 @@ BENCHMARK(BM_RelativeRebuild25km2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    PlanItemTest::initProcess(QStringLiteral("TalvenkoTransectBench"));
-    PlanItemTest::installTerrainRecorder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        PlanItemTest::initProcess(QStringLiteral("TalvenkoTransectBench"));
+        PlanItemTest::installTerrainRecorder();
+        return true;
+    });
 }

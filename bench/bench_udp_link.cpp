@@ -9,6 +9,7 @@
 // (socket, worker, queued hand-over, bytesReceived).
 // Run a Release build: scripts/bench.sh
 
+#include "BenchSupport.h"
 #include "UDPConfiguration.h"
 #include "UDPLink.h"
 #include "mavlink_wire.h"
@@ -209,16 +210,9 @@ BENCHMARK(BM_UdpLinkBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Meradon"));
-    QCoreApplication::setApplicationName(QStringLiteral("TalvenkoBench"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const BenchSupport::PrivateHome home;
+    return BenchSupport::runBenchmarks(argc, argv, [&home] {
+        home.useForSettings();
+        return true;
+    });
 }

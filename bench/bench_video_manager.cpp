@@ -6,6 +6,7 @@
 // Real timings throughout: the 3 s stream timeout and the 1 s first restart delay.
 
 #include "../test/vehicle/VehicleTestFixture.h"
+#include "BenchSupport.h"
 
 #include "GstVideoReceiver.h"
 #include "KVXCorePluginHooks.h"
@@ -147,19 +148,17 @@ BENCHMARK(BM_ResumeToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    VehicleTest::initProcess(QStringLiteral("bench_video_manager"));
-    KVXCorePluginHooks::setVideoReceiverFactory(
-        [](QObject* parent) -> VideoReceiver* { return new GstVideoReceiver(parent); });
-    KVXCorePluginHooks::setVideoSinkFactory([](QObject*, QQuickItem*) -> void* {
-        sinks.push_back(std::make_unique<TestVideoSink>());
-        return gst_object_ref(sinks.back()->element());
+    return BenchSupport::runBenchmarks<QGuiApplication>(argc, argv, [] {
+        VehicleTest::initProcess(QStringLiteral("bench_video_manager"));
+        KVXCorePluginHooks::setVideoReceiverFactory(
+            [](QObject* parent) -> VideoReceiver* { return new GstVideoReceiver(parent); });
+        KVXCorePluginHooks::setVideoSinkFactory([](QObject*, QQuickItem*) -> void* {
+            sinks.push_back(std::make_unique<TestVideoSink>());
+            return gst_object_ref(sinks.back()->element());
+        });
+        KVXCorePluginHooks::setVideoSinkDisposer([](void* sink) { gst_object_unref(static_cast<GstElement*>(sink)); });
+        return true;
     });
-    KVXCorePluginHooks::setVideoSinkDisposer([](void* sink) { gst_object_unref(static_cast<GstElement*>(sink)); });
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -10,6 +10,7 @@
 // is one core).
 // Run a Release build: scripts/bench.sh
 
+#include "BenchSupport.h"
 #include "GStreamer.h"
 #include "GstVideoReceiver.h"
 
@@ -191,10 +192,8 @@ BENCHMARK(BM_VideoReceiveCpu)->Iterations(1)->UseRealTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    GStreamer::initialize();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv, [] {
+        GStreamer::initialize();
+        return true;
+    });
 }

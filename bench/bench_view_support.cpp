@@ -4,6 +4,7 @@
 // Run a Release build: scripts/bench.sh
 
 #include "../test/qml-support/QmlSupportTestFixture.h"
+#include "BenchSupport.h"
 #include "Fact.h"
 #include "KVXPalette.h"
 
@@ -91,11 +92,9 @@ BENCHMARK(BM_ValueGridUpdate)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QmlSupportTest::initProcess(QStringLiteral("TalvenkoViewSupportBench"));
-    qmlRegisterType<KVXPalette>("Korvane.Palette", 1, 0, "KVXPalette");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks<QGuiApplication>(argc, argv, [] {
+        QmlSupportTest::initProcess(QStringLiteral("TalvenkoViewSupportBench"));
+        qmlRegisterType<KVXPalette>("Korvane.Palette", 1, 0, "KVXPalette");
+        return true;
+    });
 }

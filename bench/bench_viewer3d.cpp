@@ -5,6 +5,7 @@
 
 #include "../test/maps/MapsTestFixture.h"
 #include "../test/support/TestHttpServer.h"
+#include "BenchSupport.h"
 #include "MapProviderServers.h"
 #include "MapTileQuery.h"
 #include "OsmParser.h"
@@ -24,20 +25,6 @@ namespace {
 
 constexpr int kBuildings = 200000;
 constexpr int kTiles = 199;
-
-double statusMB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 // Blocks of houses on a grid, written the way the map's export writes them (every attribute).
 QString writeCity(const QTemporaryDir& dir)
@@ -98,7 +85,7 @@ void cityPipeline(benchmark::State& state)
     for (int family = 0; family < MapProviderServers::ServerCount; family++) {
         MapProviderServers::setBaseUrl(MapProviderServers::Server(family), server.url(QString()));
     }
-    const double baseMB = statusMB("VmRSS:");
+    const double baseMB = BenchSupport::processStatusMB("VmRSS:");
     for (auto _ : state) {
         OsmParser parser;
         QSignalSpy changed(&parser, &OsmParser::mapChanged);
@@ -108,13 +95,13 @@ void cityPipeline(benchmark::State& state)
         changed.wait(600000);
         state.counters["parse_s"] = double(timer.nsecsElapsed()) / 1e9;
         state.counters["buildings"] = double(parser.buildings().size());
-        state.counters["peak_after_parse_MB"] = statusMB("VmHWM:");
+        state.counters["peak_after_parse_MB"] = BenchSupport::processStatusMB("VmHWM:");
 
         timer.restart();
         const QByteArray mesh = parser.buildingToMesh();
         state.counters["mesh_s"] = double(timer.nsecsElapsed()) / 1e9;
         state.counters["mesh_MB"] = double(mesh.size()) / (1024.0 * 1024.0);
-        state.counters["peak_after_mesh_MB"] = statusMB("VmHWM:");
+        state.counters["peak_after_mesh_MB"] = BenchSupport::processStatusMB("VmHWM:");
 
         // One row of 199 tiles at zoom 18.
         MapTileQuery query;
@@ -129,7 +116,7 @@ void cityPipeline(benchmark::State& state)
         completed.wait(600000);
         state.counters["stitch_s"] = double(timer.nsecsElapsed()) / 1e9;
         state.counters["tiles"] = query.requestedTiles();
-        state.counters["peak_after_stitch_MB"] = statusMB("VmHWM:");
+        state.counters["peak_after_stitch_MB"] = BenchSupport::processStatusMB("VmHWM:");
     }
     state.counters["file_MB"] = fileMB;
     state.counters["rss_before_MB"] = baseMB;
@@ -140,9 +127,8 @@ BENCHMARK(cityPipeline)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    MapsTest::initProcess(QStringLiteral("TalvenkoViewer3DBench"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return BenchSupport::runBenchmarks<QGuiApplication>(argc, argv, [] {
+        MapsTest::initProcess(QStringLiteral("TalvenkoViewer3DBench"));
+        return true;
+    });
 }

@@ -7,6 +7,7 @@
 #include "MavlinkCameraControl.h"
 #include "QmlObjectListModel.h"
 #include "SimulatedCameraControl.h"
+#include "mavlink_enums.h"
 #include "mavlink_wire.h"
 #include "msgs/battery_status.h"
 #include "msgs/camera_capture_status.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr int autopilotComponent = 1; // MAV_COMP_ID_AUTOPILOT1
 constexpr int firstCameraComponent = 100; // MAV_COMP_ID_CAMERA
 constexpr int lastCameraComponent = 105; // MAV_COMP_ID_CAMERA6
-constexpr int mavCmdRequestCameraInformation = 521;
-constexpr int mavResultAccepted = 0;
 
 std::atomic<bool> autopilotDiscovery { true };
 
@@ -263,13 +262,13 @@ void KVXCameraManager::_requestCameraInformation(CameraStruct* record)
     _vehicle->requestMessage(
         record,
         [this, componentId](int result) {
-            if (result == mavResultAccepted) {
+            if (result == MAV_RESULT_ACCEPTED) {
                 return; // the message itself arrives through the normal routing
             }
             qCDebug(KVXCameraManagerLog) << "CAMERA_INFORMATION request failed with" << result
                                          << "- asking with MAV_CMD_REQUEST_CAMERA_INFORMATION";
             _vehicle->sendCommandWithHandler(
-                this, [](int, int) {}, componentId, mavCmdRequestCameraInformation, 1);
+                this, [](int, int) {}, componentId, MAV_CMD_REQUEST_CAMERA_INFORMATION, 1);
         },
         componentId, MAVLINK_MSG_ID_CAMERA_INFORMATION);
 }

@@ -9,6 +9,7 @@
 #include "KVXLoggingCategory.h"
 #include "KVXVideoStreamInfo.h"
 #include "QmlObjectListModel.h"
+#include "mavlink_enums.h"
 #include "mavlink_wire.h"
 #include "msgs/battery_status.h"
 #include "msgs/camera_capture_status.h"
@@ -35,26 +36,6 @@ KVX_DECLARE_LOGGING_CATEGORY(CameraControlLog)
 
 namespace {
 
-constexpr int mavCmdRequestMessage = 512;
-constexpr int mavCmdRequestCameraSettings = 522;
-constexpr int mavCmdRequestStorageInformation = 525;
-constexpr int mavCmdRequestCameraCaptureStatus = 527;
-constexpr int mavCmdResetCameraSettings = 529;
-constexpr int mavCmdImageStartCapture = 2000;
-constexpr int mavCmdImageStopCapture = 2001;
-constexpr int mavCmdVideoStartCapture = 2500;
-constexpr int mavCmdVideoStopCapture = 2501;
-constexpr int mavCmdRequestVideoStreamInformation = 2504;
-constexpr int mavCmdRequestVideoStreamStatus = 2505;
-constexpr int mavCmdSetMessageInterval = 511;
-
-constexpr int mavResultAccepted = 0;
-constexpr int mavResultTemporarilyRejected = 1;
-constexpr int mavResultFailed = 4;
-
-constexpr int storageStatusReady = 2; // STORAGE_STATUS_READY
-constexpr int trackingModeRectangle = 2; // CAMERA_TRACKING_MODE_RECTANGLE
-constexpr int trackingStatusActive = 1; // CAMERA_TRACKING_STATUS_FLAGS_ACTIVE
 constexpr int maxRetries = 5;
 constexpr int trackingStatusIntervalUs = 500000; // 2 Hz
 
@@ -217,41 +198,41 @@ void VehicleCameraControl::_sendCommand(
 void VehicleCameraControl::_requestCameraSettings()
 {
     if (_cameraSettingsRequestCount++ % 2 == 0) {
-        _sendCommand(mavCmdRequestMessage, false, MAVLINK_MSG_ID_CAMERA_SETTINGS);
+        _sendCommand(MAV_CMD_REQUEST_MESSAGE, false, MAVLINK_MSG_ID_CAMERA_SETTINGS);
     } else {
-        _sendCommand(mavCmdRequestCameraSettings, false, 1);
+        _sendCommand(MAV_CMD_REQUEST_CAMERA_SETTINGS, false, 1);
     }
 }
 
 void VehicleCameraControl::_requestCaptureStatus()
 {
-    _sendCommand(mavCmdRequestCameraCaptureStatus, false, 1);
+    _sendCommand(MAV_CMD_REQUEST_CAMERA_CAPTURE_STATUS, false, 1);
 }
 
 void VehicleCameraControl::_requestStorageInfo()
 {
     if (_storageInfoRetries++ % 2 == 0) {
-        _sendCommand(mavCmdRequestMessage, false, MAVLINK_MSG_ID_STORAGE_INFORMATION);
+        _sendCommand(MAV_CMD_REQUEST_MESSAGE, false, MAVLINK_MSG_ID_STORAGE_INFORMATION);
     } else {
-        _sendCommand(mavCmdRequestStorageInformation, false, 0, 1);
+        _sendCommand(MAV_CMD_REQUEST_STORAGE_INFORMATION, false, 0, 1);
     }
 }
 
 void VehicleCameraControl::_requestStreamInfo(uint8_t streamId)
 {
     if (_streamInfoRequestCount++ % 2 == 0) {
-        _sendCommand(mavCmdRequestMessage, false, MAVLINK_MSG_ID_VIDEO_STREAM_INFORMATION, streamId);
+        _sendCommand(MAV_CMD_REQUEST_MESSAGE, false, MAVLINK_MSG_ID_VIDEO_STREAM_INFORMATION, streamId);
     } else {
-        _sendCommand(mavCmdRequestVideoStreamInformation, false, streamId);
+        _sendCommand(MAV_CMD_REQUEST_VIDEO_STREAM_INFORMATION, false, streamId);
     }
 }
 
 void VehicleCameraControl::_requestStreamStatus(uint8_t streamId)
 {
     if (_streamInfoRetryCount % 2 == 0) {
-        _sendCommand(mavCmdRequestMessage, false, MAVLINK_MSG_ID_VIDEO_STREAM_STATUS, streamId);
+        _sendCommand(MAV_CMD_REQUEST_MESSAGE, false, MAVLINK_MSG_ID_VIDEO_STREAM_STATUS, streamId);
     } else {
-        _sendCommand(mavCmdRequestVideoStreamStatus, false, streamId);
+        _sendCommand(MAV_CMD_REQUEST_VIDEO_STREAM_STATUS, false, streamId);
     }
     _streamStatusTimer.start(_vehicle.timing().streamStatusMs);
 }
@@ -265,7 +246,8 @@ void VehicleCameraControl::_requestCurrentStreamStatus()
 
 void VehicleCameraControl::_requestTrackingStatus()
 {
-    _sendCommand(mavCmdSetMessageInterval, true, MAVLINK_MSG_ID_CAMERA_TRACKING_IMAGE_STATUS, trackingStatusIntervalUs);
+    _sendCommand(
+        MAV_CMD_SET_MESSAGE_INTERVAL, true, MAVLINK_MSG_ID_CAMERA_TRACKING_IMAGE_STATUS, trackingStatusIntervalUs);
 }
 
 // --- Command results ---
@@ -276,9 +258,9 @@ void VehicleCameraControl::_onCommandResult(
     if (vehicleId != _vehicle.vehicleId() || targetComponent != _componentId) {
         return;
     }
-    if (failureCode == 0 && ackResult == mavResultAccepted) {
+    if (failureCode == 0 && ackResult == MAV_RESULT_ACCEPTED) {
         _commandAccepted(command);
-    } else if (failureCode != 0 || ackResult == mavResultTemporarilyRejected || ackResult == mavResultFailed) {
+    } else if (failureCode != 0 || ackResult == MAV_RESULT_TEMPORARILY_REJECTED || ackResult == MAV_RESULT_FAILED) {
         _commandFailed(command);
     }
 }
@@ -287,13 +269,13 @@ void VehicleCameraControl::_commandAccepted(int command)
 {
     const CameraTiming& timing = _vehicle.timing();
     switch (command) {
-    case mavCmdRequestStorageInformation:
+    case MAV_CMD_REQUEST_STORAGE_INFORMATION:
         _storageInfoRetries = 0;
         break;
-    case mavCmdRequestCameraCaptureStatus:
+    case MAV_CMD_REQUEST_CAMERA_CAPTURE_STATUS:
         _captureInfoRetries = 0;
         break;
-    case mavCmdResetCameraSettings:
+    case MAV_CMD_RESET_CAMERA_SETTINGS:
         _resetting = false;
         if (isBasic()) {
             _requestCameraSettings();
@@ -302,14 +284,14 @@ void VehicleCameraControl::_commandAccepted(int command)
             QTimer::singleShot(timing.resetSettingsMs, this, &VehicleCameraControl::_requestCameraSettings);
         }
         break;
-    case mavCmdImageStartCapture:
+    case MAV_CMD_IMAGE_START_CAPTURE:
         _captureStatusTimer.start(timing.captureRetryMs);
         break;
-    case mavCmdVideoStartCapture:
+    case MAV_CMD_VIDEO_START_CAPTURE:
         _updateVideoCaptureStatus(VIDEO_CAPTURE_STATUS_RUNNING);
         _captureStatusTimer.start(timing.captureRetryMs);
         break;
-    case mavCmdVideoStopCapture:
+    case MAV_CMD_VIDEO_STOP_CAPTURE:
         _updateVideoCaptureStatus(VIDEO_CAPTURE_STATUS_STOPPED);
         _captureStatusTimer.start(timing.captureRetryMs);
         break;
@@ -322,21 +304,21 @@ void VehicleCameraControl::_commandFailed(int command)
 {
     const CameraTiming& timing = _vehicle.timing();
     switch (command) {
-    case mavCmdRequestStorageInformation:
+    case MAV_CMD_REQUEST_STORAGE_INFORMATION:
         if (++_storageInfoRetries < maxRetries) {
             QTimer::singleShot(timing.retryMs, this, &VehicleCameraControl::_requestStorageInfo);
         }
         break;
-    case mavCmdRequestCameraCaptureStatus:
+    case MAV_CMD_REQUEST_CAMERA_CAPTURE_STATUS:
         if (++_captureInfoRetries < maxRetries) {
             _captureStatusTimer.start(timing.retryMs);
         }
         break;
-    case mavCmdResetCameraSettings:
+    case MAV_CMD_RESET_CAMERA_SETTINGS:
         _resetting = false;
         break;
-    case mavCmdImageStartCapture:
-    case mavCmdImageStopCapture:
+    case MAV_CMD_IMAGE_START_CAPTURE:
+    case MAV_CMD_IMAGE_STOP_CAPTURE:
         if (++_captureInfoRetries < maxRetries) {
             _captureStatusTimer.start(timing.captureRetryMs);
         } else {
@@ -458,7 +440,7 @@ void VehicleCameraControl::_grabLocalPhoto()
 
 void VehicleCameraControl::onStorageInformationMessage(const mavlink_storage_information_t& storage)
 {
-    if (storage.status == storageStatusReady) {
+    if (storage.status == STORAGE_STATUS_READY) {
         const auto total = quint32(std::max(0.0f, storage.total_capacity));
         const auto free = quint32(std::max(0.0f, storage.available_capacity));
         if (total != _storageTotal) {
@@ -514,7 +496,7 @@ void VehicleCameraControl::onParamExtAckMessage(const mavlink_param_ext_ack_t& a
 
 void VehicleCameraControl::onTrackingImageStatusMessage(const mavlink_camera_tracking_image_status_t& tracking)
 {
-    _trackingImageActive = tracking.tracking_status == trackingStatusActive;
+    _trackingImageActive = tracking.tracking_status == CAMERA_TRACKING_STATUS_FLAGS_ACTIVE;
     if (tracking.tracking_status == 0 || !trackingEnabled()) {
         _trackingImageRect = QRectF();
     } else {
@@ -529,7 +511,7 @@ QRectF VehicleCameraControl::_trackingRectFromStatus(const mavlink_camera_tracki
     double top = 0;
     double right = 0;
     double bottom = 0;
-    if (tracking.tracking_mode == trackingModeRectangle) {
+    if (tracking.tracking_mode == CAMERA_TRACKING_MODE_RECTANGLE) {
         left = tracking.rec_top_x;
         top = tracking.rec_top_y;
         right = tracking.rec_bottom_x;

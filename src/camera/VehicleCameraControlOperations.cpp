@@ -11,6 +11,8 @@
 #include "KVXLoggingCategory.h"
 #include "KVXVideoStreamInfo.h"
 #include "QmlObjectListModel.h"
+#include "mavlink_enums.h"
+#include "msgs/camera_tracking_image_status.h"
 
 #include <QtCore/QSettings>
 
@@ -20,28 +22,6 @@
 KVX_DECLARE_LOGGING_CATEGORY(CameraControlLog)
 
 namespace {
-
-constexpr int mavCmdStorageFormat = 526;
-constexpr int mavCmdResetCameraSettings = 529;
-constexpr int mavCmdSetCameraMode = 530;
-constexpr int mavCmdSetCameraZoom = 531;
-constexpr int mavCmdSetCameraFocus = 532;
-constexpr int mavCmdImageStartCapture = 2000;
-constexpr int mavCmdImageStopCapture = 2001;
-constexpr int mavCmdCameraTrackPoint = 2004;
-constexpr int mavCmdCameraTrackRectangle = 2005;
-constexpr int mavCmdCameraStopTracking = 2010;
-constexpr int mavCmdVideoStartCapture = 2500;
-constexpr int mavCmdVideoStopCapture = 2501;
-constexpr int mavCmdVideoStartStreaming = 2502;
-constexpr int mavCmdVideoStopStreaming = 2503;
-constexpr int mavCmdSetMessageInterval = 511;
-constexpr int messageTrackingImageStatus = 275;
-
-constexpr float zoomTypeStep = 0; // ZOOM_TYPE_STEP
-constexpr float zoomTypeContinuous = 1; // ZOOM_TYPE_CONTINUOUS
-constexpr float zoomTypeRange = 2; // ZOOM_TYPE_RANGE
-constexpr float focusTypeRange = 2; // FOCUS_TYPE_RANGE
 
 } // namespace
 
@@ -110,7 +90,7 @@ void VehicleCameraControl::_setCameraModeByFact(int value, CameraMode mode)
         if (_cameraMode == mode) {
             return;
         }
-        _sendCommand(mavCmdSetCameraMode, true, 0, float(value));
+        _sendCommand(MAV_CMD_SET_CAMERA_MODE, true, 0, float(value));
     }
     _applyCameraMode(mode);
 }
@@ -169,8 +149,8 @@ bool VehicleCameraControl::takePhoto()
         return false;
     }
     const bool single = _photoCaptureMode == PHOTO_CAPTURE_SINGLE;
-    _sendCommand(
-        mavCmdImageStartCapture, false, 0, single ? 0.0f : float(_photoLapse), single ? 1.0f : float(_photoLapseCount));
+    _sendCommand(MAV_CMD_IMAGE_START_CAPTURE, false, 0, single ? 0.0f : float(_photoLapse),
+        single ? 1.0f : float(_photoLapseCount));
     _updatePhotoCaptureStatus(PHOTO_CAPTURE_IN_PROGRESS);
     _captureInfoRetries = 0;
     if (CameraVideo* const video = _vehicle.video()) {
@@ -186,7 +166,7 @@ bool VehicleCameraControl::stopTakePhoto()
             && _photoCaptureStatus != PHOTO_CAPTURE_INTERVAL_IN_PROGRESS)) {
         return false;
     }
-    _sendCommand(mavCmdImageStopCapture, false);
+    _sendCommand(MAV_CMD_IMAGE_STOP_CAPTURE, false);
     _updatePhotoCaptureStatus(PHOTO_CAPTURE_IDLE);
     _captureInfoRetries = 0;
     return true;
@@ -199,7 +179,7 @@ bool VehicleCameraControl::startVideoRecording()
         return false;
     }
     // The status follows the camera's acceptance.
-    _sendCommand(mavCmdVideoStartCapture, false);
+    _sendCommand(MAV_CMD_VIDEO_START_CAPTURE, false);
     return true;
 }
 
@@ -208,7 +188,7 @@ bool VehicleCameraControl::stopVideoRecording()
     if (_resetting || _videoCaptureStatus != VIDEO_CAPTURE_STATUS_RUNNING) {
         return false;
     }
-    _sendCommand(mavCmdVideoStopCapture, false);
+    _sendCommand(MAV_CMD_VIDEO_STOP_CAPTURE, false);
     return true;
 }
 
@@ -226,7 +206,7 @@ void VehicleCameraControl::resetSettings()
         return;
     }
     _resetting = true;
-    _sendCommand(mavCmdResetCameraSettings, true, 1);
+    _sendCommand(MAV_CMD_RESET_CAMERA_SETTINGS, true, 1);
 }
 
 void VehicleCameraControl::formatCard(int id)
@@ -234,7 +214,7 @@ void VehicleCameraControl::formatCard(int id)
     if (_resetting) {
         return;
     }
-    _sendCommand(mavCmdStorageFormat, true, float(id), 1);
+    _sendCommand(MAV_CMD_STORAGE_FORMAT, true, float(id), 1);
 }
 
 // --- Zoom and focus ---
@@ -242,21 +222,21 @@ void VehicleCameraControl::formatCard(int id)
 void VehicleCameraControl::stepZoom(int direction)
 {
     if (hasZoom()) {
-        _sendCommand(mavCmdSetCameraZoom, false, zoomTypeStep, float(direction));
+        _sendCommand(MAV_CMD_SET_CAMERA_ZOOM, false, float(ZOOM_TYPE_STEP), float(direction));
     }
 }
 
 void VehicleCameraControl::startZoom(int direction)
 {
     if (hasZoom()) {
-        _sendCommand(mavCmdSetCameraZoom, false, zoomTypeContinuous, float(direction));
+        _sendCommand(MAV_CMD_SET_CAMERA_ZOOM, false, float(ZOOM_TYPE_CONTINUOUS), float(direction));
     }
 }
 
 void VehicleCameraControl::stopZoom()
 {
     if (hasZoom()) {
-        _sendCommand(mavCmdSetCameraZoom, false, zoomTypeContinuous, 0);
+        _sendCommand(MAV_CMD_SET_CAMERA_ZOOM, false, float(ZOOM_TYPE_CONTINUOUS), 0);
     }
 }
 
@@ -264,14 +244,14 @@ void VehicleCameraControl::setZoomLevel(double level)
 {
     // The property follows the camera's CAMERA_SETTINGS.
     if (hasZoom()) {
-        _sendCommand(mavCmdSetCameraZoom, false, zoomTypeRange, float(std::clamp(level, 0.0, 100.0)));
+        _sendCommand(MAV_CMD_SET_CAMERA_ZOOM, false, float(ZOOM_TYPE_RANGE), float(std::clamp(level, 0.0, 100.0)));
     }
 }
 
 void VehicleCameraControl::setFocusLevel(double level)
 {
     if (hasFocus()) {
-        _sendCommand(mavCmdSetCameraFocus, false, focusTypeRange, float(std::clamp(level, 0.0, 100.0)));
+        _sendCommand(MAV_CMD_SET_CAMERA_FOCUS, false, float(FOCUS_TYPE_RANGE), float(std::clamp(level, 0.0, 100.0)));
     }
 }
 
@@ -280,14 +260,14 @@ void VehicleCameraControl::setFocusLevel(double level)
 void VehicleCameraControl::stopStream()
 {
     if (KVXVideoStreamInfo* const stream = currentStreamInstance()) {
-        _sendCommand(mavCmdVideoStopStreaming, false, float(stream->streamID()));
+        _sendCommand(MAV_CMD_VIDEO_STOP_STREAMING, false, float(stream->streamID()));
     }
 }
 
 void VehicleCameraControl::resumeStream()
 {
     if (KVXVideoStreamInfo* const stream = currentStreamInstance()) {
-        _sendCommand(mavCmdVideoStartStreaming, false, float(stream->streamID()));
+        _sendCommand(MAV_CMD_VIDEO_START_STREAMING, false, float(stream->streamID()));
     }
 }
 
@@ -297,11 +277,11 @@ void VehicleCameraControl::setCurrentStream(int stream)
         return;
     }
     if (KVXVideoStreamInfo* const old = currentStreamInstance()) {
-        _sendCommand(mavCmdVideoStopStreaming, false, float(old->streamID()));
+        _sendCommand(MAV_CMD_VIDEO_STOP_STREAMING, false, float(old->streamID()));
     }
     _currentStream = stream;
     if (KVXVideoStreamInfo* const current = currentStreamInstance()) {
-        _sendCommand(mavCmdVideoStartStreaming, false, float(current->streamID()));
+        _sendCommand(MAV_CMD_VIDEO_START_STREAMING, false, float(current->streamID()));
         _requestStreamStatus(uint8_t(current->streamID()));
     }
     emit currentStreamChanged();
@@ -317,7 +297,7 @@ void VehicleCameraControl::startTracking(QPointF point, double radius)
     }
     _trackingPoint = point;
     _trackingRadius = radius;
-    _sendCommand(mavCmdCameraTrackPoint, true, float(point.x()), float(point.y()), float(radius));
+    _sendCommand(MAV_CMD_CAMERA_TRACK_POINT, true, float(point.x()), float(point.y()), float(radius));
 }
 
 void VehicleCameraControl::startTracking(QRectF rec)
@@ -326,14 +306,14 @@ void VehicleCameraControl::startTracking(QRectF rec)
         return;
     }
     _trackingRect = rec;
-    _sendCommand(mavCmdCameraTrackRectangle, true, float(rec.left()), float(rec.top()), float(rec.left() + rec.width()),
-        float(rec.top() + rec.height()));
+    _sendCommand(MAV_CMD_CAMERA_TRACK_RECTANGLE, true, float(rec.left()), float(rec.top()),
+        float(rec.left() + rec.width()), float(rec.top() + rec.height()));
 }
 
 void VehicleCameraControl::stopTracking()
 {
-    _sendCommand(mavCmdCameraStopTracking, true);
-    _sendCommand(mavCmdSetMessageInterval, true, messageTrackingImageStatus, -1);
+    _sendCommand(MAV_CMD_CAMERA_STOP_TRACKING, true);
+    _sendCommand(MAV_CMD_SET_MESSAGE_INTERVAL, true, MAVLINK_MSG_ID_CAMERA_TRACKING_IMAGE_STATUS, -1);
     _trackingImageRect = QRectF();
 }
 

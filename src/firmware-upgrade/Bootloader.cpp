@@ -377,7 +377,7 @@ bool Bootloader::_programChunk(const char* data, int count)
     return ok;
 }
 
-bool Bootloader::_binProgram(const FirmwareImage* image)
+template <typename Step> bool Bootloader::_forEachBinPiece(const FirmwareImage* image, int maxPiece, Step step)
 {
     QFile firmwareFile(image->binFilename());
     if (!firmwareFile.open(QIODevice::ReadOnly)) {
@@ -385,29 +385,73 @@ bool Bootloader::_binProgram(const FirmwareImage* image)
         return false;
     }
     const qint64 fileSize = firmwareFile.size();
-    _imageCRC = 0;
-    char chunk[PROG_MULTI_MAX];
-    qint64 sent = 0;
-    while (sent < fileSize) {
-        const int count = int(qMin<qint64>(PROG_MULTI_MAX, fileSize - sent));
-        if (firmwareFile.read(chunk, count) != count) {
+    QByteArray buffer(maxPiece, Qt::Uninitialized);
+    char* const piece = buffer.data();
+    for (qint64 offset = 0; offset < fileSize;) {
+        const int count = int(qMin<qint64>(maxPiece, fileSize - offset));
+        if (firmwareFile.read(piece, count) != count) {
             _errorString = tr("Firmware file read failed: %1").arg(firmwareFile.errorString());
             return false;
         }
-        if (!_programChunk(chunk, count)) {
-            _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(uint32_t(sent)));
+        if (!step(piece, count, offset)) {
             return false;
         }
-        _imageCRC = crc32Of(chunk, count, _imageCRC);
-        sent += count;
-        emit updateProgress(int(sent), int(fileSize));
+        offset += count;
+        emit updateProgress(int(offset), int(fileSize));
     }
-    firmwareFile.close();
+    return true;
+}
+
+template <typename Step>
+bool Bootloader::_forEachIhxPiece(const FirmwareImage* image, int maxPiece, const QString& addressFailure, Step step)
+{
+    int done = 0;
+    for (uint16_t index = 0; index < image->ihxBlockCount(); index++) {
+        uint16_t address = 0;
+        QByteArray bytes;
+        if (!image->ihxGetBlock(index, address, bytes)) {
+            _errorString = tr("Unable to retrieve block from ihx: index %1").arg(index);
+            return false;
+        }
+        if (!_loadAddress(address)) {
+            _errorString = addressFailure.arg(hex8(address));
+            return false;
+        }
+        for (int offset = 0; offset < bytes.size();) {
+            const int count = int(qMin<qsizetype>(maxPiece, bytes.size() - offset));
+            if (!step(bytes.constData() + offset, count, address, offset)) {
+                return false;
+            }
+            offset += count;
+            done += count;
+            emit updateProgress(done, int(image->imageSize()));
+        }
+    }
+    return true;
+}
+
+bool Bootloader::_binProgram(const FirmwareImage* image)
+{
+    _imageCRC = 0;
+    qint64 programmed = 0;
+    const bool ok
+        = _forEachBinPiece(image, PROG_MULTI_MAX, [this, &programmed](const char* piece, int count, qint64 offset) {
+              if (!_programChunk(piece, count)) {
+                  _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(uint32_t(offset)));
+                  return false;
+              }
+              _imageCRC = crc32Of(piece, count, _imageCRC);
+              programmed += count;
+              return true;
+          });
+    if (!ok) {
+        return false;
+    }
 
     // The board's CRC covers its whole flash, and erased flash reads 0xFF.
     char fill[256];
     memset(fill, 0xFF, sizeof(fill));
-    for (qint64 offset = fileSize; offset < qint64(_boardFlashSize);) {
+    for (qint64 offset = programmed; offset < qint64(_boardFlashSize);) {
         const int count = int(qMin<qint64>(sizeof(fill), qint64(_boardFlashSize) - offset));
         _imageCRC = crc32Of(fill, count, _imageCRC);
         offset += count;
@@ -427,30 +471,14 @@ bool Bootloader::_loadAddress(uint16_t address)
 
 bool Bootloader::_ihxProgram(const FirmwareImage* image)
 {
-    int done = 0;
-    for (uint16_t index = 0; index < image->ihxBlockCount(); index++) {
-        uint16_t address = 0;
-        QByteArray bytes;
-        if (!image->ihxGetBlock(index, address, bytes)) {
-            _errorString = tr("Unable to retrieve block from ihx: index %1").arg(index);
-            return false;
-        }
-        if (!_loadAddress(address)) {
-            _errorString = tr("Unable to set flash start address: 0x%2").arg(hex8(address));
-            return false;
-        }
-        for (int offset = 0; offset < bytes.size();) {
-            const int count = int(qMin<qsizetype>(PROG_MULTI_MAX, bytes.size() - offset));
-            if (!_programChunk(bytes.constData() + offset, count)) {
+    return _forEachIhxPiece(image, PROG_MULTI_MAX, tr("Unable to set flash start address: 0x%1"),
+        [this](const char* piece, int count, uint16_t address, int) {
+            if (!_programChunk(piece, count)) {
                 _errorString = tr("Flash failed: %1 at address 0x%2").arg(_errorString, hex8(address));
                 return false;
             }
-            offset += count;
-            done += count;
-            emit updateProgress(done, int(image->imageSize()));
-        }
-    }
-    return true;
+            return true;
+        });
 }
 
 bool Bootloader::_readChunk(char* buffer, int count)
@@ -495,34 +523,15 @@ bool Bootloader::_verifyBytes(const FirmwareImage* image)
 
 bool Bootloader::_verifyIhxRead(const FirmwareImage* image)
 {
-    int done = 0;
-    char chunk[READ_MULTI_MAX];
-    for (uint16_t index = 0; index < image->ihxBlockCount(); index++) {
-        uint16_t address = 0;
-        QByteArray bytes;
-        if (!image->ihxGetBlock(index, address, bytes)) {
-            _errorString = tr("Unable to retrieve block from ihx: index %1").arg(index);
-            return false;
-        }
-        if (!_loadAddress(address)) {
-            _errorString = tr("Unable to set read start address: 0x%2").arg(hex8(address));
-            return false;
-        }
-        for (int offset = 0; offset < bytes.size();) {
-            const int count = int(qMin<qsizetype>(READ_MULTI_MAX, bytes.size() - offset));
-            if (!_readChunk(chunk, count)) {
+    char board[READ_MULTI_MAX];
+    return _forEachIhxPiece(image, READ_MULTI_MAX, tr("Unable to set read start address: 0x%1"),
+        [this, &board](const char* piece, int count, uint16_t address, int offset) {
+            if (!_readChunk(board, count)) {
                 _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(address));
                 return false;
             }
-            if (!_compareBytes(bytes.constData() + offset, chunk, count, uint32_t(address) + uint32_t(offset))) {
-                return false;
-            }
-            offset += count;
-            done += count;
-            emit updateProgress(done, int(image->imageSize()));
-        }
-    }
-    return true;
+            return _compareBytes(piece, board, count, uint32_t(address) + uint32_t(offset));
+        });
 }
 
 bool Bootloader::_verifyBinRead(const FirmwareImage* image)
@@ -530,31 +539,14 @@ bool Bootloader::_verifyBinRead(const FirmwareImage* image)
     if (!_sendCommand(PROTO_CHIP_VERIFY, _settings.statusTimeoutMs)) {
         return false;
     }
-    QFile firmwareFile(image->binFilename());
-    if (!firmwareFile.open(QIODevice::ReadOnly)) {
-        _errorString = tr("Unable to open firmware file %1: %2").arg(image->binFilename(), firmwareFile.errorString());
-        return false;
-    }
-    const qint64 fileSize = firmwareFile.size();
-    char fileChunk[READ_MULTI_MAX];
-    char boardChunk[READ_MULTI_MAX];
-    for (qint64 offset = 0; offset < fileSize;) {
-        const int count = int(qMin<qint64>(READ_MULTI_MAX, fileSize - offset));
-        if (firmwareFile.read(fileChunk, count) != count) {
-            _errorString = tr("Firmware file read failed: %1").arg(firmwareFile.errorString());
-            return false;
-        }
-        if (!_readChunk(boardChunk, count)) {
+    char board[READ_MULTI_MAX];
+    return _forEachBinPiece(image, READ_MULTI_MAX, [this, &board](const char* piece, int count, qint64 offset) {
+        if (!_readChunk(board, count)) {
             _errorString = tr("Read failed: %1 at address: 0x%2").arg(_errorString, hex8(uint32_t(offset)));
             return false;
         }
-        if (!_compareBytes(fileChunk, boardChunk, count, uint32_t(offset))) {
-            return false;
-        }
-        offset += count;
-        emit updateProgress(int(offset), int(fileSize));
-    }
-    return true;
+        return _compareBytes(piece, board, count, uint32_t(offset));
+    });
 }
 
 bool Bootloader::_verifyCRC()

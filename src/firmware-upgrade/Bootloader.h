@@ -97,6 +97,14 @@ private:
     bool _getSiKBoardInfo(uint32_t& bootloaderVersion, uint32_t& boardID, uint32_t& flashSize);
     bool _getSiKBoardInfoFromBootloader(uint32_t& boardID);
     bool _getSiKBoardInfoFromCommandMode(uint32_t& boardID);
+    // Program and verify walk an image the same way: in pieces of at most maxPiece bytes, each handed
+    // to step (false stops the walk), progress told after each. A bin step gets (bytes, count, offset
+    // in the file); an ihx step gets (bytes, count, block start address, offset in the block), the
+    // block's address set on the board first (addressFailure, given the address, is the text when
+    // that fails).
+    template <typename Step> bool _forEachBinPiece(const FirmwareImage* image, int maxPiece, Step step);
+    template <typename Step>
+    bool _forEachIhxPiece(const FirmwareImage* image, int maxPiece, const QString& addressFailure, Step step);
     bool _binProgram(const FirmwareImage* image);
     bool _ihxProgram(const FirmwareImage* image);
     bool _programChunk(const char* data, int count);

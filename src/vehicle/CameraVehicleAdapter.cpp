@@ -14,16 +14,10 @@
 #include "VehicleCommandRequest.h"
 #include "VehicleJoystickLink.h"
 #include "VehicleLinkManager.h"
+#include "mavlink_enums.h"
 #include "mavlink_types.h"
 
 #include <memory>
-
-namespace {
-
-constexpr int mavResultAccepted = 0;
-constexpr int mavResultFailed = 4;
-
-} // namespace
 
 CameraVehicleAdapter::CameraVehicleAdapter(Vehicle& vehicle, QObject* parent)
     : CameraVehicle(parent)
@@ -111,9 +105,9 @@ void CameraVehicleAdapter::_requestDone(void* data, int commandResult, int outco
     }
     int result = commandResult;
     if (outcome == OutcomeReceived) {
-        result = mavResultAccepted;
-    } else if (result == mavResultAccepted) {
-        result = mavResultFailed; // accepted, but the message never came
+        result = MAV_RESULT_ACCEPTED;
+    } else if (result == MAV_RESULT_ACCEPTED) {
+        result = MAV_RESULT_FAILED; // accepted, but the message never came
     }
     request->handler(result);
 }

@@ -6,6 +6,7 @@
 // Parameters of other components (the WiFi bridge is component 240) come as PARAM_VALUE messages of
 // that component, as a real bridge sends them.
 
+#include "../parameters/ParameterTestSupport.h"
 #include "Fact.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -62,31 +63,15 @@ inline void initProcess(const QString& name)
 inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links,
     const std::function<void(Vehicle*)>& beforeParameters = {})
 {
-    if (!testVehicle.start()) {
-        return nullptr;
-    }
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     MultiVehicleManager* const manager = MultiVehicleManager::instance();
-    links.connect(testVehicle, QStringLiteral("Link %1").arg(testVehicle.systemId()));
-    QSignalSpy added(manager, &MultiVehicleManager::vehicleAdded);
-    testVehicle.startHeartbeats(1000);
-    if (!added.wait(3000)) {
-        return nullptr;
-    }
-    auto* const vehicle = added.first().first().value<Vehicle*>();
-    if (!QTest::qWaitFor([&] { return manager->activeVehicle() == vehicle; }, 3000)) {
+    if (!vehicle || !QTest::qWaitFor([&] { return manager->activeVehicle() == vehicle; }, 3000)) {
         return nullptr;
     }
     if (beforeParameters) {
         beforeParameters(vehicle);
     }
-    ParameterManager* const parameters = vehicle->parameterManager();
-    QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
-    parameters->refreshallParameters(0);
-    if (!parameters->parametersReady() && !ready.wait(5000)) {
-        return nullptr;
-    }
-    testVehicle.clearReceived();
-    return vehicle;
+    return ParameterTest::downloadParameters(testVehicle, vehicle) ? vehicle : nullptr;
 }
 
 // A PARAM_VALUE of another component of the test vehicle, integer values bytewise (as PX4 and the
@@ -106,29 +91,9 @@ inline bool sendComponentParameter(TestVehicle& testVehicle, Vehicle* vehicle, i
     return QTest::qWaitFor([&] { return parameters->parameterExists(componentId, name); }, 2000);
 }
 
-struct ParamSet {
-    QString name;
-    int component = 0;
-    float value = 0;
-    quint32 bits = 0;
-};
-
-// The PARAM_SETs the test vehicle received, in order.
-inline QList<ParamSet> paramSets(const TestVehicle& vehicle)
-{
-    QList<ParamSet> sets;
-    for (const TestVehicle::Frame& frame : vehicle.receivedOf(msgIdParamSet)) {
-        mavlink_param_set_t decoded {};
-        mavlink_decode_param_set(&frame.message, &decoded);
-        ParamSet set;
-        set.name = QString::fromLatin1(decoded.param_id, int(qstrnlen(decoded.param_id, 16)));
-        set.component = decoded.target_component;
-        set.value = decoded.param_value;
-        std::memcpy(&set.bits, &decoded.param_value, 4);
-        sets.append(set);
-    }
-    return sets;
-}
+// The PARAM_SETs the test vehicle received, in order: the parameter manager tests' reader.
+using ParameterTest::ParamSet;
+using ParameterTest::paramSets;
 
 // The last value written to the parameter (float form), or NaN when none was.
 inline float lastWritten(const TestVehicle& vehicle, const QString& name)

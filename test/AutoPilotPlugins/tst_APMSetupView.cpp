@@ -126,8 +126,8 @@ private slots:
     void subSetup();
 
 private:
-    void _shoot(const QString& name);
-    void _closePopups();
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
+    void _closePopups() { FlyViewTest::closePopups(_app.window); }
     bool _open(const QString& component, const QString& pageItem);
     void _motorTest(const QString& tag);
     void _followPage(const QString& tag);
@@ -177,27 +177,6 @@ void tst_APMSetupView::cleanup()
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
     QMetaObject::invokeMethod(_app.window, "showFlyView");
-}
-
-void tst_APMSetupView::_closePopups()
-{
-    FlyViewTest::closePopups(_app.window);
-}
-
-void tst_APMSetupView::_shoot(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
-    for (int frame = 0; frame < 2; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(500);
-    }
-    const QImage image = _app.window->grabWindow();
-    QVERIFY(!image.isNull());
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 bool tst_APMSetupView::_open(const QString& component, const QString& pageItem)

@@ -167,8 +167,8 @@ private slots:
     void firmwarePage();
 
 private:
-    void _shoot(const QString& name);
-    void _closePopups();
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
+    void _closePopups() { FlyViewTest::closePopups(_app.window); }
     // Every visible button of the setup column ends inside it.
     void _checkButtonsFit();
     QQuickItem* _button(const QString& name)
@@ -203,31 +203,6 @@ void tst_VehicleSetupView::cleanup()
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
     QMetaObject::invokeMethod(_app.window, "showFlyView");
-}
-
-void tst_VehicleSetupView::_closePopups()
-{
-    for (QObject* popup : _app.window->findChildren<QObject*>()) {
-        if (popup->inherits("QQuickPopup")) {
-            QMetaObject::invokeMethod(popup, "close");
-        }
-    }
-}
-
-void tst_VehicleSetupView::_shoot(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
-    for (int frame = 0; frame < 2; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(500);
-    }
-    const QImage image = _app.window->grabWindow();
-    QVERIFY(!image.isNull());
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 void tst_VehicleSetupView::_checkButtonsFit()

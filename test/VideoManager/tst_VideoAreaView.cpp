@@ -96,18 +96,11 @@ QImage tst_VideoAreaView::_frame()
 
 void tst_VideoAreaView::_shoot(const QString& name)
 {
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
     for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
         _app.window->resize(size);
         QTRY_COMPARE(_app.window->size(), size);
-        _frame();
-        const QImage image = _frame();
-        QVERIFY(!image.isNull());
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(image.save(
-                QDir(dir).filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
-        }
+        QVERIFY(
+            FlyViewTest::shoot(_app.window, QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height())));
     }
 }
 

@@ -1,11 +1,5 @@
 #include "ScriptedBootloader.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr uint8_t INSYNC = 0x12;
@@ -39,79 +33,39 @@ QByteArray twoBytes(uint8_t first, uint8_t second)
     return bytes;
 }
 
-uint32_t baudOf(speed_t speed)
-{
-    switch (speed) {
-    case B57600:
-        return 57600;
-    case B115200:
-        return 115200;
-    default:
-        return 0;
-    }
-}
-
 } // namespace
 
 ScriptedBootloader::ScriptedBootloader(const Script& script)
     : _script(script)
     , _commandMode(script.sikRadio && script.startInCommandMode)
     , _flash(qsizetype(script.sikRadio ? 0x10000 : script.flashSize), char(0xFF))
-{
-    char name[128] = {};
-    if (::openpty(&_master, &_slave, name, nullptr, nullptr) != 0) {
-        _master = -1;
-        return;
-    }
-    termios settings {};
-    ::tcgetattr(_slave, &settings);
-    ::cfmakeraw(&settings);
     // The host restores the line's settings when it closes the port, which may be before the model
     // has read the last request: the line starts at the board's own speed so that request still counts.
-    ::cfsetspeed(&settings, _commandMode ? B57600 : B115200);
-    ::tcsetattr(_slave, TCSANOW, &settings);
-    _slavePath = QString::fromLocal8Bit(name);
-    _thread = std::thread([this] { _run(); });
+    , _line(
+          [this](const QByteArray& bytes, uint32_t baud) { _hostWrote(bytes, baud); }, _commandMode ? B57600 : B115200)
+{
 }
 
 ScriptedBootloader::~ScriptedBootloader()
 {
-    stop();
-    _closeLine();
+    _line.close();
 }
 
 void ScriptedBootloader::stop()
 {
-    _stop = true;
-    if (_thread.joinable()) {
-        _thread.join();
-    }
+    _line.stop();
 }
 
 void ScriptedBootloader::unplug()
 {
-    stop();
-    _closeLine();
-}
-
-void ScriptedBootloader::_closeLine()
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (_slave >= 0) {
-        ::close(_slave);
-        _slave = -1;
-    }
-    if (_master >= 0) {
-        ::close(_master);
-        _master = -1;
-    }
+    _line.close();
 }
 
 KVXSerialPortInfo ScriptedBootloader::portInfo(const QString& description) const
 {
     KVXSerialPortInfo::Description port;
-    port.portName = _slavePath;
-    port.systemLocation = _slavePath;
+    port.portName = _line.slavePath();
+    port.systemLocation = _line.slavePath();
     port.description = _script.sikRadio ? QStringLiteral("FT231X USB UART") : description;
     port.hasVendorIdentifier = true;
     port.hasProductIdentifier = true;
@@ -129,40 +83,6 @@ uint32_t ScriptedBootloader::crc32(const QByteArray& bytes, uint32_t crc)
         }
     }
     return crc;
-}
-
-uint32_t ScriptedBootloader::_lineBaud() const
-{
-    termios settings {};
-    ::tcgetattr(_master, &settings);
-    return baudOf(::cfgetospeed(&settings));
-}
-
-void ScriptedBootloader::_run()
-{
-    char buffer[4096];
-    while (!_stop) {
-        pollfd fd { _master, POLLIN, 0 };
-        if (::poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN)) {
-            continue;
-        }
-        const ssize_t count = ::read(_master, buffer, sizeof(buffer));
-        if (count > 0) {
-            _hostWrote(QByteArray(buffer, qsizetype(count)), _lineBaud());
-        }
-    }
-}
-
-void ScriptedBootloader::_write(const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size() && _master >= 0) {
-        const ssize_t count = ::write(_master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (count <= 0) {
-            return;
-        }
-        done += count;
-    }
 }
 
 void ScriptedBootloader::_hostWrote(const QByteArray& bytes, uint32_t baud)
@@ -183,11 +103,7 @@ void ScriptedBootloader::_hostWrote(const QByteArray& bytes, uint32_t baud)
         _serveBootloader();
     }
     if (_script.unplugAfterProgramChunks >= 0 && _programChunks.size() >= _script.unplugAfterProgramChunks) {
-        _stop = true;
-        if (_master >= 0) {
-            ::close(_master);
-            _master = -1;
-        }
+        _line.hangUp();
     }
 }
 
@@ -195,16 +111,16 @@ void ScriptedBootloader::_serveCommandMode()
 {
     if (_input.startsWith("+++")) {
         _input.remove(0, 3);
-        _write("OK\r\n");
+        _line.write("OK\r\n");
     }
     qsizetype end = -1;
     while ((end = _input.indexOf("\r\n")) >= 0) {
         const QByteArray line = _input.left(end);
         _input.remove(0, end + 2);
         _atLines.append(line);
-        _write(line + "\r\n"); // the radio echoes each command
+        _line.write(line + "\r\n"); // the radio echoes each command
         if (line == "ATI2") {
-            _write(_script.radioBoardIdLine + "\r\n");
+            _line.write(_script.radioBoardIdLine + "\r\n");
         } else if (line == "AT&UPDATE") {
             _commandMode = false;
             _input.clear();
@@ -222,10 +138,10 @@ void ScriptedBootloader::_serveBootloader()
 void ScriptedBootloader::_reply(const QByteArray& data, uint8_t command)
 {
     if (_script.faultCommand == command && !_script.faultStatus.isEmpty()) {
-        _write(data + _script.faultStatus);
+        _line.write(data + _script.faultStatus);
         return;
     }
-    _write(data + twoBytes(INSYNC, OK));
+    _line.write(data + twoBytes(INSYNC, OK));
 }
 
 // Serves the request at the front of the input; false when it is not complete yet.
@@ -255,7 +171,7 @@ bool ScriptedBootloader::_serveOneCommand()
     _input.remove(0, length);
     _commands.append(command);
     if (uint8_t(request.back()) != EOC) {
-        _write(twoBytes(INSYNC, INVALID));
+        _line.write(twoBytes(INSYNC, INVALID));
         return true;
     }
     _serveRequest(command, request);
@@ -321,7 +237,7 @@ void ScriptedBootloader::_serveRequest(uint8_t command, const QByteArray& reques
         _reboots++;
         break;
     default:
-        _write(twoBytes(INSYNC, INVALID));
+        _line.write(twoBytes(INSYNC, INVALID));
         break;
     }
 }

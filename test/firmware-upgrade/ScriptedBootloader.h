@@ -11,15 +11,14 @@
 // Threading: configure before start(); the peer thread owns the state while it runs; the recorded
 // values are read under the model's mutex and may be read at any time.
 
+#include "../support/PtyPeer.h"
 #include "KVXSerialPortInfo.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 class ScriptedBootloader
 {
@@ -46,8 +45,8 @@ public:
     ScriptedBootloader(const ScriptedBootloader&) = delete;
     ScriptedBootloader& operator=(const ScriptedBootloader&) = delete;
 
-    bool isOpen() const { return _master >= 0; }
-    QString slavePath() const { return _slavePath; }
+    bool isOpen() const { return _line.isOpen(); }
+    QString slavePath() const { return _line.slavePath(); }
     // The port as a lister shows it: a Pixhawk (PX4 FMU V5) or a SiK radio, with the given description.
     KVXSerialPortInfo portInfo(const QString& description = QStringLiteral("PX4 BL FMU v5.x")) const;
     void stop();
@@ -68,23 +67,14 @@ public:
     static uint32_t crc32(const QByteArray& bytes, uint32_t crc = 0);
 
 private:
-    void _run();
     void _hostWrote(const QByteArray& bytes, uint32_t baud);
     void _serveBootloader();
     bool _serveOneCommand();
     void _serveRequest(uint8_t command, const QByteArray& request);
     void _serveCommandMode();
     void _reply(const QByteArray& data, uint8_t command);
-    void _write(const QByteArray& bytes);
-    uint32_t _lineBaud() const;
-    void _closeLine();
 
     Script _script;
-    int _master = -1;
-    int _slave = -1;
-    QString _slavePath;
-    std::atomic<bool> _stop { false };
-    std::thread _thread;
 
     mutable std::mutex _mutex;
     QByteArray _input;
@@ -99,4 +89,5 @@ private:
     QList<uint16_t> _loadAddresses;
     int _reboots = 0;
     uint32_t _baud = 0;
+    PtyPeer _line; // last: its thread starts once the model is set up
 };

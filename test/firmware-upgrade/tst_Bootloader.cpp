@@ -33,8 +33,8 @@ private slots:
     void programChunks();
     void verifyByRevision_data();
     void verifyByRevision();
-    void crcMismatchStillReboots();
-    void readBackMismatch();
+    void verifyMismatchStillReboots_data();
+    void verifyMismatchStillReboots();
     void radioCommandMode();
     void radioBoardIdNotANumber();
     void radioInBootloader();
@@ -282,32 +282,34 @@ void tst_Bootloader::verifyByRevision()
     QTRY_COMPARE(rig.board->rebootCount(), 1);
 }
 
-void tst_Bootloader::crcMismatchStillReboots()
+void tst_Bootloader::verifyMismatchStillReboots_data()
 {
-    ScriptedBootloader::Script script;
-    script.flashSize = 4096;
-    script.crcOffset = 1;
-    Rig rig = _open(script);
-    QVERIFY(rig.bootloader);
-    auto image = _binImage(pattern(100), 50);
-    uint32_t version = 0, id = 0, flash = 0;
-    QVERIFY(rig.bootloader->getBoardInfo(version, id, flash));
-    QVERIFY(rig.bootloader->program(image.get()));
-    QVERIFY(!rig.bootloader->verify(image.get()));
+    QTest::addColumn<uint32_t>("revision");
+    QTest::addColumn<uint32_t>("crcOffset");
+    QTest::addColumn<int>("corruptOffset");
+    QTest::addColumn<QString>("expected");
     const uint32_t fileCrc
         = ScriptedBootloader::crc32(QByteArray(4096 - 100, char(0xFF)), ScriptedBootloader::crc32(pattern(100)));
-    QCOMPARE(rig.bootloader->errorString(),
-        QStringLiteral("CRC mismatch: board(0x%1) file(0x%2)")
-            .arg(fileCrc + 1, 4, 16, QLatin1Char('0'))
-            .arg(fileCrc, 4, 16, QLatin1Char('0')));
-    QTRY_COMPARE(rig.board->rebootCount(), 1);
+    QTest::newRow("CRC mismatch") << 5u << 1u << -1
+                                  << QStringLiteral("CRC mismatch: board(0x%1) file(0x%2)")
+                                         .arg(fileCrc + 1, 4, 16, QLatin1Char('0'))
+                                         .arg(fileCrc, 4, 16, QLatin1Char('0'));
+    QTest::newRow("read-back mismatch") << 2u << 0u << 45
+                                        << QStringLiteral(
+                                               "Compare failed: expected(0x2d) actual(0xd2) at address: 0x0000002d");
 }
 
-void tst_Bootloader::readBackMismatch()
+void tst_Bootloader::verifyMismatchStillReboots()
 {
+    QFETCH(uint32_t, revision);
+    QFETCH(uint32_t, crcOffset);
+    QFETCH(int, corruptOffset);
+    QFETCH(QString, expected);
     ScriptedBootloader::Script script;
-    script.bootloaderRevision = 2;
-    script.readMultiCorruptOffset = 45;
+    script.bootloaderRevision = revision;
+    script.flashSize = 4096;
+    script.crcOffset = crcOffset;
+    script.readMultiCorruptOffset = corruptOffset;
     Rig rig = _open(script);
     QVERIFY(rig.bootloader);
     auto image = _binImage(pattern(100), 50);
@@ -315,8 +317,7 @@ void tst_Bootloader::readBackMismatch()
     QVERIFY(rig.bootloader->getBoardInfo(version, id, flash));
     QVERIFY(rig.bootloader->program(image.get()));
     QVERIFY(!rig.bootloader->verify(image.get()));
-    QCOMPARE(rig.bootloader->errorString(),
-        QStringLiteral("Compare failed: expected(0x2d) actual(0xd2) at address: 0x0000002d"));
+    QCOMPARE(rig.bootloader->errorString(), expected);
     QTRY_COMPARE(rig.board->rebootCount(), 1);
 }
 

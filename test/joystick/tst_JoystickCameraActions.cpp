@@ -1,11 +1,11 @@
 // The camera buttons of the active joystick reach the cameras of the vehicle it flies, and only
 // that vehicle's: SDL's virtual device through the real manager, and vehicles linked to the scripted
 // test vehicle over UDP.
-#include "AxisCalibration.h"
 #include "CameraJoystick.h"
 #include "Joystick.h"
 #include "JoystickManager.h"
 #include "JoystickSDL.h"
+#include "JoystickTestSupport.h"
 #include "VehicleJoystickAdapter.h"
 #include "VehicleJoystickLink.h"
 #include "VehicleTestFixture.h"
@@ -38,13 +38,7 @@ void tst_JoystickCameraActions::cameraButtonReachesTheBoundVehicleOnly()
     joysticks.refreshJoysticks();
     Joystick* const joystick = joysticks.activeJoystick();
     QVERIFY(joystick);
-    for (int axis = 0; axis < joystick->axisCount(); axis++) {
-        QVERIFY(joystick->storeAxisCalibration(axis, AxisCalibration()));
-    }
-    for (int function = Joystick::Roll; function <= Joystick::Throttle; function++) {
-        joystick->assignFunctionAxis(function, function);
-    }
-    joystick->setCalibrated(true);
+    QVERIFY(JoystickTest::calibrate(*joystick));
     joystick->setButtonAction(1, QStringLiteral("Trigger Camera"));
 
     TestVehicle first;

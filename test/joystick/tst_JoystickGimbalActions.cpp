@@ -2,11 +2,11 @@
 // SDL's virtual device through the real manager, the vehicle linked to the scripted test vehicle's
 // gimbal manager over UDP. Held, a rate button turns the gimbal at the joystick speed; released, it
 // stops it; the centre button centres it.
-#include "AxisCalibration.h"
 #include "GimbalTestSupport.h"
 #include "Joystick.h"
 #include "JoystickManager.h"
 #include "JoystickSDL.h"
+#include "JoystickTestSupport.h"
 #include "VehicleJoystickAdapter.h"
 #include "VehicleTestFixture.h"
 #include "VirtualSdlDevice.h"
@@ -39,13 +39,7 @@ void tst_JoystickGimbalActions::gimbalButtonsReachTheController()
     joysticks.refreshJoysticks();
     Joystick* const joystick = joysticks.activeJoystick();
     QVERIFY(joystick);
-    for (int axis = 0; axis < joystick->axisCount(); axis++) {
-        QVERIFY(joystick->storeAxisCalibration(axis, AxisCalibration()));
-    }
-    for (int function = Joystick::Roll; function <= Joystick::Throttle; function++) {
-        joystick->assignFunctionAxis(function, function);
-    }
-    joystick->setCalibrated(true);
+    QVERIFY(JoystickTest::calibrate(*joystick));
     joystick->setButtonAction(1, QStringLiteral("Gimbal Up"));
     joystick->setButtonAction(2, QStringLiteral("Gimbal Center"));
 

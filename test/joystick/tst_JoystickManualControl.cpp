@@ -2,6 +2,7 @@
 // commands the scripted test vehicle receives over UDP.
 
 #include "JoystickManager.h"
+#include "JoystickTestSupport.h"
 #include "JoystickVehicle.h"
 #include "ScriptedJoystick.h"
 #include "VehicleJoystickAdapter.h"
@@ -26,18 +27,6 @@ mavlink_manual_control_t decode(const TestVehicle::Frame& frame)
     mavlink_manual_control_t control {};
     mavlink_decode_manual_control(&frame.message, &control);
     return control;
-}
-
-// Calibrated in mode 2 on the default ranges: roll axis 0, pitch 1, yaw 2, throttle 3.
-void calibrate(Joystick& joystick)
-{
-    for (int axis = 0; axis < joystick.axisCount(); axis++) {
-        QVERIFY(joystick.storeAxisCalibration(axis, AxisCalibration()));
-    }
-    for (int function = Joystick::Roll; function <= Joystick::Throttle; function++) {
-        joystick.assignFunctionAxis(function, function);
-    }
-    joystick.setCalibrated(true);
 }
 
 } // namespace
@@ -145,7 +134,7 @@ void tst_JoystickManualControl::sticksReachTheVehicle()
     JoystickVehicle* const vehicle = _linkVehicle(uint8_t(vehicleType));
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 4, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     joystick.setThrottleMode(throttleMode);
     joystick.setNegativeThrust(negativeThrust);
     joystick.setCircleCorrection(false);
@@ -184,7 +173,7 @@ void tst_JoystickManualControl::axisRateLimitsTheStream()
     JoystickVehicle* const vehicle = _linkVehicle();
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 0, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     joystick.setAxisFrequencyHz(frequency);
     vehicle->setJoystickEnabled(true);
     QElapsedTimer window;
@@ -208,7 +197,7 @@ void tst_JoystickManualControl::hatsAndButtonBits()
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 24, 1);
     QCOMPARE(joystick.totalButtonCount(), 28);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     vehicle->setJoystickEnabled(true);
     QSignalSpy pressed(&joystick, &Joystick::rawButtonPressedChanged);
     joystick.setButton(20, true);
@@ -231,7 +220,7 @@ void tst_JoystickManualControl::hatsAndButtonBits()
 
     // With 12 buttons the hat's up is button 12, within the 16 bits.
     ScriptedJoystick& small = _makeJoystick(4, 12, 1);
-    calibrate(small);
+    QVERIFY(JoystickTest::calibrate(small));
     small.setHat(0, 1 << Joystick::HatUp);
     small.bindToVehicle(vehicle);
     _testVehicle->clearReceived();
@@ -246,7 +235,7 @@ void tst_JoystickManualControl::twoButtonsArmOnceTogether()
     JoystickVehicle* const vehicle = _linkVehicle();
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 4, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     joystick.setButtonAction(0, QStringLiteral("Arm"));
     joystick.setButtonAction(1, QStringLiteral("Arm"));
     vehicle->setJoystickEnabled(true);
@@ -274,7 +263,7 @@ void tst_JoystickManualControl::repeatingStepZoom()
     JoystickVehicle* const vehicle = _linkVehicle();
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 2, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     joystick.setButtonAction(1, QStringLiteral("Step Zoom In"));
     joystick.setButtonRepeat(1, true);
     joystick.setButtonFrequencyHz(5);
@@ -315,7 +304,7 @@ void tst_JoystickManualControl::flightModeAndUnknownActions()
     const QStringList modes = vehicle->flightModes();
     QVERIFY(modes.count() > 1);
     ScriptedJoystick& joystick = _makeJoystick(4, 3, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     vehicle->setJoystickEnabled(true);
     joystick.bindToVehicle(vehicle);
     QVERIFY(joystick.assignableActionTitles().contains(modes.at(1)));
@@ -356,7 +345,7 @@ void tst_JoystickManualControl::goneDeviceSendsNothing()
     JoystickVehicle* const vehicle = _linkVehicle();
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 2, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     vehicle->setJoystickEnabled(true);
     joystick.setAttached(false);
     QSignalSpy raw(&joystick, &Joystick::rawAxisValueChanged);
@@ -376,7 +365,7 @@ void tst_JoystickManualControl::calibrationModeSendsNothing()
     JoystickVehicle* const vehicle = _linkVehicle();
     QVERIFY(vehicle);
     ScriptedJoystick& joystick = _makeJoystick(4, 2, 0);
-    calibrate(joystick);
+    QVERIFY(JoystickTest::calibrate(joystick));
     vehicle->setJoystickEnabled(true);
     QSignalSpy raw(&joystick, &Joystick::rawAxisValueChanged);
     joystick.setCalibrating(true);

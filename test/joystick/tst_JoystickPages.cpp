@@ -34,7 +34,7 @@ private slots:
     void submarineIndicator();
 
 private:
-    void _shoot(const QString& name);
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
     QObject* _find(const QString& name) { return FlyViewTest::find(_app.window, name); }
     bool _click(const QString& name) { return QMetaObject::invokeMethod(_find(name), "clicked"); }
 
@@ -56,22 +56,6 @@ void tst_JoystickPages::cleanupTestCase()
 {
     _app.shutDown();
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-}
-
-void tst_JoystickPages::_shoot(const QString& name)
-{
-    for (int frame = 0; frame < 2; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(500);
-    }
-    const QImage image = _app.window->grabWindow();
-    QVERIFY(!image.isNull());
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 void tst_JoystickPages::pages_data()

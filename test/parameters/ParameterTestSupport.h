@@ -68,6 +68,20 @@ inline Vehicle* connectVehicle(TestVehicle& testVehicle, VehicleTest::Links& lin
     return added.first().first().value<Vehicle*>();
 }
 
+// Downloads the whole parameter set of the vehicle's test vehicle, then forgets what the test
+// vehicle received so far; false when the set did not become ready.
+inline bool downloadParameters(TestVehicle& testVehicle, Vehicle* vehicle)
+{
+    ParameterManager* const parameters = vehicle->parameterManager();
+    QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
+    parameters->refreshallParameters(0);
+    if (!parameters->parametersReady() && !ready.wait(5000)) {
+        return false;
+    }
+    testVehicle.clearReceived();
+    return true;
+}
+
 inline QString nameOf(const char* field)
 {
     return QString::fromUtf8(field, int(qstrnlen(field, 16)));
@@ -99,15 +113,19 @@ inline QList<ReadRequest> readRequests(const TestVehicle& vehicle)
     return requests;
 }
 
+// One PARAM_SET the vehicle received: the value as a float, and its four bytes as they came (an
+// integer parameter's value is sent bytewise).
 struct ParamSet {
     qint64 msecs = 0;
     QString name;
     int type = 0;
     int component = 0;
     uint8_t bytes[4] = {};
+    quint32 bits = 0;
     float value = 0;
 };
 
+// The PARAM_SETs the vehicle received (any target component), in order.
 inline QList<ParamSet> paramSets(const TestVehicle& vehicle)
 {
     QList<ParamSet> sets;
@@ -120,6 +138,7 @@ inline QList<ParamSet> paramSets(const TestVehicle& vehicle)
         set.type = decoded.param_type;
         set.component = decoded.target_component;
         std::memcpy(set.bytes, &decoded.param_value, 4);
+        std::memcpy(&set.bits, &decoded.param_value, 4);
         set.value = decoded.param_value;
         sets.append(set);
     }

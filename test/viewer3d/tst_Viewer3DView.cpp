@@ -49,7 +49,7 @@ private slots:
     void disablingDestroysManager();
 
 private:
-    void _shoot(const QString& name);
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name, 3, 1000)); }
     QObject* _viewer() { return find(_app.window, QStringLiteral("viewer3D")); }
     Viewer3DSettings* _settings() { return SettingsManager::instance()->viewer3DSettings(); }
 
@@ -71,22 +71,6 @@ void tst_Viewer3DView::cleanupTestCase()
 {
     _connection.reset();
     _app.shutDown();
-}
-
-void tst_Viewer3DView::_shoot(const QString& name)
-{
-    for (int frame = 0; frame < 3; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(1000);
-    }
-    const QImage image = _app.window->grabWindow();
-    QVERIFY(!image.isNull());
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 void tst_Viewer3DView::disabledViewStaysClosed()

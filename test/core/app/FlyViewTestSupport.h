@@ -99,6 +99,88 @@ struct App {
     }
 };
 
+// A 256 x 256 PNG map tile: plain ground with a grid of blocks that runs on into the neighbouring
+// tiles, and two roads across it when asked.
+inline QByteArray groundTile(bool roads)
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(QColor(0xe6, 0xe2, 0xd6));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(0xcf, 0xdc, 0xb8), 1));
+    for (int i = 32; i < 256; i += 64) {
+        painter.drawLine(i, 0, i, 256);
+        painter.drawLine(0, i, 256, i);
+    }
+    if (roads) {
+        painter.setPen(QPen(QColor(0xff, 0xff, 0xff), 8));
+        painter.drawLine(0, 128, 256, 128);
+        painter.drawLine(128, 0, 128, 256);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Every map provider points at the listening server, the network counts as up, and the flight map
+// shows the first provider.
+inline void useTileServer(const TestHttpServer& server)
+{
+    for (int family = 0; family < MapProviderServers::ServerCount; family++) {
+        MapProviderServers::setBaseUrl(MapProviderServers::Server(family), server.url(QString()));
+    }
+    KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+    const QString first = UrlFactory::providerTypes().first();
+    FlightMapSettings* map = SettingsManager::instance()->flightMapSettings();
+    map->mapProvider()->setRawValue(first.section(QLatin1Char(' '), 0, 0));
+    map->mapType()->setRawValue(first.section(QLatin1Char(' '), 1));
+}
+
+// The terrain service's carpets on the server: 10 x 10 cells over the area asked, each with the
+// height (metres, rounded) the function gives its centre.
+inline void serveTerrain(TestHttpServer& server, const std::function<double(const QGeoCoordinate&)>& height)
+{
+    server.setHandler(QStringLiteral("/api/v1/carpet"), [height](const QString& target) {
+        const QStringList points
+            = QUrlQuery(QUrl(target).query()).queryItemValue(QStringLiteral("points")).split(QLatin1Char(','));
+        TestHttpServer::Response response;
+        if (points.count() != 4) {
+            response.status = 400;
+            return response;
+        }
+        const double south = points.at(0).toDouble();
+        const double west = points.at(1).toDouble();
+        const double north = points.at(2).toDouble();
+        const double east = points.at(3).toDouble();
+        constexpr int cells = 10;
+        QJsonArray rows;
+        double low = 1e9;
+        double high = -1e9;
+        for (int row = 0; row < cells; row++) {
+            QJsonArray columns;
+            for (int column = 0; column < cells; column++) {
+                const QGeoCoordinate centre(
+                    south + (north - south) * (row + 0.5) / cells, west + (east - west) * (column + 0.5) / cells);
+                const int value = int(std::lround(height(centre)));
+                low = std::min(low, double(value));
+                high = std::max(high, double(value));
+                columns.append(value);
+            }
+            rows.append(columns);
+        }
+        const QJsonObject data {
+            { "bounds", QJsonObject { { "sw", QJsonArray { south, west } }, { "ne", QJsonArray { north, east } } } },
+            { "stats", QJsonObject { { "min", low }, { "max", high }, { "avg", (low + high) / 2 } } },
+            { "carpet", rows },
+        };
+        response.body
+            = QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } }).toJson(QJsonDocument::Compact);
+        return response;
+    });
+}
+
 // Map tiles from a server on 127.0.0.1: every provider points at it, the network counts as up, and
 // the flight map shows the first provider, whose tiles the server draws on demand (a plain ground
 // with a grid, so that the map reads as a map in the pictures).
@@ -110,66 +192,17 @@ public:
     bool start()
     {
         _server.setFallback([](const QString&) {
-            QImage image(256, 256, QImage::Format_RGB32);
-            image.fill(QColor(0xe6, 0xe2, 0xd6));
-            QPainter painter(&image);
-            // Blocks and roads that run on into the neighbouring tiles.
-            painter.setPen(QPen(QColor(0xcf, 0xdc, 0xb8), 1));
-            for (int i = 32; i < 256; i += 64) {
-                painter.drawLine(i, 0, i, 256);
-                painter.drawLine(0, i, 256, i);
-            }
-            painter.setPen(QPen(QColor(0xff, 0xff, 0xff), 8));
-            painter.drawLine(0, 128, 256, 128);
-            painter.drawLine(128, 0, 128, 256);
-            painter.end();
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
             TestHttpServer::Response response;
-            response.body = bytes;
+            response.body = groundTile(true);
             return response;
         });
         // The elevation service: flat ground 400 m above sea level for every tile asked, so that the
         // plans the Plan view keeps for the vehicles get their terrain.
-        _server.setHandler(QStringLiteral("/api/v1/carpet"), [](const QString& target) {
-            const QStringList points
-                = QUrlQuery(QUrl(target).query()).queryItemValue(QStringLiteral("points")).split(QLatin1Char(','));
-            TestHttpServer::Response response;
-            if (points.count() != 4) {
-                response.status = 400;
-                return response;
-            }
-            QJsonArray rows;
-            for (int row = 0; row < 10; row++) {
-                QJsonArray columns;
-                for (int column = 0; column < 10; column++) {
-                    columns.append(400);
-                }
-                rows.append(columns);
-            }
-            const QJsonObject data {
-                { "bounds", QJsonObject { { "sw", QJsonArray { points.at(0).toDouble(), points.at(1).toDouble() } },
-                                { "ne", QJsonArray { points.at(2).toDouble(), points.at(3).toDouble() } } } },
-                { "stats", QJsonObject { { "min", 400 }, { "max", 400 }, { "avg", 400 } } },
-                { "carpet", rows },
-            };
-            response.body = QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } })
-                                .toJson(QJsonDocument::Compact);
-            return response;
-        });
+        serveTerrain(_server, [](const QGeoCoordinate&) { return 400.0; });
         if (!_server.listen()) {
             return false;
         }
-        for (int family = 0; family < MapProviderServers::ServerCount; family++) {
-            MapProviderServers::setBaseUrl(MapProviderServers::Server(family), _server.url(QString()));
-        }
-        KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
-        const QString first = UrlFactory::providerTypes().first();
-        FlightMapSettings* map = SettingsManager::instance()->flightMapSettings();
-        map->mapProvider()->setRawValue(first.section(QLatin1Char(' '), 0, 0));
-        map->mapType()->setRawValue(first.section(QLatin1Char(' '), 1));
+        useTileServer(_server);
         return true;
     }
 
@@ -224,15 +257,22 @@ inline void closePopups(QQuickWindow* window)
     });
 }
 
-// The window as drawn after two more frames, saved as <name>.png into KVX_SCREENSHOT_DIR when that
-// is set; false when the window gave no picture or it could not be saved.
-inline bool shoot(QQuickWindow* window, const QString& name)
+// Lets the window draw frames more frames (each waited for at most waitMsecs), so that what the
+// last change started is laid out and drawn.
+inline void settle(QQuickWindow* window, int frames = 2, int waitMsecs = 500)
 {
-    for (int frame = 0; frame < 2; frame++) {
+    for (int frame = 0; frame < frames; frame++) {
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->update();
-        swapped.wait(500);
+        swapped.wait(waitMsecs);
     }
+}
+
+// The window as drawn after settle(), saved as <name>.png into KVX_SCREENSHOT_DIR when that is set;
+// false when the window gave no picture or it could not be saved.
+inline bool shoot(QQuickWindow* window, const QString& name, int frames = 2, int waitMsecs = 500)
+{
+    settle(window, frames, waitMsecs);
     const QImage image = window->grabWindow();
     const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
     if (image.isNull()) {

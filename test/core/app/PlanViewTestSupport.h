@@ -29,46 +29,15 @@ public:
     bool start()
     {
         _server.setFallback([](const QString&) {
-            QImage image(256, 256, QImage::Format_RGB32);
-            image.fill(QColor(0xe6, 0xe2, 0xd6));
-            QPainter painter(&image);
-            painter.setPen(QPen(QColor(0xcf, 0xdc, 0xb8), 1));
-            for (int i = 32; i < 256; i += 64) {
-                painter.drawLine(i, 0, i, 256);
-                painter.drawLine(0, i, 256, i);
-            }
-            painter.end();
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
             TestHttpServer::Response response;
-            response.body = bytes;
+            response.body = FlyViewTest::groundTile(false);
             return response;
         });
-        _server.setHandler(QStringLiteral("/api/v1/carpet"), [this](const QString& target) {
-            const QStringList points
-                = QUrlQuery(QUrl(target).query()).queryItemValue(QStringLiteral("points")).split(QLatin1Char(','));
-            TestHttpServer::Response response;
-            if (points.count() != 4) {
-                response.status = 400;
-                return response;
-            }
-            response.body = _carpet(points.at(0).toDouble(), points.at(1).toDouble(), points.at(2).toDouble(),
-                points.at(3).toDouble());
-            return response;
-        });
+        FlyViewTest::serveTerrain(_server, [this](const QGeoCoordinate& centre) { return height(centre); });
         if (!_server.listen()) {
             return false;
         }
-        for (int family = 0; family < MapProviderServers::ServerCount; family++) {
-            MapProviderServers::setBaseUrl(MapProviderServers::Server(family), _server.url(QString()));
-        }
-        KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
-        const QString first = UrlFactory::providerTypes().first();
-        FlightMapSettings* map = SettingsManager::instance()->flightMapSettings();
-        map->mapProvider()->setRawValue(first.section(QLatin1Char(' '), 0, 0));
-        map->mapType()->setRawValue(first.section(QLatin1Char(' '), 1));
+        FlyViewTest::useTileServer(_server);
         return true;
     }
 
@@ -76,32 +45,6 @@ public:
     Height height = [](const QGeoCoordinate&) { return 100.0; };
 
 private:
-    QByteArray _carpet(double south, double west, double north, double east) const
-    {
-        constexpr int cells = 10;
-        QJsonArray rows;
-        double low = 1e9;
-        double high = -1e9;
-        for (int row = 0; row < cells; row++) {
-            QJsonArray columns;
-            for (int column = 0; column < cells; column++) {
-                const QGeoCoordinate centre(south + (north - south) * (row + 0.5) / cells,
-                    west + (east - west) * (column + 0.5) / cells);
-                const int value = int(std::lround(height(centre)));
-                low = std::min(low, double(value));
-                high = std::max(high, double(value));
-                columns.append(value);
-            }
-            rows.append(columns);
-        }
-        const QJsonObject data {
-            { "bounds", QJsonObject { { "sw", QJsonArray { south, west } }, { "ne", QJsonArray { north, east } } } },
-            { "stats", QJsonObject { { "min", low }, { "max", high }, { "avg", (low + high) / 2 } } },
-            { "carpet", rows },
-        };
-        return QJsonDocument(QJsonObject { { "status", "success" }, { "data", data } }).toJson(QJsonDocument::Compact);
-    }
-
     TestHttpServer _server;
 };
 

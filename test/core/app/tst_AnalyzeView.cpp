@@ -178,17 +178,10 @@ void tst_AnalyzeView::_shoot(const QString& name)
     if (dir.isEmpty()) {
         return;
     }
-    QDir().mkpath(dir);
     for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
         _app.window->resize(size);
         QTRY_COMPARE(_app.window->size(), size);
-        for (int frame = 0; frame < 2; frame++) {
-            QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-            _app.window->update();
-            swapped.wait(500);
-        }
-        const QImage image = _app.window->grabWindow();
-        QVERIFY(image.save(QDir(dir).filePath(QStringLiteral("analyze-%1-%2.png").arg(name).arg(size.width()))));
+        QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("analyze-%1-%2").arg(name).arg(size.width())));
     }
     _app.window->resize(1280, 800);
 }

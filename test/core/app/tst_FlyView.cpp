@@ -108,11 +108,7 @@ void tst_FlyView::cleanup()
 {
     QMetaObject::invokeMethod(guided(), "cancel");
     // Drop-downs and the critical message box a test left open.
-    for (QObject* popup : _app.window->findChildren<QObject*>()) {
-        if (popup->inherits("QQuickPopup")) {
-            QMetaObject::invokeMethod(popup, "close");
-        }
-    }
+    FlyViewTest::closePopups(_app.window);
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
 }

@@ -26,7 +26,7 @@ private slots:
     void screens();
 
 private:
-    void _shoot(const QString& name);
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
     // A mission round a block, a fence about it and two rally points, near the flight.
     static void _givePlan(TestVehicleMission& plans);
     // Every indicator the tool bar shows ends inside the window.
@@ -59,30 +59,9 @@ void tst_FlyViewScreens::init()
 
 void tst_FlyViewScreens::cleanup()
 {
-    for (QObject* popup : _app.window->findChildren<QObject*>()) {
-        if (popup->inherits("QQuickPopup")) {
-            QMetaObject::invokeMethod(popup, "close");
-        }
-    }
+    FlyViewTest::closePopups(_app.window);
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
-}
-
-void tst_FlyViewScreens::_shoot(const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
-    // Two frames, so that what the last change started is drawn.
-    for (int frame = 0; frame < 2; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(500);
-    }
-    const QImage image = _app.window->grabWindow();
-    QVERIFY(!image.isNull());
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 void tst_FlyViewScreens::_givePlan(TestVehicleMission& plans)
@@ -194,11 +173,7 @@ void tst_FlyViewScreens::screens()
         QObject* status = FlyViewTest::find(_app.window, QStringLiteral("mainStatusIndicator"));
         QTRY_COMPARE(status->property("statusText").toString(), QStringLiteral("Not Ready"));
         // The critical text's own box closes; the operator opens the problem list.
-        for (QObject* popup : _app.window->findChildren<QObject*>()) {
-            if (popup->inherits("QQuickPopup")) {
-                QMetaObject::invokeMethod(popup, "close");
-            }
-        }
+        FlyViewTest::closePopups(_app.window);
         QVERIFY(QMetaObject::invokeMethod(status, "clicked"));
         QObject* popup = FlyViewTest::find(_app.window, QStringLiteral("mainStatusPopup"));
         QTRY_VERIFY(popup->property("opened").toBool());

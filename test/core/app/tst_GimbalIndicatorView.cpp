@@ -39,7 +39,7 @@ private:
     bool _openPopup();
     void _click(const QString& objectName);
     // Two frames, so that what the last change started is laid out and drawn.
-    void _settle();
+    void _settle() { FlyViewTest::settle(_app.window); }
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -118,15 +118,6 @@ bool tst_GimbalIndicatorView::_openPopup()
     QMetaObject::invokeMethod(indicator, "clicked");
     QObject* const popup = FlyViewTest::find(_app.window, QStringLiteral("gimbalPopup"));
     return popup && QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }, 3000);
-}
-
-void tst_GimbalIndicatorView::_settle()
-{
-    for (int frame = 0; frame < 2; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(500);
-    }
 }
 
 void tst_GimbalIndicatorView::_click(const QString& objectName)

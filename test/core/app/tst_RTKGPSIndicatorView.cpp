@@ -36,8 +36,8 @@ private:
     void _surveyIn(bool active, bool valid);
     // Opens the drop-down with its settings panel; false when something did not appear.
     bool _openSettings();
-    void _settle();
-    void _shoot(const QString& name);
+    void _settle() { FlyViewTest::settle(_app.window); }
+    void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
 
     FlyViewTest::App _app;
 };
@@ -60,11 +60,7 @@ void tst_RTKGPSIndicatorView::init()
 
 void tst_RTKGPSIndicatorView::cleanup()
 {
-    for (QObject* popup : _app.window->findChildren<QObject*>()) {
-        if (popup->inherits("QQuickPopup")) {
-            QMetaObject::invokeMethod(popup, "close");
-        }
-    }
+    FlyViewTest::closePopups(_app.window);
     facts()->resetSurveyIn();
     facts()->connected()->setRawValue(false);
 }
@@ -106,28 +102,6 @@ bool tst_RTKGPSIndicatorView::_openSettings()
         QMetaObject::invokeMethod(toggle, "clicked");
     }
     return QTest::qWaitFor([panel] { return panel->property("visible").toBool(); }, 3000);
-}
-
-void tst_RTKGPSIndicatorView::_settle()
-{
-    // Two frames, so that what the last change started is laid out and drawn.
-    for (int frame = 0; frame < 2; frame++) {
-        QSignalSpy swapped(_app.window, &QQuickWindow::frameSwapped);
-        _app.window->update();
-        swapped.wait(500);
-    }
-}
-
-void tst_RTKGPSIndicatorView::_shoot(const QString& name)
-{
-    _settle();
-    const QImage image = _app.window->grabWindow();
-    QVERIFY(!image.isNull());
-    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 void tst_RTKGPSIndicatorView::hiddenWithoutReceiver()

@@ -26,9 +26,11 @@
 
 namespace ParameterEditorTest {
 
-// The bring-up and the name reader are the parameter manager tests' own.
+// The bring-up, the name reader and the PARAM_SET reader are the parameter manager tests' own.
 using ParameterTest::connectVehicle;
 using ParameterTest::nameOf;
+using ParameterTest::ParamSet;
+using ParameterTest::paramSets;
 using ParameterTest::useTestTiming;
 
 constexpr int msgIdParamRequestRead = 20;
@@ -41,17 +43,7 @@ constexpr int msgIdParamMapRc = 50;
 inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links)
 {
     Vehicle* const vehicle = connectVehicle(testVehicle, links);
-    if (!vehicle) {
-        return nullptr;
-    }
-    ParameterManager* const parameters = vehicle->parameterManager();
-    QSignalSpy ready(parameters, &ParameterManager::parametersReadyChanged);
-    parameters->refreshallParameters(0);
-    if (!parameters->parametersReady() && !ready.wait(3000)) {
-        return nullptr;
-    }
-    testVehicle.clearReceived();
-    return vehicle;
+    return vehicle && ParameterTest::downloadParameters(testVehicle, vehicle) ? vehicle : nullptr;
 }
 
 struct FactSpec {
@@ -86,31 +78,6 @@ inline Fact* makeFact(int componentId, const FactSpec& spec)
     fact->setMetaData(metaData, false);
     fact->setRawValue(spec.value);
     return fact;
-}
-
-struct ParamSet {
-    QString name;
-    int component = 0;
-    int type = 0;
-    uint8_t bytes[4] = {};
-    float value = 0;
-};
-
-inline QList<ParamSet> paramSets(const TestVehicle& vehicle)
-{
-    QList<ParamSet> sets;
-    for (const TestVehicle::Frame& frame : vehicle.receivedOf(msgIdParamSet)) {
-        mavlink_param_set_t decoded {};
-        mavlink_decode_param_set(&frame.message, &decoded);
-        ParamSet set;
-        set.name = nameOf(decoded.param_id);
-        set.component = decoded.target_component;
-        set.type = decoded.param_type;
-        std::memcpy(set.bytes, &decoded.param_value, 4);
-        set.value = decoded.param_value;
-        sets.append(set);
-    }
-    return sets;
 }
 
 inline int32_t intOf(const ParamSet& set)
