@@ -83,11 +83,6 @@ GeoFenceController::~GeoFenceController()
     _clearShapes();
 }
 
-bool GeoFenceController::_offline() const
-{
-    return _masterController->offline();
-}
-
 void GeoFenceController::start(bool flyView)
 {
     _managerVehicleChanged(_masterController->managerVehicle());
@@ -339,11 +334,7 @@ void GeoFenceController::takeLoadedFence(GeoFenceController& loaded)
 
 void GeoFenceController::loadFromVehicle()
 {
-    if (_offline()) {
-        qCWarning(GeoFenceControllerLog) << "GeoFenceController::loadFromVehicle called while offline";
-    } else if (syncInProgress()) {
-        qCWarning(GeoFenceControllerLog) << "GeoFenceController::loadFromVehicle called while syncInProgress";
-    } else if (_geoFenceManager) {
+    if (_vehicleRequestAllowed(GeoFenceControllerLog(), "loadFromVehicle") && _geoFenceManager) {
         _loadRequested = true;
         _geoFenceManager->loadFromVehicle();
     }
@@ -363,7 +354,7 @@ void GeoFenceController::removeAll()
 
 bool GeoFenceController::showPlanFromManagerVehicle()
 {
-    if (_offline()) {
+    if (_masterController->offline()) {
         qCWarning(GeoFenceControllerLog) << "GeoFenceController::showPlanFromManagerVehicle called while offline";
         return true;
     }
@@ -422,11 +413,7 @@ void GeoFenceController::_setDirty()
 
 void GeoFenceController::sendToVehicle()
 {
-    if (_offline()) {
-        qCWarning(GeoFenceControllerLog) << "GeoFenceController::sendToVehicle called while offline";
-    } else if (syncInProgress()) {
-        qCWarning(GeoFenceControllerLog) << "GeoFenceController::sendToVehicle called while syncInProgress";
-    } else if (_geoFenceManager) {
+    if (_vehicleRequestAllowed(GeoFenceControllerLog(), "sendToVehicle") && _geoFenceManager) {
         // The altitude the operator set goes with the point; a point taken from the map has none.
         _geoFenceManager->sendToVehicle(breachReturnPointWithAltitude(), _polygons, _circles);
         setDirty(false);
@@ -435,11 +422,7 @@ void GeoFenceController::sendToVehicle()
 
 void GeoFenceController::removeAllFromVehicle()
 {
-    if (_offline()) {
-        qCWarning(GeoFenceControllerLog) << "GeoFenceController::removeAllFromVehicle called while offline";
-    } else if (syncInProgress()) {
-        qCWarning(GeoFenceControllerLog) << "GeoFenceController::removeAllFromVehicle called while syncInProgress";
-    } else if (_geoFenceManager) {
+    if (_vehicleRequestAllowed(GeoFenceControllerLog(), "removeAllFromVehicle") && _geoFenceManager) {
         _geoFenceManager->removeAll();
     }
 }
@@ -452,11 +435,6 @@ void GeoFenceController::setBreachReturnPoint(const QGeoCoordinate& breachReturn
     _breachReturnPoint = breachReturnPoint;
     setDirty(true);
     emit breachReturnPointChanged(breachReturnPoint);
-}
-
-void GeoFenceController::_updateContainsItems()
-{
-    emit containsItemsChanged(containsItems());
 }
 
 void GeoFenceController::_managerLoadComplete()
@@ -480,20 +458,6 @@ void GeoFenceController::_managerLoadComplete()
         emit loadComplete();
     }
     _loadRequested = false;
-}
-
-void GeoFenceController::_managerSendComplete(bool error)
-{
-    if (!error && _flyView) {
-        showPlanFromManagerVehicle();
-    }
-}
-
-void GeoFenceController::_managerRemoveAllComplete(bool error)
-{
-    if (!error) {
-        showPlanFromManagerVehicle();
-    }
 }
 
 GeoFenceController::ViewBox GeoFenceController::_viewBox(const QGeoCoordinate& topLeft, const QGeoCoordinate& bottomRight)

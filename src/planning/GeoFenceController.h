@@ -79,14 +79,10 @@ signals:
 private slots:
     void _setDirty();
     void _managerLoadComplete();
-    void _updateContainsItems();
-    void _managerSendComplete(bool error);
-    void _managerRemoveAllComplete(bool error);
     void _parametersReady();
     void _managerVehicleChanged(Vehicle* managerVehicle);
 
 private:
-    bool _offline() const;
     // The map view's half extents and centre, as the two add operations use them.
     struct ViewBox {
         double halfWidth = 0;

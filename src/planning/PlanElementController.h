@@ -15,6 +15,7 @@
 
 class PlanMasterController;
 class QJsonObject;
+class QLoggingCategory;
 
 class PlanElementController : public QObject
 {
@@ -53,7 +54,18 @@ signals:
     void syncInProgressChanged(bool syncInProgress);
     void dirtyChanged(bool dirty);
 
+protected slots:
+    void _updateContainsItems();
+    // The managers' answers that every part takes alike: after an upload the fly view shows what
+    // the vehicle now holds; after the vehicle's copy was removed the plan shows it (empty).
+    virtual void _managerSendComplete(bool error);
+    void _managerRemoveAllComplete(bool error);
+
 protected:
+    // False, with the warning "<class>::<operation> called while offline" (or "while
+    // syncInProgress"), when the master is offline or this part is in transfer.
+    bool _vehicleRequestAllowed(const QLoggingCategory& log, const char* operation) const;
+
     PlanMasterController* const _masterController;
     bool _flyView = false;
 };

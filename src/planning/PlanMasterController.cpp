@@ -293,6 +293,34 @@ void PlanMasterController::_loadRallyPointsComplete()
     _finishChain(tr("Plan download incomplete: %1 could not be read from the vehicle."));
 }
 
+QString PlanMasterController::uploadPreCheckTitle(int preCheckState)
+{
+    switch (preCheckState) {
+    case MissionController::SendToVehiclePreCheckStateActiveMission:
+        return tr("Send To Vehicle");
+    case MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch:
+        return tr("Plan Upload");
+    default:
+        return QString();
+    }
+}
+
+QString PlanMasterController::uploadPreCheckText(int preCheckState)
+{
+    switch (preCheckState) {
+    case MissionController::SendToVehiclePreCheckStateActiveMission:
+        return tr("Current mission must be paused prior to uploading a new Plan");
+    case MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch:
+        return tr("This Plan was created for a different firmware or vehicle type than the firmware/vehicle type of "
+                  "vehicle you are uploading to. ")
+            + tr("This can lead to errors or incorrect behavior. ")
+            + tr("It is recommended to recreate the Plan for the correct firmware/vehicle type.")
+            + QStringLiteral("\n\n") + tr("Click 'Ok' to upload the Plan anyway.");
+    default:
+        return QString();
+    }
+}
+
 bool PlanMasterController::sendToVehicle()
 {
     if (!_linkAllowsTransfer(tr("Upload not supported on high latency links."))) {

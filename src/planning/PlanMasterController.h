@@ -65,6 +65,13 @@ public:
     // action's own word ("Save", "Upload"). Empty while the plan is ready.
     Q_INVOKABLE QString notReadyForSaveTitle(const QString& operation) const;
     Q_INVOKABLE QString notReadyForSaveMessage(const QString& operation) const;
+    // The same for a readiness state (VisualMissionItem::ReadyForSaveState).
+    static QString notReadyForSaveTitle(int readyForSaveState, const QString& operation);
+    static QString notReadyForSaveMessage(int readyForSaveState, const QString& operation);
+    // What the operator is told for a MissionController::sendToVehiclePreCheck result other than Ok
+    // before an upload; empty where the upload goes on (or there is nothing to say).
+    Q_INVOKABLE static QString uploadPreCheckTitle(int preCheckState);
+    Q_INVOKABLE static QString uploadPreCheckText(int preCheckState);
     Q_INVOKABLE void showPlanFromManagerVehicle();
     Q_INVOKABLE void loadFromVehicle();
     // False when the upload did not start (no link, high latency, offline, a transfer running).

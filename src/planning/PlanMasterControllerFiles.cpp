@@ -190,12 +190,22 @@ QJsonDocument PlanMasterController::saveToJson()
 
 QString PlanMasterController::notReadyForSaveTitle(const QString& operation) const
 {
-    return readyForSaveState() == VisualMissionItem::ReadyForSave ? QString() : tr("Unable to %1").arg(operation);
+    return notReadyForSaveTitle(readyForSaveState(), operation);
 }
 
 QString PlanMasterController::notReadyForSaveMessage(const QString& operation) const
 {
-    switch (readyForSaveState()) {
+    return notReadyForSaveMessage(readyForSaveState(), operation);
+}
+
+QString PlanMasterController::notReadyForSaveTitle(int readyForSaveState, const QString& operation)
+{
+    return readyForSaveState == VisualMissionItem::ReadyForSave ? QString() : tr("Unable to %1").arg(operation);
+}
+
+QString PlanMasterController::notReadyForSaveMessage(int readyForSaveState, const QString& operation)
+{
+    switch (readyForSaveState) {
     case VisualMissionItem::NotReadyForSaveData:
         return tr("Plan has incomplete items. Complete all items and %1 again.").arg(operation);
     case VisualMissionItem::NotReadyForSaveTerrain:

@@ -100,7 +100,9 @@ void PlanToolBarStatistics::_currentItemChanged()
 
 VisualMissionItem* PlanToolBarStatistics::_currentItem() const
 {
-    return _missionController ? _item.data() : nullptr;
+    // The home position starts the mission: there is no leg into it.
+    VisualMissionItem* const item = _missionController ? _item.data() : nullptr;
+    return item && !item->homePosition() ? item : nullptr;
 }
 
 QString PlanToolBarStatistics::unknownText()
@@ -151,10 +153,20 @@ QString PlanToolBarStatistics::countText(int count)
     return count < 0 ? tr("N/A") : QString::number(count);
 }
 
+QString PlanToolBarStatistics::horizontalDistanceText(double meters, int decimals)
+{
+    return distanceIn(meters, decimals, false);
+}
+
+QString PlanToolBarStatistics::verticalDistanceText(double meters, int decimals)
+{
+    return distanceIn(meters, decimals, true);
+}
+
 QString PlanToolBarStatistics::altDifferenceText() const
 {
     const VisualMissionItem* const item = _currentItem();
-    return item ? distanceIn(item->altDifference(), 1, true) : unknownText();
+    return item ? verticalDistanceText(item->altDifference(), 1) : unknownText();
 }
 
 QString PlanToolBarStatistics::azimuthText() const
@@ -166,7 +178,7 @@ QString PlanToolBarStatistics::azimuthText() const
 QString PlanToolBarStatistics::distanceText() const
 {
     const VisualMissionItem* const item = _currentItem();
-    return item ? distanceIn(item->distance(), 1, false) : unknownText();
+    return item ? horizontalDistanceText(item->distance(), 1) : unknownText();
 }
 
 QString PlanToolBarStatistics::gradientText() const
@@ -187,12 +199,12 @@ QString PlanToolBarStatistics::headingText() const
 
 QString PlanToolBarStatistics::missionDistanceText() const
 {
-    return _missionController ? distanceIn(_missionController->missionDistance(), 0, false) : unknownText();
+    return _missionController ? horizontalDistanceText(_missionController->missionDistance(), 0) : unknownText();
 }
 
 QString PlanToolBarStatistics::missionMaxTelemetryText() const
 {
-    return _missionController ? distanceIn(_missionController->missionMaxTelemetry(), 0, false) : unknownText();
+    return _missionController ? horizontalDistanceText(_missionController->missionMaxTelemetry(), 0) : unknownText();
 }
 
 QString PlanToolBarStatistics::missionTimeText() const

@@ -4,7 +4,8 @@
 // selected item's leg (altitude difference, azimuth, distance from the previous item, gradient,
 // heading), the whole mission (distance, greatest telemetry distance, time) and the battery figures.
 // Distances are in the operator's units; a value not known reads "-.-", a negative battery figure
-// "N/A", no time "00:00:00".
+// "N/A", no time "00:00:00". The home item has no leg: its leg texts read "-.-" too. The rules
+// themselves are static, for any other caller of these texts.
 //
 // Threading: GUI thread only.
 
@@ -54,13 +55,20 @@ public:
 
     // The rules themselves, for any caller.
     static QString unknownText();
-    // "hh:mm:ss", from one day on after a two-digit day count; "00:00:00" for no time (0, negative, NaN).
+    // "hh:mm:ss" to the nearest second, from one day on after a two-digit day count; "00:00:00" for
+    // no time (0, negative, NaN).
     static QString timeText(double seconds);
-    // Whole degrees of the climb over the leg, " deg" after; 0 for a VTOL takeoff (command 84).
+    // Whole degrees of the climb over the leg, " deg" after: +-90 straight up or down (no distance),
+    // "-.-" where there is no slope to tell (no leg at all, an unknown figure); 0 for a VTOL takeoff
+    // (command 84), which climbs straight up whatever its leg.
     static QString gradientText(double altDifference, double distance, int command);
     // Whole degrees in 0 to 359.
     static QString angleText(double degrees);
+    // "N/A" for a negative count (not known).
     static QString countText(int count);
+    // Metres in the operator's horizontal or vertical distance units, the unit after.
+    static QString horizontalDistanceText(double meters, int decimals);
+    static QString verticalDistanceText(double meters, int decimals);
 
 signals:
     void missionControllerChanged();

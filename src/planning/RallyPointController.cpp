@@ -38,11 +38,6 @@ RallyPointController::~RallyPointController()
     _points.clearAndDeleteContents();
 }
 
-bool RallyPointController::_offline() const
-{
-    return _masterController->offline();
-}
-
 void RallyPointController::start(bool flyView)
 {
     _managerVehicleChanged(_masterController->managerVehicle());
@@ -170,11 +165,7 @@ void RallyPointController::takeLoadedPoints(RallyPointController& loaded)
 
 void RallyPointController::loadFromVehicle()
 {
-    if (_offline()) {
-        qCWarning(RallyPointControllerLog) << "RallyPointController::loadFromVehicle called while offline";
-    } else if (syncInProgress()) {
-        qCWarning(RallyPointControllerLog) << "RallyPointController::loadFromVehicle called while syncInProgress";
-    } else if (_rallyPointManager) {
+    if (_vehicleRequestAllowed(RallyPointControllerLog(), "loadFromVehicle") && _rallyPointManager) {
         _loadRequested = true;
         _rallyPointManager->loadFromVehicle();
     }
@@ -189,7 +180,7 @@ void RallyPointController::removeAll()
 
 bool RallyPointController::showPlanFromManagerVehicle()
 {
-    if (_offline()) {
+    if (_masterController->offline()) {
         qCWarning(RallyPointControllerLog) << "RallyPointController::showPlanFromManagerVehicle called while offline";
         return true;
     }
@@ -227,11 +218,7 @@ void RallyPointController::setDirty(bool dirty)
 
 void RallyPointController::sendToVehicle()
 {
-    if (_offline()) {
-        qCWarning(RallyPointControllerLog) << "RallyPointController::sendToVehicle called while offline";
-    } else if (syncInProgress()) {
-        qCWarning(RallyPointControllerLog) << "RallyPointController::sendToVehicle called while syncInProgress";
-    } else if (_rallyPointManager) {
+    if (_vehicleRequestAllowed(RallyPointControllerLog(), "sendToVehicle") && _rallyPointManager) {
         setDirty(false);
         QList<QGeoCoordinate> coordinates;
         for (int i = 0; i < _points.count(); i++) {
@@ -243,11 +230,7 @@ void RallyPointController::sendToVehicle()
 
 void RallyPointController::removeAllFromVehicle()
 {
-    if (_offline()) {
-        qCWarning(RallyPointControllerLog) << "RallyPointController::removeAllFromVehicle called while offline";
-    } else if (syncInProgress()) {
-        qCWarning(RallyPointControllerLog) << "RallyPointController::removeAllFromVehicle called while syncInProgress";
-    } else if (_rallyPointManager) {
+    if (_vehicleRequestAllowed(RallyPointControllerLog(), "removeAllFromVehicle") && _rallyPointManager) {
         _rallyPointManager->removeAll();
     }
 }
@@ -303,11 +286,6 @@ void RallyPointController::_setFirstPointCurrent()
     setCurrentRallyPoint(_points.count() > 0 ? _points[0] : nullptr);
 }
 
-void RallyPointController::_updateContainsItems()
-{
-    emit containsItemsChanged(containsItems());
-}
-
 void RallyPointController::_managerLoadComplete()
 {
     if (_rallyPointManager && (_flyView || _loadRequested || _points.count() == 0)) {
@@ -317,16 +295,3 @@ void RallyPointController::_managerLoadComplete()
     _loadRequested = false;
 }
 
-void RallyPointController::_managerSendComplete(bool error)
-{
-    if (!error && _flyView) {
-        showPlanFromManagerVehicle();
-    }
-}
-
-void RallyPointController::_managerRemoveAllComplete(bool error)
-{
-    if (!error) {
-        showPlanFromManagerVehicle();
-    }
-}

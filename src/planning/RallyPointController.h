@@ -63,14 +63,10 @@ signals:
 
 private slots:
     void _managerLoadComplete();
-    void _managerSendComplete(bool error);
-    void _managerRemoveAllComplete(bool error);
     void _setFirstPointCurrent();
-    void _updateContainsItems();
     void _managerVehicleChanged(Vehicle* managerVehicle);
 
 private:
-    bool _offline() const;
     // The list becomes these coordinates in one model reset, clean, the first point current.
     void _replacePoints(const QList<QGeoCoordinate>& coordinates);
     RallyPoint* _newPoint(const QGeoCoordinate& coordinate);

@@ -6,6 +6,8 @@
 #include "MissionController.h"
 #include "PlanItemTestFixture.h"
 
+#include <QtCore/QBuffer>
+
 namespace PlanItemTest {
 
 class ControllerContext : public TestPlanContext
@@ -39,6 +41,15 @@ inline QByteArray eastboundWaypointFile(const QGeoCoordinate& home, int count, d
                     .toLatin1();
     }
     return text;
+}
+
+// Reads a waypoint file's text into the controller as a file from disk would be read.
+inline bool loadWaypointText(MissionController& controller, const QByteArray& text, QString& errorString)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    return controller._loadTextFile(&buffer, errorString);
 }
 
 } // namespace PlanItemTest

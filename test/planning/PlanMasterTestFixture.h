@@ -9,6 +9,7 @@
 #include "MultiVehicleManager.h"
 #include "PlanItemTestFixture.h"
 #include "PlanManager.h"
+#include "PlanMasterController.h"
 #include "PlanVehicleServices.h"
 #include "SettingsManager.h"
 #include "TestVehicle.h"
@@ -43,6 +44,15 @@ inline void setOfflineVehicle(int firmwareClass, int vehicleClass)
     AppSettings* const settings = SettingsManager::instance()->appSettings();
     settings->offlineEditingFirmwareClass()->setRawValue(firmwareClass);
     settings->offlineEditingVehicleClass()->setRawValue(vehicleClass);
+}
+
+// A master as the plan view makes it (not the fly view's), started.
+inline std::unique_ptr<PlanMasterController> planViewMaster()
+{
+    auto master = std::make_unique<PlanMasterController>();
+    master->setFlyView(false);
+    master->start();
+    return master;
 }
 
 // A test vehicle linked over UDP, the active vehicle once connected; gone with the object.

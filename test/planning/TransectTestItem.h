@@ -47,7 +47,6 @@ public:
     }
 
     bool specifiesCoordinate() const override { return true; }
-    void save(QJsonArray& missionItems) override { missionItems.append(saveObject()); }
     bool load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString) override
     {
         setSequenceNumber(sequenceNumber);
@@ -58,6 +57,11 @@ public:
     QString patternName() const override { return QStringLiteral("Test Transects"); }
 
 protected:
+    void _writeJsonObject(QJsonObject& complexObject) override { _save(complexObject); }
+    bool _loadPresetObject(const QJsonObject& presetObject, QString& errorString) override
+    {
+        return loadObject(presetObject, true, errorString);
+    }
     void _rebuildTransectsPhase1() override
     {
         if (!_holdRebuild) {

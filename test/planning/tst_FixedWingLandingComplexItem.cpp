@@ -4,12 +4,10 @@
 // mission controller.
 #include "FixedWingLandingComplexItem.h"
 #include "JsonHelper.h"
-#include "MissionController.h"
-#include "MissionItem.h"
 #include "LandingTestTerrain.h"
-#include "PlanItemTestFixture.h"
+#include "MissionControllerTestFixture.h"
+#include "MissionItem.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
@@ -299,11 +297,8 @@ void tst_FixedWingLandingComplexItem::rawItemsFolded()
                             "4\t0\t3\t21\t0\t0\t0\t0\t47.0\t8.5\t0\t1\n";
     MissionController controller(_context.get(), false);
     controller.start();
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
     QString errorString;
-    QVERIFY2(controller._loadTextFile(&buffer, errorString), qPrintable(errorString));
+    QVERIFY2(loadWaypointText(controller, text, errorString), qPrintable(errorString));
     QCOMPARE(controller.visualItems()->count(), 3);
     auto* const item = controller.visualItems()->objectAt<FixedWingLandingComplexItem*>(2);
     QVERIFY(item);
@@ -315,10 +310,7 @@ void tst_FixedWingLandingComplexItem::rawItemsFolded()
     // Heights above the terrain stay raw items: folded, they would go back in another frame.
     QByteArray terrainText = text;
     terrainText.replace("3\t0\t3\t31", "3\t0\t10\t31").replace("4\t0\t3\t21", "4\t0\t10\t21");
-    QBuffer terrainBuffer;
-    terrainBuffer.setData(terrainText);
-    terrainBuffer.open(QIODevice::ReadOnly);
-    QVERIFY2(controller._loadTextFile(&terrainBuffer, errorString), qPrintable(errorString));
+    QVERIFY2(loadWaypointText(controller, terrainText, errorString), qPrintable(errorString));
     QCOMPARE(controller.visualItems()->count(), 5);
     QVERIFY(!controller.visualItems()->objectAt<FixedWingLandingComplexItem*>(4));
 }

@@ -75,9 +75,7 @@ void tst_GeoFenceController::init()
     _backend = std::make_unique<VehicleTestBackend>();
     PlanItemTest::installTerrainRecorder();
     setOfflineVehicle(12, 2);
-    _master = std::make_unique<PlanMasterController>();
-    _master->setFlyView(false);
-    _master->start();
+    _master = planViewMaster();
 }
 
 void tst_GeoFenceController::cleanup()

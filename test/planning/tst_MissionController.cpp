@@ -154,10 +154,7 @@ void tst_MissionController::_make(int autopilot, int mavType)
 
 bool tst_MissionController::_loadText(const QByteArray& text, QString& errorString)
 {
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
-    return _controller->_loadTextFile(&buffer, errorString);
+    return loadWaypointText(*_controller, text, errorString);
 }
 
 bool tst_MissionController::_loadMission(const QJsonObject& json, QString& errorString)

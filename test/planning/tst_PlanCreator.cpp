@@ -81,8 +81,6 @@ private slots:
     void oneStructureScanCreatorPerMaster();
 
 private:
-    std::unique_ptr<PlanMasterController> _planView();
-
     std::unique_ptr<VehicleTestBackend> _backend;
     std::unique_ptr<QTemporaryDir> _dir;
 };
@@ -104,14 +102,6 @@ void tst_PlanCreator::cleanup()
 {
     _dir.reset();
     _backend.reset();
-}
-
-std::unique_ptr<PlanMasterController> tst_PlanCreator::_planView()
-{
-    auto master = std::make_unique<PlanMasterController>();
-    master->setFlyView(false);
-    master->start();
-    return master;
 }
 
 void tst_PlanCreator::patternPlan_data()
@@ -141,7 +131,7 @@ void tst_PlanCreator::patternPlan()
     QFETCH(bool, wizardMode);
 
     setOfflineVehicle(12, vehicleClass);
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     PlanCreator* const planCreator = creatorNamed(*master, creator);
     QVERIFY(planCreator);
@@ -176,7 +166,7 @@ void tst_PlanCreator::patternPlan()
 
 void tst_PlanCreator::emptyPlanClearsEverything()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     master->saveToFile(_dir->filePath("before"));
     fillPlan(*master);
@@ -215,7 +205,7 @@ void tst_PlanCreator::creatorsByVehicleClass()
     QFETCH(QStringList, names);
 
     setOfflineVehicle(12, vehicleClass);
-    auto master = _planView();
+    auto master = planViewMaster();
     QCOMPARE(creatorNames(*master), names);
     const QStringList images { "/qmlimages/PlanCreator/BlankPlanCreator.png",
         "/qmlimages/PlanCreator/SurveyPlanCreator.png", "/qmlimages/PlanCreator/CorridorScanPlanCreator.png",
@@ -228,7 +218,7 @@ void tst_PlanCreator::creatorsByVehicleClass()
 
 void tst_PlanCreator::oneStructureScanCreatorPerMaster()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     QPointer<PlanCreator> structureScan = creatorNamed(*master, QStringLiteral("Structure Scan"));
     QVERIFY(structureScan);
     QSignalSpy listChanged(master.get(), &PlanMasterController::planCreatorsChanged);

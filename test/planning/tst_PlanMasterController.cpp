@@ -146,6 +146,10 @@ private slots:
     void saveFailureClearsCurrentFile();
     void saveChecksReadiness_data();
     void saveChecksReadiness();
+    void saveRefusalTexts_data();
+    void saveRefusalTexts();
+    void uploadPreCheckTexts_data();
+    void uploadPreCheckTexts();
     void loadRefusals_data();
     void loadRefusals();
     void waypointFileRemembersPlanPath();
@@ -167,8 +171,6 @@ private slots:
     void removeAllFromVehicleOnlySupported();
 
 private:
-    std::unique_ptr<PlanMasterController> _planView();
-
     std::unique_ptr<VehicleTestBackend> _backend;
     std::unique_ptr<QTemporaryDir> _dir;
 };
@@ -192,17 +194,9 @@ void tst_PlanMasterController::cleanup()
     _backend.reset();
 }
 
-std::unique_ptr<PlanMasterController> tst_PlanMasterController::_planView()
-{
-    auto master = std::make_unique<PlanMasterController>();
-    master->setFlyView(false);
-    master->start();
-    return master;
-}
-
 void tst_PlanMasterController::saveWritesHeader()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     QVERIFY(master->dirty());
     QSignalSpy fileChanged(master.get(), &PlanMasterController::currentPlanFileChanged);
@@ -224,7 +218,7 @@ void tst_PlanMasterController::saveWritesHeader()
 
 void tst_PlanMasterController::saveKeepsGivenExtension()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     master->saveToFile(_dir->filePath("b.backup.json"));
     QVERIFY(QFile::exists(_dir->filePath("b.backup.json")));
     QVERIFY(!QFile::exists(_dir->filePath("b.backup.json.plan")));
@@ -234,7 +228,7 @@ void tst_PlanMasterController::saveKeepsGivenExtension()
 
 void tst_PlanMasterController::saveFailureClearsCurrentFile()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     master->saveToFile(_dir->filePath("a"));
     const QString missing = _dir->filePath("no such dir/c.plan");
     master->saveToFile(missing);
@@ -262,7 +256,7 @@ void tst_PlanMasterController::saveChecksReadiness()
     QFETCH(QString, fault);
     QFETCH(QString, message);
 
-    auto master = _planView();
+    auto master = planViewMaster();
     MissionController* const mission = master->missionController();
     mission->settingsItem()->setCoordinate(here);
     auto* const waypoint
@@ -293,6 +287,62 @@ void tst_PlanMasterController::saveChecksReadiness()
         QCOMPARE(_backend->messages, QStringList { message.arg(QStringLiteral("Save")) });
         QVERIFY(master->dirty());
     }
+}
+
+void tst_PlanMasterController::saveRefusalTexts_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ready") << int(VisualMissionItem::ReadyForSave) << "Save"
+                           << ""
+                           << "";
+    QTest::newRow("incomplete save") << int(VisualMissionItem::NotReadyForSaveData) << "Save"
+                                     << "Unable to Save"
+                                     << "Plan has incomplete items. Complete all items and Save again.";
+    QTest::newRow("incomplete upload") << int(VisualMissionItem::NotReadyForSaveData) << "Upload"
+                                       << "Unable to Upload"
+                                       << "Plan has incomplete items. Complete all items and Upload again.";
+    QTest::newRow("terrain") << int(VisualMissionItem::NotReadyForSaveTerrain) << "Upload"
+                             << "Unable to Upload"
+                             << "Plan is waiting on terrain data from server for correct altitude values.";
+}
+
+void tst_PlanMasterController::saveRefusalTexts()
+{
+    QFETCH(int, state);
+    QFETCH(QString, operation);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QCOMPARE(PlanMasterController::notReadyForSaveTitle(state, operation), title);
+    QCOMPARE(PlanMasterController::notReadyForSaveMessage(state, operation), text);
+}
+
+void tst_PlanMasterController::uploadPreCheckTexts_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ok") << int(MissionController::SendToVehiclePreCheckStateOk) << ""
+                        << "";
+    QTest::newRow("active mission") << int(MissionController::SendToVehiclePreCheckStateActiveMission)
+                                    << "Send To Vehicle"
+                                    << "Current mission must be paused prior to uploading a new Plan";
+    QTest::newRow("other firmware or vehicle")
+        << int(MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch) << "Plan Upload"
+        << "This Plan was created for a different firmware or vehicle type than the firmware/vehicle type of "
+           "vehicle you are uploading to. This can lead to errors or incorrect behavior. It is recommended "
+           "to recreate the Plan for the correct firmware/vehicle type.\n\nClick 'Ok' to upload the Plan anyway.";
+}
+
+void tst_PlanMasterController::uploadPreCheckTexts()
+{
+    QFETCH(int, state);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QCOMPARE(PlanMasterController::uploadPreCheckTitle(state), title);
+    QCOMPARE(PlanMasterController::uploadPreCheckText(state), text);
 }
 
 void tst_PlanMasterController::loadRefusals_data()
@@ -342,7 +392,7 @@ void tst_PlanMasterController::loadRefusals()
     if (!bytes.contains("\"fileType\"")) {
         bytes = plan(goodHeader, bytes);
     }
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     master->saveToFile(_dir->filePath("shown.plan"));
     const QByteArray shown = shownPlan(*master);
@@ -370,7 +420,7 @@ void tst_PlanMasterController::waypointFileRemembersPlanPath()
     writeFile(waypoints,
         "KVX WPL 110\n0\t1\t0\t16\t0\t0\t0\t0\t47.3977\t8.5456\t400\t1\n"
         "1\t0\t3\t16\t0\t0\t0\t0\t47.3987\t8.5466\t30\t1\n");
-    auto master = _planView();
+    auto master = planViewMaster();
     QSignalSpy fileChanged(master.get(), &PlanMasterController::currentPlanFileChanged);
     QVERIFY(master->loadFromFile(waypoints));
     QCOMPARE(master->currentPlanFile(), dir + QStringLiteral("/Δx.plan"));
@@ -384,12 +434,12 @@ void tst_PlanMasterController::waypointFileRemembersPlanPath()
 
 void tst_PlanMasterController::roundTripIdenticalBytes()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     const QString first = _dir->filePath("first.plan");
     master->saveToFile(first);
 
-    auto other = _planView();
+    auto other = planViewMaster();
     QVERIFY(other->loadFromFile(first));
     QVERIFY(!other->dirty());
     QCOMPARE(other->geoFenceController()->polygons()->count(), 2);
@@ -410,7 +460,7 @@ void tst_PlanMasterController::olderFenceAndRallyAreNamed()
                     R"("geoFence":{"version":1,"polygon":[[1,2],[1,3],[2,3]]})")
                 .replace(R"("rallyPoints":{"version":2,"points":[]})",
                     R"("rallyPoints":{"version":1,"points":[[1,2,3]]})")));
-    auto master = _planView();
+    auto master = planViewMaster();
     QVERIFY(master->loadFromFile(path));
     QCOMPARE(_backend->messages.count(), 1);
     QVERIFY(_backend->messages.first().contains(QStringLiteral("geofence")));
@@ -432,7 +482,7 @@ void tst_PlanMasterController::planCreators()
     QFETCH(int, count);
 
     setOfflineVehicle(12, vehicleClass);
-    auto master = _planView();
+    auto master = planViewMaster();
     QVERIFY(master->planCreators());
     QCOMPARE(master->planCreators()->count(), count);
     // The class changes under the plan: the structure scan template goes and comes back.
@@ -453,7 +503,7 @@ void tst_PlanMasterController::flyViewStartOfflineClearsPlan()
 
 void tst_PlanMasterController::vehicleConnectsCleanPlan()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     master->saveToFile(_dir->filePath("clean"));
     QVERIFY(!master->dirty());
@@ -472,7 +522,7 @@ void tst_PlanMasterController::vehicleConnectsCleanPlan()
 
 void tst_PlanMasterController::vehicleConnectsDirtyPlanPrompts()
 {
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     const QByteArray shown = master->saveToJson().toJson();
     QSignalSpy prompt(master.get(), &PlanMasterController::promptForPlanUsageOnVehicleChange);
@@ -490,7 +540,7 @@ void tst_PlanMasterController::vehicleConnectsDirtyPlanPrompts()
 
 void tst_PlanMasterController::onlineLoadMarksDirty()
 {
-    auto source = _planView();
+    auto source = planViewMaster();
     fillPlan(*source);
     const QString path = _dir->filePath("p.plan");
     source->saveToFile(path);
@@ -498,7 +548,7 @@ void tst_PlanMasterController::onlineLoadMarksDirty()
 
     OnlineVehicle online;
     QVERIFY(online.vehicle);
-    auto master = _planView();
+    auto master = planViewMaster();
     QVERIFY(!master->offline());
     QVERIFY(master->loadFromFile(path));
     QVERIFY(master->dirty());
@@ -511,7 +561,7 @@ void tst_PlanMasterController::highLatencyRefuses()
 {
     OnlineVehicle online(12, 2, capabilitiesAll, true);
     QVERIFY(online.vehicle);
-    auto master = _planView();
+    auto master = planViewMaster();
     QVERIFY(!master->offline());
     QVERIFY(!master->sendToVehicle());
     master->loadFromVehicle();
@@ -535,7 +585,7 @@ void tst_PlanMasterController::uploadWithoutFenceOrRally()
 {
     OnlineVehicle online(12, 2, capabilityMissionInt | capabilityMavlink2);
     QVERIFY(online.vehicle);
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     QVERIFY(!master->geoFenceController()->supported());
     QVERIFY(master->sendToVehicle());
@@ -551,7 +601,7 @@ void tst_PlanMasterController::uploadAndDownloadCompareEqual()
 {
     OnlineVehicle online;
     QVERIFY(online.vehicle);
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     QVERIFY(master->sendToVehicle());
     QTRY_COMPARE_WITH_TIMEOUT(online.testVehicle.mission().uploadsCompleted(2), 1, 5000);
@@ -566,7 +616,7 @@ void tst_PlanMasterController::uploadAndDownloadCompareEqual()
     master->geoFenceController()->save(sentFence);
     master->rallyPointController()->save(sentRally);
 
-    auto reader = _planView();
+    auto reader = planViewMaster();
     QSignalSpy rallyLoaded(reader->rallyPointController(), &RallyPointController::loadComplete);
     reader->loadFromVehicle();
     QVERIFY(rallyLoaded.wait(5000));
@@ -593,7 +643,7 @@ void tst_PlanMasterController::failedPartMarksDirtyAndIsNamed()
     OnlineVehicle online;
     QVERIFY(online.vehicle);
     online.testVehicle.mission().refuse(1, 0, 1); // MAV_MISSION_ERROR on the first fence item
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     QVERIFY(master->sendToVehicle());
     // The chain goes on to the rally points.
@@ -610,7 +660,7 @@ void tst_PlanMasterController::failedPartMarksDirtyAndIsNamed()
 
 void tst_PlanMasterController::sendPlanFile()
 {
-    auto source = _planView();
+    auto source = planViewMaster();
     fillPlan(*source);
     const QString path = _dir->filePath("send.plan");
     source->saveToFile(path);
@@ -648,7 +698,7 @@ void tst_PlanMasterController::removeAllFromVehicleOnlySupported()
     OnlineVehicle online(12, 2, capabilityMissionInt | capabilityMavlink2 | capabilityRally);
     QVERIFY(online.vehicle);
     online.testVehicle.mission().items(1).append(TestVehicleMission::Item());
-    auto master = _planView();
+    auto master = planViewMaster();
     fillPlan(*master);
     const int clearsBefore = online.testVehicle.receivedOf(45).count(); // MISSION_CLEAR_ALL
     master->removeAllFromVehicle();

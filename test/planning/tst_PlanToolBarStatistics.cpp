@@ -1,5 +1,5 @@
-// The texts of the plan view's toolbar statistics: the time, gradient, angle and count rules, and
-// the texts bound in a real QML engine to a plan master's mission as items are added, selected and
+// The texts of the plan view's toolbar statistics: the time, gradient, angle, count and distance
+// rules, and the texts bound in a real QML engine to a plan master's mission as items are added, selected and
 // the operator's units change.
 #include "MissionController.h"
 #include "MissionSettingsItem.h"
@@ -36,6 +36,12 @@ private slots:
     void timeText();
     void legText_data();
     void legText();
+    void angleText_data();
+    void angleText();
+    void countText_data();
+    void countText();
+    void distanceText_data();
+    void distanceText();
     void boundToMission();
     void takeoffGradient_data();
     void takeoffGradient();
@@ -91,6 +97,11 @@ void tst_PlanToolBarStatistics::timeText_data()
     QTest::newRow("just under a day") << 86399.0 << "23:59:59";
     QTest::newRow("one day") << 86400.0 << "01 days 00:00:00";
     QTest::newRow("days and hours") << 12.0 * 86400 + 3723 << "12 days 01:02:03";
+    QTest::newRow("fraction below half dropped") << 59.4 << "00:00:59";
+    QTest::newRow("fraction rounded up") << 59.9 << "00:01:00";
+    QTest::newRow("hours and minutes") << 3.0 * 3600 + 25 * 60 + 7 << "03:25:07";
+    QTest::newRow("days, an hour, a minute") << 12 * 86400.0 + 3661 << "12 days 01:01:01";
+    QTest::newRow("endless") << qInf() << "00:00:00";
 }
 
 void tst_PlanToolBarStatistics::timeText()
@@ -114,6 +125,12 @@ void tst_PlanToolBarStatistics::legText_data()
     QTest::newRow("VTOL takeoff, unknown leg") << qQNaN() << qQNaN() << 84 << "0 deg";
     QTest::newRow("no leg") << 0.0 << 0.0 << 16 << "-.-";
     QTest::newRow("altitude unknown") << qQNaN() << 100.0 << 16 << "-.-";
+    QTest::newRow("climb 45") << 100.0 << 100.0 << 16 << "45 deg";
+    QTest::newRow("shallow descent") << -10.0 << 100.0 << 16 << "-6 deg";
+    QTest::newRow("level") << 0.0 << 250.0 << 16 << "0 deg";
+    QTest::newRow("straight down") << -30.0 << 0.0 << 21 << "-90 deg";
+    QTest::newRow("VTOL takeoff with a leg") << 30.0 << 50.0 << 84 << "0 deg";
+    QTest::newRow("distance unknown") << 10.0 << qQNaN() << 16 << "-.-";
 }
 
 void tst_PlanToolBarStatistics::legText()
@@ -123,6 +140,68 @@ void tst_PlanToolBarStatistics::legText()
     QFETCH(int, command);
     QFETCH(QString, gradient);
     QCOMPARE(PlanToolBarStatistics::gradientText(altDifference, distance, command), gradient);
+}
+
+void tst_PlanToolBarStatistics::angleText_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("rounded up to north") << 359.6 << "0";
+    QTest::newRow("negative") << -90.2 << "270";
+    QTest::newRow("more than a turn") << 725.0 << "5";
+    QTest::newRow("not known") << qQNaN() << "-.-";
+}
+
+void tst_PlanToolBarStatistics::angleText()
+{
+    QFETCH(double, degrees);
+    QFETCH(QString, text);
+    QCOMPARE(PlanToolBarStatistics::angleText(degrees), text);
+}
+
+void tst_PlanToolBarStatistics::countText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("not known") << -1 << "N/A";
+    QTest::newRow("far negative") << -7 << "N/A";
+    QTest::newRow("none") << 0 << "0";
+    QTest::newRow("two") << 2 << "2";
+}
+
+void tst_PlanToolBarStatistics::countText()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(PlanToolBarStatistics::countText(count), text);
+}
+
+void tst_PlanToolBarStatistics::distanceText_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<double>("meters");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    // Metric: init() sets the operator's units to metres.
+    QTest::newRow("one decimal") << false << 1234.56 << 1 << "1234.6 m";
+    QTest::newRow("whole units") << false << 1234.56 << 0 << "1235 m";
+    QTest::newRow("vertical, negative") << true << -3.26 << 1 << "-3.3 m";
+    QTest::newRow("not known") << false << qQNaN() << 0 << "-.-";
+    QTest::newRow("vertical, endless") << true << qInf() << 1 << "-.-";
+}
+
+void tst_PlanToolBarStatistics::distanceText()
+{
+    QFETCH(bool, vertical);
+    QFETCH(double, meters);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(vertical ? PlanToolBarStatistics::verticalDistanceText(meters, decimals)
+                      : PlanToolBarStatistics::horizontalDistanceText(meters, decimals),
+        text);
 }
 
 void tst_PlanToolBarStatistics::_load()
@@ -184,6 +263,12 @@ void tst_PlanToolBarStatistics::boundToMission()
     // Another item selected: its own leg.
     mission->setCurrentPlanViewSeqNum(1, true);
     QTRY_COMPARE(_text("distance"), QString("0.0 m"));
+    QCOMPARE(_text("gradient"), QString("-.-"));
+
+    // The home position has no leg into it.
+    mission->setCurrentPlanViewSeqNum(0, true);
+    QTRY_COMPARE(_text("altDifference"), QString("-.-"));
+    QCOMPARE(_text("distance"), QString("-.-"));
     QCOMPARE(_text("gradient"), QString("-.-"));
 
     // The operator's units follow at once.

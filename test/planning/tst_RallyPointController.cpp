@@ -67,9 +67,7 @@ void tst_RallyPointController::_make(int firmwareClass, int vehicleClass)
 {
     _master.reset();
     setOfflineVehicle(firmwareClass, vehicleClass);
-    _master = std::make_unique<PlanMasterController>();
-    _master->setFlyView(false);
-    _master->start();
+    _master = planViewMaster();
 }
 
 void tst_RallyPointController::load_data()

@@ -1,15 +1,13 @@
 // The VTOL landing pattern: its leg starts at the plan view's transition distance, it ends in a
 // NAV_VTOL_LAND (yaw NaN) that the scan alone recognises, it flies level to the landing point and
 // descends vertically, and it reads and writes "vtolLandingPattern" version 1.
-#include "MissionController.h"
-#include "MissionItem.h"
 #include "LandingTestTerrain.h"
-#include "PlanItemTestFixture.h"
+#include "MissionControllerTestFixture.h"
+#include "MissionItem.h"
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
 #include "VTOLLandingComplexItem.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
@@ -260,11 +258,8 @@ void tst_VTOLLandingComplexItem::rawItemsFolded()
                             "4\t0\t3\t85\t0\t0\t0\tnan\t47.0\t8.5\t0\t1\n";
     MissionController controller(_context.get(), false);
     controller.start();
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
     QString errorString;
-    QVERIFY2(controller._loadTextFile(&buffer, errorString), qPrintable(errorString));
+    QVERIFY2(loadWaypointText(controller, text, errorString), qPrintable(errorString));
     QCOMPARE(controller.visualItems()->count(), 3);
     auto* const item = controller.visualItems()->objectAt<VTOLLandingComplexItem*>(2);
     QVERIFY(item);
@@ -274,10 +269,7 @@ void tst_VTOLLandingComplexItem::rawItemsFolded()
     // A yaw of 0 is not what the pattern sends: the items stay as they are.
     QByteArray withYaw = text;
     withYaw.replace("85\t0\t0\t0\tnan", "85\t0\t0\t0\t0");
-    QBuffer yawBuffer;
-    yawBuffer.setData(withYaw);
-    yawBuffer.open(QIODevice::ReadOnly);
-    QVERIFY2(controller._loadTextFile(&yawBuffer, errorString), qPrintable(errorString));
+    QVERIFY2(loadWaypointText(controller, withYaw, errorString), qPrintable(errorString));
     QCOMPARE(controller.visualItems()->count(), 5);
 }
 

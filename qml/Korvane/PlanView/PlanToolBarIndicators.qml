@@ -7,18 +7,17 @@ import Korvane.Controls
 import Korvane.ScreenTools
 
 // The mission statistics of the plan view's tool bar: the selected waypoint's legs, the whole
-// mission's distance, telemetry range and time, and the batteries it needs. The texts come from
-// PlanViewSupport; unknown values read "-.-".
+// mission's distance, telemetry range and time, and the batteries it needs. The texts and when the
+// battery figures show come from PlanToolBarStatistics.
 Item {
     id: root
 
     property var missionController: null
 
-    readonly property var _item: missionController ? missionController.currentPlanViewItem : null
-    readonly property bool _itemStats: _item !== null && !_item.homePosition
-    readonly property string _unknown: "-.-"
-    // The vehicle gave battery figures (the controller then marks a change point).
-    readonly property bool _batteries: missionController ? missionController.batteryChangePoint >= 0 : false
+    PlanToolBarStatistics {
+        id: _stats
+        missionController: root.missionController
+    }
 
     implicitWidth: _row.implicitWidth
 
@@ -36,27 +35,27 @@ Item {
             KVXLabel { text: qsTr("Alt diff:") }
             KVXLabel {
                 objectName: "statAltDiff"
-                text: root._itemStats ? PlanViewSupport.verticalDistanceText(root._item.altDifference, 1) : root._unknown
+                text: _stats.altDifferenceText
             }
             KVXLabel { text: qsTr("Azimuth:") }
             KVXLabel {
                 objectName: "statAzimuth"
-                text: root._itemStats ? PlanViewSupport.headingText(root._item.azimuth) : root._unknown
+                text: _stats.azimuthText
             }
             KVXLabel { text: qsTr("Dist prev WP:") }
             KVXLabel {
                 objectName: "statDistance"
-                text: root._itemStats ? PlanViewSupport.horizontalDistanceText(root._item.distance, 1) : root._unknown
+                text: _stats.distanceText
             }
             KVXLabel { text: qsTr("Gradient:") }
             KVXLabel {
                 objectName: "statGradient"
-                text: root._itemStats ? PlanViewSupport.gradientText(root._item) : root._unknown
+                text: _stats.gradientText
             }
             KVXLabel { text: qsTr("Heading:") }
             KVXLabel {
                 objectName: "statHeading"
-                text: root._itemStats ? PlanViewSupport.headingText(root._item.missionVehicleYaw) : root._unknown
+                text: _stats.headingText
             }
         }
 
@@ -69,22 +68,22 @@ Item {
             KVXLabel { text: qsTr("Distance:") }
             KVXLabel {
                 objectName: "statMissionDistance"
-                text: root.missionController ? PlanViewSupport.horizontalDistanceText(root.missionController.missionDistance, 0) : root._unknown
+                text: _stats.missionDistanceText
             }
             KVXLabel { text: qsTr("Max telem dist:") }
             KVXLabel {
                 objectName: "statMaxTelemetry"
-                text: root.missionController ? PlanViewSupport.horizontalDistanceText(root.missionController.missionMaxTelemetry, 0) : root._unknown
+                text: _stats.missionMaxTelemetryText
             }
             KVXLabel { text: qsTr("Time:") }
             KVXLabel {
                 objectName: "statMissionTime"
-                text: root.missionController ? PlanViewSupport.missionTimeText(root.missionController.missionTime) : root._unknown
+                text: _stats.missionTimeText
             }
         }
 
         GridLayout {
-            visible: root._batteries
+            visible: _stats.batteryStatisticsAvailable
             columns: 2
             rowSpacing: 0
             columnSpacing: ScreenTools.defaultFontPixelWidth
@@ -93,7 +92,7 @@ Item {
             KVXLabel { text: qsTr("Batteries required:") }
             KVXLabel {
                 objectName: "statBatteries"
-                text: root.missionController ? PlanViewSupport.batteriesText(root.missionController.batteriesRequired) : root._unknown
+                text: _stats.batteriesRequiredText
             }
         }
     }

@@ -99,12 +99,11 @@ Item {
 
     // "" when the plan may go on; else the refusal is shown.
     function _refusedForSave(operation) {
-        var state = _planMaster.readyForSaveState()
-        var title = PlanViewSupport.saveRefusalTitle(state, operation)
+        var title = _planMaster.notReadyForSaveTitle(operation)
         if (title === "") {
             return false
         }
-        message(title, PlanViewSupport.saveRefusalText(state, operation))
+        message(title, _planMaster.notReadyForSaveMessage(operation))
         return true
     }
 
@@ -117,15 +116,15 @@ Item {
             _planMaster.sendToVehicle()
             return
         }
-        var title = PlanViewSupport.uploadPreCheckTitle(check)
+        var title = _planMaster.uploadPreCheckTitle(check)
         if (title === "") {
             return
         }
         if (check === MissionController.SendToVehiclePreCheckStateFirwmareVehicleMismatch) {
-            message(title, PlanViewSupport.uploadPreCheckText(check), Dialog.Ok | Dialog.Cancel,
+            message(title, _planMaster.uploadPreCheckText(check), Dialog.Ok | Dialog.Cancel,
                     function() { _planMaster.sendToVehicle() })
         } else {
-            message(title, PlanViewSupport.uploadPreCheckText(check))
+            message(title, _planMaster.uploadPreCheckText(check))
         }
     }
 

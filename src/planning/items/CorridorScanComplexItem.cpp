@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* typeKey = "type";
 constexpr const char* complexItemTypeKey = "complexItemType";
-constexpr const char* complexItemTypeValue = "ComplexItem";
 constexpr const char* corridorWidthKey = "CorridorWidth";
 constexpr const char* entryPointKey = "EntryPoint";
 constexpr const char* polylineKey = "polyline";
@@ -215,35 +214,9 @@ void CorridorScanComplexItem::_recalcCameraShots()
     emit cameraShotsChanged();
 }
 
-void CorridorScanComplexItem::save(QJsonArray& planItems)
-{
-    QJsonObject complexObject;
-    _writeJsonObject(complexObject);
-    planItems.append(complexObject);
-}
-
-void CorridorScanComplexItem::savePreset(const QString& name)
-{
-    QJsonObject presetObject;
-    _writeJsonObject(presetObject);
-    _savePresetJson(name, presetObject);
-}
-
-void CorridorScanComplexItem::loadPreset(const QString& name)
-{
-    QString errorString;
-    if (!_loadFromObject(_loadPresetJson(name), 0, errorString, true)) {
-        _reportPresetLoadFailure(name, errorString);
-    }
-    _rebuildTransects();
-}
-
 void CorridorScanComplexItem::_writeJsonObject(QJsonObject& complexObject)
 {
-    _save(complexObject);
-    complexObject[key(JsonHelper::jsonVersionKey)] = jsonVersion;
-    complexObject[key(typeKey)] = key(complexItemTypeValue);
-    complexObject[key(complexItemTypeKey)] = jsonComplexItemTypeValue;
+    _saveWithHeader(complexObject, jsonVersion, jsonComplexItemTypeValue);
     complexObject[key(corridorWidthKey)] = _corridorWidthFact->rawValue().toDouble();
     complexObject[key(entryPointKey)] = _entryPointIndex;
     _corridorPolyline.writeJson(complexObject);
@@ -252,6 +225,11 @@ void CorridorScanComplexItem::_writeJsonObject(QJsonObject& complexObject)
 bool CorridorScanComplexItem::load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString)
 {
     return _loadFromObject(complexObject, sequenceNumber, errorString, false);
+}
+
+bool CorridorScanComplexItem::_loadPresetObject(const QJsonObject& presetObject, QString& errorString)
+{
+    return _loadFromObject(presetObject, 0, errorString, true);
 }
 
 // Everything is checked before anything is set, so a refused object leaves the settings alone.
@@ -282,25 +260,17 @@ bool CorridorScanComplexItem::_loadFromObject(
         return false;
     }
 
-    _holdRebuild = !forPresets;
-    if (!_load(complexObject, forPresets, errorString)) {
-        _holdRebuild = false;
-        return false;
-    }
-    if (!forPresets) {
-        setSequenceNumber(sequenceNumber);
-        _corridorPolyline.clear();
-        _corridorPolyline.appendVertices(polyline.coordinateList());
-        _corridorPolyline.setDirty(false);
-    }
-    _corridorWidthFact->setRawValue(complexObject.value(key(corridorWidthKey)).toDouble());
-    _entryPointIndex = complexObject.value(key(entryPointKey)).toInt();
-    _holdRebuild = false;
-    if (!forPresets) {
-        _recalcComplexDistance();
-        if (_cameraShots == 0) {
-            _recalcCameraShots();
+    const bool loaded = _loadHoldingRebuild(complexObject, sequenceNumber, forPresets, errorString, [&] {
+        if (!forPresets) {
+            _corridorPolyline.clear();
+            _corridorPolyline.appendVertices(polyline.coordinateList());
+            _corridorPolyline.setDirty(false);
         }
+        _corridorWidthFact->setRawValue(complexObject.value(key(corridorWidthKey)).toDouble());
+        _entryPointIndex = complexObject.value(key(entryPointKey)).toInt();
+    });
+    if (loaded && !forPresets) {
+        _recalcLoadedStatistics();
     }
-    return true;
+    return loaded;
 }

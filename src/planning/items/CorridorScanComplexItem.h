@@ -37,15 +37,12 @@ public:
     QString commandDescription() const override;
     QString commandName() const override;
     QString abbreviation() const override;
-    void save(QJsonArray& planItems) override;
     QString mapVisualQML() const override { return QStringLiteral("CorridorScanMapVisual.qml"); }
     double additionalTimeDelay() const override { return 0; }
 
     // ComplexMissionItem
     QString patternName() const override { return name; }
     bool load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString) override;
-    void loadPreset(const QString& name) override;
-    void savePreset(const QString& name) override;
     QString presetsSettingsGroup() const override { return settingsGroup; }
 
     double timeBetweenShots() const override;
@@ -63,7 +60,8 @@ private:
     double _corridorTransectSpacing() const;
     int _corridorTransectCount() const;
     static void _reverseTransect(QList<CoordInfo_t>& transect);
-    void _writeJsonObject(QJsonObject& complexObject);
+    void _writeJsonObject(QJsonObject& complexObject) override;
+    bool _loadPresetObject(const QJsonObject& presetObject, QString& errorString) override;
     bool _loadFromObject(const QJsonObject& complexObject, int sequenceNumber, QString& errorString, bool forPresets);
 
     KVXMapPolyline _corridorPolyline;

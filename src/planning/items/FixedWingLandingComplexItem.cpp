@@ -25,24 +25,12 @@ const QString FixedWingLandingComplexItem::name
     = QCoreApplication::translate("FixedWingLandingComplexItem", "Fixed Wing Landing");
 
 FixedWingLandingComplexItem::FixedWingLandingComplexItem(PlanItemContext* masterController, bool flyView)
-    : LandingComplexItem(masterController, flyView)
-    , _metaDataMap(FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/FWLandingPattern.FactMetaData.json"), this))
-    , _landingDistanceFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingDistance")))
-    , _finalApproachAltitudeFact(settingsGroup, _metaDataMap.value(QStringLiteral("FinalApproachAltitude")))
-    , _useDoChangeSpeedFact(settingsGroup, _metaDataMap.value(QStringLiteral("UseDoChangeSpeed")))
-    , _finalApproachSpeedFact(settingsGroup, _metaDataMap.value(QStringLiteral("FinalApproachSpeed")))
-    , _loiterRadiusFact(settingsGroup, _metaDataMap.value(QStringLiteral("LoiterRadius")))
-    , _loiterClockwiseFact(settingsGroup, _metaDataMap.value(QStringLiteral("LoiterClockwise")))
-    , _landingHeadingFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingHeading")))
-    , _landingAltitudeFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingAltitude")))
+    : LandingComplexItem(
+        masterController, flyView, QStringLiteral(":/json/FWLandingPattern.FactMetaData.json"), settingsGroup)
     , _glideSlopeFact(settingsGroup, _metaDataMap.value(QStringLiteral("GlideSlope")))
-    , _useLoiterToAltFact(settingsGroup, _metaDataMap.value(QStringLiteral("UseLoiterToAlt")))
-    , _stopTakingPhotosFact(settingsGroup, _metaDataMap.value(QStringLiteral("StopTakingPhotos")))
-    , _stopTakingVideoFact(settingsGroup, _metaDataMap.value(QStringLiteral("StopTakingVideo")))
     , _valueSetIsDistanceFact(settingsGroup, _metaDataMap.value(QStringLiteral("ValueSetIsDistance")))
 {
     _editorQml = QStringLiteral("qrc:/qml/FWLandingPatternEditor.qml");
-    _isIncomplete = false;
     _init();
 
     connect(&_glideSlopeFact, &Fact::valueChanged, this, &FixedWingLandingComplexItem::_glideSlopeChanged);
@@ -69,10 +57,7 @@ bool FixedWingLandingComplexItem::scanForItems(
 
 bool FixedWingLandingComplexItem::isLandItem(const MissionItem& missionItem)
 {
-    return missionItem.command() == mavCmdNavLand
-        && (missionItem.frame() == mavFrameGlobalRelativeAlt || missionItem.frame() == mavFrameGlobal)
-        && missionItem.param1() == 0 && missionItem.param2() == 0 && missionItem.param3() == 0
-        && (missionItem.param4() == 0 || missionItem.param4() == 1);
+    return _isPatternLandItem(missionItem, mavCmdNavLand) && (missionItem.param4() == 0 || missionItem.param4() == 1);
 }
 
 void FixedWingLandingComplexItem::moveLandingPosition(const QGeoCoordinate& coordinate)

@@ -33,18 +33,6 @@ public:
     // Moves the whole pattern: heading and distance are kept.
     Q_INVOKABLE void moveLandingPosition(const QGeoCoordinate& coordinate);
 
-    Fact* finalApproachAltitude() override { return &_finalApproachAltitudeFact; }
-    Fact* useDoChangeSpeed() override { return &_useDoChangeSpeedFact; }
-    Fact* finalApproachSpeed() override { return &_finalApproachSpeedFact; }
-    Fact* loiterRadius() override { return &_loiterRadiusFact; }
-    Fact* loiterClockwise() override { return &_loiterClockwiseFact; }
-    Fact* landingAltitude() override { return &_landingAltitudeFact; }
-    Fact* landingDistance() override { return &_landingDistanceFact; }
-    Fact* landingHeading() override { return &_landingHeadingFact; }
-    Fact* useLoiterToAlt() override { return &_useLoiterToAltFact; }
-    Fact* stopTakingPhotos() override { return &_stopTakingPhotosFact; }
-    Fact* stopTakingVideo() override { return &_stopTakingVideoFact; }
-
     QString patternName() const override { return name; }
     bool load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString) override;
     void save(QJsonArray& missionItems) override;
@@ -63,18 +51,6 @@ private:
     MissionItem* _createLandItem(
         int seqNum, bool altRel, double lat, double lon, double alt, QObject* parent) override;
 
-    FactMetaDataMap _metaDataMap; // children: this item's own copy
-    Fact _landingDistanceFact;
-    Fact _finalApproachAltitudeFact;
-    Fact _useDoChangeSpeedFact;
-    Fact _finalApproachSpeedFact;
-    Fact _loiterRadiusFact;
-    Fact _loiterClockwiseFact;
-    Fact _landingHeadingFact;
-    Fact _landingAltitudeFact;
     Fact _glideSlopeFact;
-    Fact _useLoiterToAltFact;
-    Fact _stopTakingPhotosFact;
-    Fact _stopTakingVideoFact;
     Fact _valueSetIsDistanceFact;
 };

@@ -100,8 +100,21 @@ std::optional<bool> approachKind(const MissionItem* item, int frame, bool ardupi
 
 } // namespace
 
-LandingComplexItem::LandingComplexItem(PlanItemContext* masterController, bool flyView)
+LandingComplexItem::LandingComplexItem(
+    PlanItemContext* masterController, bool flyView, const QString& metaDataFile, const char* settingsGroup)
     : ComplexMissionItem(masterController, flyView)
+    , _metaDataMap(FactMetaData::createMapFromJsonFile(metaDataFile, this))
+    , _landingDistanceFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingDistance")))
+    , _finalApproachAltitudeFact(settingsGroup, _metaDataMap.value(QStringLiteral("FinalApproachAltitude")))
+    , _useDoChangeSpeedFact(settingsGroup, _metaDataMap.value(QStringLiteral("UseDoChangeSpeed")))
+    , _finalApproachSpeedFact(settingsGroup, _metaDataMap.value(QStringLiteral("FinalApproachSpeed")))
+    , _loiterRadiusFact(settingsGroup, _metaDataMap.value(QStringLiteral("LoiterRadius")))
+    , _loiterClockwiseFact(settingsGroup, _metaDataMap.value(QStringLiteral("LoiterClockwise")))
+    , _landingHeadingFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingHeading")))
+    , _landingAltitudeFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingAltitude")))
+    , _useLoiterToAltFact(settingsGroup, _metaDataMap.value(QStringLiteral("UseLoiterToAlt")))
+    , _stopTakingPhotosFact(settingsGroup, _metaDataMap.value(QStringLiteral("StopTakingPhotos")))
+    , _stopTakingVideoFact(settingsGroup, _metaDataMap.value(QStringLiteral("StopTakingVideo")))
 {
     _isIncomplete = false;
     // A drag or a typed value changes several facts in a row: one rebuild follows on the event loop.
@@ -205,15 +218,14 @@ void LandingComplexItem::setSequenceNumber(int sequenceNumber)
 
 int LandingComplexItem::lastSequenceNumber() const
 {
-    auto* const self = const_cast<LandingComplexItem*>(this);
     int lastSequenceNumber = _sequenceNumber + 2; // land start, final approach, land
-    if (self->useDoChangeSpeed()->rawValue().toBool()) {
+    if (_useDoChangeSpeedFact.rawValue().toBool()) {
         lastSequenceNumber++;
     }
-    if (self->stopTakingPhotos()->rawValue().toBool()) {
+    if (_stopTakingPhotosFact.rawValue().toBool()) {
         lastSequenceNumber += 2;
     }
-    if (self->stopTakingVideo()->rawValue().toBool()) {
+    if (_stopTakingVideoFact.rawValue().toBool()) {
         lastSequenceNumber++;
     }
     return lastSequenceNumber;
@@ -239,14 +251,12 @@ double LandingComplexItem::_plannedHomeAltitudeIfRelative() const
 
 double LandingComplexItem::amslEntryAlt() const
 {
-    auto* const self = const_cast<LandingComplexItem*>(this);
-    return self->finalApproachAltitude()->rawValue().toDouble() + _plannedHomeAltitudeIfRelative();
+    return _finalApproachAltitudeFact.rawValue().toDouble() + _plannedHomeAltitudeIfRelative();
 }
 
 double LandingComplexItem::amslExitAlt() const
 {
-    auto* const self = const_cast<LandingComplexItem*>(this);
-    return self->landingAltitude()->rawValue().toDouble() + _plannedHomeAltitudeIfRelative();
+    return _landingAltitudeFact.rawValue().toDouble() + _plannedHomeAltitudeIfRelative();
 }
 
 void LandingComplexItem::applyNewAltitude(double newAltitude)
@@ -624,6 +634,12 @@ bool LandingComplexItem::_load(const QJsonObject& complexObject, int sequenceNum
 bool LandingComplexItem::_isPatternFrame(int frame)
 {
     return frame == mavFrameGlobal || frame == mavFrameGlobalRelativeAlt;
+}
+
+bool LandingComplexItem::_isPatternLandItem(const MissionItem& missionItem, int command)
+{
+    return missionItem.command() == command && _isPatternFrame(missionItem.frame()) && missionItem.param1() == 0
+        && missionItem.param2() == 0 && missionItem.param3() == 0;
 }
 
 bool LandingComplexItem::_scanForItems(QmlObjectListModel* visualItems, bool flyView,

@@ -5,8 +5,9 @@
 // leaves the circle (the loiter tangent point) to the landing point, and the land item. It keeps the
 // three points consistent whenever a point moves or a fact changes, generates the mission items,
 // reads and writes the JSON keys both patterns share, and recognises a pattern again among the raw
-// items of a loaded or downloaded mission. The subclasses own the facts, the land item and the
-// flight-path segments.
+// items of a loaded or downloaded mission. It holds the facts both patterns have, made from the
+// subclass's metadata file and settings group; the subclasses own their further facts, the land
+// item and the flight-path segments.
 //
 // Geometry: metres, degrees clockwise from north, on QGeoCoordinate's sphere. A clockwise loiter
 // has its centre to the right of the final track.
@@ -15,6 +16,7 @@
 
 #include "ComplexMissionItem.h"
 #include "Fact.h"
+#include "FactMetaData.h"
 
 #include <functional>
 
@@ -45,20 +47,23 @@ class LandingComplexItem : public ComplexMissionItem
     Q_PROPERTY(bool landingCoordSet MEMBER _landingCoordSet NOTIFY landingCoordSetChanged)
 
 public:
-    LandingComplexItem(PlanItemContext* masterController, bool flyView);
+    // The facts' metadata comes from metaDataFile (this item's own copy); their settings group
+    // keeps the operator's last values per pattern.
+    LandingComplexItem(
+        PlanItemContext* masterController, bool flyView, const QString& metaDataFile, const char* settingsGroup);
     ~LandingComplexItem() override;
 
-    virtual Fact* finalApproachAltitude() = 0;
-    virtual Fact* useDoChangeSpeed() = 0;
-    virtual Fact* finalApproachSpeed() = 0;
-    virtual Fact* loiterRadius() = 0;
-    virtual Fact* loiterClockwise() = 0;
-    virtual Fact* landingAltitude() = 0;
-    virtual Fact* landingDistance() = 0;
-    virtual Fact* landingHeading() = 0;
-    virtual Fact* useLoiterToAlt() = 0;
-    virtual Fact* stopTakingPhotos() = 0;
-    virtual Fact* stopTakingVideo() = 0;
+    Fact* finalApproachAltitude() { return &_finalApproachAltitudeFact; }
+    Fact* useDoChangeSpeed() { return &_useDoChangeSpeedFact; }
+    Fact* finalApproachSpeed() { return &_finalApproachSpeedFact; }
+    Fact* loiterRadius() { return &_loiterRadiusFact; }
+    Fact* loiterClockwise() { return &_loiterClockwiseFact; }
+    Fact* landingAltitude() { return &_landingAltitudeFact; }
+    Fact* landingDistance() { return &_landingDistanceFact; }
+    Fact* landingHeading() { return &_landingHeadingFact; }
+    Fact* useLoiterToAlt() { return &_useLoiterToAltFact; }
+    Fact* stopTakingPhotos() { return &_stopTakingPhotosFact; }
+    Fact* stopTakingVideo() { return &_stopTakingVideoFact; }
 
     QGeoCoordinate finalApproachCoordinate() const { return _finalApproachCoordinate; }
     QGeoCoordinate loiterTangentCoordinate() const { return _loiterTangentCoordinate; }
@@ -149,9 +154,25 @@ protected:
         const IsLandItemFunc& isLandItem, const CreateItemFunc& createItem);
     // The frames a pattern's positions may use: altitudes relative to home or above mean sea level.
     static bool _isPatternFrame(int frame);
+    // A land item of the command a pattern makes: a pattern frame, params 1 to 3 zero (the
+    // subclass judges param 4).
+    static bool _isPatternLandItem(const MissionItem& missionItem, int command);
     // Rebuilds the segments with the subclass's legs; the base keeps the collision count and the
     // terrain profile request.
     void _rebuildFlightPathSegments(const std::function<void()>& appendSegments);
+
+    FactMetaDataMap _metaDataMap; // children: this item's own copy
+    Fact _landingDistanceFact;
+    Fact _finalApproachAltitudeFact;
+    Fact _useDoChangeSpeedFact;
+    Fact _finalApproachSpeedFact;
+    Fact _loiterRadiusFact;
+    Fact _loiterClockwiseFact;
+    Fact _landingHeadingFact;
+    Fact _landingAltitudeFact;
+    Fact _useLoiterToAltFact;
+    Fact _stopTakingPhotosFact;
+    Fact _stopTakingVideoFact;
 
     int _sequenceNumber = 0;
     bool _dirty = false;

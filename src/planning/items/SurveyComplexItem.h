@@ -50,15 +50,12 @@ public:
     QString commandDescription() const override;
     QString commandName() const override;
     QString abbreviation() const override;
-    void save(QJsonArray& planItems) override;
     QString mapVisualQML() const override { return QStringLiteral("SurveyMapVisual.qml"); }
     double additionalTimeDelay() const override;
 
     // ComplexMissionItem
     QString patternName() const override { return name; }
     bool load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString) override;
-    void loadPreset(const QString& name) override;
-    void savePreset(const QString& name) override;
     QString presetsSettingsGroup() const override { return settingsGroup; }
 
     double timeBetweenShots() const override;
@@ -94,7 +91,8 @@ private:
     int _cameraShotsFromLoadedItems(double triggerDistance) const;
 
     // JSON (SurveyComplexItemJson.cpp).
-    void _writeJsonObject(QJsonObject& complexObject);
+    void _writeJsonObject(QJsonObject& complexObject) override;
+    bool _loadPresetObject(const QJsonObject& presetObject, QString& errorString) override;
     bool _loadCurrentObject(
         const QJsonObject& complexObject, int sequenceNumber, QString& errorString, int version, bool forPresets);
     bool _loadLegacyObject(const QJsonObject& complexObject, int sequenceNumber, QString& errorString);

@@ -33,26 +33,9 @@ QLatin1String key(const char* name)
 
 } // namespace
 
-void SurveyComplexItem::save(QJsonArray& planItems)
-{
-    QJsonObject complexObject;
-    _writeJsonObject(complexObject);
-    planItems.append(complexObject);
-}
-
-void SurveyComplexItem::savePreset(const QString& name)
-{
-    QJsonObject presetObject;
-    _writeJsonObject(presetObject);
-    _savePresetJson(name, presetObject);
-}
-
 void SurveyComplexItem::_writeJsonObject(QJsonObject& complexObject)
 {
-    _save(complexObject);
-    complexObject[key(JsonHelper::jsonVersionKey)] = jsonVersion;
-    complexObject[key(typeKey)] = key(complexItemTypeValue);
-    complexObject[key(complexItemTypeKey)] = jsonComplexItemTypeValue;
+    _saveWithHeader(complexObject, jsonVersion, jsonComplexItemTypeValue);
     complexObject[key(angleKey)] = _gridAngleFact->rawValue().toDouble();
     complexObject[key(flyAlternateTransectsKey)] = _flyAlternateTransectsFact->rawValue().toBool();
     complexObject[key(splitConcavePolygonsKey)] = _splitConcavePolygonsFact->rawValue().toBool();
@@ -60,13 +43,9 @@ void SurveyComplexItem::_writeJsonObject(QJsonObject& complexObject)
     _surveyAreaPolygon.writeJson(complexObject);
 }
 
-void SurveyComplexItem::loadPreset(const QString& name)
+bool SurveyComplexItem::_loadPresetObject(const QJsonObject& presetObject, QString& errorString)
 {
-    QString errorString;
-    if (!_loadCurrentObject(_loadPresetJson(name), 0, errorString, jsonVersion, true)) {
-        _reportPresetLoadFailure(name, errorString);
-    }
-    _rebuildTransects();
+    return _loadCurrentObject(presetObject, 0, errorString, jsonVersion, true);
 }
 
 bool SurveyComplexItem::load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString)
@@ -84,10 +63,7 @@ bool SurveyComplexItem::load(const QJsonObject& complexObject, int sequenceNumbe
         if (!_loadCurrentObject(complexObject, sequenceNumber, errorString, version, false)) {
             return false;
         }
-        _recalcComplexDistance();
-        if (_cameraShots == 0) {
-            _recalcCameraShots();
-        }
+        _recalcLoadedStatistics();
         return true;
     }
 
@@ -126,27 +102,21 @@ bool SurveyComplexItem::_loadCurrentObject(
         return false;
     }
 
-    _holdRebuild = !forPresets;
-    if (!_load(complexObject, forPresets, errorString)) {
-        _holdRebuild = false;
-        return false;
-    }
-    if (!forPresets) {
-        setSequenceNumber(sequenceNumber);
-        _surveyAreaPolygon.beginReset();
-        _surveyAreaPolygon.clear();
-        _surveyAreaPolygon.appendVertices(polygon.pathCoordinates());
-        _surveyAreaPolygon.endReset();
-        _surveyAreaPolygon.setDirty(false);
-    }
-    _gridAngleFact->setRawValue(complexObject.value(key(angleKey)).toDouble());
-    _flyAlternateTransectsFact->setRawValue(complexObject.value(key(flyAlternateTransectsKey)).toBool(false));
-    if (version == 5) {
-        _splitConcavePolygonsFact->setRawValue(complexObject.value(key(splitConcavePolygonsKey)).toBool(true));
-    }
-    _entryLocation = complexObject.value(key(entryLocationKey)).toInt();
-    _holdRebuild = false;
-    return true;
+    return _loadHoldingRebuild(complexObject, sequenceNumber, forPresets, errorString, [&] {
+        if (!forPresets) {
+            _surveyAreaPolygon.beginReset();
+            _surveyAreaPolygon.clear();
+            _surveyAreaPolygon.appendVertices(polygon.pathCoordinates());
+            _surveyAreaPolygon.endReset();
+            _surveyAreaPolygon.setDirty(false);
+        }
+        _gridAngleFact->setRawValue(complexObject.value(key(angleKey)).toDouble());
+        _flyAlternateTransectsFact->setRawValue(complexObject.value(key(flyAlternateTransectsKey)).toBool(false));
+        if (version == 5) {
+            _splitConcavePolygonsFact->setRawValue(complexObject.value(key(splitConcavePolygonsKey)).toBool(true));
+        }
+        _entryLocation = complexObject.value(key(entryLocationKey)).toInt();
+    });
 }
 
 bool SurveyComplexItem::_loadLegacyObject(const QJsonObject& complexObject, int sequenceNumber, QString& errorString)

@@ -27,6 +27,9 @@ KVX_LOGGING_CATEGORY(TransectStyleComplexItemLog, "kvx.planning.transectstylecom
 
 namespace {
 
+constexpr const char* complexTypeKey = "type";
+constexpr const char* complexTypeValue = "ComplexItem";
+constexpr const char* complexItemTypeKey = "complexItemType";
 constexpr const char* innerObjectKey = "TransectStyleComplexItem";
 constexpr const char* versionKey = "version";
 constexpr const char* turnAroundDistanceKey = "TurnAroundDistance";
@@ -457,6 +460,37 @@ void TransectStyleComplexItem::addKMLVisuals(KMLPlanDocument& domDocument)
     addSurveyAreaKML(domDocument);
 }
 
+void TransectStyleComplexItem::save(QJsonArray& planItems)
+{
+    QJsonObject complexObject;
+    _writeJsonObject(complexObject);
+    planItems.append(complexObject);
+}
+
+void TransectStyleComplexItem::savePreset(const QString& name)
+{
+    QJsonObject presetObject;
+    _writeJsonObject(presetObject);
+    _savePresetJson(name, presetObject);
+}
+
+void TransectStyleComplexItem::loadPreset(const QString& name)
+{
+    QString errorString;
+    if (!_loadPresetObject(_loadPresetJson(name), errorString)) {
+        _reportPresetLoadFailure(name, errorString);
+    }
+    _rebuildTransects();
+}
+
+void TransectStyleComplexItem::_saveWithHeader(QJsonObject& complexObject, int version, const QString& complexItemType)
+{
+    _save(complexObject);
+    complexObject[QLatin1String(JsonHelper::jsonVersionKey)] = version;
+    complexObject[QLatin1String(complexTypeKey)] = QLatin1String(complexTypeValue);
+    complexObject[QLatin1String(complexItemTypeKey)] = complexItemType;
+}
+
 void TransectStyleComplexItem::_save(QJsonObject& complexObject)
 {
     QJsonObject inner;
@@ -525,6 +559,30 @@ bool TransectStyleComplexItem::_checkInnerObject(const QJsonObject& complexObjec
         { itemsKey, QJsonValue::Array, !forPresets },
     };
     return JsonHelper::checkKeys(inner, keys, errorString);
+}
+
+bool TransectStyleComplexItem::_loadHoldingRebuild(const QJsonObject& complexObject, int sequenceNumber,
+    bool forPresets, QString& errorString, const std::function<void()>& loadOwn)
+{
+    _holdRebuild = !forPresets;
+    if (!_load(complexObject, forPresets, errorString)) {
+        _holdRebuild = false;
+        return false;
+    }
+    if (!forPresets) {
+        setSequenceNumber(sequenceNumber);
+    }
+    loadOwn();
+    _holdRebuild = false;
+    return true;
+}
+
+void TransectStyleComplexItem::_recalcLoadedStatistics()
+{
+    _recalcComplexDistance();
+    if (_cameraShots == 0) {
+        _recalcCameraShots();
+    }
 }
 
 bool TransectStyleComplexItem::_load(const QJsonObject& complexObject, bool forPresets, QString& errorString)

@@ -23,6 +23,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 
+#include <functional>
+
 class KMLDocumentBuilder;
 class MissionItem;
 class SettingsFact;
@@ -96,6 +98,11 @@ public:
     // The survey area as a KML placemark, styled "SurveyPolygonStyle".
     void addSurveyAreaKML(KMLDocumentBuilder& document) const;
     void addKMLVisuals(KMLPlanDocument& domDocument) override;
+    // The subclass's complex object (_writeJsonObject) as a plan item or as a preset; a preset
+    // is read back through _loadPresetObject, and the transects are rebuilt whatever it held.
+    void save(QJsonArray& planItems) override;
+    void savePreset(const QString& name) override;
+    void loadPreset(const QString& name) override;
 
     // VisualMissionItem
     bool dirty() const override { return _dirty; }
@@ -166,10 +173,23 @@ protected:
     bool _hasTurnaround() const { return _turnAroundDistance() > 0; }
     void _recalcComplexDistance();
     void _clearMissionItemsFromFile();
+    // The subclass's whole complex object, plan item and preset alike.
+    virtual void _writeJsonObject(QJsonObject& complexObject) = 0;
+    // A preset's object: the subclass's settings without its area or its items.
+    virtual bool _loadPresetObject(const QJsonObject& presetObject, QString& errorString) = 0;
+
     // The item's object under "TransectStyleComplexItem" of the subclass's complex object.
     void _save(QJsonObject& complexObject);
+    // _save with the complex object's "version", "type" and "complexItemType".
+    void _saveWithHeader(QJsonObject& complexObject, int version, const QString& complexItemType);
     // Checks the whole object (camera section and mission items included) before it sets anything.
     bool _load(const QJsonObject& complexObject, bool forPresets, QString& errorString);
+    // _load with the rebuilds held while the subclass sets its own part (loadOwn, after the
+    // sequence number of a plan item): one rebuild follows, not one per value set.
+    bool _loadHoldingRebuild(const QJsonObject& complexObject, int sequenceNumber, bool forPresets,
+        QString& errorString, const std::function<void()>& loadOwn);
+    // After a plan item's load: its distance, and its camera shots where the file had none.
+    void _recalcLoadedStatistics();
     void _buildAndAppendMissionItems(QList<MissionItem*>& items, QObject* missionItemParent);
 
     // Exposed for the subclasses' tests and benchmarks through the flight path.
@@ -206,8 +226,9 @@ private:
     // Altitude side (TransectStyleComplexItemTerrain.cpp).
     void _queryMissionItemCoordHeights();
     void _buildFlightPathCoordInfoFromTransects();
-    void _buildFlightPathCoordInfoFromPathHeightInfo();
-    void _buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame();
+    // The transect points at their terrain heights plus the distance to the surface; with
+    // insertTerrainPoints also the inner points of each leg's profile, turns included.
+    void _buildFlightPathCoordInfoFromPathHeightInfo(bool insertTerrainPoints);
     void _buildFlightPathCoordInfoFromMissionItems();
     void _adjustForMaxRates();
     void _adjustForTolerance();

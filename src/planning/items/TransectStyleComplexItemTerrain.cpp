@@ -176,7 +176,7 @@ void TransectStyleComplexItem::_adjustForAvailableTerrainData()
     case PlanAltitudeMode::Absolute:
         return;
     case PlanAltitudeMode::CalcAboveTerrain:
-        _buildFlightPathCoordInfoFromPathHeightInfo();
+        _buildFlightPathCoordInfoFromPathHeightInfo(true);
         _adjustForMaxRates();
         _adjustForTolerance();
         _setRangeFromFlightPath();
@@ -184,7 +184,8 @@ void TransectStyleComplexItem::_adjustForAvailableTerrainData()
         break;
     case PlanAltitudeMode::TerrainFrame:
         if (_missionItemsFromFile.isEmpty()) {
-            _buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame();
+            // The vehicle follows the terrain itself: only the transect points go up.
+            _buildFlightPathCoordInfoFromPathHeightInfo(false);
         } else {
             _buildFlightPathCoordInfoFromMissionItems();
         }
@@ -242,7 +243,7 @@ void appendInsertedPoints(QList<TransectStyleComplexItem::CoordInfo_t>& path, co
 
 } // namespace
 
-void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo()
+void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo(bool insertTerrainPoints)
 {
     _minAMSLAltitude = qQNaN();
     _maxAMSLAltitude = qQNaN();
@@ -254,6 +255,8 @@ void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo()
     }
     _rgFlightPathCoordInfo.clear();
     const double distance = _cameraCalc.distanceToSurface()->rawValue().toDouble();
+    // The legs' heights come in the order of the transects' polyline: each transect's own legs,
+    // then the turn to the next transect.
     qsizetype k = 0;
     for (qsizetype t = 0; t < _transects.count(); t++) {
         const QList<CoordInfo_t>& transect = _transects.at(t);
@@ -266,43 +269,19 @@ void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfo()
             if (j == 0) {
                 _rgFlightPathCoordInfo.append(from);
             }
-            appendInsertedPoints(_rgFlightPathCoordInfo, from.coord, to.coord, heights, distance);
+            if (insertTerrainPoints) {
+                appendInsertedPoints(_rgFlightPathCoordInfo, from.coord, to.coord, heights, distance);
+            }
             _rgFlightPathCoordInfo.append(to);
         }
         if (t + 1 < _transects.count() && k < _rgPathHeightInfo.count() && !transect.isEmpty()
             && !_transects.at(t + 1).isEmpty()) {
-            appendInsertedPoints(_rgFlightPathCoordInfo, transect.last().coord, _transects.at(t + 1).first().coord,
-                _rgPathHeightInfo.at(k++).heights, distance);
-        }
-    }
-}
-
-void TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame()
-{
-    _minAMSLAltitude = qQNaN();
-    _maxAMSLAltitude = qQNaN();
-    if (_rgPathHeightInfo.isEmpty()) {
-        qCWarning(TransectStyleComplexItemLog)
-            << "TransectStyleComplexItem::_buildFlightPathCoordInfoFromPathHeightInfoForTerrainFrame terrain height "
-               "needed but _rgPathHeightInfo.count() == 0";
-        return;
-    }
-    _rgFlightPathCoordInfo.clear();
-    const double distance = _cameraCalc.distanceToSurface()->rawValue().toDouble();
-    qsizetype k = 0;
-    for (const QList<CoordInfo_t>& transect : std::as_const(_transects)) {
-        for (qsizetype j = 0; j + 1 < transect.count() && k < _rgPathHeightInfo.count(); j++) {
-            const QList<double>& heights = _rgPathHeightInfo.at(k++).heights;
-            CoordInfo_t from = transect.at(j);
-            CoordInfo_t to = transect.at(j + 1);
-            from.coord.setAltitude(heights.first() + distance);
-            to.coord.setAltitude(heights.last() + distance);
-            if (j == 0) {
-                _rgFlightPathCoordInfo.append(from);
+            const QList<double>& turnHeights = _rgPathHeightInfo.at(k++).heights;
+            if (insertTerrainPoints) {
+                appendInsertedPoints(_rgFlightPathCoordInfo, transect.last().coord, _transects.at(t + 1).first().coord,
+                    turnHeights, distance);
             }
-            _rgFlightPathCoordInfo.append(to);
         }
-        k++; // the leg to the next transect
     }
 }
 

@@ -24,23 +24,10 @@ const char* const settingsGroup = "VTOLLanding";
 const QString VTOLLandingComplexItem::name = QCoreApplication::translate("VTOLLandingComplexItem", "VTOL Landing");
 
 VTOLLandingComplexItem::VTOLLandingComplexItem(PlanItemContext* masterController, bool flyView)
-    : LandingComplexItem(masterController, flyView)
-    , _metaDataMap(
-          FactMetaData::createMapFromJsonFile(QStringLiteral(":/json/VTOLLandingPattern.FactMetaData.json"), this))
-    , _landingDistanceFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingDistance")))
-    , _finalApproachAltitudeFact(settingsGroup, _metaDataMap.value(QStringLiteral("FinalApproachAltitude")))
-    , _useDoChangeSpeedFact(settingsGroup, _metaDataMap.value(QStringLiteral("UseDoChangeSpeed")))
-    , _finalApproachSpeedFact(settingsGroup, _metaDataMap.value(QStringLiteral("FinalApproachSpeed")))
-    , _loiterRadiusFact(settingsGroup, _metaDataMap.value(QStringLiteral("LoiterRadius")))
-    , _loiterClockwiseFact(settingsGroup, _metaDataMap.value(QStringLiteral("LoiterClockwise")))
-    , _landingHeadingFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingHeading")))
-    , _landingAltitudeFact(settingsGroup, _metaDataMap.value(QStringLiteral("LandingAltitude")))
-    , _useLoiterToAltFact(settingsGroup, _metaDataMap.value(QStringLiteral("UseLoiterToAlt")))
-    , _stopTakingPhotosFact(settingsGroup, _metaDataMap.value(QStringLiteral("StopTakingPhotos")))
-    , _stopTakingVideoFact(settingsGroup, _metaDataMap.value(QStringLiteral("StopTakingVideo")))
+    : LandingComplexItem(
+        masterController, flyView, QStringLiteral(":/json/VTOLLandingPattern.FactMetaData.json"), settingsGroup)
 {
     _editorQml = QStringLiteral("qrc:/qml/VTOLLandingPatternEditor.qml");
-    _isIncomplete = false;
     _init();
     _startAtTransitionDistance();
     _recalcFromHeadingAndDistanceChange();
@@ -74,10 +61,7 @@ bool VTOLLandingComplexItem::scanForItems(QmlObjectListModel* visualItems, bool 
 
 bool VTOLLandingComplexItem::isLandItem(const MissionItem& missionItem)
 {
-    return missionItem.command() == mavCmdNavVtolLand
-        && (missionItem.frame() == mavFrameGlobalRelativeAlt || missionItem.frame() == mavFrameGlobal)
-        && missionItem.param1() == 0 && missionItem.param2() == 0 && missionItem.param3() == 0
-        && std::isnan(missionItem.param4());
+    return _isPatternLandItem(missionItem, mavCmdNavVtolLand) && std::isnan(missionItem.param4());
 }
 
 MissionItem* VTOLLandingComplexItem::_createLandItem(

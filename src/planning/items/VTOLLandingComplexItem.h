@@ -7,7 +7,6 @@
 //
 // Threading: GUI thread only.
 
-#include "FactMetaData.h"
 #include "LandingComplexItem.h"
 
 class VTOLLandingComplexItem : public LandingComplexItem
@@ -25,18 +24,6 @@ public:
     // Folds the VTOL landing at the end of a loaded list into one pattern item.
     static bool scanForItems(QmlObjectListModel* visualItems, bool flyView, PlanItemContext* masterController);
 
-    Fact* finalApproachAltitude() override { return &_finalApproachAltitudeFact; }
-    Fact* useDoChangeSpeed() override { return &_useDoChangeSpeedFact; }
-    Fact* finalApproachSpeed() override { return &_finalApproachSpeedFact; }
-    Fact* loiterRadius() override { return &_loiterRadiusFact; }
-    Fact* loiterClockwise() override { return &_loiterClockwiseFact; }
-    Fact* landingAltitude() override { return &_landingAltitudeFact; }
-    Fact* landingDistance() override { return &_landingDistanceFact; }
-    Fact* landingHeading() override { return &_landingHeadingFact; }
-    Fact* useLoiterToAlt() override { return &_useLoiterToAltFact; }
-    Fact* stopTakingPhotos() override { return &_stopTakingPhotosFact; }
-    Fact* stopTakingVideo() override { return &_stopTakingVideoFact; }
-
     QString patternName() const override { return name; }
     bool load(const QJsonObject& complexObject, int sequenceNumber, QString& errorString) override;
     void save(QJsonArray& missionItems) override;
@@ -53,17 +40,4 @@ private:
     MissionItem* _createLandItem(
         int seqNum, bool altRel, double lat, double lon, double alt, QObject* parent) override;
     void _startAtTransitionDistance();
-
-    FactMetaDataMap _metaDataMap; // children: this item's own copy
-    Fact _landingDistanceFact;
-    Fact _finalApproachAltitudeFact;
-    Fact _useDoChangeSpeedFact;
-    Fact _finalApproachSpeedFact;
-    Fact _loiterRadiusFact;
-    Fact _loiterClockwiseFact;
-    Fact _landingHeadingFact;
-    Fact _landingAltitudeFact;
-    Fact _useLoiterToAltFact;
-    Fact _stopTakingPhotosFact;
-    Fact _stopTakingVideoFact;
 };

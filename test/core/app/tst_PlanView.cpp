@@ -9,8 +9,8 @@
 #include "ComplexMissionItem.h"
 #include "FlightPathSegment.h"
 #include "GeoFenceController.h"
+#include "PlanToolBarStatistics.h"
 #include "PlanViewTestSupport.h"
-#include "PlanViewSupport.h"
 #include "RallyPointController.h"
 #include "SimpleMissionItem.h"
 #include "TransectStyleComplexItem.h"
@@ -400,9 +400,11 @@ void tst_PlanView::toolBarStatistics()
     QVERIFY(waypoint);
     QTRY_VERIFY(text("statMissionTime") != QStringLiteral("00:00:00"));
     QVERIFY(text("statMissionDistance").endsWith(QStringLiteral(" m")));
-    QTRY_COMPARE(text("statDistance"), PlanViewSupport::horizontalDistanceText(waypoint->distance(), 1));
-    QCOMPARE(text("statAzimuth"), PlanViewSupport::headingText(waypoint->azimuth()));
-    QCOMPARE(text("statGradient"), PlanViewSupport::gradientText(waypoint));
+    QTRY_COMPARE(text("statDistance"), PlanToolBarStatistics::horizontalDistanceText(waypoint->distance(), 1));
+    QCOMPARE(text("statAzimuth"), PlanToolBarStatistics::angleText(waypoint->azimuth()));
+    QCOMPARE(text("statGradient"),
+        PlanToolBarStatistics::gradientText(
+            waypoint->altDifference(), waypoint->distance(), qobject_cast<SimpleMissionItem*>(waypoint)->command()));
 }
 
 void tst_PlanView::badPlanFileLeavesPlan()
