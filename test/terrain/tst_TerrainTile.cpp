@@ -71,10 +71,9 @@ void tst_TerrainTile::refused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("55 bytes") << QByteArray(55, '\0')
-                              << "Terrain tile binary data too small for TileInfo_s header";
-    QTest::newRow("3 x 3 with 10 grid bytes") << tileBytes(header(3, 3), 10)
-                                              << "Terrain tile binary data too small for tile data";
+    QTest::newRow("55 bytes") << QByteArray(55, '\0') << "Terrain tile binary data too small for TileInfo_s header";
+    QTest::newRow("3 x 3 with 10 grid bytes")
+        << tileBytes(header(3, 3), 10) << "Terrain tile binary data too small for tile data";
     TerrainTile::TileInfo_s west = header(2, 2);
     west.neLon = 6.99;
     QTest::newRow("east edge west of the west edge") << tileBytes(west) << "Tile extent is infeasible";
@@ -84,6 +83,15 @@ void tst_TerrainTile::refused_data()
     TerrainTile::TileInfo_s nan = header(2, 2);
     nan.swLat = std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("corner not a number") << tileBytes(nan) << "Tile extent is infeasible";
+    // Infinite cells: every coordinate south or west of such a tile would read row or column 0.
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    TerrainTile::TileInfo_s infiniteNorthEast = header(2, 2);
+    infiniteNorthEast.neLat = infinity;
+    infiniteNorthEast.neLon = infinity;
+    QTest::newRow("north-east corner infinite") << tileBytes(infiniteNorthEast) << "Tile extent is infeasible";
+    TerrainTile::TileInfo_s infiniteSouthWest = header(2, 2);
+    infiniteSouthWest.swLat = -infinity;
+    QTest::newRow("south-west corner infinite") << tileBytes(infiniteSouthWest) << "Tile extent is infeasible";
     // -3 x -3 would pass a length check as 9 samples.
     QByteArray negative = tileBytes(header(0, 0)) + QByteArray(18, '\0');
     qToLittleEndian<qint16>(-3, negative.data() + 48);

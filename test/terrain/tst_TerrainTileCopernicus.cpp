@@ -5,6 +5,7 @@
 #include "TerrainTile.h"
 #include "TerrainTileCopernicus.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -12,6 +13,8 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -67,6 +70,7 @@ private slots:
     void refused_data();
     void refused();
     void raggedCarpetRefusedSilently();
+    void shortReplyAllocatesNoGrid();
     void converted();
     void samples_data();
     void samples();
@@ -85,8 +89,8 @@ void tst_TerrainTileCopernicus::refused_data()
     QTest::newRow("array") << QByteArray("[1,2]") << "getJsonFromData Terrain tile json doc is no object";
     QJsonObject noData = good;
     noData.remove("data");
-    QTest::newRow("no data") << bytes(noData)
-                             << "getJsonFromData Error in reading json:  \"The following required keys are missing: data\"";
+    QTest::newRow("no data") << bytes(
+        noData) << "getJsonFromData Error in reading json:  \"The following required keys are missing: data\"";
     QJsonObject capital = good;
     capital.insert("status", "Success");
     QTest::newRow("status Success") << bytes(capital) << "getJsonFromData Invalid terrain tile.";
@@ -94,9 +98,9 @@ void tst_TerrainTileCopernicus::refused_data()
                                          << "getJsonFromData Error in reading json: ";
     QTest::newRow("sw one number") << bytes(withData(good, "bounds", "sw", QJsonArray { 45.0 }))
                                    << "serializeFromData Incomplete bounding location";
-    QTest::newRow("stats without avg")
-        << bytes(withData(good, "stats", QString(), QJsonObject { { "min", 1 }, { "max", 2 } }))
-        << "serializeFromData Error in reading json: ";
+    QTest::newRow("stats without avg") << bytes(
+        withData(good, "stats", QString(), QJsonObject { { "min", 1 }, { "max", 2 } }))
+                                       << "serializeFromData Error in reading json: ";
     QTest::newRow("too many rows") << bytes(withData(good, "carpet", QString(), grid(32768, 0)))
                                    << "serializeFromData Terrain tile grid too large 32768 0";
     QByteArray infinite = bytes(withData(good, "carpet", QString(), QJsonArray { QJsonArray { 1.0, 2.5 } }));
@@ -118,11 +122,51 @@ void tst_TerrainTileCopernicus::raggedCarpetRefusedSilently()
     QVERIFY(TerrainTileCopernicus::serializeFromData(bytes(carpetReply(ragged))).isEmpty());
 }
 
+// About 160 KB of reply announcing 32767 x 32767 samples (2 GiB of grid): refused on the second
+// row's length before any grid exists. The address space is held to 1 GiB above what the process
+// uses, so a grid allocated first would fail here.
+void tst_TerrainTileCopernicus::shortReplyAllocatesNoGrid()
+{
+    QByteArray reply("{\"status\":\"success\",\"data\":{\"bounds\":{\"sw\":[45,7],\"ne\":[45.01,7.01]},"
+                     "\"stats\":{\"min\":0,\"max\":0,\"avg\":0},\"carpet\":[[");
+    for (int column = 0; column < TerrainTileCopernicus::maxGridSize; column++) {
+        reply.append(column ? ",0" : "0");
+    }
+    reply.append("]");
+    for (int row = 1; row < TerrainTileCopernicus::maxGridSize; row++) {
+        reply.append(",[]");
+    }
+    reply.append("]}}");
+    QVERIFY(reply.size() < 200 * 1024);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    rlim_t used = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:")) {
+            used = rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
+        }
+    }
+    QVERIFY(used > 0);
+    rlimit held = saved;
+    held.rlim_cur = std::min<rlim_t>(saved.rlim_max, used + (rlim_t(1) << 30));
+    QCOMPARE(setrlimit(RLIMIT_AS, &held), 0);
+#endif
+    const QByteArray tile = TerrainTileCopernicus::serializeFromData(reply);
+#if !defined(__SANITIZE_ADDRESS__)
+    setrlimit(RLIMIT_AS, &saved);
+#endif
+    QVERIFY(tile.isEmpty());
+}
+
 void tst_TerrainTileCopernicus::converted()
 {
     const QByteArray reply = bytes(carpetReply(grid(3, 4)));
-    QCOMPARE(TerrainTileCopernicus::getJsonFromData(reply).toObject().keys(),
-        QStringList({ "bounds", "carpet", "stats" }));
+    QCOMPARE(
+        TerrainTileCopernicus::getJsonFromData(reply).toObject().keys(), QStringList({ "bounds", "carpet", "stats" }));
     const QByteArray tileBytes = TerrainTileCopernicus::serializeFromData(reply);
     QCOMPARE(tileBytes.size(), 56 + 2 * 3 * 4);
     const TerrainTile tile(tileBytes);

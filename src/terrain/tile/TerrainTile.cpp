@@ -91,8 +91,11 @@ TerrainTile::TerrainTile(const QByteArray& data)
         qCWarning(TerrainTileLog) << "Terrain tile binary data too small for tile data";
         return;
     }
-    // Written as negated comparisons so that a NaN corner is refused as well.
-    if (!(_tileInfo.neLon - _tileInfo.swLon >= 0) || !(_tileInfo.neLat - _tileInfo.swLat >= 0)) {
+    // An infinite or NaN corner makes every cell infinitely large (or undefined): lookups far outside
+    // the tile would then land in row or column 0.
+    const bool finite = std::isfinite(_tileInfo.swLat) && std::isfinite(_tileInfo.swLon)
+        && std::isfinite(_tileInfo.neLat) && std::isfinite(_tileInfo.neLon);
+    if (!finite || !(_tileInfo.neLon - _tileInfo.swLon >= 0) || !(_tileInfo.neLat - _tileInfo.swLat >= 0)) {
         qCWarning(TerrainTileLog) << "Tile extent is infeasible";
         return;
     }
@@ -117,6 +120,17 @@ double TerrainTile::elevation(const QGeoCoordinate& coordinate) const
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     if (!_isValid) {
         qCWarning(TerrainTileLog) << "Request for elevation, but tile is invalid.";
+        return nan;
+    }
+
+    // The tile covers its south and west edges, not its north and east ones (they belong to the
+    // neighbours). Checked on the coordinates themselves: a quotient of -0.0 would floor to row 0.
+    const double latitude = coordinate.latitude();
+    const double longitude = coordinate.longitude();
+    const bool withinExtent = latitude >= _tileInfo.swLat && latitude < _tileInfo.neLat && longitude >= _tileInfo.swLon
+        && longitude < _tileInfo.neLon;
+    if (!withinExtent) {
+        qCWarning(TerrainTileLog) << "Internal error: coordinate" << coordinate << "outside tile bounds";
         return nan;
     }
 

@@ -46,12 +46,13 @@ QJsonValue TerrainTileCopernicus::getJsonFromData(const QByteArray& reply)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        qCWarning(TerrainTileCopernicusLog) << "getJsonFromData" << "Terrain tile json doc parse error"
-                                            << parseError.errorString();
+        qCWarning(TerrainTileCopernicusLog) << "getJsonFromData"
+                                            << "Terrain tile json doc parse error" << parseError.errorString();
         return QJsonValue();
     }
     if (!document.isObject()) {
-        qCWarning(TerrainTileCopernicusLog) << "getJsonFromData" << "Terrain tile json doc is no object";
+        qCWarning(TerrainTileCopernicusLog) << "getJsonFromData"
+                                            << "Terrain tile json doc is no object";
         return QJsonValue();
     }
     const QJsonObject root = document.object();
@@ -63,7 +64,8 @@ QJsonValue TerrainTileCopernicus::getJsonFromData(const QByteArray& reply)
         return QJsonValue();
     }
     if (root.value(QLatin1String("status")).toString() != QLatin1String("success")) {
-        qCWarning(TerrainTileCopernicusLog) << "getJsonFromData" << "Invalid terrain tile.";
+        qCWarning(TerrainTileCopernicusLog) << "getJsonFromData"
+                                            << "Invalid terrain tile.";
         return QJsonValue();
     }
     const QJsonValue data = root.value(QLatin1String("data"));
@@ -95,7 +97,8 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray& reply)
     const QJsonArray sw = bounds.value(QLatin1String("sw")).toArray();
     const QJsonArray ne = bounds.value(QLatin1String("ne")).toArray();
     if (sw.size() < 2 || ne.size() < 2) {
-        qCWarning(TerrainTileCopernicusLog) << "serializeFromData" << "Incomplete bounding location";
+        qCWarning(TerrainTileCopernicusLog) << "serializeFromData"
+                                            << "Incomplete bounding location";
         return QByteArray();
     }
     const QJsonObject stats = data[QLatin1String("stats")].toObject();
@@ -111,7 +114,8 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray& reply)
     const qsizetype rows = carpet.size();
     const qsizetype columns = rows > 0 ? carpet.at(0).toArray().size() : 0;
     if (rows > maxGridSize || columns > maxGridSize) {
-        qCWarning(TerrainTileCopernicusLog) << "serializeFromData" << "Terrain tile grid too large" << rows << columns;
+        qCWarning(TerrainTileCopernicusLog) << "serializeFromData"
+                                            << "Terrain tile grid too large" << rows << columns;
         return QByteArray();
     }
 
@@ -126,18 +130,25 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray& reply)
     info.gridSizeLat = int16_t(rows);
     info.gridSizeLon = int16_t(columns);
 
+    // Every row is measured before the grid is allocated: the size comes from row 0 and the row count
+    // alone, so a short reply could otherwise ask for gigabytes. After this the grid holds no more
+    // samples than the reply has values.
+    for (const QJsonValue& rowValue : carpet) {
+        if (rowValue.toArray().size() < columns) {
+            return QByteArray();
+        }
+    }
+
     QByteArray tile = TerrainTile::serializeHeader(info);
     tile.resize(TerrainTile::headerSize + 2 * rows * columns);
     char* sample = tile.data() + TerrainTile::headerSize;
     for (const QJsonValue& rowValue : carpet) {
         const QJsonArray row = rowValue.toArray();
-        if (row.size() < columns) {
-            return QByteArray();
-        }
         for (qsizetype column = 0; column < columns; column++) {
             const double metres = row.at(column).toDouble();
             if (!std::isfinite(metres)) {
-                qCWarning(TerrainTileCopernicusLog) << "serializeFromData" << "Terrain tile sample is not a number";
+                qCWarning(TerrainTileCopernicusLog) << "serializeFromData"
+                                                    << "Terrain tile sample is not a number";
                 return QByteArray();
             }
             qToLittleEndian<qint16>(sampleValue(metres), sample);
