@@ -25,11 +25,23 @@ TerrainOnlineQuery::TerrainOnlineQuery(QObject* parent)
 
 TerrainOnlineQuery::~TerrainOnlineQuery() = default;
 
+QByteArray TerrainOnlineQuery::_body(QNetworkReply& reply)
+{
+    // A reply cut off (too large, aborted) is closed and has nothing to read.
+    return reply.isOpen() ? reply.readAll() : QByteArray();
+}
+
 void TerrainOnlineQuery::_connectReply(QNetworkReply* reply)
 {
     connect(reply, &QNetworkReply::finished, this, &TerrainOnlineQuery::_requestFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &TerrainOnlineQuery::_requestError);
     connect(reply, &QNetworkReply::sslErrors, this, &TerrainOnlineQuery::_sslErrors);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if ((received > maxReplyBytes || total > maxReplyBytes) && reply->isRunning()) {
+            qCWarning(TerrainQueryInterfaceLog) << "Terrain reply too large:" << qMax(received, total) << "bytes";
+            reply->abort();
+        }
+    });
 }
 
 void TerrainOnlineQuery::_requestFinished()
@@ -42,7 +54,7 @@ void TerrainOnlineQuery::_requestFinished()
     if (reply->error() != QNetworkReply::NoError) {
         // The URL is logged without its query, which may carry what the caller asked about.
         qCWarning(TerrainQueryInterfaceLog) << Q_FUNC_INFO << "error:url:data" << errorName(reply->error())
-                                            << reply->url().toString(QUrl::RemoveQuery) << reply->readAll();
+                                            << reply->url().toString(QUrl::RemoveQuery) << _body(*reply);
         reply->deleteLater();
         _requestFailed();
         return;
@@ -59,7 +71,8 @@ void TerrainOnlineQuery::_requestError(QNetworkReply::NetworkError code)
     auto* const reply = qobject_cast<QNetworkReply*>(sender());
     qCWarning(TerrainQueryInterfaceLog) << Q_FUNC_INFO << "error:url:data" << errorName(code)
                                         << (reply ? reply->url().toString(QUrl::RemoveQuery) : QString())
-                                        << (reply ? reply->peek(reply->bytesAvailable()) : QByteArray());
+                                        << (reply && reply->isOpen() ? reply->peek(reply->bytesAvailable())
+                                                                     : QByteArray());
 }
 
 void TerrainOnlineQuery::_sslErrors(const QList<QSslError>& errors)

@@ -26,9 +26,17 @@ protected slots:
     virtual void _requestError(QNetworkReply::NetworkError code);
     virtual void _sslErrors(const QList<QSslError>& errors);
 
+public:
+    // The most a reply's body may hold; a larger one is cut off and the request fails. A carpet of a
+    // whole survey area is well below this.
+    static constexpr qint64 maxReplyBytes = qint64(16) * 1024 * 1024;
+
 protected:
-    // Connects the reply's finished, error and TLS-error signals to the three slots.
+    // Connects the reply's finished, error and TLS-error signals to the three slots, and cuts off a
+    // body over maxReplyBytes (the reply then ends with an error and the failure answer).
     void _connectReply(QNetworkReply* reply);
+    // What the reply still holds; empty for a closed one.
+    static QByteArray _body(QNetworkReply& reply);
 
     QNetworkAccessManager* const _networkManager; // child of the back end
 };

@@ -159,7 +159,7 @@ void TerrainQueryCopernicus::_requestFinished()
         qCWarning(TerrainQueryCopernicusLog)
             << "_requestFinished"
             << "error:url:data" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error())
-            << reply->url().toString(QUrl::RemoveQuery) << reply->readAll();
+            << reply->url().toString(QUrl::RemoveQuery) << _body(*reply);
         reply->deleteLater();
         _requestFailed();
         return;

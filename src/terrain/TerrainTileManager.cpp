@@ -106,9 +106,24 @@ void TerrainTileManager::_requestTile(const MapProvider& provider, int x, int y)
 {
     const KVXLocation::QGeoTileAddress spec(QStringLiteral("Korvane"), provider.mapId(), elevationZoom, x, y, 1);
     const QNetworkRequest request = QGeoTileFetcherKVX::tileNetworkRequest(provider.mapId(), x, y, elevationZoom);
-    auto* const reply = new QGeoTiledMapReplyKVX(_networkManager, request, spec, this);
-    connect(reply, &KVXLocation::QGeoTiledMapReply::finished, this, &TerrainTileManager::_terrainDone);
     _state = Downloading;
+    auto* const reply = new QGeoTiledMapReplyKVX(_networkManager, request, spec, this);
+    if (reply->isFinished()) {
+        // Ended inside its constructor (the tile cache not open yet and no network): its finished
+        // signal has gone before anyone could hear it. It ends the request from the event loop, as a
+        // late reply does, once the caller has queued the request that waits for this tile.
+        const QPointer<QGeoTiledMapReplyKVX> finished(reply);
+        QMetaObject::invokeMethod(
+            this,
+            [this, finished] {
+                if (finished) {
+                    _tileReplyFinished(finished);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    connect(reply, &KVXLocation::QGeoTiledMapReply::finished, this, &TerrainTileManager::_terrainDone);
 }
 
 void TerrainTileManager::addCoordinateQuery(
@@ -206,12 +221,18 @@ void TerrainTileManager::_tileFailed()
 
 void TerrainTileManager::_terrainDone()
 {
-    _state = Idle;
     auto* const reply = qobject_cast<QGeoTiledMapReplyKVX*>(sender());
     if (!reply) {
+        _state = Idle;
         qCWarning(TerrainTileManagerLog) << "Elevation tile fetched but invalid reply data type.";
         return;
     }
+    _tileReplyFinished(reply);
+}
+
+void TerrainTileManager::_tileReplyFinished(QGeoTiledMapReplyKVX* reply)
+{
+    _state = Idle;
     reply->deleteLater();
     const QByteArray data = reply->mapImageData();
     const KVXLocation::QGeoTileAddress spec = reply->tileSpec();

@@ -21,6 +21,7 @@
 class QNetworkAccessManager;
 class TerrainTile;
 class MapProvider;
+class QGeoTiledMapReplyKVX;
 
 class TerrainTileManager : public QObject
 {
@@ -71,6 +72,7 @@ private:
     static void _answer(const QueuedRequestInfo_t& request, bool success, const QList<double>& heights);
     void _tileFailed();
     void _requestTile(const MapProvider& provider, int x, int y);
+    void _tileReplyFinished(QGeoTiledMapReplyKVX* reply);
 
     QList<QueuedRequestInfo_t> _requestQueue;
     State _state = Idle;

@@ -188,6 +188,9 @@ void tst_TerrainQueryCopernicus::failureReplies_data()
         << QByteArray(R"({"status":"success","data":[{"stats":{"min":1,"max":2},"carpet":[[1,"x"]]}]})")
         << "non-numeric carpet row";
     QTest::newRow("http 500") << int(Path) << 500 << QByteArray("broken") << "error:url:data";
+    QTest::newRow("body over the cap") << int(Carpet) << 200
+                                       << QByteArray(TerrainOnlineQuery::maxReplyBytes + 1024, ' ')
+                                       << "Terrain reply too large";
 }
 
 void tst_TerrainQueryCopernicus::failureReplies()
@@ -203,6 +206,11 @@ void tst_TerrainQueryCopernicus::failureReplies()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     if (status != 200) {
         // From the error signal as well as from the finished reply.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data")));
+    }
+    if (body.size() > TerrainOnlineQuery::maxReplyBytes) {
+        // The cut-off reply ends with an error: from its error signal and from the finished reply.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data")));
     }
     TerrainQueryCopernicus query;
