@@ -1,7 +1,7 @@
 #pragma once
 
-// One cached tile with its bytes. Sent in a signal it is made with new by the sender and belongs to
-// the receiver, which deletes it.
+// One cached tile with its bytes. Signals carry it by value, so a queued call that is never
+// delivered frees it with the call.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMetaType>

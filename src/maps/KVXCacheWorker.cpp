@@ -246,7 +246,7 @@ void KVXCacheWorker::_fetchTile(KVXMapTask* task)
     auto* const fetch = static_cast<KVXFetchTileTask*>(task);
     std::unique_ptr<KVXCacheTile> tile = _database->fetchTile(fetch->hash());
     if (tile) {
-        emit fetch->tileFetched(tile.release());
+        emit fetch->tileFetched(*tile);
     } else {
         task->setError(tr("Tile not in cache database"));
     }

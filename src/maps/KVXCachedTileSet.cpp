@@ -42,7 +42,6 @@ KVXCachedTileSet::~KVXCachedTileSet()
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
     }
-    qDeleteAll(_tilesToDownload);
 }
 
 QString KVXCachedTileSet::totalTileCountStr() const
@@ -231,10 +230,9 @@ void KVXCachedTileSet::stopDownload()
         it.value()->deleteLater();
         _updateState(it.key(), KVXTile::DownloadPending);
     }
-    for (KVXTile* tile : std::as_const(_tilesToDownload)) {
-        _updateState(tile->hash, KVXTile::DownloadPending);
+    for (const KVXTile& tile : std::as_const(_tilesToDownload)) {
+        _updateState(tile.hash, KVXTile::DownloadPending);
     }
-    qDeleteAll(_tilesToDownload);
     _tilesToDownload.clear();
     _setDownloading(false);
 }
@@ -248,14 +246,13 @@ void KVXCachedTileSet::_updateState(const QString& hash, KVXTile::DownloadState 
     KVXMapEngine::instance()->addTask(task);
 }
 
-void KVXCachedTileSet::_tileListFetched(QQueue<KVXTile*> tiles)
+void KVXCachedTileSet::_tileListFetched(const QQueue<KVXTile>& tiles)
 {
     if (_stopped) {
         // A list asked for before the stop: its rows were made running and go back to pending.
-        for (KVXTile* tile : std::as_const(tiles)) {
-            _updateState(tile->hash, KVXTile::DownloadPending);
+        for (const KVXTile& tile : tiles) {
+            _updateState(tile.hash, KVXTile::DownloadPending);
         }
-        qDeleteAll(tiles);
         return;
     }
     _batchRequested = false;
@@ -295,26 +292,29 @@ void KVXCachedTileSet::_prepareDownload()
     }
 }
 
-void KVXCachedTileSet::_sendRequest(KVXTile* tile)
+void KVXCachedTileSet::_sendRequest(const KVXTile& tile)
 {
-    const std::unique_ptr<KVXTile> owned(tile);
     QNetworkRequest request = QGeoTileFetcherKVX::tileNetworkRequest(
-        UrlFactory::getQtMapIdFromProviderType(tile->type), tile->x, tile->y, tile->z);
+        UrlFactory::getQtMapIdFromProviderType(tile.type), tile.x, tile.y, tile.z);
     if (request.url().isEmpty()) {
         // A provider without this tile (or none at all): a failed tile, and the run goes on.
         qCWarning(KVXCachedTileSetLog) << "_prepareDownload"
-                                       << "No URL for tile" << tile->hash;
+                                       << "No URL for tile" << tile.hash;
         assign(this, _errorCount, _errorCount + 1, &KVXCachedTileSet::errorCountChanged);
-        _updateState(tile->hash, KVXTile::DownloadError);
+        _updateState(tile.hash, KVXTile::DownloadError);
         return;
     }
     request.setOriginatingObject(this);
-    request.setAttribute(QNetworkRequest::User, tile->hash);
+    request.setAttribute(QNetworkRequest::User, tile.hash);
     QNetworkReply* const reply = _networkManager->get(request);
     reply->setParent(this);
     connect(reply, &QNetworkReply::finished, this, &KVXCachedTileSet::_networkReplyFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &KVXCachedTileSet::_networkReplyError);
-    _replies.insert(tile->hash, reply);
+    QGeoTiledMapReplyKVX::capBody(reply, this, [hash = tile.hash] {
+        qCWarning(KVXCachedTileSetLog) << "_networkReplyError"
+                                       << "Tile too large" << hash;
+    });
+    _replies.insert(tile.hash, reply);
 }
 
 QString KVXCachedTileSet::_takeReply(QNetworkReply* reply)

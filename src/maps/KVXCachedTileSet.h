@@ -149,13 +149,13 @@ signals:
     void nameChanged();
 
 private slots:
-    void _tileListFetched(QQueue<KVXTile*> tiles);
+    void _tileListFetched(const QQueue<KVXTile>& tiles);
     void _networkReplyFinished();
     void _networkReplyError(QNetworkReply::NetworkError error);
 
 private:
     void _prepareDownload();
-    void _sendRequest(KVXTile* tile);
+    void _sendRequest(const KVXTile& tile);
     void _doneWithDownload();
     void _tileFailed(const QString& hash);
     void _tileSaved(const QString& hash, const QByteArray& body, const QString& format, const QString& type);
@@ -173,7 +173,7 @@ private:
     bool _cancelPending = false;
     bool _stopped = false;
     QHash<QString, QNetworkReply*> _replies; // children
-    QQueue<KVXTile*> _tilesToDownload; // owned
+    QQueue<KVXTile> _tilesToDownload;
     KVXMapEngineManager* _manager = nullptr;
     QPointer<QNetworkAccessManager> _networkManager; // a child of the set unless a test gave one
 };

@@ -22,10 +22,10 @@ KVXMapEngine::KVXMapEngine(QObject* parent)
 {
     qRegisterMetaType<KVXMapTask::TaskType>("TaskType");
     qRegisterMetaType<KVXTile>("KVXTile");
-    qRegisterMetaType<QList<KVXTile*>>("QList<KVXTile*>");
+    qRegisterMetaType<QList<KVXTile>>("QList<KVXTile>");
     qRegisterMetaType<KVXTileSet>("KVXTileSet");
     qRegisterMetaType<KVXCacheTile>("KVXCacheTile");
-    qRegisterMetaType<QQueue<KVXTile*>>("QQueue<KVXTile*>");
+    qRegisterMetaType<QQueue<KVXTile>>("QQueue<KVXTile>");
     qRegisterMetaType<KVXTileSetRecord>("KVXTileSetRecord");
     connect(_worker, &KVXCacheWorker::updateTotals, this, &KVXMapEngine::_updateTotals);
 }

@@ -405,12 +405,11 @@ bool KVXMapEngineManager::exportSets(const QString& path)
     if (sets.isEmpty()) {
         return false;
     }
-    setImportAction(ActionExporting);
-    _runningAction = ActionExporting;
+    _startAction(ActionExporting);
     auto* const task = new KVXExportTileTask(sets, path);
     connect(task, &KVXExportTileTask::actionCompleted, this, &KVXMapEngineManager::_actionCompleted);
     connect(task, &KVXExportTileTask::actionProgress, this, &KVXMapEngineManager::_actionProgressHandler);
-    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::_actionError);
     if (!KVXMapEngine::instance()->addTask(task)) {
         // Refused at once (no cache): the action ends here, or the view would wait for it.
         _actionCompleted();
@@ -427,12 +426,11 @@ bool KVXMapEngineManager::importSets(const QString& path)
     if (_importReplace) {
         _stopAllDownloads();
     }
-    setImportAction(ActionImporting);
-    _runningAction = ActionImporting;
+    _startAction(ActionImporting);
     auto* const task = new KVXImportTileTask(path, _importReplace);
     connect(task, &KVXImportTileTask::actionCompleted, this, &KVXMapEngineManager::_actionCompleted);
     connect(task, &KVXImportTileTask::actionProgress, this, &KVXMapEngineManager::_actionProgressHandler);
-    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
+    connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::_actionError);
     if (!KVXMapEngine::instance()->addTask(task)) {
         _actionCompleted();
     }
@@ -449,13 +447,29 @@ void KVXMapEngineManager::_actionProgressHandler(int percentage)
     assign(this, _actionProgress, percentage, &KVXMapEngineManager::actionProgressChanged);
 }
 
+void KVXMapEngineManager::_startAction(ImportAction action)
+{
+    // The last error is forgotten, so the same refusal of the next action is shown again.
+    _setErrorMessage(QString());
+    _actionFailed = false;
+    setImportAction(action);
+    _runningAction = action;
+}
+
+void KVXMapEngineManager::_actionError(KVXMapTask::TaskType type, const QString& error)
+{
+    _actionFailed = true;
+    taskError(type, error);
+}
+
 void KVXMapEngineManager::_actionCompleted()
 {
-    if (_importAction == ActionDone) {
+    if (_importAction == ActionDone || _runningAction == ActionNone) {
         return;
     }
     const ImportAction finished = std::exchange(_runningAction, ActionNone);
-    setImportAction(ActionDone);
+    // A refused action has told its reason; it never reads "Done".
+    setImportAction(_actionFailed ? ActionNone : ActionDone);
     if (finished == ActionImporting) {
         loadTileSets();
     }

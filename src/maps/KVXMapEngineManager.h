@@ -116,6 +116,7 @@ public slots:
 
 private slots:
     void _actionCompleted();
+    void _actionError(KVXMapTask::TaskType type, const QString& error);
     void _actionProgressHandler(int percentage);
     void _resetCompleted();
     void _tileSetDeleted(qulonglong setID);
@@ -130,6 +131,7 @@ private:
     // Every set's download ends before the tables it writes into are replaced.
     void _stopAllDownloads();
     void _setErrorMessage(const QString& text);
+    void _startAction(ImportAction action);
     static QString _elevationProviderType();
 
     QmlObjectListModel* _tileSets = nullptr; // child
@@ -143,6 +145,7 @@ private:
     int _maxZoom = 0;
     ImportAction _importAction = ActionNone;
     ImportAction _runningAction = ActionNone;
+    bool _actionFailed = false; // the running export or import reported an error
     int _actionProgress = 0;
     QString _errorMessage;
     bool _fetchElevation = true;

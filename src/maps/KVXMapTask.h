@@ -89,8 +89,9 @@ public:
     const QString& hash() const { return _hash; }
 
 signals:
-    // The tile belongs to the receiver.
-    void tileFetched(KVXCacheTile* tile);
+    // A copy travels with the queued call (the bytes are shared, not copied): a receiver deleted
+    // before the call is delivered leaves nothing behind.
+    void tileFetched(const KVXCacheTile& tile);
 
 private:
     const QString _hash;

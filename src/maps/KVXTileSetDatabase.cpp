@@ -171,9 +171,9 @@ KVXTileSetDatabase::CreateResult KVXTileSetDatabase::createSet(
     return Created;
 }
 
-QQueue<KVXTile*> KVXTileSetDatabase::downloadList(quint64 setId, int count)
+QQueue<KVXTile> KVXTileSetDatabase::downloadList(quint64 setId, int count)
 {
-    QQueue<KVXTile*> tiles;
+    QQueue<KVXTile> tiles;
     QSqlQuery query(_db);
     if (!query.exec(
             QStringLiteral("SELECT hash, type, x, y, z FROM TilesDownload WHERE setID = %1 AND state = 0 LIMIT %2")
@@ -182,12 +182,12 @@ QQueue<KVXTile*> KVXTileSetDatabase::downloadList(quint64 setId, int count)
         return tiles;
     }
     while (query.next()) {
-        auto* const tile = new KVXTile;
-        tile->hash = query.value(0).toString();
-        tile->type = UrlFactory::getProviderTypeFromQtMapId(query.value(1).toInt());
-        tile->x = query.value(2).toInt();
-        tile->y = query.value(3).toInt();
-        tile->z = query.value(4).toInt();
+        KVXTile tile;
+        tile.hash = query.value(0).toString();
+        tile.type = UrlFactory::getProviderTypeFromQtMapId(query.value(1).toInt());
+        tile.x = query.value(2).toInt();
+        tile.y = query.value(3).toInt();
+        tile.z = query.value(4).toInt();
         tiles.enqueue(tile);
     }
     query.finish();
@@ -196,8 +196,8 @@ QQueue<KVXTile*> KVXTileSetDatabase::downloadList(quint64 setId, int count)
     running.prepare(QStringLiteral("UPDATE TilesDownload SET state = %1 WHERE setID = %2 AND hash = ?")
                         .arg(int(KVXTile::DownloadRunning))
                         .arg(setId));
-    for (const KVXTile* tile : std::as_const(tiles)) {
-        running.bindValue(0, tile->hash);
+    for (const KVXTile& tile : std::as_const(tiles)) {
+        running.bindValue(0, tile.hash);
         if (!running.exec()) {
             qWarning() << "Map Cache SQL error (set TilesDownload state):" << running.lastError().text();
         }
@@ -254,7 +254,10 @@ void KVXTileSetDatabase::_handOverDownloads(quint64 setId)
             .arg(UrlFactory::getQtMapIdFromProviderType(deleted.type)));
     QSqlQuery move(_db);
     for (const SetArea& other : others) {
-        for (int z = qMax(deleted.minZoom, other.minZoom); z <= qMin(deleted.maxZoom, other.maxZoom); z++) {
+        // Within the levels any provider serves: a range stored by an older import may be anything.
+        const int lowest = qMax(UrlFactory::minZoom, qMax(deleted.minZoom, other.minZoom));
+        const int highest = qMin(UrlFactory::maxZoom, qMin(deleted.maxZoom, other.maxZoom));
+        for (int z = lowest; z <= highest; z++) {
             const KVXTileSet tiles = other.tilesAt(z);
             move.exec(QStringLiteral("UPDATE TilesDownload SET setID = %1, state = 0 WHERE setID = %2 AND z = %3 AND x "
                                      "BETWEEN %4 AND %5 AND y BETWEEN %6 AND %7")

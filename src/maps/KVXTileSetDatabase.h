@@ -29,7 +29,7 @@ public:
     // Stores the set (its id and counts are filled in) and lists its tiles that are not cached.
     CreateResult createSet(KVXTileSetRecord& record, const KVXTileCacheDatabase::Totals& totals);
     // Up to count pending tiles of the set, each marked running.
-    QQueue<KVXTile*> downloadList(quint64 setId, int count);
+    QQueue<KVXTile> downloadList(quint64 setId, int count);
     // The hash "*" puts every failed tile of the set back to pending.
     void updateDownloadState(quint64 setId, int state, const QString& hash);
     // Tiles still marked running when the cache is opened were in flight in an earlier run.

@@ -1,6 +1,7 @@
 #include "KVXTileSetExchange.h"
 
 #include "KVXTileSetDatabase.h"
+#include "MapProvider.h"
 #include "TerrainTile.h"
 #include "UrlFactory.h"
 
@@ -68,6 +69,33 @@ QString checkTerrainTiles(QSqlDatabase& db)
     return QString();
 }
 
+// Each set's zoom range within what its provider serves: deleting or downloading a set walks every
+// level of its range, so a stored range of billions would never end.
+QString checkZoomLevels(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT name, type, minZoom, maxZoom FROM TileSets WHERE defaultSet = 0"))) {
+        return QStringLiteral("its tile sets cannot be read");
+    }
+    while (query.next()) {
+        const UrlFactory::SharedMapProvider provider = UrlFactory::getMapProviderFromQtMapId(query.value(1).toInt());
+        const bool elevation = provider && provider->isElevation();
+        const qint64 lowest = elevation ? UrlFactory::elevationZoom : UrlFactory::minZoom;
+        const qint64 highest = elevation ? UrlFactory::elevationZoom : UrlFactory::maxZoom;
+        bool minOk = false;
+        bool maxOk = false;
+        const qint64 minZoom = query.value(2).toLongLong(&minOk);
+        const qint64 maxZoom = query.value(3).toLongLong(&maxOk);
+        if (!minOk || !maxOk || minZoom < lowest || maxZoom > highest || minZoom > maxZoom) {
+            return QStringLiteral("its tile set \"%1\" has zoom levels %2 to %3, outside %4 to %5")
+                .arg(query.value(0).toString(), query.value(2).toString(), query.value(3).toString())
+                .arg(lowest)
+                .arg(highest);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 KVXTileSetExchange::KVXTileSetExchange(KVXTileCacheDatabase& cache, const QString& cachePath)
@@ -126,6 +154,10 @@ QString KVXTileSetExchange::checkImportFile(QSqlDatabase& db)
         return QStringLiteral("it is damaged");
     }
     query.finish();
+    const QString zoomRefused = checkZoomLevels(db);
+    if (!zoomRefused.isEmpty()) {
+        return zoomRefused;
+    }
     return checkTerrainTiles(db);
 }
 

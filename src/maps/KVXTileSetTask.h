@@ -92,8 +92,8 @@ public:
     int count() const { return _count; }
 
 signals:
-    // The tiles belong to the receiver.
-    void tileListFetched(QQueue<KVXTile*> tiles);
+    // By value: a list for a set deleted before the queued call arrives goes with the call.
+    void tileListFetched(const QQueue<KVXTile>& tiles);
 
 private:
     const quint64 _setID;

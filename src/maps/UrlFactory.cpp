@@ -18,8 +18,7 @@ KVX_LOGGING_CATEGORY(KVXMapUrlEngineLog, "kvx.qtlocationplugin.kvxmapurlengine")
 
 namespace {
 
-template<typename Provider>
-UrlFactory::SharedMapProvider make()
+template <typename Provider> UrlFactory::SharedMapProvider make()
 {
     return std::make_shared<const Provider>();
 }
@@ -192,7 +191,8 @@ UrlFactory::SharedMapProvider UrlFactory::getMapProviderFromProviderType(QString
             return provider;
         }
     }
-    qCWarning(KVXMapUrlEngineLog) << "getMapProviderFromProviderType" << "type not found:" << type;
+    qCWarning(KVXMapUrlEngineLog) << "getMapProviderFromProviderType"
+                                  << "type not found:" << type;
     return nullptr;
 }
 
@@ -206,7 +206,8 @@ UrlFactory::SharedMapProvider UrlFactory::getMapProviderFromQtMapId(int qtMapId)
             return provider;
         }
     }
-    qCWarning(KVXMapUrlEngineLog) << "getMapProviderFromQtMapId" << "provider not found from id:" << qtMapId;
+    qCWarning(KVXMapUrlEngineLog) << "getMapProviderFromQtMapId"
+                                  << "provider not found from id:" << qtMapId;
     return nullptr;
 }
 
@@ -220,7 +221,8 @@ QString UrlFactory::getProviderTypeFromQtMapId(int qtMapId)
             return provider->providerType();
         }
     }
-    qCWarning(KVXMapUrlEngineLog) << "getProviderTypeFromQtMapId" << "map id not found:" << qtMapId;
+    qCWarning(KVXMapUrlEngineLog) << "getProviderTypeFromQtMapId"
+                                  << "map id not found:" << qtMapId;
     return QLatin1String("");
 }
 
@@ -231,7 +233,8 @@ int UrlFactory::getQtMapIdFromProviderType(QStringView type)
             return provider->mapId();
         }
     }
-    qCWarning(KVXMapUrlEngineLog) << "getQtMapIdFromProviderType" << "type not found:" << type;
+    qCWarning(KVXMapUrlEngineLog) << "getQtMapIdFromProviderType"
+                                  << "type not found:" << type;
     return -1;
 }
 
@@ -283,7 +286,8 @@ KVXTileSet UrlFactory::tileSetForArea(
     if (!provider) {
         return KVXTileSet();
     }
-    return provider->tileSetForArea(qBound(1, zoom, 23), topleftLon, topleftLat, bottomRightLon, bottomRightLat);
+    return provider->tileSetForArea(
+        qBound(minZoom, zoom, maxZoom), topleftLon, topleftLat, bottomRightLon, bottomRightLat);
 }
 
 int UrlFactory::providerHash(QStringView type)
@@ -308,7 +312,8 @@ QString UrlFactory::providerTypeFromHash(int hash)
             return provider->providerType();
         }
     }
-    qCWarning(KVXMapUrlEngineLog) << "providerTypeFromHash" << "provider not found from hash:" << hash;
+    qCWarning(KVXMapUrlEngineLog) << "providerTypeFromHash"
+                                  << "provider not found from hash:" << hash;
     return QLatin1String("");
 }
 

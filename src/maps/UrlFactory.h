@@ -37,9 +37,13 @@ public:
     static QStringList elevationProviderTypes();
     static bool isElevation(int qtMapId);
     static int averageSizeForType(QStringView type);
-    // Zoom clamped to 1..23; all zero for an unknown type.
-    static KVXTileSet tileSetForArea(int zoom, double topleftLon, double topleftLat, double bottomRightLon,
-        double bottomRightLat, QStringView type);
+    // The zoom levels any provider serves; elevation tiles exist at elevationZoom alone.
+    static constexpr int minZoom = 1;
+    static constexpr int maxZoom = 23;
+    static constexpr int elevationZoom = 1;
+    // Zoom clamped to minZoom..maxZoom; all zero for an unknown type.
+    static KVXTileSet tileSetForArea(
+        int zoom, double topleftLon, double topleftLat, double bottomRightLon, double bottomRightLat, QStringView type);
 
     static QString tileHash(QStringView type, int x, int y, int zoom);
     static QString tileHashFromProviderHash(int providerHash, int x, int y, int zoom);

@@ -110,8 +110,8 @@ inline FetchResult fetch(KVXMapEngine& engine, const QString& hash)
     FetchResult result;
     auto* const task = new KVXFetchTileTask(hash);
     QObject context;
-    QObject::connect(task, &KVXFetchTileTask::tileFetched, &context, [&result](KVXCacheTile* tile) {
-        result.tile.reset(tile);
+    QObject::connect(task, &KVXFetchTileTask::tileFetched, &context, [&result](const KVXCacheTile& tile) {
+        result.tile = std::make_unique<KVXCacheTile>(tile);
         result.answered = true;
     });
     QObject::connect(task, &KVXMapTask::error, &context, [&result](KVXMapTask::TaskType, const QString& text) {

@@ -4,6 +4,7 @@
 // and stop, and the status texts.
 
 #include "QGeoTileFetcherKVX.h"
+#include "QGeoTiledMapReplyKVX.h"
 #include "TerrainTileCopernicus.h"
 #include "TileSetTestFixture.h"
 
@@ -39,6 +40,7 @@ private slots:
     void estimatesIn64Bits();
     void cancelFinishesQueuedTiles();
     void stopPutsTilesBack();
+    void setDeletedWhileItsListComes();
     void elevationSetStoresTerrainTiles();
     void tokenNeverInWarnings();
     void downloadStatus_data();
@@ -187,6 +189,8 @@ void tst_KVXCachedTileSet::badBodiesCountAndGoOn_data()
     QTest::newRow("portal page as 200") << 200 << QByteArray("<html><body>Log in</body></html>") << "Empty Format";
     QTest::newRow("empty body") << 200 << QByteArray() << "Empty Image";
     QTest::newRow("no content") << 204 << QByteArray() << "Empty Image";
+    QTest::newRow("body over the cap") << 200 << QByteArray(QGeoTiledMapReplyKVX::maxTileBodyBytes + 1024, 'x')
+                                       << "Tile too large";
 }
 
 void tst_KVXCachedTileSet::badBodiesCountAndGoOn()
@@ -277,6 +281,20 @@ void tst_KVXCachedTileSet::stopPutsTilesBack()
     QCOMPARE(set->repliesInFlight(), 0);
     QCOMPARE(_server->requests().size(), 6);
     QCOMPARE(set->savedTileCount(), 0u);
+}
+
+// A set deleted while the worker is fetching its download list: the list, answered to nobody, goes
+// with its queued call (nothing leaks under the leak checker) and its rows stay in the database.
+void tst_KVXCachedTileSet::setDeletedWhileItsListComes()
+{
+    KVXCachedTileSet* const set = _set(5, 4);
+    QVERIFY(set);
+    set->createDownloadTask();
+    _owned.reset();
+    sync(*KVXMapEngine::instance());
+    QCoreApplication::processEvents();
+    QCOMPARE(_rows(QStringLiteral("state = 0")) + _rows(QStringLiteral("state = 1")), 20);
+    QVERIFY(_server->requests().isEmpty());
 }
 
 void tst_KVXCachedTileSet::elevationSetStoresTerrainTiles()

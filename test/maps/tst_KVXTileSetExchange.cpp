@@ -42,6 +42,7 @@ private slots:
     void hostileFilesRefused();
     void ownPathRefused();
     void managerReloadsAfterImport();
+    void managerShowsEveryRefusal();
 
 private:
     // Two sets sharing the tiles of column 1: A over columns 0..1, B over 1..2, all cached.
@@ -248,6 +249,15 @@ void tst_KVXTileSetExchange::hostileFilesRefused_data()
                           << "triggers or views";
     QTest::newRow("negative terrain grid") << "terrain"
                                            << "terrain tile";
+    // Deleting or downloading a set walks every level of its range.
+    QTest::newRow("zoom range to the int limit") << "UPDATE TileSets SET maxZoom = 2147483647 WHERE name = 'A'"
+                                                 << "zoom levels 17 to 2147483647, outside 1 to 23";
+    QTest::newRow("zoom level 0") << "UPDATE TileSets SET minZoom = 0 WHERE name = 'B'"
+                                  << "zoom levels 0 to 17";
+    QTest::newRow("range backwards") << "UPDATE TileSets SET minZoom = 18 WHERE name = 'B'"
+                                     << "zoom levels 18 to 17";
+    QTest::newRow("zoom level not a number") << "UPDATE TileSets SET maxZoom = 'x' WHERE name = 'B'"
+                                             << "zoom levels 17 to x";
 }
 
 void tst_KVXTileSetExchange::hostileFilesRefused()
@@ -318,6 +328,36 @@ void tst_KVXTileSetExchange::managerReloadsAfterImport()
     QTRY_COMPARE(manager.tileSets()->count(), 3);
     manager.resetAction();
     QCOMPARE(manager.importAction(), KVXMapEngineManager::ActionNone);
+}
+
+// The same damaged file twice: each refusal reaches the view (errorMessageChanged with the text),
+// and the status never reads "Done".
+void tst_KVXTileSetExchange::managerShowsEveryRefusal()
+{
+    const QString path = _exportBoth();
+    QVERIFY(!path.isEmpty());
+    {
+        TestDatabase file(path);
+        QVERIFY(file.exec(QStringLiteral("UPDATE TileSets SET maxZoom = 99 WHERE name = 'A'")));
+    }
+    KVXMapEngineManager manager;
+    QStringList shown;
+    connect(&manager, &KVXMapEngineManager::errorMessageChanged, this, [&manager, &shown] {
+        if (!manager.errorMessage().isEmpty()) {
+            shown << manager.errorMessage();
+        }
+    });
+    QList<int> actions;
+    connect(&manager, &KVXMapEngineManager::importActionChanged, this,
+        [&manager, &actions] { actions << int(manager.importAction()); });
+    for (int attempt = 1; attempt <= 2; attempt++) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid import database")));
+        QVERIFY(manager.importSets(path));
+        QTRY_COMPARE(shown.count(), attempt);
+        QVERIFY2(shown.last().contains(QStringLiteral("Invalid import database")), qPrintable(shown.last()));
+        QTRY_COMPARE(manager.importAction(), KVXMapEngineManager::ActionNone);
+    }
+    QVERIFY(!actions.contains(int(KVXMapEngineManager::ActionDone)));
 }
 
 QTEST_GUILESS_MAIN(tst_KVXTileSetExchange)

@@ -148,24 +148,23 @@ void tst_KVXTileSetOperations::downloadListAndStates()
     QSignalSpy fetched(list, &KVXGetTileDownloadListTask::tileListFetched);
     KVXMapEngine::instance()->addTask(list);
     QTRY_VERIFY_WITH_TIMEOUT(!fetched.isEmpty(), 10000);
-    QQueue<KVXTile*> tiles = fetched.first().first().value<QQueue<KVXTile*>>();
+    const QQueue<KVXTile> tiles = fetched.first().first().value<QQueue<KVXTile>>();
     QCOMPARE(tiles.size(), 4);
-    QCOMPARE(tiles.first()->type, google);
-    QCOMPARE(tiles.first()->hash, UrlFactory::tileHash(google, tiles.first()->x, tiles.first()->y, 15));
+    QCOMPARE(tiles.first().type, google);
+    QCOMPARE(tiles.first().hash, UrlFactory::tileHash(google, tiles.first().x, tiles.first().y, 15));
     QCOMPARE(_count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE state = 1")), 4);
 
     auto update = [&set](KVXTile::DownloadState state, const QString& hash) {
         KVXMapEngine::instance()->addTask(new KVXUpdateTileDownloadStateTask(set->id(), state, hash));
     };
-    update(KVXTile::DownloadError, tiles.at(0)->hash);
-    update(KVXTile::DownloadComplete, tiles.at(1)->hash);
+    update(KVXTile::DownloadError, tiles.at(0).hash);
+    update(KVXTile::DownloadComplete, tiles.at(1).hash);
     // Resuming puts the failed tile back; the two still in flight stay running.
     update(KVXTile::DownloadPending, QStringLiteral("*"));
     sync(*KVXMapEngine::instance());
     QCOMPARE(_count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload")), 5);
     QCOMPARE(_count(QStringLiteral("SELECT COUNT(*) FROM TilesDownload WHERE state = 1")), 2);
-    QCOMPARE(_count(QStringLiteral("SELECT state FROM TilesDownload WHERE hash = '%1'").arg(tiles.at(0)->hash)), 0);
-    qDeleteAll(tiles);
+    QCOMPARE(_count(QStringLiteral("SELECT state FROM TilesDownload WHERE hash = '%1'").arg(tiles.at(0).hash)), 0);
 }
 
 void tst_KVXTileSetOperations::estimates_data()

@@ -3,9 +3,9 @@
 // the transfer timeout, an abort, no network, persistence switched off, and credentials that never
 // reach an error text.
 
+#include "KVXTileNetworkStatus.h"
 #include "MapViewTestFixture.h"
 #include "QGeoTileFetcherKVX.h"
-#include "KVXTileNetworkStatus.h"
 #include "QGeoTiledMapReplyKVX.h"
 #include "UrlFactory.h"
 
@@ -53,6 +53,7 @@ private slots:
     void persistenceDisabled();
     void transferTimeoutIsAnError();
     void abortEndsQuietly();
+    void repliesGoneBeforeTheCacheAnswers();
     void credentialsNeverInErrorTexts();
     void selfSignedServerRefused();
 
@@ -78,8 +79,8 @@ private:
     FetchResult _stored(int mapId, int x, int y, int zoom)
     {
         sync(*KVXMapEngine::instance());
-        return fetch(*KVXMapEngine::instance(),
-            UrlFactory::tileHash(UrlFactory::getProviderTypeFromQtMapId(mapId), x, y, zoom));
+        return fetch(
+            *KVXMapEngine::instance(), UrlFactory::tileHash(UrlFactory::getProviderTypeFromQtMapId(mapId), x, y, zoom));
     }
 
     QNetworkAccessManager _network;
@@ -126,17 +127,22 @@ void tst_QGeoTiledMapReplyKVX::networkOutcomes_data()
     const QByteArray png = solidPng(Qt::red);
     const QByteArray placeholder = QGeoTiledMapReplyKVX::bingNoTileBytes();
     QTest::newRow("png from google") << google << 200 << png << int(Reply::NoError) << "png" << true;
-    QTest::newRow("404") << google << 404 << QByteArray("gone") << int(Reply::CommunicationError) << "Not Found" << false;
+    QTest::newRow("404") << google << 404 << QByteArray("gone") << int(Reply::CommunicationError) << "Not Found"
+                         << false;
     QTest::newRow("204 empty") << google << 204 << QByteArray() << int(Reply::ParseError) << "Image is Empty" << false;
     QTest::newRow("two bytes") << google << 200 << QByteArray("ab") << int(Reply::ParseError) << "Unknown Format"
                                << false;
     // A captive portal answers every request with its page: no tile, and nothing stored.
     QTest::newRow("portal page") << google << 200 << QByteArray("<!DOCTYPE html><html><body>Log in</body></html>")
                                  << int(Reply::ParseError) << "Unknown Format" << false;
-    QTest::newRow("bing placeholder from bing") << bing << 200 << placeholder << int(Reply::CommunicationError)
-                                                << "Bing Tile Above Zoom Level" << false;
-    QTest::newRow("bing placeholder from google") << google << 200 << placeholder << int(Reply::NoError) << "png"
-                                                  << true;
+    QTest::newRow("bing placeholder from bing")
+        << bing << 200 << placeholder << int(Reply::CommunicationError) << "Bing Tile Above Zoom Level" << false;
+    QTest::newRow("bing placeholder from google")
+        << google << 200 << placeholder << int(Reply::NoError) << "png" << true;
+    // Cut off at the cap, whatever the bytes would have been.
+    QTest::newRow("body over the cap") << google << 200
+                                       << QByteArray(QGeoTiledMapReplyKVX::maxTileBodyBytes + 1024, 'x')
+                                       << int(Reply::CommunicationError) << "Tile Too Large" << false;
     QTest::newRow("copernicus carpet") << copernicus << 200 << carpet(true) << int(Reply::NoError) << "bin" << true;
     QTest::newRow("copernicus bad json") << copernicus << 200 << carpet(false) << int(Reply::ParseError)
                                          << "Failed to Serialize Terrain Tile" << false;
@@ -189,7 +195,8 @@ void tst_QGeoTiledMapReplyKVX::networkOutcomes()
 void tst_QGeoTiledMapReplyKVX::cachedTileNeedsNoRequest()
 {
     const QString hash = UrlFactory::tileHash(u"Google Street Map", 7, 8, 9);
-    KVXMapEngine::instance()->addTask(new KVXSaveTileTask(new KVXCacheTile(hash, "cached bytes", "jpg", "Google Street Map")));
+    KVXMapEngine::instance()->addTask(
+        new KVXSaveTileTask(new KVXCacheTile(hash, "cached bytes", "jpg", "Google Street Map")));
     sync(*KVXMapEngine::instance());
     const auto reply = _reply(google, 7, 8, 9);
     QCOMPARE(reply->error(), Reply::NoError);
@@ -230,7 +237,8 @@ void tst_QGeoTiledMapReplyKVX::outageWarnsOnce()
 
     // A cached tile still shows, and says nothing about the network.
     const QString hash = UrlFactory::tileHash(u"Google Street Map", 40, _nextRow, 14);
-    KVXMapEngine::instance()->addTask(new KVXSaveTileTask(new KVXCacheTile(hash, "cached bytes", "jpg", "Google Street Map")));
+    KVXMapEngine::instance()->addTask(
+        new KVXSaveTileTask(new KVXCacheTile(hash, "cached bytes", "jpg", "Google Street Map")));
     sync(*KVXMapEngine::instance());
     const auto cached = _reply(google, 40, _nextRow, 14);
     QCOMPARE(cached->error(), Reply::NoError);
@@ -300,6 +308,36 @@ void tst_QGeoTiledMapReplyKVX::abortEndsQuietly()
     QCoreApplication::processEvents();
     QCOMPARE(errors.size(), 0);
     QCOMPARE(reply.error(), Reply::NoError);
+}
+
+// Panning: replies for cached tiles aborted and deleted before the cache's answer arrives. The
+// answers still come and go with their queued calls; under the leak checker nothing stays behind.
+void tst_QGeoTiledMapReplyKVX::repliesGoneBeforeTheCacheAnswers()
+{
+    constexpr int tiles = 200;
+    for (int i = 0; i < tiles; ++i) {
+        const QString hash = UrlFactory::tileHash(u"Google Street Map", 1000 + i, 2000, 12);
+        KVXMapEngine::instance()->addTask(
+            new KVXSaveTileTask(new KVXCacheTile(hash, QByteArray(2048, char(i)), "png", "Google Street Map")));
+    }
+    sync(*KVXMapEngine::instance());
+    for (int i = 0; i < tiles; ++i) {
+        auto* const reply
+            = new QGeoTiledMapReplyKVX(&_network, QGeoTileFetcherKVX::tileNetworkRequest(google, 1000 + i, 2000, 12),
+                KVXLocation::QGeoTileAddress(QStringLiteral("Korvane"), google, 12, 1000 + i, 2000, 1));
+        if (i % 2) {
+            reply->abort();
+        }
+        delete reply;
+    }
+    // Every fetch has been answered once the worker has run a task queued behind them.
+    sync(*KVXMapEngine::instance());
+    QCoreApplication::processEvents();
+    QVERIFY(_server->requests().isEmpty());
+    // The same tiles still come from the cache for a reply that waits.
+    const auto reply = _reply(google, 1000, 2000, 12);
+    QVERIFY(reply->isCached());
+    QCOMPARE(reply->mapImageData(), QByteArray(2048, char(0)));
 }
 
 void tst_QGeoTiledMapReplyKVX::credentialsNeverInErrorTexts()

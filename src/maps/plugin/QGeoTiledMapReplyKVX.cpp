@@ -55,6 +55,17 @@ QString QGeoTiledMapReplyKVX::redactCredentials(const QString& text)
     return redacted;
 }
 
+void QGeoTiledMapReplyKVX::capBody(QNetworkReply* reply, QObject* context, const std::function<void()>& onTooLarge)
+{
+    connect(reply, &QNetworkReply::downloadProgress, context, [reply, onTooLarge](qint64 received, qint64 total) {
+        if ((received > maxTileBodyBytes || total > maxTileBodyBytes) && !reply->property("kvxTooLarge").toBool()) {
+            reply->setProperty("kvxTooLarge", true);
+            onTooLarge();
+            reply->abort();
+        }
+    });
+}
+
 QGeoTiledMapReplyKVX::CheckedTile QGeoTiledMapReplyKVX::checkTile(const MapProvider& provider, QByteArray body)
 {
     CheckedTile checked;
@@ -129,20 +140,14 @@ void QGeoTiledMapReplyKVX::_errorOccurred(Error error, const QString& errorStrin
     setCached(false);
 }
 
-void QGeoTiledMapReplyKVX::_cacheReply(KVXCacheTile* tile)
+void QGeoTiledMapReplyKVX::_cacheReply(const KVXCacheTile& tile)
 {
     if (isFinished()) {
-        delete tile;
         return;
     }
-    if (!tile) {
-        _fail(UnknownError, tr("Invalid Cache Tile"));
-        return;
-    }
-    setMapImageData(tile->image);
-    setMapImageFormat(tile->format);
+    setMapImageData(tile.image);
+    setMapImageFormat(tile.format);
     setCached(true);
-    delete tile;
     setFinished(true);
 }
 
@@ -164,6 +169,7 @@ void QGeoTiledMapReplyKVX::_cacheError(int, const QString&)
     connect(reply, &QNetworkReply::errorOccurred, this, &QGeoTiledMapReplyKVX::_networkReplyError);
     connect(reply, &QNetworkReply::sslErrors, this, &QGeoTiledMapReplyKVX::_networkReplySslErrors);
     connect(this, &QGeoTiledMapReply::aborted, reply, &QNetworkReply::abort);
+    capBody(reply, this, [this] { _fail(CommunicationError, tr("Tile Too Large")); });
 }
 
 void QGeoTiledMapReplyKVX::_networkReplyError(QNetworkReply::NetworkError error)

@@ -15,6 +15,8 @@
 #include <QtNetwork/QNetworkRequest>
 #include <QtNetwork/QSslError>
 
+#include <functional>
+
 class KVXCacheTile;
 class KVXMapTask;
 class MapProvider;
@@ -30,6 +32,13 @@ public:
     ~QGeoTiledMapReplyKVX() override;
 
     void abort() override;
+
+    // The most a tile server's body may hold, a terrain carpet included; a larger one is cut off and
+    // the tile fails. Real tiles are tens of kilobytes.
+    static constexpr qint64 maxTileBodyBytes = qint64(8) * 1024 * 1024;
+    // Aborts the reply once its announced or received size passes maxTileBodyBytes; onTooLarge
+    // runs first, once.
+    static void capBody(QNetworkReply* reply, QObject* context, const std::function<void()>& onTooLarge);
 
     // The placeholder PNG every failed tile carries.
     static QByteArray noTileImage();
@@ -53,7 +62,7 @@ private slots:
     void _networkReplyFinished();
     void _networkReplyError(QNetworkReply::NetworkError error);
     void _networkReplySslErrors(const QList<QSslError>& errors);
-    void _cacheReply(KVXCacheTile* tile);
+    void _cacheReply(const KVXCacheTile& tile);
     void _cacheError(int type, const QString& errorString);
 
 private:
