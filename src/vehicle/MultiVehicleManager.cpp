@@ -168,13 +168,28 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
         || vehicleType == mavTypeAdsb) {
         return;
     }
+    Vehicle* replaced = nullptr;
+    if (Vehicle* const existing = getVehicleById(vehicleId)) {
+        if (existing->firmwareType() == vehicleFirmwareType && existing->vehicleType() == vehicleType) {
+            return; // that vehicle handles its own heartbeats
+        }
+        // Another autopilot (or another kind of vehicle) now answers on this id: the old vehicle's
+        // firmware plugin, setup pages, parameters and modes are not this one's. It goes at once and
+        // a new vehicle is built from this heartbeat.
+        qCDebug(MultiVehicleManagerLog) << "Vehicle" << vehicleId << "changed from" << existing->firmwareType()
+                                        << existing->vehicleType() << "to" << vehicleFirmwareType << vehicleType;
+        disconnect(existing->vehicleLinkManager(), &VehicleLinkManager::allLinksRemoved, this,
+            &MultiVehicleManager::_deleteVehiclePhase1);
+        _deleteVehiclePhase1(existing);
+        replaced = existing;
+    }
     if (_vehicles->count() > 0) {
         KVXCorePlugin* const corePlugin = KVXCorePlugin::instance();
         if (!corePlugin || !corePlugin->options()->multiVehicleEnabled()) {
             return;
         }
     }
-    if (getVehicleById(vehicleId) || vehicleId == 0) {
+    if (vehicleId == 0) {
         return;
     }
 
@@ -204,6 +219,11 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     }
 
     emit vehicleAdded(vehicle);
+
+    if (replaced) {
+        // Its link references go now that the new vehicle holds its own, so the links stay up.
+        replaced->vehicleLinkManager()->dropAllLinks();
+    }
 
     if (_vehicles->count() == 1) {
         setActiveVehicle(vehicle);

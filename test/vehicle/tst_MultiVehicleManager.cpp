@@ -4,6 +4,8 @@
 
 #include "FirmwareUpgradeSettings.h"
 #include "KVXOptions.h"
+#include "LinkInterface.h"
+#include "LinkManager.h"
 #include "ParameterManager.h"
 #include "SettingsHooks.h"
 #include "Vehicle.h"
@@ -59,6 +61,8 @@ private slots:
     void gcsHeartbeatCadence();
     void heartbeats_data();
     void heartbeats();
+    void changedIdentityReplacesVehicle_data();
+    void changedIdentityReplacesVehicle();
     void secondVehicleOnlyWhenMultiVehicle_data();
     void secondVehicleOnlyWhenMultiVehicle();
     void ownSystemIdWarned();
@@ -212,6 +216,71 @@ void tst_MultiVehicleManager::heartbeats()
     if (created) {
         QCOMPARE(_manager->vehicles()->objectAt<Vehicle*>(0)->vehicleType(), vehicleType);
     }
+}
+
+void tst_MultiVehicleManager::changedIdentityReplacesVehicle_data()
+{
+    QTest::addColumn<int>("firstAutopilot");
+    QTest::addColumn<int>("firstType");
+    QTest::addColumn<int>("nextAutopilot");
+    QTest::addColumn<int>("nextType");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("vehicleType");
+
+    QTest::newRow("PX4 then ArduPilot") << 12 << 2 << 3 << 2 << true << 2;
+    QTest::newRow("multirotor then fixed wing") << 12 << 2 << 12 << 1 << true << 1;
+    QTest::newRow("same identity") << 12 << 2 << 12 << 2 << false << 2;
+    // ArduPilot's unconfigured frame counts as a quadrotor: the same vehicle.
+    QTest::newRow("ArduPilot generic then quadrotor") << 3 << 0 << 3 << 2 << false << 2;
+}
+
+// The same system id with another autopilot or vehicle type: the old vehicle goes and a new one is
+// built with the new firmware plugin; the link stays up for it.
+void tst_MultiVehicleManager::changedIdentityReplacesVehicle()
+{
+    QFETCH(int, firstAutopilot);
+    QFETCH(int, firstType);
+    QFETCH(int, nextAutopilot);
+    QFETCH(int, nextType);
+    QFETCH(bool, replaced);
+    QFETCH(int, vehicleType);
+
+    TestVehicle testVehicle;
+    testVehicle.setAutopilot(uint8_t(firstAutopilot));
+    testVehicle.setVehicleType(uint8_t(firstType));
+    QVERIFY(testVehicle.start());
+    VehicleTest::Links links;
+    links.connect(testVehicle, QStringLiteral("UDP"));
+    testVehicle.sendHeartbeat();
+    QTRY_VERIFY_WITH_TIMEOUT(_manager->activeVehicleAvailable(), 2000);
+    const QPointer<Vehicle> first = _manager->activeVehicle();
+    LinkInterface* const link = first->vehicleLinkManager()->primaryLink().get();
+
+    QSignalSpy removed(_manager, &MultiVehicleManager::vehicleRemoved);
+    QSignalSpy heard(MAVLinkProtocol::instance(), &MAVLinkProtocol::vehicleHeartbeatInfo);
+    testVehicle.setAutopilot(uint8_t(nextAutopilot));
+    testVehicle.setVehicleType(uint8_t(nextType));
+    testVehicle.sendHeartbeat();
+    QVERIFY(heard.wait(2000));
+    QCOMPARE(_manager->vehicleCount(), 1);
+    Vehicle* const now = _manager->getVehicleById(1);
+    QVERIFY(now);
+    QCOMPARE(now->vehicleType(), vehicleType);
+    QCOMPARE(now->firmwareType(), nextAutopilot);
+    if (!replaced) {
+        QCOMPARE(now, first.data());
+        QCOMPARE(removed.count(), 0);
+        return;
+    }
+    QVERIFY(now != first.data());
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(now->apmFirmware(), nextAutopilot == 3);
+    QTRY_VERIFY(!first);
+    QTRY_COMPARE(_manager->activeVehicle(), now);
+    QVERIFY(_manager->activeVehicleAvailable());
+    // The link carries the new vehicle: still listed and connected.
+    QVERIFY(LinkManager::instance()->containsLink(link));
+    QCOMPARE(now->vehicleLinkManager()->primaryLink().get(), link);
 }
 
 void tst_MultiVehicleManager::secondVehicleOnlyWhenMultiVehicle_data()
