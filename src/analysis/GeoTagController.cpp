@@ -126,6 +126,13 @@ void GeoTagController::startTagging()
     }
     if (saveDirectory().isEmpty()) {
         QDir tagged(imageDirectory() + QStringLiteral("/TAGGED"));
+        // Only a plain folder of our own copies is emptied: through a link the removal would reach
+        // whatever folder it points at.
+        const QFileInfo taggedInfo(tagged.path());
+        if (taggedInfo.isSymLink() || taggedInfo.isJunction() || (taggedInfo.exists() && !taggedInfo.isDir())) {
+            _setErrorMessage(tr("%1 is not a plain folder; remove it or choose a save folder").arg(tagged.path()));
+            return;
+        }
         if (tagged.exists()) {
             tagged.removeRecursively();
         }
@@ -176,8 +183,8 @@ void GeoTagController::_workerError(const QString& errorMsg)
     _setErrorMessage(errorMsg);
 }
 
-void GeoTagController::_workerRunEnded(
-    int taggedCount, int imageCount, const QStringList& unpaired, const QStringList& pairedTwice)
+void GeoTagController::_workerRunEnded(int taggedCount, int imageCount, const QStringList& unpaired,
+    const QStringList& pairedTwice, const QStringList& noPosition)
 {
     QString summary = tr("%1 of %2 photographs tagged").arg(taggedCount).arg(imageCount);
     if (!unpaired.isEmpty()) {
@@ -189,6 +196,12 @@ void GeoTagController::_workerRunEnded(
             + tr("Paired with more than one event, the first kept (%1): %2")
                   .arg(pairedTwice.size())
                   .arg(pairedTwice.join(QLatin1String(", ")));
+    }
+    if (!noPosition.isEmpty()) {
+        summary += QLatin1String(". ")
+            + tr("Left untagged, the log has no valid position for them (%1): %2")
+                  .arg(noPosition.size())
+                  .arg(noPosition.join(QLatin1String(", ")));
     }
     if (summary != _summary) {
         _summary = summary;

@@ -61,7 +61,8 @@ private slots:
     void _workerProgressChanged(double progress);
     void _setErrorMessage(const QString& errorMsg);
     void _workerError(const QString& errorMsg);
-    void _workerRunEnded(int taggedCount, int imageCount, const QStringList& unpaired, const QStringList& pairedTwice);
+    void _workerRunEnded(int taggedCount, int imageCount, const QStringList& unpaired, const QStringList& pairedTwice,
+        const QStringList& noPosition);
     void _workerThreadFinished();
 
 private:

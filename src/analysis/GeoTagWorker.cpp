@@ -33,13 +33,14 @@ bool GeoTagWorker::process()
     _imageList.clear();
     _unpaired.clear();
     _pairedTwice.clear();
+    _noPosition.clear();
     emit progressChanged(1);
     const bool success = _runSteps();
     if (success) {
         emit progressChanged(100);
         emit taggingComplete();
     }
-    emit runEnded(_taggedCount, int(_imageList.size()), _unpaired, _pairedTwice);
+    emit runEnded(_taggedCount, int(_imageList.size()), _unpaired, _pairedTwice, _noPosition);
     return success;
 }
 
@@ -200,6 +201,12 @@ bool GeoTagWorker::_writeImages()
             return false;
         }
         const QFileInfo& image = _imageList.at(_imageIndices.at(n));
+        const CameraCaptureRecord& record = _triggerList.at(_triggerIndices.at(n));
+        // An event logged without a fix: the photograph is left untagged and reported, the run goes on.
+        if (!record.hasValidPosition()) {
+            _noPosition.append(image.fileName());
+            continue;
+        }
         QFile source(image.absoluteFilePath());
         if (!source.open(QIODevice::ReadOnly)) {
             _fail(tr("Geotagging failed. Couldn't open an image."));
@@ -208,7 +215,7 @@ bool GeoTagWorker::_writeImages()
         QByteArray bytes = source.readAll();
         source.close();
         const QString writeError = tr("Geotagging failed. Couldn't write to image: %1").arg(image.fileName());
-        if (!ExifParser::write(bytes, _triggerList.at(_triggerIndices.at(n)))) {
+        if (!ExifParser::write(bytes, record)) {
             _fail(writeError);
             return false;
         }

@@ -49,8 +49,10 @@ signals:
     void progressChanged(double progress);
     void taggingComplete();
     // At the end of every run: copies written, photographs found, the photographs no event
-    // paired with, and those more than one event paired with (the first kept).
-    void runEnded(int taggedCount, int imageCount, const QStringList& unpaired, const QStringList& pairedTwice);
+    // paired with, those more than one event paired with (the first kept), and those whose event
+    // had no valid position (left untagged).
+    void runEnded(int taggedCount, int imageCount, const QStringList& unpaired, const QStringList& pairedTwice,
+        const QStringList& noPosition);
 
 private:
     bool _runSteps();
@@ -81,5 +83,6 @@ private:
     QList<int> _triggerIndices;
     QStringList _unpaired;
     QStringList _pairedTwice;
+    QStringList _noPosition;
     int _taggedCount = 0;
 };

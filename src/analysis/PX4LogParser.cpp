@@ -47,7 +47,12 @@ namespace PX4LogParser {
 
 double wrapLongitude(double longitude)
 {
-    return std::fmod(longitude + 180.0, 360.0) - 180.0;
+    // fmod keeps the sign of its first argument: a longitude west of -180 needs one turn more.
+    double wrapped = std::fmod(longitude + 180.0, 360.0);
+    if (wrapped < 0) {
+        wrapped += 360.0;
+    }
+    return wrapped - 180.0;
 }
 
 bool readCameraTriggers(const QByteArray& bytes, QList<CameraCaptureRecord>& records, const std::atomic_bool* cancel)

@@ -405,8 +405,8 @@ template <typename Step> bool Bootloader::_forEachBinPiece(const FirmwareImage* 
 template <typename Step>
 bool Bootloader::_forEachIhxPiece(const FirmwareImage* image, int maxPiece, const QString& addressFailure, Step step)
 {
-    int done = 0;
-    for (uint16_t index = 0; index < image->ihxBlockCount(); index++) {
+    qint64 done = 0;
+    for (qsizetype index = 0; index < image->ihxBlockCount(); index++) {
         uint16_t address = 0;
         QByteArray bytes;
         if (!image->ihxGetBlock(index, address, bytes)) {
@@ -424,8 +424,13 @@ bool Bootloader::_forEachIhxPiece(const FirmwareImage* image, int maxPiece, cons
             }
             offset += count;
             done += count;
-            emit updateProgress(done, int(image->imageSize()));
+            emit updateProgress(int(done), int(image->imageSize()));
         }
+    }
+    // Every byte of the image or none: a short walk through the blocks is no programmed image.
+    if (done != qint64(image->imageSize())) {
+        _errorString = tr("Only %1 of %2 bytes of the image were handled").arg(done).arg(image->imageSize());
+        return false;
     }
     return true;
 }

@@ -16,6 +16,9 @@
 
 #include <zlib.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString boardIdKey = QStringLiteral("board_id");
@@ -105,7 +108,7 @@ bool FirmwareImage::load(const QString& imageFilename, uint32_t boardId, uint32_
     }
     if (imageFilename.endsWith(QStringLiteral(".ihx"))) {
         _imageIsBinFormat = false;
-        return _ihxLoad(imageFilename);
+        return _ihxLoad(imageFilename, flashSize);
     }
     emit statusMessage(tr("Unsupported file format"));
     return false;
@@ -175,7 +178,14 @@ bool FirmwareImage::_jsonLoad(const QString& imageFilename, uint32_t flashSize)
 
 bool FirmwareImage::_checkBoard(const QJsonObject& image)
 {
-    const uint32_t fileBoardId = uint32_t(image.value(boardIdKey).toDouble());
+    // Any JSON number may stand there: only a whole number a board can report converts.
+    const double declaredBoardId = image.value(boardIdKey).toDouble();
+    if (!(declaredBoardId >= 0 && declaredBoardId <= double(std::numeric_limits<uint32_t>::max()))
+        || std::trunc(declaredBoardId) != declaredBoardId) {
+        emit statusMessage(tr("Firmware file has invalid board id: %1").arg(declaredBoardId));
+        return false;
+    }
+    const uint32_t fileBoardId = uint32_t(declaredBoardId);
     const bool matches = fileBoardId == _boardId || (fileBoardId == fmuV2BoardId && _boardId == fmuV3BoardId);
     if (!matches) {
         emit statusMessage(tr("Downloaded firmware board id does not match hardware board id: %1 != %2")
@@ -290,7 +300,7 @@ void FirmwareImage::_writeMetadataFile(
     }
 }
 
-bool FirmwareImage::_ihxLoad(const QString& imageFilename)
+bool FirmwareImage::_ihxLoad(const QString& imageFilename, uint32_t flashSize)
 {
     _ihxBlocks.clear();
     QFile ihxFile(imageFilename);
@@ -300,20 +310,25 @@ bool FirmwareImage::_ihxLoad(const QString& imageFilename)
     }
     // Records are read until the end-of-file record; whatever follows it is never looked at.
     const QList<QByteArray> lines = ihxFile.readAll().split('\n');
+    const uint32_t sizeLimit = flashSize != 0 ? qMin(flashSize, ihxAddressSpace) : ihxAddressSpace;
     for (const QByteArray& line : lines) {
         bool endOfFile = false;
-        if (!_ihxRecord(line.endsWith('\r') ? line.chopped(1) : line, endOfFile)) {
+        if (!_ihxRecord(line.endsWith('\r') ? line.chopped(1) : line, sizeLimit, endOfFile)) {
+            _ihxBlocks.clear();
+            _imageSize = 0;
             return false;
         }
         if (endOfFile) {
             return true;
         }
     }
+    _ihxBlocks.clear();
+    _imageSize = 0;
     emit statusMessage(tr("Incorrectly formatted .ihx file, line does not begin with :"));
     return false;
 }
 
-bool FirmwareImage::_ihxRecord(const QByteArray& line, bool& endOfFile)
+bool FirmwareImage::_ihxRecord(const QByteArray& line, uint32_t sizeLimit, bool& endOfFile)
 {
     if (!line.startsWith(':')) {
         emit statusMessage(tr("Incorrectly formatted .ihx file, line does not begin with :"));
@@ -350,6 +365,21 @@ bool FirmwareImage::_ihxRecord(const QByteArray& line, bool& endOfFile)
         emit statusMessage(tr("Unsupported record type in file: %1").arg(type));
         return false;
     }
+    if (address + count > ihxAddressSpace) {
+        emit statusMessage(tr("Record at address 0x%1 in .ihx file ends past the address space")
+                               .arg(address, 4, 16, QLatin1Char('0')));
+        return false;
+    }
+    // Records that write the same addresses again add up past the flash: such a file is no image
+    // of one board, and the blocks it makes would only be programmed in part.
+    if (_imageSize + count > sizeLimit) {
+        emit statusMessage(
+            tr("Image size of %1 is too large for board flash size %2").arg(_imageSize + count).arg(sizeLimit));
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
     if (!_ihxBlocks.isEmpty()
         && address == uint32_t(_ihxBlocks.last().address) + uint32_t(_ihxBlocks.last().bytes.size())) {
         _ihxBlocks.last().bytes.append(data);
@@ -360,9 +390,9 @@ bool FirmwareImage::_ihxRecord(const QByteArray& line, bool& endOfFile)
     return true;
 }
 
-bool FirmwareImage::ihxGetBlock(uint16_t index, uint16_t& address, QByteArray& bytes) const
+bool FirmwareImage::ihxGetBlock(qsizetype index, uint16_t& address, QByteArray& bytes) const
 {
-    if (index >= _ihxBlocks.size()) {
+    if (index < 0 || index >= _ihxBlocks.size()) {
         address = 0;
         bytes.clear();
         return false;

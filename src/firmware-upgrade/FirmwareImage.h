@@ -41,9 +41,13 @@ public:
     uint32_t imageSize() const { return _imageSize; }
     uint32_t boardId() const { return _boardId; }
 
-    uint16_t ihxBlockCount() const { return uint16_t(_ihxBlocks.size()); }
-    // False with address 0 and an empty array for an index past the count.
-    bool ihxGetBlock(uint16_t index, uint16_t& address, QByteArray& bytes) const;
+    // SiK radios address 16 bits: an Intel HEX image never holds more bytes than that space.
+    static constexpr uint32_t ihxAddressSpace = 0x10000;
+
+    // In a type as wide as the list, so that no count of records can wrap it.
+    qsizetype ihxBlockCount() const { return _ihxBlocks.size(); }
+    // False with address 0 and an empty array for an index outside the count.
+    bool ihxGetBlock(qsizetype index, uint16_t& address, QByteArray& bytes) const;
 
     // The cached metadata files a checked image refreshes, beside the settings file.
     static QString parameterMetaDataCachePath();
@@ -64,8 +68,8 @@ private:
     bool _checkBoard(const QJsonObject& image);
     bool _imageSizeAllowed(uint32_t imageSize, uint32_t flashSize);
     bool _writeBinFile(QByteArray image);
-    bool _ihxLoad(const QString& imageFilename);
-    bool _ihxRecord(const QByteArray& line, bool& endOfFile);
+    bool _ihxLoad(const QString& imageFilename, uint32_t flashSize);
+    bool _ihxRecord(const QByteArray& line, uint32_t sizeLimit, bool& endOfFile);
     bool _inflate(const QJsonObject& image, const QString& sizeKey, const QString& dataKey, uint32_t maxSize,
         QByteArray& inflated);
     void _storeMetadata(const QJsonObject& image);

@@ -3,8 +3,8 @@
 
 #include "FirmwarePlugin.h"
 #include "KVXLoggingCategory.h"
-#include "ParameterManager.h"
 #include "ParameterCacheSync.h"
+#include "ParameterManager.h"
 #include "ParameterVehicleInterface.h"
 #include "mavlink_enums.h"
 
@@ -89,6 +89,21 @@ QVariant valueField(const QString& text, int mavType)
     }
 }
 
+// A vehicle's text in a header line: a line end in it would start a line of its own (which might
+// read as a parameter), so control characters are written as their code.
+QString headerText(const QString& text)
+{
+    QString result;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 void ParameterManager::writeParametersToStream(QTextStream& stream) const
@@ -98,11 +113,11 @@ void ParameterManager::writeParametersToStream(QTextStream& stream) const
 
     stream << "# Onboard parameters for Vehicle " << vehicleId << "\n";
     stream << "#\n";
-    stream << "# Stack: " << description.firmwareType << "\n";
-    stream << "# Vehicle: " << description.vehicleType << "\n";
+    stream << "# Stack: " << headerText(description.firmwareType) << "\n";
+    stream << "# Vehicle: " << headerText(description.vehicleType) << "\n";
     stream << "# Version: " << description.majorVersion << "." << description.minorVersion << "."
            << description.patchVersion << " " << description.versionType << "\n";
-    stream << "# Git Revision: " << description.gitHash << "\n";
+    stream << "# Git Revision: " << headerText(description.gitHash) << "\n";
     stream << "#\n";
     stream << "# Vehicle-Id Component-Id Name Value Type\n";
 

@@ -46,7 +46,8 @@ ADSBTCPLink::ParseResult parseAirbornePosition(const QStringList& values, ADSB::
     if (!altitudeOk || !latitudeOk || !longitudeOk || !alertOk) {
         return ADSBTCPLink::ParseResult::Malformed;
     }
-    if (std::abs(latitude) > 90 || std::abs(longitude) > 180) {
+    // "nan" and "inf" read as numbers, and NaN passes every comparison.
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90 || std::abs(longitude) > 180) {
         return ADSBTCPLink::ParseResult::Malformed;
     }
     // Receivers send 0, 0 for a report without a position.
@@ -67,7 +68,7 @@ ADSBTCPLink::ParseResult parseAirborneVelocity(const QStringList& values, ADSB::
     }
     bool headingOk = false;
     const double heading = values.at(13).toDouble(&headingOk);
-    if (!headingOk) {
+    if (!headingOk || !std::isfinite(heading)) {
         return ADSBTCPLink::ParseResult::Malformed;
     }
     vehicleInfo.heading = heading;

@@ -36,18 +36,29 @@ constexpr int missionTypeFence = 1; // MAV_MISSION_TYPE_FENCE
 constexpr int missionTypeRally = 2; // MAV_MISSION_TYPE_RALLY
 
 // The git hash in flight_custom_version: PX4 puts the commit's first bytes last to first; other
-// firmware writes the text of the hash.
+// firmware writes the text of the hash. Bytes that are no such text (control characters, no UTF-8:
+// a build that fills the field with the commit's raw bytes) are shown as hexadecimal digits in their
+// order, so the hash is always text that can go into a file's header line.
 QString gitHashOf(const uint8_t (&custom)[8], bool px4)
 {
-    if (px4) {
+    const auto hex = [&custom](int from, int to, int step) {
         QString hash;
-        for (int i = 7; i >= 0; i--) {
+        for (int i = from; i != to; i += step) {
             hash += QStringLiteral("%1").arg(custom[i], 2, 16, QLatin1Char('0'));
         }
         return hash;
+    };
+    if (px4) {
+        return hex(7, -1, -1);
     }
     const char* const text = reinterpret_cast<const char*>(custom);
-    return QString::fromUtf8(text, int(qstrnlen(text, 8)));
+    const QString hash = QString::fromUtf8(text, int(qstrnlen(text, 8)));
+    for (const QChar c : hash) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::ReplacementCharacter) {
+            return hex(0, 8, 1);
+        }
+    }
+    return hash;
 }
 
 bool autoStartEnabled = true;

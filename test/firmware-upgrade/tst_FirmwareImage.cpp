@@ -33,6 +33,9 @@ private slots:
     void ihxBlocks();
     void badIhx_data();
     void badIhx();
+    void ihxManyBlocks();
+    void ihxLargerThanAddressSpace_data();
+    void ihxLargerThanAddressSpace();
 
 private:
     QStringList _load(FirmwareImage& image, const QString& file, uint32_t boardId, bool& ok, uint32_t flashSize = 0);
@@ -167,6 +170,15 @@ void tst_FirmwareImage::badJsonImages_data()
     noImage.remove("image");
     QJsonObject textBoard = jsonImage(50, pattern(10));
     textBoard["board_id"] = QStringLiteral("50");
+
+    // Board ids no board reports must not be converted, let alone matched.
+    const QList<std::pair<const char*, double>> badBoards = { { "negative board id", -1.0 },
+        { "board id of 2^32", 4294967296.0 }, { "fractional board id", 50.5 }, { "huge board id", 1e300 } };
+    for (const auto& [row, board] : badBoards) {
+        QJsonObject object = jsonImage(50, pattern(10));
+        object["board_id"] = board;
+        QTest::newRow(row) << json(object) << 0u << QStringLiteral("Firmware file has invalid board id: %1").arg(board);
+    }
 
     QTest::newRow("not json") << QByteArray("{ not json") << 0u << "Supplied file is not a valid JSON document";
     QTest::newRow("array") << QByteArray("[1, 2]") << 0u << "Supplied file is not a valid JSON document";
@@ -310,7 +322,7 @@ void tst_FirmwareImage::ihxBlocks()
     const QStringList texts = _load(image, _path("radio.ihx"), 78, ok);
     QVERIFY2(ok, qPrintable(texts.join('\n')));
     QVERIFY(!image.imageIsBinFormat());
-    QCOMPARE(image.ihxBlockCount(), uint16_t(2));
+    QCOMPARE(image.ihxBlockCount(), qsizetype(2));
     QCOMPARE(image.imageSize(), 36u);
     uint16_t address = 0xFFFF;
     QByteArray bytes;
@@ -358,6 +370,66 @@ void tst_FirmwareImage::badIhx()
     const QStringList texts = _load(image, _path("radio.ihx"), 78, ok);
     QVERIFY(!ok);
     QCOMPARE(texts.value(texts.size() - 1), expected);
+}
+
+// One-byte records alternating between two addresses: no record continues the one before, so
+// each is a block of its own.
+static QByteArray scatteredIhx(int records)
+{
+    QList<IhxRecord> list;
+    list.reserve(records);
+    for (int i = 0; i < records; i++) {
+        list.append({ uint16_t(i % 2 == 0 ? 0x0000 : 0x0002), 0, QByteArray(1, char(i)) });
+    }
+    return ihxText(list);
+}
+
+void tst_FirmwareImage::ihxManyBlocks()
+{
+    // As many blocks as a 16-bit count can not hold, still within the radio's address space.
+    QVERIFY(writeFile(_path("radio.ihx"), scatteredIhx(65536)));
+    FirmwareImage image;
+    bool ok = false;
+    const QStringList texts = _load(image, _path("radio.ihx"), 78, ok);
+    QVERIFY2(ok, qPrintable(texts.join('\n')));
+    QCOMPARE(image.ihxBlockCount(), qsizetype(65536));
+    QCOMPARE(image.imageSize(), 65536u);
+    uint16_t address = 0;
+    QByteArray bytes;
+    QVERIFY(image.ihxGetBlock(65535, address, bytes));
+    QCOMPARE(address, uint16_t(0x0002));
+    QCOMPARE(bytes, QByteArray(1, char(65535)));
+    QVERIFY(!image.ihxGetBlock(65536, address, bytes));
+    QVERIFY(!image.ihxGetBlock(-1, address, bytes));
+}
+
+void tst_FirmwareImage::ihxLargerThanAddressSpace_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<uint32_t>("flashSize");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("65537 scattered records")
+        << scatteredIhx(65537) << 0u << "Image size of 65537 is too large for board flash size 65536";
+    QTest::newRow("above a known flash") << ihxText({ { 0x0000, 0, pattern(200) }, { 0x0100, 0, pattern(100) } })
+                                         << 256u << "Image size of 300 is too large for board flash size 256";
+    QTest::newRow("record past 0xFFFF") << ihxText({ { 0xFFF8, 0, pattern(16) } }) << 0u
+                                        << "Record at address 0xfff8 in .ihx file ends past the address space";
+}
+
+void tst_FirmwareImage::ihxLargerThanAddressSpace()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(uint32_t, flashSize);
+    QFETCH(QString, expected);
+    QVERIFY(writeFile(_path("radio.ihx"), text));
+    FirmwareImage image;
+    bool ok = true;
+    const QStringList texts = _load(image, _path("radio.ihx"), 78, ok, flashSize);
+    QVERIFY(!ok);
+    QCOMPARE(texts.value(texts.size() - 1), expected);
+    // Nothing of a refused image is left to program.
+    QCOMPARE(image.ihxBlockCount(), qsizetype(0));
+    QCOMPARE(image.imageSize(), 0u);
 }
 
 QTEST_GUILESS_MAIN(tst_FirmwareImage)

@@ -18,6 +18,8 @@ class tst_GPSDriverFuzz : public QObject
 private slots:
     void badInputThenGoodFrame_data();
     void badInputThenGoodFrame();
+    void fieldsOutOfRangeRefused_data();
+    void fieldsOutOfRangeRefused();
 
 private:
     static QByteArray badStretch(std::mt19937& random, const QByteArray& good);
@@ -110,6 +112,103 @@ void tst_GPSDriverFuzz::badInputThenGoodFrame()
         // Drain whatever the round left, so the next starts clean.
         while (rig.driver->receive(10) > 0) { }
     }
+}
+
+namespace {
+
+QByteArray fields(const QList<QByteArray>& list)
+{
+    return list.join(',');
+}
+
+// A satellite list of one block: NAV-SAT (class 1, id 0x35) or NAV-SVINFO (id 0x30).
+QByteArray satelliteList(bool svinfo, int16_t azimuth)
+{
+    QByteArray payload(8 + 12, '\0');
+    putU8(payload, 5, 1); // one satellite
+    putU8(payload, 9, 7); // svId
+    putU8(payload, svinfo ? 12 : 10, 40); // cno
+    putU16(payload, svinfo ? 14 : 12, uint16_t(azimuth));
+    return ubxFrame(0x01, svinfo ? 0x30 : 0x35, payload);
+}
+
+} // namespace
+
+void tst_GPSDriverFuzz::fieldsOutOfRangeRefused_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("satellites");
+
+    const int ashtech = int(DriverRig::Kind::Ashtech);
+    const int ublox = int(DriverRig::Kind::UBlox);
+    const QByteArray four = "01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45";
+    // 4 * (number - 1) wraps past INT_MAX from this number on.
+    QTest::newRow("Ashtech GSV message 536870913")
+        << ashtech << nmeaSentence("GPGSV,536870913,536870913,12," + four) << 0;
+    QTest::newRow("Ashtech GSV message INT_MAX")
+        << ashtech << nmeaSentence("GPGSV,2147483647,2147483647,12," + four) << 0;
+    QTest::newRow("Ashtech GSV ten messages") << ashtech << nmeaSentence("GPGSV,10,10,12," + four) << 0;
+    QTest::newRow("Ashtech GSV message 6 of 6, beyond the record")
+        << ashtech << nmeaSentence("GPGSV,6,6,24," + four) << 20;
+    QTest::newRow("Ashtech GSV azimuth that overflows the scale")
+        << ashtech << nmeaSentence("GPGSV,1,1,01,01,40,10000000,46") << 0;
+    QTest::newRow("Ashtech GSV negative azimuth") << ashtech << nmeaSentence("GPGSV,1,1,01,01,40,-5,46") << 0;
+    QTest::newRow("Ashtech ZDA huge time") << ashtech << nmeaSentence("GPZDA,1e300,17,05,2024,00,00") << 0;
+    QTest::newRow("Ashtech ZDA huge year") << ashtech << nmeaSentence("GPZDA,103107.00,17,05,2147483647,00,00") << 0;
+    QTest::newRow("Ashtech ZDA huge month") << ashtech << nmeaSentence("GPZDA,103107.00,17,2147483647,2024,00,00") << 0;
+    QTest::newRow("Ashtech GGA quality INT_MAX")
+        << ashtech
+        << nmeaSentence(fields({ "GPGGA", "103107.00", "4730.0000", "N", "00815.0000", "E", "2147483647", "12", "0.9",
+               "400.0", "M", "47.0", "M", "", "" }))
+        << 0;
+    QTest::newRow("Ashtech POS mode INT_MAX")
+        << ashtech
+        << nmeaSentence(fields({ "PASHR", "POS", "2147483647", "12", "103107.00", "4730.0000", "N", "00815.0000", "E",
+               "400.0", "", "0.0", "0.0", "0.0", "1.0", "0.9", "0.9", "1.2", "X" }))
+        << 0;
+    QTest::newRow("UBX NAV-SAT azimuth -1") << ublox << satelliteList(false, -1) << 0;
+    QTest::newRow("UBX NAV-SAT azimuth 32767") << ublox << satelliteList(false, 32767) << 0;
+    QTest::newRow("UBX NAV-SVINFO azimuth -32768") << ublox << satelliteList(true, -32768) << 0;
+    QTest::newRow("UBX NAV-SVINFO azimuth 360") << ublox << satelliteList(true, 360) << 1;
+}
+
+// Values that do not fit the record they are converted into: refused, never converted. The
+// drivers here run under the sanitizers, so a conversion out of range or a write outside the
+// record ends the test.
+void tst_GPSDriverFuzz::fieldsOutOfRangeRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, satellites);
+    DriverRig rig { DriverRig::Kind(kind) };
+    QCOMPARE(rig.configure(), 0);
+    rig.satellites = satellite_info_s {};
+    if (QByteArray(QTest::currentDataTag()).contains("beyond the record")) {
+        // Messages 1 to 5 fill the record; the sixth holds satellites 21 to 24, which do not fit.
+        for (int number = 1; number <= 5; ++number) {
+            rig.line->inject(nmeaSentence("GPGSV,6," + QByteArray::number(number)
+                + ",24,01,40,083,46,02,17,308,41,"
+                  "12,07,344,39,14,22,228,45"));
+        }
+    }
+    const uint8_t fixType = rig.gps.fixType;
+    rig.gps.timeUtcUsec = 0;
+    rig.line->inject(bytes);
+    for (int call = 0; call < 20 && !rig.line->idle(); ++call) {
+        rig.driver->receive(100);
+    }
+    while (rig.driver->receive(10) > 0) { }
+    QCOMPARE(int(rig.satellites.count), satellites);
+    QCOMPARE(rig.gps.fixType, fixType);
+    QCOMPARE(rig.gps.timeUtcUsec, uint64_t(0));
+    // The driver still decodes what follows.
+    rig.line->inject(rig.goodFrame(), 2);
+    int result = 0;
+    for (int call = 0; call < 40 && result <= 0; ++call) {
+        result = rig.driver->receive(100);
+    }
+    QVERIFY(result > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_GPSDriverFuzz)

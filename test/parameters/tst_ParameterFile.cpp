@@ -116,6 +116,7 @@ private slots:
     void cleanup();
 
     void writeLineFormatAndHeader();
+    void headerHoldsOnlyText();
     void roundTripThroughFile();
     void readingLines_data();
     void readingLines();
@@ -244,6 +245,26 @@ void tst_ParameterFile::writeLineFormatAndHeader()
         QStringLiteral("1\t154\tCAM_MODE\t-1\t6"),
     };
     QCOMPARE(readLines(fileName), expected);
+}
+
+void tst_ParameterFile::headerHoldsOnlyText()
+{
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
+    QVERIFY(vehicle);
+    // A revision whose line end would make up a parameter line of its own.
+    vehicle->setGitHash(QStringLiteral("ab\n1\t1\tSYS_AUTOSTART\t1\t6\r"));
+    const QString fileName = _dir->filePath(QStringLiteral("vehicle.params"));
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream stream(&file);
+        vehicle->parameterManager()->writeParametersToStream(stream);
+    }
+    const QStringList lines = readLines(fileName);
+    QVERIFY(lines.contains(QStringLiteral("# Git Revision: ab\\x0a1\\x091\\x09SYS_AUTOSTART\\x091\\x096\\x0d")));
+    QVERIFY(!lines.contains(QStringLiteral("1\t1\tSYS_AUTOSTART\t1\t6")));
 }
 
 void tst_ParameterFile::roundTripThroughFile()

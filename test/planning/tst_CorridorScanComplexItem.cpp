@@ -53,6 +53,8 @@ private slots:
     void refusedVersions_data();
     void refusedVersions();
     void tooShortLineGivesNothing();
+    void repeatedVerticesGiveFiniteCoordinates_data();
+    void repeatedVerticesGiveFiniteCoordinates();
 
 private:
     std::unique_ptr<CorridorScanComplexItem> _corridor(const Points& line, double width, double spacing);
@@ -240,6 +242,38 @@ void tst_CorridorScanComplexItem::tooShortLineGivesNothing()
     QVERIFY(corridor->transects().isEmpty());
     QCOMPARE(corridor->surveyAreaPolygon()->count(), 0);
     QVERIFY(!corridor->specifiesCoordinate());
+}
+
+void tst_CorridorScanComplexItem::repeatedVerticesGiveFiniteCoordinates_data()
+{
+    QTest::addColumn<Points>("line");
+    QTest::addColumn<int>("transectCount");
+    QTest::newRow("double click at the start") << Points { { 0, 0 }, { 0, 0 }, { 80, 150 } } << 2;
+    QTest::newRow("double click at the bend") << Points { { 0, 0 }, { 80, 150 }, { 80, 150 }, { 200, 150 } } << 2;
+    QTest::newRow("double click at the end") << Points { { 0, 0 }, { 80, 150 }, { 80, 150 } } << 2;
+    QTest::newRow("all on one spot") << Points { { 10, 10 }, { 10, 10 } } << 0;
+}
+
+void tst_CorridorScanComplexItem::repeatedVerticesGiveFiniteCoordinates()
+{
+    QFETCH(Points, line);
+    QFETCH(int, transectCount);
+    auto corridor = _corridor(line, 50, 25);
+    corridor->turnAroundDistance()->setRawValue(10.0);
+    const auto finite = [](const QGeoCoordinate& point) {
+        return std::isfinite(point.latitude()) && std::isfinite(point.longitude());
+    };
+    QCOMPARE(corridor->transects().count(), transectCount);
+    for (const auto& transect : corridor->transects()) {
+        for (const auto& point : transect) {
+            QVERIFY2(finite(point.coord), qPrintable(point.coord.toString()));
+        }
+    }
+    const QList<QGeoCoordinate> outline = corridor->surveyAreaPolygon()->pathCoordinates();
+    for (const QGeoCoordinate& point : outline) {
+        QVERIFY2(finite(point), qPrintable(point.toString()));
+    }
+    QCOMPARE(outline.isEmpty(), transectCount == 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CorridorScanComplexItem)

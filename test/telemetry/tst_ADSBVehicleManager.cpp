@@ -86,6 +86,16 @@ void tst_ADSBVehicleManager::parseLine_data()
                                       << 0u;
     QTest::newRow("position, latitude 91")
         << QStringLiteral("MSG,3,1,1,ABC123,1,,,,,,35000,,,91,0,,,,0,0,0") << R::Malformed << 0u;
+    // Numbers that parse but are no position or heading.
+    for (const char* text : { "nan", "inf", "-inf", "NaN" }) {
+        const QString word = QString::fromLatin1(text);
+        QTest::addRow("position, latitude %s", text)
+            << QStringLiteral("MSG,3,1,1,ABC123,1,,,,,,35000,,,%1,-0.1,,,,0,0,0").arg(word) << R::Malformed << 0u;
+        QTest::addRow("position, longitude %s", text)
+            << QStringLiteral("MSG,3,1,1,ABC123,1,,,,,,35000,,,51.5,%1,,,,0,0,0").arg(word) << R::Malformed << 0u;
+        QTest::addRow("velocity, heading %s", text)
+            << QStringLiteral("MSG,4,1,1,ABC123,1,,,,,,,,%1,").arg(word) << R::Malformed << 0u;
+    }
     QTest::newRow("position, altitude not a number")
         << QStringLiteral("MSG,3,1,1,ABC123,1,,,,,,high,,,51.5,-0.1,,,,0,0,0") << R::Malformed << 0u;
     QTest::newRow("position, too few fields")

@@ -94,6 +94,11 @@ void tst_VehicleAutopilotVersion::versionAndGitHash_data()
     QTest::newRow("ArduPilot all zero") << ardupilot << QByteArray(8, '\0') << QString() << unset << 0;
     QTest::newRow("ArduPilot UTF-8") << ardupilot << QByteArray("v\xc3\xa9r1\0\0\0", 8)
                                      << QString::fromUtf8("v\xc3\xa9r1") << unset << 0;
+    // Raw bytes rather than text: shown as the digits of the bytes, first byte first.
+    QTest::newRow("ArduPilot raw bytes") << ardupilot << QByteArray("\x9f\x3e\x0a\xc5\xff\x01\x02\x03", 8)
+                                         << QStringLiteral("9f3e0ac5ff010203") << unset << 0;
+    QTest::newRow("ArduPilot line end in the text")
+        << ardupilot << QByteArray("ab\ncd\tef", 8) << QStringLiteral("61620a6364096566") << unset << 0;
     QTest::newRow("generic text") << generic << QByteArray("deadbeef", 8) << QStringLiteral("deadbeef") << unset << 0;
 }
 

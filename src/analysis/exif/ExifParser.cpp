@@ -90,6 +90,9 @@ QDateTime readTime(const QByteArray& bytes)
 
 QString degreesMinutesSeconds(double angle)
 {
+    if (!(angle >= 0.0 && angle <= 180.0)) {
+        return QString();
+    }
     const int degrees = int(angle);
     const int minutes = int((angle - degrees) * 60);
     const double seconds = (angle - degrees - minutes / 60.0) * 3600;
@@ -98,6 +101,11 @@ QString degreesMinutesSeconds(double angle)
 
 bool write(QByteArray& bytes, const CameraCaptureRecord& record)
 {
+    if (!record.hasValidPosition()) {
+        qCWarning(ExifParserLog) << "No valid position to write:" << record.latitude << record.longitude
+                                 << record.altitude;
+        return false;
+    }
     try {
         Exiv2::Image::AutoPtr image = openImage(bytes);
         Exiv2::ExifData exif = image->exifData();

@@ -16,10 +16,11 @@ namespace ExifParser {
 QDateTime readTime(const QByteArray& bytes);
 
 // Replaces bytes by the whole photograph with the record's position in its GPS tags, every other
-// tag kept. False leaves bytes unchanged.
+// tag kept. False leaves bytes unchanged; so does a record without a valid position.
 bool write(QByteArray& bytes, const CameraCaptureRecord& record);
 
-// The three rationals "D/1 M/1 S/1000" of an absolute angle in degrees.
+// The three rationals "D/1 M/1 S/1000" of an absolute angle in degrees; empty for an angle that is
+// not finite or outside 0 to 180.
 QString degreesMinutesSeconds(double angle);
 
 } // namespace ExifParser

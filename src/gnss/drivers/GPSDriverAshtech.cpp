@@ -18,6 +18,8 @@ constexpr uint32_t detectionRates[] = { 9600, 38400, 19200, 57600, 115200 };
 constexpr int64_t earliestPlausibleUtc = 1234567891;
 constexpr float knotsPerMetreSecond = 1.9438446f;
 constexpr float pi = 3.14159265358979f;
+constexpr int maxPositionMode = 99; // the two-digit mode field of $PASHR,POS
+constexpr int maxGsvMessages = 9; // the one-digit message count of GSV
 
 using Parser = NMEASentenceParser;
 
@@ -230,9 +232,17 @@ void GPSDriverAshtech::_handleZda(std::string_view sentence)
 {
     const std::vector<std::string_view> f = Parser::fields(sentence);
     const double time = Parser::toDouble(f[1]);
+    const int year = Parser::toInt(f[4]);
+    const int month = Parser::toInt(f[3]);
+    const int day = Parser::toInt(f[2]);
+    // hhmmss.ss and a calendar date, or no time at all: the conversions below hold only for those.
+    if (!(time >= 0.0 && time < 240000.0) || year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1
+        || day > 31) {
+        _gpsPosition->timeUtcUsec = 0;
+        return;
+    }
     const int hhmmss = int(time);
-    const int64_t seconds = utcSeconds(Parser::toInt(f[4]), Parser::toInt(f[3]), Parser::toInt(f[2]), hhmmss / 10000,
-        hhmmss / 100 % 100, hhmmss % 100);
+    const int64_t seconds = utcSeconds(year, month, day, hhmmss / 10000, hhmmss / 100 % 100, hhmmss % 100);
     const double fraction = time - hhmmss;
     if (seconds >= earliestPlausibleUtc) {
         reportClock(seconds, int32_t(fraction * 1e9));
@@ -245,10 +255,15 @@ void GPSDriverAshtech::_handleZda(std::string_view sentence)
 int GPSDriverAshtech::_handleGga(std::string_view sentence)
 {
     const std::vector<std::string_view> f = Parser::fields(sentence);
+    const int quality = Parser::toInt(f[6]);
+    // GGA qualities run from 0 (no fix) to 8 (simulation); a larger one is no GGA of a receiver
+    // (and would overflow the conversion to a fix type).
+    if (quality > 8) {
+        return 0;
+    }
     sensor_gps_s& gps = *_gpsPosition;
     gps.latitude = Parser::degreesFromNmea(f[2], f[3]);
     gps.longitude = Parser::degreesFromNmea(f[4], f[5]);
-    const int quality = Parser::toInt(f[6]);
     gps.fixType = uint8_t(quality <= 0 ? 0 : quality == 5 ? 5 : quality + 2);
     gps.satellitesUsed = uint8_t(Parser::toInt(f[7]));
     gps.hdop = float(Parser::toDouble(f[8]));
@@ -264,11 +279,15 @@ int GPSDriverAshtech::_handleGga(std::string_view sentence)
 
 int GPSDriverAshtech::_handlePos(std::string_view sentence)
 {
-    _posSeen = true;
     const std::vector<std::string_view> f = Parser::fields(sentence);
+    const int mode = Parser::toInt(f[2]);
+    // Position modes are small numbers (0 to 3, and 9 to 23 for the differential kinds).
+    if (mode < 0 || mode > maxPositionMode) {
+        return 0;
+    }
+    _posSeen = true;
     sensor_gps_s& gps = *_gpsPosition;
     const bool complete = !f[5].empty() && !f[7].empty() && !f[9].empty();
-    const int mode = Parser::toInt(f[2]);
     if (!complete) {
         gps.fixType = 0;
     } else if (mode == 9 || mode == 10) {
@@ -314,7 +333,9 @@ int GPSDriverAshtech::_handleGsv(std::string_view sentence)
     const int total = Parser::toInt(f[1]);
     const int number = Parser::toInt(f[2]);
     const int inView = Parser::toInt(f[3]);
-    if (number < 1 || number > total || !_satelliteInfo) {
+    // The message count is one digit: a larger one is no GSV of a receiver, and bounding the
+    // number by it keeps the index arithmetic below far from overflowing.
+    if (number < 1 || number > total || total > maxGsvMessages || !_satelliteInfo) {
         return 0;
     }
     satellite_info_s& info = *_satelliteInfo;
@@ -324,9 +345,14 @@ int GPSDriverAshtech::_handleGsv(std::string_view sentence)
         if (at + 3 >= f.size() || index >= satellite_info_s::maxSatellites || index >= inView) {
             break;
         }
+        const int azimuth = Parser::toInt(f[at + 2]);
+        if (azimuth < 0 || azimuth > 360) {
+            // No bearing of a satellite: the whole message is suspect.
+            return 0;
+        }
         info.svid[index] = info.prn[index] = uint8_t(Parser::toInt(f[at]));
         info.elevation[index] = uint8_t(Parser::toInt(f[at + 1]));
-        info.azimuth[index] = uint8_t(Parser::toInt(f[at + 2]) * 255 / 360);
+        info.azimuth[index] = uint8_t(azimuth * 255 / 360);
         info.snr[index] = uint8_t(Parser::toInt(f[at + 3]));
         info.used[index] = info.snr[index] > 0 ? 1 : 0;
     }

@@ -98,6 +98,7 @@ private:
 
     sensor_gps_s* _gpsPosition;
     satellite_info_s* _satelliteInfo;
+    bool _satelliteListDamaged = false; // a satellite of the list being read had an impossible azimuth
     const Interface _interface;
     uint8_t _dynamicModel;
     const UBXMode _mode;

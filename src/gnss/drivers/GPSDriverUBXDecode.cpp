@@ -243,6 +243,7 @@ GPSDriverUBX::RxState GPSDriverUBX::_payloadRxInit()
             return RxState::Discard;
         }
         *_satelliteInfo = satellite_info_s {};
+        _satelliteListDamaged = false;
         return RxState::Accept;
     case ackAck:
     case ackNak:
@@ -379,12 +380,19 @@ void GPSDriverUBX::_payloadRxAddSatellites(uint8_t byte)
 void GPSDriverUBX::_decodeSatellite(const uint8_t* block, int index)
 {
     satellite_info_s& info = *_satelliteInfo;
+    // Azimuths are 0 to 360 degrees; anything else marks the list as damaged (and would not
+    // convert to the record's 0-255 scale).
+    const int16_t azimuth = i16(block + (_rxMessage == navSvinfo ? 6 : 4));
+    if (azimuth < 0 || azimuth > 360) {
+        _satelliteListDamaged = true;
+        return;
+    }
     if (_rxMessage == navSvinfo) {
         info.svid[index] = block[1];
         info.used[index] = block[2] & 0x01;
         info.snr[index] = block[4];
         info.elevation[index] = uint8_t(int8_t(block[5]));
-        info.azimuth[index] = uint8_t(float(i16(block + 6)) * 255.f / 360.f);
+        info.azimuth[index] = uint8_t(float(azimuth) * 255.f / 360.f);
         info.prn[index] = block[1];
     } else {
         const uint8_t number = satelliteNumber(block[0], block[1]);
@@ -392,7 +400,7 @@ void GPSDriverUBX::_decodeSatellite(const uint8_t* block, int index)
         info.prn[index] = number;
         info.snr[index] = block[2];
         info.elevation[index] = uint8_t(int8_t(block[3]));
-        info.azimuth[index] = uint8_t(float(i16(block + 4)) * 255.f / 360.f);
+        info.azimuth[index] = uint8_t(float(azimuth) * 255.f / 360.f);
         info.used[index] = (u32(block + 8) >> 3) & 0x01;
     }
     info.count = uint8_t(index + 1);
@@ -610,6 +618,13 @@ int GPSDriverUBX::_handleNavigation()
         return 1;
     case navSvinfo:
     case navSat:
+        if (_satelliteListDamaged) {
+            // Refused whole: a list with a hole where a satellite was would read as fewer satellites.
+            if (_satelliteInfo) {
+                *_satelliteInfo = satellite_info_s {};
+            }
+            return 0;
+        }
         if (_satelliteInfo) {
             _satelliteInfo->timestamp = wallMicros();
         }

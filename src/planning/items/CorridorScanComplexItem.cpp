@@ -169,6 +169,10 @@ void CorridorScanComplexItem::_rebuildTransectsPhase1()
     for (int i = 0; i < count; i++) {
         const double offset = count == 1 ? 0 : width / 2.0 - (spacing / 2.0 + i * spacing);
         const QList<QGeoCoordinate> points = _corridorPolyline.offsetPath(offset);
+        // A line whose vertices all coincide has no direction to fly.
+        if (points.count() < 2) {
+            continue;
+        }
         QList<CoordInfo_t> transect;
         for (qsizetype p = 0; p < points.count(); p++) {
             const int kind = p == 0       ? TransectPointEntry

@@ -8,6 +8,8 @@
 #include "KVXQGeoCoordinate.h"
 #include "KVXVertexPath.h"
 
+#include <cmath>
+
 KVXMapPolyline::KVXMapPolyline(QObject* parent)
     : QObject(parent)
 {
@@ -155,8 +157,20 @@ QList<QGeoCoordinate> KVXMapPolyline::offsetPath(double distance) const
     if (count() < 2) {
         return result;
     }
-    const QList<QPointF> points = localPlanePoints();
+    // A repeated vertex (a double click, a KML line that stops twice) makes a segment with no
+    // direction to offset it by: such vertices are skipped, so every offset edge has one.
+    const QList<QPointF> allPoints = localPlanePoints();
+    QList<QPointF> points { allPoints.first() };
+    for (qsizetype i = 1; i < allPoints.count(); ++i) {
+        const QPointF step = allPoints[i] - points.last();
+        if (std::hypot(step.x(), step.y()) > minimumSegmentLength) {
+            points.append(allPoints[i]);
+        }
+    }
     const int n = int(points.count());
+    if (n < 2) {
+        return result;
+    }
     QList<QLineF> edges;
     edges.reserve(n - 1);
     for (int i = 0; i + 1 < n; ++i) {

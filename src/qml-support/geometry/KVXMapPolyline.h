@@ -55,8 +55,11 @@ public:
     // x east, y north in metres against vertex 0.
     QList<QPointF> localPlanePoints() const;
     // The path moved sideways by distance metres, to the left of the direction of travel for a
-    // positive distance; the polyline itself is unchanged.
+    // positive distance; the polyline itself is unchanged. A vertex closer than
+    // minimumSegmentLength to the one kept before it has no offset of its own and is left out;
+    // a path with no segment longer than that gives an empty list.
     QList<QGeoCoordinate> offsetPath(double distance) const;
+    static constexpr double minimumSegmentLength = 1e-6; // metres
 
     // The form "polyline": [[latitude, longitude], ...]. A failed read leaves the polyline empty.
     bool readJson(const QJsonObject& json, bool required, QString& errorString);

@@ -104,11 +104,20 @@ private slots:
 
 private:
     struct FileLine;
+    // Lines of a parameter file that were not taken, by reason.
+    struct RefusedLines {
+        int fieldCount = 0;
+        int badNumber = 0;
+        int unknownType = 0;
+        int noName = 0;
+        QString text() const;
+    };
 
     ParameterEditorCategory* _categoryFor(const QString& name, bool sorted);
     ParameterEditorGroup* _groupFor(ParameterEditorCategory* category, int compId, const QString& name, bool sorted);
     void _resetDiff();
-    void _addDiffLine(const FileLine& line);
+    // False when the value text is no value of the line's (or the vehicle parameter's) type.
+    bool _addDiffLine(const FileLine& line);
 
     ParameterManager* _parameterManager = nullptr; // the vehicle's
     QString _searchText;

@@ -105,14 +105,19 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
     bool haveFirstComponent = false;
     int firstComponent = 0;
     QSet<QString> seen; // "component/name": a repeated line is not offered twice
+    // Every line that is neither a comment nor blank is a parameter or is refused, and the operator
+    // hears of each refusal: a damaged file must not pass for one without differences.
+    RefusedLines refused;
+    int parameterLines = 0;
     QTextStream stream(&file);
     while (!stream.atEnd()) {
         const QString text = stream.readLine();
-        if (text.startsWith(QLatin1Char('#'))) {
+        if (text.startsWith(QLatin1Char('#')) || text.trimmed().isEmpty()) {
             continue;
         }
         const QStringList fields = text.split(QLatin1Char('\t'));
         if (fields.count() != fieldCount) {
+            refused.fieldCount++;
             continue;
         }
         // A line whose numbers do not read could only be guessed at (a component 0, a type), so it
@@ -126,8 +131,16 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
         line.name = fields[2];
         line.valueText = fields[3];
         line.mavType = fields[4].toInt(&typeOk);
-        if (!vehicleOk || !componentOk || !typeOk || line.name.isEmpty() || line.mavType < lowestMavParamType
-            || line.mavType > highestMavParamType) {
+        if (!vehicleOk || !componentOk || !typeOk) {
+            refused.badNumber++;
+            continue;
+        }
+        if (line.mavType < lowestMavParamType || line.mavType > highestMavParamType) {
+            refused.unknownType++;
+            continue;
+        }
+        if (line.name.isEmpty()) {
+            refused.noName++;
             continue;
         }
 
@@ -143,19 +156,53 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
 
         const QString key = QStringLiteral("%1/%2").arg(line.componentId).arg(line.name);
         if (seen.contains(key)) {
+            parameterLines++;
             continue;
         }
         seen.insert(key);
-        _addDiffLine(line);
+        if (_addDiffLine(line)) {
+            parameterLines++;
+        } else {
+            refused.badNumber++;
+        }
     }
     file.close();
 
     emit diffOtherVehicleChanged(_diffOtherVehicle);
     emit diffMultipleComponentsChanged(_diffMultipleComponents);
+    const QString reasons = refused.text();
+    if (parameterLines == 0) {
+        _resetDiff();
+        KVXAppServices::showAppMessage(reasons.isEmpty()
+                ? tr("No parameters loaded from %1: it holds no parameter line").arg(filename)
+                : tr("No parameters loaded from %1: no line is a parameter line (%2)").arg(filename, reasons));
+        return false;
+    }
+    if (!reasons.isEmpty()) {
+        KVXAppServices::showAppMessage(tr("Lines of %1 refused: %2").arg(filename, reasons));
+    }
     return true;
 }
 
-void ParameterEditorController::_addDiffLine(const FileLine& line)
+QString ParameterEditorController::RefusedLines::text() const
+{
+    QStringList parts;
+    if (fieldCount > 0) {
+        parts << tr("%1 without the five tab-separated fields").arg(fieldCount);
+    }
+    if (badNumber > 0) {
+        parts << tr("%1 with a bad number").arg(badNumber);
+    }
+    if (unknownType > 0) {
+        parts << tr("%1 with an unknown type").arg(unknownType);
+    }
+    if (noName > 0) {
+        parts << tr("%1 without a name").arg(noName);
+    }
+    return parts.join(QLatin1String(", "));
+}
+
+bool ParameterEditorController::_addDiffLine(const FileLine& line)
 {
     ParameterEditorDiff::Values values;
     values.componentId = line.componentId;
@@ -170,7 +217,7 @@ void ParameterEditorController::_addDiffLine(const FileLine& line)
         QString error;
         FactMetaData typeOnly(vehicleFact->type());
         if (!(metaData ? metaData : &typeOnly)->convertAndValidateRaw(line.valueText, true, typed, error)) {
-            return;
+            return false;
         }
         Fact fileFact(vehicleFact->componentId(), vehicleFact->name(), vehicleFact->type());
         if (metaData) {
@@ -184,7 +231,7 @@ void ParameterEditorController::_addDiffLine(const FileLine& line)
             fileFact.setRawValue(typed);
         }
         if (sameValue(vehicleFact->rawValue(), fileFact.rawValue()) || vehicleFact->readOnly()) {
-            return;
+            return true;
         }
         values.fileValueText = fileFact.enumOrValueString();
         values.fileValue = fileFact.rawValue();
@@ -197,13 +244,14 @@ void ParameterEditorController::_addDiffLine(const FileLine& line)
         QString error;
         FactMetaData typeOnly(values.valueType);
         if (!typeOnly.convertAndValidateRaw(line.valueText, true, typed, error)) {
-            return;
+            return false;
         }
         values.fileValueText = line.valueText;
         values.fileValue = typed;
         values.noVehicleValue = true;
     }
     _diffList.append(new ParameterEditorDiff(values, this));
+    return true;
 }
 
 void ParameterEditorController::clearDiff()

@@ -14,6 +14,8 @@ class tst_CameraCaptureSources : public QObject
 
 private slots:
     void ulogCaptures();
+    void longitudeWrapped_data();
+    void longitudeWrapped();
     void ulogFailures_data();
     void ulogFailures();
     void ulogCancel();
@@ -41,6 +43,29 @@ void tst_CameraCaptureSources::ulogCaptures()
     QCOMPARE(int(records[0].captureResult), 1);
     QCOMPARE(records[1].timestamp, 20.25);
     QCOMPARE(records[1].longitude, -180.0);
+}
+
+void tst_CameraCaptureSources::longitudeWrapped_data()
+{
+    QTest::addColumn<double>("logged");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("east") << 8.2 << 8.2;
+    QTest::newRow("180 east") << 180.0 << -180.0;
+    QTest::newRow("past 180 east") << 190.0 << -170.0;
+    QTest::newRow("past 180 west") << -190.0 << 170.0;
+    QTest::newRow("one and a half turns west") << -540.5 << 179.5;
+}
+
+void tst_CameraCaptureSources::longitudeWrapped()
+{
+    QFETCH(double, logged);
+    QFETCH(double, expected);
+    QList<CameraCaptureRecord> records;
+    QString error;
+    QVERIFY(ULogParser::readCameraCaptures(ulogWithCaptures({ { 10.5, 47.1, logged, 480.5f, 1 } }), records, error));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].longitude, expected);
+    QCOMPARE(PX4LogParser::wrapLongitude(logged), expected);
 }
 
 void tst_CameraCaptureSources::ulogFailures_data()

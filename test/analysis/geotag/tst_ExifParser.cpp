@@ -5,6 +5,9 @@
 
 #include <QtTest/QtTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace GeoTagFixtures;
 
 class tst_ExifParser : public QObject
@@ -18,6 +21,9 @@ private slots:
     void writeGpsTags();
     void writeRefusesWhatIsNoImage_data();
     void writeRefusesWhatIsNoImage();
+    void writeRefusesInvalidPositions_data();
+    void writeRefusesInvalidPositions();
+    void degreesMinutesSecondsOutOfRange();
 };
 
 void tst_ExifParser::readTime_data()
@@ -136,6 +142,48 @@ void tst_ExifParser::writeRefusesWhatIsNoImage()
     const QByteArray before = bytes;
     QVERIFY(!ExifParser::write(bytes, CameraCaptureRecord()));
     QCOMPARE(bytes, before);
+}
+
+void tst_ExifParser::writeRefusesInvalidPositions_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<float>("altitude");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN latitude") << nan << 8.0 << 500.0f;
+    QTest::newRow("infinite longitude") << 47.0 << -inf << 500.0f;
+    QTest::newRow("NaN altitude") << 47.0 << 8.0 << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("infinite altitude") << 47.0 << 8.0 << std::numeric_limits<float>::infinity();
+    QTest::newRow("altitude beyond the tag") << 47.0 << 8.0 << 1e30f;
+    QTest::newRow("huge latitude") << 1e300 << 8.0 << 500.0f;
+    QTest::newRow("latitude past the pole") << 90.5 << 8.0 << 500.0f;
+    QTest::newRow("longitude past the antimeridian") << 47.0 << 180.5 << 500.0f;
+}
+
+void tst_ExifParser::writeRefusesInvalidPositions()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(float, altitude);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No valid position to write"));
+    const QByteArray source = jpegWithTags({ { "Exif.Photo.DateTimeOriginal", "2024:05:17 10:31:07" } });
+    QByteArray bytes = source;
+    CameraCaptureRecord record;
+    record.latitude = latitude;
+    record.longitude = longitude;
+    record.altitude = altitude;
+    QVERIFY(!ExifParser::write(bytes, record));
+    QCOMPARE(bytes, source);
+}
+
+void tst_ExifParser::degreesMinutesSecondsOutOfRange()
+{
+    for (const double angle :
+        { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0, 180.5, 1e300 }) {
+        QVERIFY2(ExifParser::degreesMinutesSeconds(angle).isEmpty(), qPrintable(QString::number(angle)));
+    }
+    QCOMPARE(ExifParser::degreesMinutesSeconds(180.0), QStringLiteral("180/1 0/1 0/1000"));
 }
 
 QTEST_GUILESS_MAIN(tst_ExifParser)

@@ -23,6 +23,8 @@ private slots:
     void cancelDoesNotWaitForTheWorker();
     void startRefusals_data();
     void startRefusals();
+    void taggedFolderNotPlain_data();
+    void taggedFolderNotPlain();
 
 private:
     void writeFixture(int photos);
@@ -194,6 +196,38 @@ void tst_GeoTagController::startRefusals()
     controller.startTagging();
     QTEST(controller.errorMessage(), "error");
     QVERIFY(!controller.inProgress());
+}
+
+void tst_GeoTagController::taggedFolderNotPlain_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("link to a folder") << true;
+    QTest::newRow("plain file") << false;
+}
+
+void tst_GeoTagController::taggedFolderNotPlain()
+{
+    QFETCH(bool, link);
+    writeFixture(1);
+    const QString tagged = _photos + QStringLiteral("/TAGGED");
+    const QString elsewhere = _dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "someone else's file"));
+    if (link) {
+        QVERIFY(QFile::link(elsewhere, tagged));
+    } else {
+        QVERIFY(writeFile(tagged, "a file named TAGGED"));
+    }
+    GeoTagController controller;
+    controller.setImageDirectory(_photos);
+    controller.setLogFile(_log);
+    controller.startTagging();
+    QCOMPARE(controller.errorMessage(),
+        QStringLiteral("%1 is not a plain folder; remove it or choose a save folder").arg(tagged));
+    QVERIFY(!controller.inProgress());
+    QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/keep.txt")));
+    QVERIFY(QFileInfo(tagged).isSymLink() == link);
+    QVERIFY(QFileInfo::exists(tagged));
 }
 
 QTEST_GUILESS_MAIN(tst_GeoTagController)

@@ -8,6 +8,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <limits>
+
 using namespace GeoTagFixtures;
 
 namespace {
@@ -20,6 +22,7 @@ struct Run {
     QList<double> progress;
     QStringList unpaired;
     QStringList pairedTwice;
+    QStringList noPosition;
     int tagged = -1;
 };
 
@@ -39,6 +42,8 @@ private slots:
     void failures_data();
     void failures();
     void unwritableTargetLeavesNoCopy();
+    void eventsWithoutPositionLeftUntagged_data();
+    void eventsWithoutPositionLeftUntagged();
 
 private:
     // Photographs "img_00.jpg"… captured at the given seconds after kFirstPhoto.
@@ -90,10 +95,12 @@ Run tst_GeoTagWorker::run(const QString& saveDirectory)
     connect(&worker, &GeoTagWorker::error, this, [&result](const QString& e) { result.errors << e; });
     connect(&worker, &GeoTagWorker::progressChanged, this, [&result](double p) { result.progress << p; });
     connect(&worker, &GeoTagWorker::runEnded, this,
-        [&result](int tagged, int, const QStringList& unpaired, const QStringList& twice) {
+        [&result](
+            int tagged, int, const QStringList& unpaired, const QStringList& twice, const QStringList& noPosition) {
             result.tagged = tagged;
             result.unpaired = unpaired;
             result.pairedTwice = twice;
+            result.noPosition = noPosition;
         });
     worker.prepareRun();
     result.result = worker.process();
@@ -278,6 +285,40 @@ void tst_GeoTagWorker::unwritableTargetLeavesNoCopy()
     QCOMPARE(result.errors, QStringList { "Geotagging failed. Couldn't write to image: img_00.jpg" });
     QCOMPARE(result.tagged, 0);
     QCOMPARE(QDir(_dir->path()).entryList(QDir::Files), (QStringList { "blocked", "flight.ulg" }));
+}
+
+void tst_GeoTagWorker::eventsWithoutPositionLeftUntagged_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<float>("altitude");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("NaN latitude") << nan << 8.0 << 500.0f;
+    QTest::newRow("NaN longitude") << 47.0 << nan << 500.0f;
+    QTest::newRow("NaN altitude") << 47.0 << 8.0 << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("infinite latitude") << std::numeric_limits<double>::infinity() << 8.0 << 500.0f;
+    QTest::newRow("huge altitude") << 47.0 << 8.0 << 3e38f;
+}
+
+void tst_GeoTagWorker::eventsWithoutPositionLeftUntagged()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(float, altitude);
+    writePhotos({ 0, 10, 20 });
+    // The middle event was logged without a usable fix.
+    const QList<Capture> captures { { 100.3, 47.0, 8.0, 500.0f, 0 }, { 110.3, latitude, longitude, altitude, 1 },
+        { 120.3, 47.002, 8.0, 502.0f, 2 } };
+    QVERIFY(writeFile(_log, ulogWithCaptures(captures)));
+    const Run result = run();
+    QCOMPARE(result.errors, QStringList());
+    QVERIFY(result.result);
+    QCOMPARE(result.tagged, 2);
+    QCOMPARE(result.noPosition, QStringList { "img_01.jpg" });
+    QCOMPARE(result.unpaired, QStringList());
+    QCOMPARE(
+        QDir(_photos + QStringLiteral("/TAGGED")).entryList(QDir::Files), (QStringList { "img_00.jpg", "img_02.jpg" }));
+    QCOMPARE(readTag(readFile(tagged("img_02.jpg")), "Exif.GPSInfo.GPSAltitude").first, QStringLiteral("50200/100"));
 }
 
 QTEST_GUILESS_MAIN(tst_GeoTagWorker)

@@ -12,6 +12,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace GeometryTestSupport;
@@ -242,6 +244,14 @@ void tst_KVXMapPolyline::offsetPath_data()
     QTest::newRow("straight continuation") << QList<QPointF> { { 0, 0 }, { 100, 0 }, { 200, 0 } } << 10.0
                                            << QList<QPointF> { { 0, -10 }, { 200, -10 }, { 200, -10 } };
     QTest::newRow("single vertex") << QList<QPointF> { { 0, 0 } } << 10.0 << QList<QPointF> {};
+    // Repeated vertices have no direction of their own: they are left out, never turned into NaN.
+    QTest::newRow("repeated first vertex")
+        << QList<QPointF> { { 0, 0 }, { 0, 0 }, { 100, 0 } } << 10.0 << QList<QPointF> { { 0, -10 }, { 100, -10 } };
+    QTest::newRow("repeated turn vertex") << QList<QPointF> { { 0, 0 }, { 100, 0 }, { 100, 0 }, { 100, 100 } } << 10.0
+                                          << QList<QPointF> { { 0, -10 }, { 110, -10 }, { 110, 100 } };
+    QTest::newRow("repeated last vertex")
+        << QList<QPointF> { { 0, 0 }, { 100, 0 }, { 100, 0 } } << -10.0 << QList<QPointF> { { 0, 10 }, { 100, 10 } };
+    QTest::newRow("all vertices equal") << QList<QPointF> { { 0, 0 }, { 0, 0 }, { 0, 0 } } << 10.0 << QList<QPointF> {};
 }
 
 void tst_KVXMapPolyline::offsetPath()
@@ -255,6 +265,9 @@ void tst_KVXMapPolyline::offsetPath()
     const QVariantList before = _polyline->path();
 
     const QList<QGeoCoordinate> result = _polyline->offsetPath(distance);
+    for (const QGeoCoordinate& point : result) {
+        QVERIFY2(std::isfinite(point.latitude()) && std::isfinite(point.longitude()), qPrintable(point.toString()));
+    }
     QCOMPARE(result.count(), expected.count());
     for (int i = 0; i < expected.count(); ++i) {
         const double error = planeDistance(result[i], offsetFrom(origin, expected[i].x(), expected[i].y()), origin);

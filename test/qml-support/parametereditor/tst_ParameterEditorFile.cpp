@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 using namespace ParameterEditorTest;
 
@@ -64,6 +65,8 @@ private slots:
     void savedFileHasNoDifferences();
     void differences_data();
     void differences();
+    void fileWithoutParameterLinesRefused_data();
+    void fileWithoutParameterLinesRefused();
     void unopenableFileKeepsTheList();
     void sendDiffWritesTheChosenEntries();
 
@@ -205,25 +208,29 @@ void tst_ParameterEditorFile::differences_data()
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<bool>("otherVehicle");
     QTest::addColumn<bool>("multipleComponents");
+    QTest::addColumn<QString>("refusal"); // the message shown, %1 the file name; empty for none
 
     const QByteArray header("# Onboard parameters for Vehicle 1\n#\n# Vehicle-Id Component-Id Name Value Type\n");
     QTest::newRow("a changed value") << header + "1\t1\tSYS_AUTOSTART\t4002\t6\n1\t1\tMC_ROLL_P\t0.3\t9\n"
-                                     << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << false << false;
+                                     << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << false << false
+                                     << QString();
     QTest::newRow("another vehicle's file, still compared")
         << QByteArray("7\t1\tSYS_AUTOSTART\t4002\t6\n") << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << true
-        << false;
+        << false << QString();
     QTest::newRow("components 1 and 154, one missing on the vehicle")
         << QByteArray("1\t1\tSYS_AUTOSTART\t4001\t6\n1\t154\tCAM_MODE\t3\t6\n")
-        << QStringList({ "154:CAM_MODE:3::missing" }) << false << true;
+        << QStringList({ "154:CAM_MODE:3::missing" }) << false << true << QString();
     QTest::newRow("missing: the file value as written")
-        << QByteArray("1\t1\tNEW_GAIN\t2.50\t9\n") << QStringList({ "1:NEW_GAIN:2.50::missing" }) << false << false;
-    QTest::newRow("six fields ignored") << QByteArray("1\t1\tSYS_AUTOSTART\t4002\t6\t\n") << QStringList() << false
-                                        << false;
+        << QByteArray("1\t1\tNEW_GAIN\t2.50\t9\n") << QStringList({ "1:NEW_GAIN:2.50::missing" }) << false << false
+        << QString();
+    QTest::newRow("six fields ignored") << QByteArray("1\t1\tSYS_AUTOSTART\t4002\t6\t\n1\t1\tCOM_DL_LOSS_T\t10\t6\n")
+                                        << QStringList() << false << false
+                                        << "Lines of %1 refused: 1 without the five tab-separated fields";
     QTest::newRow("read-only gives no entry")
-        << QByteArray("1\t1\tRO_SERIAL\t99\t6\n") << QStringList() << false << false;
+        << QByteArray("1\t1\tRO_SERIAL\t99\t6\n") << QStringList() << false << false << QString();
     QTest::newRow("carriage returns of another program")
         << QByteArray("# exported\r\n1\t1\tCOM_DL_LOSS_T\t12\t6\r\n")
-        << QStringList({ "1:COM_DL_LOSS_T:12:10:present" }) << false << false;
+        << QStringList({ "1:COM_DL_LOSS_T:12:10:present" }) << false << false << QString();
     QTest::newRow("lines that are never offered")
         << QByteArray("1\t1\tSHORT\t5\n"
                       "1\t1\tMC_ROLL_P\tabc\t9\n" // no float: would be 0
@@ -237,7 +244,9 @@ void tst_ParameterEditorFile::differences_data()
                       "   # indented\n"
                       "1\t1\tSYS_AUTOSTART\t4002\t6\n"
                       "1\t1\tSYS_AUTOSTART\t4003\t6\n") // a repeat is not offered twice
-        << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << false << false;
+        << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << false << false
+        << "Lines of %1 refused: 2 without the five tab-separated fields, 5 with a bad number, 1 with an "
+           "unknown type, 1 without a name";
 }
 
 void tst_ParameterEditorFile::differences()
@@ -246,6 +255,7 @@ void tst_ParameterEditorFile::differences()
     QFETCH(QStringList, entries);
     QFETCH(bool, otherVehicle);
     QFETCH(bool, multipleComponents);
+    QFETCH(QString, refusal);
     const QString fileName = _writeFile(text);
     QVERIFY(!fileName.isEmpty());
     ParameterEditorController controller;
@@ -263,7 +273,44 @@ void tst_ParameterEditorFile::differences()
             QVERIFY(diff->units().isEmpty());
         }
     }
-    QVERIFY(_backend->messages.isEmpty());
+    // Every line not taken is told, with its reason.
+    QCOMPARE(_backend->messages, refusal.isEmpty() ? QStringList() : QStringList { refusal.arg(fileName) });
+}
+
+void tst_ParameterEditorFile::fileWithoutParameterLinesRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QByteArray noise;
+    std::mt19937 random(74u);
+    for (int i = 0; i < 4096; i++) {
+        noise.append(char(random() % 256));
+    }
+    QTest::newRow("random bytes") << noise << "No parameters loaded from %1: no line is a parameter line (";
+    QTest::newRow("comments only") << QByteArray("# Onboard parameters for Vehicle 1\n#\n")
+                                   << "No parameters loaded from %1: it holds no parameter line";
+    QTest::newRow("empty") << QByteArray() << "No parameters loaded from %1: it holds no parameter line";
+    QTest::newRow("only bad lines") << QByteArray("1\t1\tSYS_AUTOSTART\n1\t1\tSYS_AUTOSTART\tabc\t6\n")
+                                    << "No parameters loaded from %1: no line is a parameter line (1 without the "
+                                       "five tab-separated fields, 1 with a bad number)";
+}
+
+void tst_ParameterEditorFile::fileWithoutParameterLinesRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    const QString fileName = _writeFile(text);
+    QVERIFY(!fileName.isEmpty());
+    ParameterEditorController controller;
+
+    // Never "no differences" for a file that holds no parameter at all.
+    QVERIFY(!controller.buildDiffFromFile(fileName));
+
+    QCOMPARE(_backend->messages.count(), 1);
+    QVERIFY2(_backend->messages.first().startsWith(message.arg(fileName)), qPrintable(_backend->messages.first()));
+    QCOMPARE(controller.diffList()->count(), 0);
+    QVERIFY(!controller.diffOtherVehicle());
+    QVERIFY(!controller.diffMultipleComponents());
 }
 
 void tst_ParameterEditorFile::unopenableFileKeepsTheList()
