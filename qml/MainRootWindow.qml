@@ -244,16 +244,31 @@ ApplicationWindow {
             visible: mainWindow._currentView === mainWindow._flyView
         }
 
-        // Both video streams over the Fly view, until the Fly view shows them itself.
+        // Both video streams over the Fly view, until the Fly view shows them itself; in full
+        // screen over the whole view area.
         VideoArea {
             id: _videoArea
             objectName: "videoArea"
+
+            readonly property bool _full: Korvane.videoManager.fullScreen
+
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: ScreenTools.defaultFontPixelWidth
-            width: Math.min(parent.width / 4, ScreenTools.defaultFontPixelWidth * 50)
-            height: width * 9 / 16
+            anchors.margins: _full ? 0 : ScreenTools.defaultFontPixelWidth
+            width: _full ? parent.width : Math.min(parent.width / 4, ScreenTools.defaultFontPixelWidth * 50)
+            height: _full ? parent.height : width * 9 / 16
+            z: _full ? 1 : 0
             visible: _flyViewItem.visible
+        }
+
+        // The camera's photo and video control, above the video.
+        PhotoVideoControl {
+            objectName: "photoVideoControl"
+            anchors.right: parent.right
+            anchors.bottom: Korvane.videoManager.fullScreen ? parent.bottom : _videoArea.top
+            anchors.margins: ScreenTools.defaultFontPixelWidth
+            z: 2
+            visible: _flyViewItem.visible && activeVehicle !== null && (_hasCamera || videoManager.hasVideo)
         }
 
         PlanView {

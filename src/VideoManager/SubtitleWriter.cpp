@@ -6,6 +6,7 @@
 #include "KVXLoggingCategory.h"
 #include "MultiVehicleManager.h"
 #include "QmlObjectListModel.h"
+#include "Vehicle.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
@@ -87,6 +88,11 @@ void SubtitleWriter::startCapture(const QString& videoFile)
 {
     stopCapture();
     _gatherFacts();
+    // Another vehicle taking over (the active one removed, say) brings its own facts.
+    if (MultiVehicleManager* const vehicles = MultiVehicleManager::instance()) {
+        _activeVehicleConnection = connect(
+            vehicles, &MultiVehicleManager::activeVehicleChanged, this, &SubtitleWriter::_activeVehicleChanged);
+    }
     _startTime = QTime(0, 0);
     _file.setFileName(subtitleFileName(videoFile));
     // Truncated: a leftover file of the same name must not keep lines beyond the new ones.
@@ -100,8 +106,16 @@ void SubtitleWriter::startCapture(const QString& videoFile)
     _timer.start(_tickIntervalMs);
 }
 
+void SubtitleWriter::_activeVehicleChanged()
+{
+    if (_timer.isActive()) {
+        _gatherFacts();
+    }
+}
+
 void SubtitleWriter::stopCapture()
 {
+    disconnect(_activeVehicleConnection);
     _timer.stop();
     if (_file.isOpen()) {
         _file.close();
@@ -145,8 +159,14 @@ void SubtitleWriter::_captureTelemetry()
         return;
     }
     const QString date = QDateTime::currentDateTime().toString(QLocale::system().dateFormat(QLocale::ShortFormat));
+    QList<Fact*> facts;
+    for (const QPointer<Fact>& fact : std::as_const(_facts)) {
+        if (fact) {
+            facts.append(fact.data());
+        }
+    }
     QTextStream stream(&_file);
-    stream << dialogueLines(_facts, _startTime, date);
+    stream << dialogueLines(facts, _startTime, date);
     stream.flush();
     _startTime = _startTime.addMSecs(intervalMs);
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
 
@@ -42,9 +43,13 @@ private slots:
 
 private:
     void _gatherFacts();
+    void _activeVehicleChanged();
 
     QTimer _timer;
-    QList<Fact*> _facts; // the grid's cells' facts; owned by their groups
+    // The grid's cells' facts, owned by the active vehicle's groups: guarded, since that vehicle can
+    // go while a recording runs (a tick then skips them until the next vehicle's are taken).
+    QList<QPointer<Fact>> _facts;
+    QMetaObject::Connection _activeVehicleConnection;
     QTime _startTime;
     QFile _file;
     int _tickIntervalMs = 1000;

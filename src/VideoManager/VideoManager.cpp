@@ -13,6 +13,7 @@
 #include "KVXVideoStreamInfo.h"
 #include "MavlinkCameraControl.h"
 #include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "SubtitleWriter.h"
 #include "Vehicle.h"
@@ -116,6 +117,13 @@ void VideoManager::startUp()
     if (MultiVehicleManager* vehicles = MultiVehicleManager::instance()) {
         connect(vehicles, &MultiVehicleManager::activeVehicleChanged, this, &VideoManager::_setActiveVehicle);
         _setActiveVehicleQuietly(vehicles->activeVehicle());
+        // Any vehicle's disarming stops the video, not only the active one's: the vehicle has no
+        // way up to this manager, so the manager follows each one's arming.
+        connect(vehicles, &MultiVehicleManager::vehicleAdded, this, &VideoManager::_followArming);
+        QmlObjectListModel* const all = vehicles->vehicles();
+        for (int i = 0; all && i < all->count(); i++) {
+            _followArming(qobject_cast<Vehicle*>(all->get(i)));
+        }
     }
     KVXCorePlugin* const plugin = KVXCorePlugin::instance();
     for (VideoReceiverData& record : _records) {
@@ -410,7 +418,6 @@ void VideoManager::_connectVehicle(Vehicle* vehicle)
 {
     connect(vehicle->vehicleLinkManager(), &VehicleLinkManager::communicationLostChanged, this,
         &VideoManager::_communicationLostChanged);
-    connect(vehicle, &Vehicle::armedChanged, this, &VideoManager::_vehicleArmedChanged);
     connect(vehicle, &QObject::destroyed, this, [this, vehicle] {
         if (_activeVehicle == vehicle) {
             _activeVehicle = nullptr;
@@ -442,6 +449,16 @@ void VideoManager::_disconnectVehicle(Vehicle* vehicle)
         }
         disconnect(cameras, nullptr, this, nullptr);
     }
+}
+
+void VideoManager::_followArming(Vehicle* vehicle)
+{
+    if (!vehicle) {
+        return;
+    }
+    // Through a context of its own: leaving the active vehicle cuts that vehicle's connections to
+    // this manager, not this one.
+    connect(vehicle, &Vehicle::armedChanged, &_armingWatch, [this](bool armed) { _vehicleArmedChanged(armed); });
 }
 
 void VideoManager::_vehicleArmedChanged(bool armed)

@@ -168,6 +168,7 @@ private:
     void _connectVehicle(Vehicle* vehicle);
     void _disconnectVehicle(Vehicle* vehicle);
     void _cameraStreamChanged();
+    void _followArming(Vehicle* vehicle);
     void _vehicleArmedChanged(bool armed);
 
     bool _updateSettings(unsigned index);
@@ -191,6 +192,7 @@ private:
     QString _uvcVideoSourceID;
     QString _videoFile;
     Vehicle* _activeVehicle = nullptr; // the vehicle manager's
+    QObject _armingWatch; // the context of every vehicle's arming connection
     int _firstRestartDelayMs = 1000;
     int _maxRestartDelayMs = 10000;
     std::function<QDateTime()> _clock;

@@ -39,7 +39,8 @@ struct CameraTiming {
     int streamInfoRetryMs = 2000;
     int streamInfoNextMs = 1000; // re-ask while announced streams are missing
     int streamStatusMs = 1000;
-    int retryMs = 500; // storage and capture-status retries
+    int retryMs = 500; // storage and capture-status retries, and CAMERA_INFORMATION asked again
+                       // after another request to the camera component held it back
     int captureRetryMs = 1000; // photo start/stop retries and the capture status after a start
     int recordingStatusMs = 5000; // capture status while recording video
     int recordTimeTickMs = 333;
@@ -58,8 +59,12 @@ public:
     // commandResult: MAV_RESULT. failureCode: 0 answered, 1 no answer after the tries, 2 refused as
     // a duplicate of a command still waiting.
     using CommandHandler = std::function<void(int commandResult, int failureCode)>;
-    // The outcome of a message request: MAV_RESULT_ACCEPTED (0) when the message arrived.
-    using RequestHandler = std::function<void(int result)>;
+    // The outcome of a message request: MAV_RESULT_ACCEPTED (0) when the message arrived; else the
+    // request's MAV_RESULT and a failureCode as for commands (0 refused by the component, 1 no answer
+    // or no message after the acceptance, 2 not sent: another request to the same component is
+    // still waiting).
+    using RequestHandler = std::function<void(int result, int failureCode)>;
+    enum RequestFailure { RequestAnswered = 0, RequestNoAnswer = 1, RequestBusy = 2 };
     // Fills the message for the ground station's own system and component id on the channel it
     // goes out on.
     using Packer

@@ -35,6 +35,10 @@ constexpr int lastCameraComponent = 105; // MAV_COMP_ID_CAMERA6
 
 std::atomic<bool> autopilotDiscovery { true };
 
+// A request held back by another one to the same component is asked again this often, each a
+// retry interval later; the other request ends well within that (its tries and message wait).
+constexpr int maxBusyRetries = 20;
+
 bool isCameraComponent(int componentId)
 {
     return (componentId == autopilotComponent && autopilotDiscovery)
@@ -261,11 +265,24 @@ void KVXCameraManager::_requestCameraInformation(CameraStruct* record)
     // The record is the context: a camera dropped meanwhile hears nothing.
     _vehicle->requestMessage(
         record,
-        [this, componentId](int result) {
+        [this, record, componentId](int result, int failureCode) {
             if (result == MAV_RESULT_ACCEPTED) {
                 return; // the message itself arrives through the normal routing
             }
-            qCDebug(KVXCameraManagerLog) << "CAMERA_INFORMATION request failed with" << result
+            if (failureCode == CameraVehicle::RequestBusy && record->busyRetries < maxBusyRetries) {
+                // Another MAV_CMD_REQUEST_MESSAGE to this component (the gimbal manager's, say)
+                // held ours back unsent: the camera has said nothing yet, so ask it again once
+                // that one has had time to end rather than fall back to the deprecated command,
+                // which a camera that speaks only MAV_CMD_REQUEST_MESSAGE never answers.
+                record->busyRetries++;
+                QTimer::singleShot(_vehicle->timing().retryMs, record, [this, record] {
+                    if (!record->infoReceived) {
+                        _requestCameraInformation(record);
+                    }
+                });
+                return;
+            }
+            qCDebug(KVXCameraManagerLog) << "CAMERA_INFORMATION request failed with" << result << failureCode
                                          << "- asking with MAV_CMD_REQUEST_CAMERA_INFORMATION";
             _vehicle->sendCommandWithHandler(
                 this, [](int, int) {}, componentId, MAV_CMD_REQUEST_CAMERA_INFORMATION, 1);

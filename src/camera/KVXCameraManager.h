@@ -53,6 +53,7 @@ public:
         QElapsedTimer lastHeartbeat;
         bool infoReceived = false;
         uint8_t compID = 0;
+        int busyRetries = 0; // requests not sent because another one to the component was waiting
     };
 
     // Takes the vehicle's camera interface; its timing is read as the manager starts.

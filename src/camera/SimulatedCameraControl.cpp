@@ -151,7 +151,9 @@ bool SimulatedCameraControl::takePhoto()
         qCWarning(CameraControlLog) << "Camera not idle";
         return false;
     }
-    if (_cameraMode != CAM_MODE_PHOTO && _cameraMode != CAM_MODE_SURVEY) {
+    // Without video there are no modes to pick, and the mode stays undefined: the camera is a photo
+    // camera then, and refusing on the mode would leave it unable ever to take a picture.
+    if (hasModes() && _cameraMode != CAM_MODE_PHOTO && _cameraMode != CAM_MODE_SURVEY) {
         qCWarning(CameraControlLog).noquote()
             << "takePhoto: Camera not in correct mode:" << cameraModeName(_cameraMode);
         return false;

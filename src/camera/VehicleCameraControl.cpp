@@ -29,8 +29,11 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtQml/QQmlEngine>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 KVX_DECLARE_LOGGING_CATEGORY(CameraControlLog)
 
@@ -50,6 +53,18 @@ template <size_t N> QString fieldText(const uint8_t (&field)[N])
 template <size_t N> QString fieldText(const char (&field)[N])
 {
     return fieldText(reinterpret_cast<const uint8_t(&)[N]>(field));
+}
+
+// A capacity in MiB as the camera sent it: truncated and held within 0..UINT32_MAX (converting a
+// float beyond that is undefined); none for a value that is not a number or infinite, which tells
+// nothing.
+std::optional<quint32> mebibytes(float capacity)
+{
+    if (!std::isfinite(capacity)) {
+        return std::nullopt;
+    }
+    constexpr double highest = std::numeric_limits<quint32>::max();
+    return quint32(std::clamp(std::trunc(double(capacity)), 0.0, highest));
 }
 
 } // namespace
@@ -393,9 +408,9 @@ void VehicleCameraControl::onCameraSettingsMessage(const mavlink_camera_settings
 
 void VehicleCameraControl::onCaptureStatusMessage(const mavlink_camera_capture_status_t& status)
 {
-    const auto free = quint32(std::max(0.0f, status.available_capacity));
-    if (free != _storageFree) {
-        _storageFree = free;
+    const std::optional<quint32> free = mebibytes(status.available_capacity);
+    if (free && *free != _storageFree) {
+        _storageFree = *free;
         emit storageFreeChanged();
     }
     if (status.recording_time_ms != 0) {
@@ -441,14 +456,14 @@ void VehicleCameraControl::_grabLocalPhoto()
 void VehicleCameraControl::onStorageInformationMessage(const mavlink_storage_information_t& storage)
 {
     if (storage.status == STORAGE_STATUS_READY) {
-        const auto total = quint32(std::max(0.0f, storage.total_capacity));
-        const auto free = quint32(std::max(0.0f, storage.available_capacity));
-        if (total != _storageTotal) {
-            _storageTotal = total;
+        const std::optional<quint32> total = mebibytes(storage.total_capacity);
+        const std::optional<quint32> free = mebibytes(storage.available_capacity);
+        if (total && *total != _storageTotal) {
+            _storageTotal = *total;
             emit storageTotalChanged();
         }
-        if (free != _storageFree) {
-            _storageFree = free;
+        if (free && *free != _storageFree) {
+            _storageFree = *free;
             emit storageFreeChanged();
         }
     }

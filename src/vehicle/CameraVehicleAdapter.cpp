@@ -104,12 +104,25 @@ void CameraVehicleAdapter::_requestDone(void* data, int commandResult, int outco
         return;
     }
     int result = commandResult;
-    if (outcome == OutcomeReceived) {
+    int failure = RequestAnswered;
+    switch (outcome) {
+    case OutcomeReceived:
         result = MAV_RESULT_ACCEPTED;
-    } else if (result == MAV_RESULT_ACCEPTED) {
+        break;
+    case OutcomeCommandNoAck:
+    case OutcomeMessageTimeout:
+        failure = RequestNoAnswer;
+        break;
+    case OutcomeCommandBusy:
+        failure = RequestBusy;
+        break;
+    default:
+        break;
+    }
+    if (outcome != OutcomeReceived && result == MAV_RESULT_ACCEPTED) {
         result = MAV_RESULT_FAILED; // accepted, but the message never came
     }
-    request->handler(result);
+    request->handler(result, failure);
 }
 
 bool CameraVehicleAdapter::sendMessage(const Packer& pack)

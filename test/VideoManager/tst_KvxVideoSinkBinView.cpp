@@ -15,7 +15,10 @@ namespace {
 class SetPlaying : public QRunnable
 {
 public:
-    explicit SetPlaying(GstElement* pipeline) : _pipeline(GST_ELEMENT(gst_object_ref(pipeline))) {}
+    explicit SetPlaying(GstElement* pipeline)
+        : _pipeline(GST_ELEMENT(gst_object_ref(pipeline)))
+    {
+    }
     ~SetPlaying() override { gst_object_unref(_pipeline); }
     void run() override { gst_element_set_state(_pipeline, GST_STATE_PLAYING); }
 
@@ -58,14 +61,18 @@ void tst_KvxVideoSinkBinView::initTestCase()
 void tst_KvxVideoSinkBinView::framesAppearInTheVideoItem_data()
 {
     QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QString>("format");
 
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
-    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QStringLiteral("I420");
+    QTest::newRow("1280x800") << QSize(1280, 800) << QStringLiteral("I420");
+    // What a stock x264 sender's 4:4:4 10-bit stream decodes to: GL cannot upload it as it is.
+    QTest::newRow("4:4:4 10-bit") << QSize(1280, 800) << QStringLiteral("Y444_10LE");
 }
 
 void tst_KvxVideoSinkBinView::framesAppearInTheVideoItem()
 {
     QFETCH(QSize, windowSize);
+    QFETCH(QString, format);
 
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -81,7 +88,8 @@ void tst_KvxVideoSinkBinView::framesAppearInTheVideoItem()
     GstElement* pipeline = gst_pipeline_new(nullptr);
     GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    GstCaps* caps = gst_caps_from_string("video/x-raw,width=320,height=240,framerate=30/1");
+    GstCaps* caps = gst_caps_from_string(
+        QStringLiteral("video/x-raw,format=%1,width=320,height=240,framerate=30/1").arg(format).toLatin1().constData());
     g_object_set(source, "is-live", TRUE, "pattern", 0, nullptr);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
@@ -96,7 +104,7 @@ void tst_KvxVideoSinkBinView::framesAppearInTheVideoItem()
     QImage grab;
     QTRY_VERIFY_WITH_TIMEOUT((grab = view.grabWindow(), litShare(grab) > 0.3), 10000);
     grab.save(QDir::current().filePath(
-        QStringLiteral("kvxvideosinkbin-%1x%2.png").arg(windowSize.width()).arg(windowSize.height())));
+        QStringLiteral("kvxvideosinkbin-%1x%2-%3.png").arg(windowSize.width()).arg(windowSize.height()).arg(format)));
     // The item keeps the 4:3 picture's aspect ratio inside the wide window: black bars at the sides.
     QCOMPARE(qGray(grab.pixel(2, grab.height() / 2)), 0);
 

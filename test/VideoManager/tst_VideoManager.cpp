@@ -71,6 +71,7 @@ private slots:
     void autoStream();
     void framesLostAndRegained();
     void disarmStopsAndHolds();
+    void disarmOfAnotherVehicleStops();
     void newActiveVehicleRestartsBoth();
     void recordingNames();
     void recordingRefused_data();
@@ -426,6 +427,40 @@ void tst_VideoManager::disarmStopsAndHolds()
     _video->streamEnabled()->setRawValue(true);
     manager.startVideo();
     QTRY_VERIFY_WITH_TIMEOUT(manager.streaming(), 15000);
+}
+
+void tst_VideoManager::disarmOfAnotherVehicleStops()
+{
+    const quint16 port = VideoTestSender::freeUdpPort();
+    GstLaunchSender sender(port);
+    QVERIFY(sender.start());
+    _video->udpPort()->setRawValue(port);
+    _video->videoSource()->setRawValue(VideoSettings::udp264VideoSource);
+    _video->disableWhenDisarmed()->setRawValue(true);
+    Vehicle* const active = _linkVehicleWithCamera(nullptr);
+    QVERIFY(active);
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), active);
+    VideoManager& manager = _makeManager();
+    _startUp();
+    // Linked after the manager started: it is followed from its arrival on.
+    TestVehicle other;
+    other.setSystemId(2);
+    Vehicle* const second = VehicleTest::linkVehicle(other, *_links);
+    QVERIFY(second);
+    QCOMPARE(MultiVehicleManager::instance()->activeVehicle(), active);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.streaming(), 15000);
+
+    other.setMode(128 | 1, 0); // MAV_MODE_FLAG_SAFETY_ARMED, custom mode enabled
+    other.sendHeartbeat();
+    QTRY_VERIFY(second->armed());
+    QVERIFY(manager.streaming());
+    other.setMode(1, 0);
+    other.sendHeartbeat();
+    QTRY_VERIFY(!second->armed());
+    QCOMPARE(_video->streamEnabled()->rawValue().toBool(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.streaming(), 10000);
+    QVERIFY(!active->armed());
+    _links->clear(); // before the second test vehicle goes
 }
 
 void tst_VideoManager::newActiveVehicleRestartsBoth()

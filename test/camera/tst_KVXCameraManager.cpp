@@ -24,6 +24,7 @@ private slots:
     void secondCameraIsAppended();
     void informationRequestFallsBack_data();
     void informationRequestFallsBack();
+    void informationRequestWaitsForAnotherRequest();
     void silentCameraIsRemoved();
     void componentsOutsideTheCameraRange_data();
     void componentsOutsideTheCameraRange();
@@ -185,6 +186,44 @@ void tst_KVXCameraManager::informationRequestFallsBack()
     QTest::ignoreMessage(QtWarningMsg, "Camera Test Camera stopped transmitting. Removing from list.");
     QTRY_COMPARE_WITH_TIMEOUT(camerasOf(manager, 100), 0, 5000);
     QVERIFY2(listed.elapsed() >= timing.lostTimeoutMs * 0.95 - 60, qPrintable(QString::number(listed.elapsed())));
+}
+
+void tst_KVXCameraManager::informationRequestWaitsForAnotherRequest()
+{
+    KVXCameraManager* const manager = _linkManager();
+    QVERIFY(manager);
+    // A camera that is also a gimbal manager and knows only MAV_CMD_REQUEST_MESSAGE.
+    TestVehicleCamera camera(*_testVehicle, 100);
+    camera.setModelName("Gimbal Cam");
+    camera.ignoreCommand(521);
+    // The gimbal controller's request for GIMBAL_MANAGER_INFORMATION is waiting on its first
+    // acknowledgement when the camera's first heartbeat comes.
+    camera.ignoreCommand(512);
+    struct Ended {
+        bool called = false;
+    } ended;
+    _vehicle->requestMessage([](void* data, int, MessageRequestOutcome,
+                                 const mavlink_message_t&) { static_cast<Ended*>(data)->called = true; },
+        &ended, 100, 280);
+    QTRY_COMPARE(camera.requestsOf(280).count(), 1);
+
+    bool heartbeatHandled = false;
+    const QMetaObject::Connection watch = connect(
+        _vehicle, &Vehicle::mavlinkMessageReceived, this, [&heartbeatHandled](const mavlink_message_t& message) {
+            heartbeatHandled = heartbeatHandled || (message.msgid == 0 && message.compid == 100);
+        });
+    camera.startHeartbeats(100);
+    QTRY_VERIFY(heartbeatHandled); // the manager, connected before, has handled it
+    disconnect(watch);
+    QVERIFY(camera.requestsOf(259).isEmpty());
+
+    // The component answers again: the other request ends with its next try, then the camera is asked.
+    camera.setResult(512, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended.called, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(camerasOf(manager, 100), 1, 10000);
+    QCOMPARE(manager->cameraLabels(), QStringList { QStringLiteral("Gimbal Cam") });
+    QCOMPARE(camera.requestsOf(259).count(), 1);
+    QVERIFY(camera.commandsOf(521).isEmpty());
 }
 
 void tst_KVXCameraManager::silentCameraIsRemoved()

@@ -36,6 +36,7 @@ private slots:
     void init();
     void identity();
     void freshCameraRefusesPhoto();
+    void photoCameraWithoutVideoTakesPhotos();
     void photoTriggersOnceAndStaysBusy();
     void modesNeedVideoAndPhotos();
     void surveyModeIsInvalid();
@@ -80,6 +81,22 @@ void tst_SimulatedCameraControl::freshCameraRefusesPhoto()
     QTest::ignoreMessage(QtWarningMsg, "takePhoto: Camera not in correct mode: CAM_MODE_UNDEFINED");
     QVERIFY(!_camera->takePhoto());
     QCOMPARE(_vehicle->triggers, 0);
+}
+
+// No live video: no modes to pick, so the undefined mode does not stand in the way of a picture.
+void tst_SimulatedCameraControl::photoCameraWithoutVideoTakesPhotos()
+{
+    _vehicle->fakeVideo.available = false;
+    QVERIFY(!_camera->hasModes());
+    QVERIFY(_camera->capturesPhotos());
+    QCOMPARE(_camera->cameraMode(), MavlinkCameraControl::CAM_MODE_UNDEFINED);
+    QVERIFY(_camera->takePhoto());
+    QCOMPARE(_vehicle->triggers, 1);
+    QCOMPARE(_camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IN_PROGRESS);
+    QTRY_COMPARE_WITH_TIMEOUT(_camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE, 2000);
+    // Nor can it record.
+    QTest::ignoreMessage(QtWarningMsg, "startVideoRecording: Camera does not handle video capture");
+    QVERIFY(!_camera->startVideoRecording());
 }
 
 void tst_SimulatedCameraControl::photoTriggersOnceAndStaysBusy()

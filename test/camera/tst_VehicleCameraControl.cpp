@@ -12,6 +12,7 @@
 #include "msgs/camera_information.h"
 #include "msgs/camera_settings.h"
 #include "msgs/camera_tracking_image_status.h"
+#include "msgs/storage_information.h"
 #include "msgs/video_stream_information.h"
 
 #include <QtCore/QSettings>
@@ -21,6 +22,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -93,6 +95,18 @@ private slots:
     void badStreamInformationIsIgnored();
     void streamsAndThermal();
     void parametersWithoutALink();
+    void stopTakePhoto_data();
+    void stopTakePhoto();
+    void recordingStopsAndToggles();
+    void stopTrackingEndsTheStatusStream();
+    void currentStreamOfTwo();
+    void toggleCameraMode_data();
+    void toggleCameraMode();
+    void requestRetries_data();
+    void requestRetries();
+    void operationsRefusedWhileResetting();
+    void storageCapacities_data();
+    void storageCapacities();
 
 private:
     std::unique_ptr<OpenCamera> _camera(uint32_t flags);
@@ -477,6 +491,275 @@ void tst_VehicleCameraControl::parametersWithoutALink()
     QTRY_COMPARE(ready.count(), 1);
     QVERIFY(camera->paramComplete());
     QVERIFY(_vehicle->messages.isEmpty());
+}
+
+namespace {
+
+mavlink_camera_capture_status_t captureStatus(uint8_t imageStatus, uint8_t videoStatus = 0)
+{
+    mavlink_camera_capture_status_t status {};
+    status.image_status = imageStatus;
+    status.video_status = videoStatus;
+    return status;
+}
+
+} // namespace
+
+void tst_VehicleCameraControl::stopTakePhoto_data()
+{
+    QTest::addColumn<int>("imageStatus");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("time-lapse taking a picture") << 3 << true;
+    QTest::newRow("time-lapse between pictures") << 2 << true;
+    QTest::newRow("idle") << 0 << false;
+    QTest::newRow("single picture in progress") << 1 << false;
+}
+
+void tst_VehicleCameraControl::stopTakePhoto()
+{
+    QFETCH(int, imageStatus);
+    QFETCH(bool, stopped);
+    std::unique_ptr<OpenCamera> camera = _camera(capImage);
+    camera->onCaptureStatusMessage(captureStatus(uint8_t(imageStatus)));
+    _vehicle->commands.clear();
+    QCOMPARE(camera->stopTakePhoto(), stopped);
+    QCOMPARE(_vehicle->commandsOf(2001).count(), stopped ? 1 : 0);
+    if (stopped) {
+        QCOMPARE(camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE);
+        QCOMPARE(_vehicle->commandsOf(2001).first().componentId, 100);
+    }
+    // A camera without the photo capability stops nothing.
+    std::unique_ptr<OpenCamera> videoOnly = _camera(capVideo);
+    videoOnly->onCaptureStatusMessage(captureStatus(3));
+    QVERIFY(!videoOnly->stopTakePhoto());
+}
+
+void tst_VehicleCameraControl::recordingStopsAndToggles()
+{
+    std::unique_ptr<OpenCamera> camera = _camera(capVideo | capImage | capModes);
+    _setIdle(*camera);
+    QVERIFY(!camera->stopVideoRecording()); // not recording
+    QVERIFY(camera->toggleVideoRecording()); // starts
+    QCOMPARE(_vehicle->commandsOf(2500).count(), 1);
+    camera->_onCommandResult(1, 100, 2500, 0, 0);
+    QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_RUNNING);
+    QVERIFY(!camera->startVideoRecording()); // already running
+    QCOMPARE(_vehicle->commandsOf(2500).count(), 1);
+
+    QVERIFY(camera->toggleVideoRecording()); // stops
+    QCOMPARE(_vehicle->commandsOf(2501).count(), 1);
+    QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_RUNNING); // until accepted
+    camera->_onCommandResult(1, 100, 2501, 0, 0);
+    QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_STOPPED);
+    QCOMPARE(camera->recordTimeStr(), QStringLiteral("00:00:00"));
+
+    camera->_onCommandResult(1, 100, 2500, 0, 0);
+    QVERIFY(camera->stopVideoRecording());
+    QCOMPARE(_vehicle->commandsOf(2501).count(), 2);
+    for (const FakeCameraVehicle::Command& sent : _vehicle->commandsOf(2501)) {
+        QCOMPARE(sent.params[0], 0.0f);
+        QVERIFY(!sent.showError);
+    }
+}
+
+void tst_VehicleCameraControl::stopTrackingEndsTheStatusStream()
+{
+    std::unique_ptr<OpenCamera> camera = _camera(capTrackPoint);
+    camera->setTrackingEnabled(true);
+    mavlink_camera_tracking_image_status_t status {};
+    status.tracking_status = 1;
+    status.tracking_mode = 1; // point
+    status.point_x = 0.5f;
+    status.point_y = 0.5f;
+    status.radius = 0.1f;
+    camera->onTrackingImageStatusMessage(status);
+    QVERIFY(!camera->trackingImageRect().isNull());
+    _vehicle->commands.clear();
+
+    camera->stopTracking();
+    QCOMPARE(_vehicle->commands.count(), 2);
+    QCOMPARE(_vehicle->commands.at(0).command, 2010);
+    QVERIFY(_vehicle->commands.at(0).showError);
+    QCOMPARE(_vehicle->commands.at(1).command, 511);
+    QCOMPARE(_vehicle->commands.at(1).params[0], 275.0f);
+    QCOMPARE(_vehicle->commands.at(1).params[1], -1.0f);
+    QVERIFY(_vehicle->commands.at(1).showError);
+    QVERIFY(camera->trackingImageRect().isNull());
+}
+
+void tst_VehicleCameraControl::currentStreamOfTwo()
+{
+    std::unique_ptr<OpenCamera> camera = _camera(capStream);
+    camera->onVideoStreamInformationMessage(streamInformation(1, 2, 0, "Wide"));
+    camera->onVideoStreamInformationMessage(streamInformation(2, 2, 0, "Zoom"));
+    QCOMPARE(camera->streamLabels(), (QStringList { QStringLiteral("Wide"), QStringLiteral("Zoom") }));
+    QSignalSpy current(camera.get(), &MavlinkCameraControl::currentStreamChanged);
+    _vehicle->commands.clear();
+
+    camera->setCurrentStream(1);
+    QCOMPARE(camera->currentStream(), 1);
+    QCOMPARE(camera->currentStreamInstance()->name(), QStringLiteral("Zoom"));
+    QCOMPARE(current.count(), 1);
+    QVERIFY(_vehicle->commands.count() >= 3);
+    QCOMPARE(_vehicle->commands.at(0).command, 2503); // the old stream stops
+    QCOMPARE(_vehicle->commands.at(0).params[0], 1.0f);
+    QCOMPARE(_vehicle->commands.at(1).command, 2502); // the new one starts
+    QCOMPARE(_vehicle->commands.at(1).params[0], 2.0f);
+    // and its status is asked for
+    const FakeCameraVehicle::Command& status = _vehicle->commands.at(2);
+    QVERIFY((status.command == 512 && status.params[0] == 270.0f && status.params[1] == 2.0f)
+        || (status.command == 2505 && status.params[0] == 2.0f));
+
+    // The current index, a negative one or one past the labels: nothing.
+    _vehicle->commands.clear();
+    camera->setCurrentStream(1);
+    camera->setCurrentStream(-1);
+    camera->setCurrentStream(2);
+    QVERIFY(_vehicle->commands.isEmpty());
+    QCOMPARE(current.count(), 1);
+}
+
+void tst_VehicleCameraControl::toggleCameraMode_data()
+{
+    QTest::addColumn<int>("reportedMode"); // -1: no CAMERA_SETTINGS yet
+    QTest::addColumn<int>("expectedMode");
+    QTest::addColumn<float>("sentMode"); // -1: nothing sent
+    QTest::newRow("photo to video") << 0 << 1 << 1.0f;
+    QTest::newRow("survey to video") << 2 << 1 << 1.0f;
+    QTest::newRow("video to photo") << 1 << 0 << 0.0f;
+    QTest::newRow("undefined stays") << -1 << -1 << -1.0f;
+}
+
+void tst_VehicleCameraControl::toggleCameraMode()
+{
+    QFETCH(int, reportedMode);
+    QFETCH(int, expectedMode);
+    QFETCH(float, sentMode);
+    std::unique_ptr<OpenCamera> camera = _camera(capImage | capVideo | capModes);
+    if (reportedMode >= 0) {
+        mavlink_camera_settings_t settings {};
+        settings.mode_id = uint8_t(reportedMode);
+        camera->onCameraSettingsMessage(settings);
+    }
+    _vehicle->commands.clear();
+    camera->toggleCameraMode();
+    QCOMPARE(int(camera->cameraMode()), expectedMode);
+    const QList<FakeCameraVehicle::Command> sent = _vehicle->commandsOf(530);
+    QCOMPARE(sent.count(), sentMode < 0 ? 0 : 1);
+    if (sentMode >= 0) {
+        QCOMPARE(sent.first().params[1], sentMode);
+        QVERIFY(sent.first().showError);
+    }
+}
+
+void tst_VehicleCameraControl::requestRetries_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("ackResult");
+    QTest::addColumn<int>("failureCode");
+    // The storage count also alternates the request kind, so each retry spends two of its five.
+    QTest::addColumn<int>("retries");
+    QTest::newRow("storage, temporarily rejected") << 525 << 1 << 0 << 2;
+    QTest::newRow("storage, no answer") << 525 << 4 << 1 << 2;
+    QTest::newRow("capture status, failed") << 527 << 4 << 0 << 4;
+    QTest::newRow("capture status, no answer") << 527 << 4 << 1 << 4;
+}
+
+void tst_VehicleCameraControl::requestRetries()
+{
+    QFETCH(int, command);
+    QFETCH(int, ackResult);
+    QFETCH(int, failureCode);
+    QFETCH(int, retries);
+    CameraTiming timing;
+    timing.retryMs = 5;
+    timing.storageMs = 600000; // only the retries ask
+    timing.captureStatusMs = 600000;
+    _vehicle->setTiming(timing);
+    std::unique_ptr<OpenCamera> camera = _camera(capImage);
+    const auto asked = [this, command] {
+        int count = 0;
+        for (const FakeCameraVehicle::Command& sent : std::as_const(_vehicle->commands)) {
+            const bool storageMessage = command == 525 && sent.command == 512 && sent.params[0] == 261.0f;
+            count += sent.command == command || storageMessage ? 1 : 0;
+        }
+        return count;
+    };
+    for (int i = 1; i <= retries; i++) {
+        camera->_onCommandResult(1, 100, command, ackResult, failureCode);
+        QTRY_COMPARE(asked(), i);
+    }
+    // The last failure is not retried; an acceptance starts the count over.
+    camera->_onCommandResult(1, 100, command, ackResult, failureCode);
+    camera->_onCommandResult(1, 100, command, 0, 0);
+    camera->_onCommandResult(1, 100, command, ackResult, failureCode);
+    QTRY_COMPARE(asked(), retries + 1);
+    QCOMPARE(asked(), retries + 1);
+}
+
+void tst_VehicleCameraControl::operationsRefusedWhileResetting()
+{
+    std::unique_ptr<OpenCamera> camera = _camera(capImage | capVideo | capModes);
+    camera->onCaptureStatusMessage(captureStatus(3));
+    camera->resetSettings();
+    _vehicle->commands.clear();
+
+    QVERIFY(!camera->stopTakePhoto());
+    _setIdle(*camera);
+    QVERIFY(!camera->takePhoto());
+    QVERIFY(!camera->startVideoRecording());
+    QVERIFY(!camera->toggleVideoRecording());
+    camera->setCameraModeVideo();
+    camera->toggleCameraMode();
+    camera->setCameraMode(MavlinkCameraControl::CAM_MODE_PHOTO);
+    QVERIFY(QMetaObject::invokeMethod(camera.get(), "formatCard"));
+    camera->resetSettings();
+    camera->setPhotoCaptureMode(MavlinkCameraControl::PHOTO_CAPTURE_TIMELAPSE);
+    QVERIFY(_vehicle->commands.isEmpty());
+    QCOMPARE(camera->photoCaptureMode(), MavlinkCameraControl::PHOTO_CAPTURE_SINGLE);
+    QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_UNDEFINED);
+
+    // The reset's refusal ends it as well as its acceptance does.
+    camera->_onCommandResult(1, 100, 529, 4, 0);
+    QVERIFY(camera->takePhoto());
+    QCOMPARE(_vehicle->commandsOf(2000).count(), 1);
+}
+
+void tst_VehicleCameraControl::storageCapacities_data()
+{
+    QTest::addColumn<float>("capacity");
+    QTest::addColumn<quint32>("expected"); // MiB; the earlier 100 stays when the value tells nothing
+    QTest::newRow("fraction") << 123.9f << quint32(123);
+    QTest::newRow("negative") << -5.0f << quint32(0);
+    QTest::newRow("beyond 32 bits") << 1e20f << quint32(0xffffffffu);
+    QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << quint32(100);
+    QTest::newRow("minus infinite") << -std::numeric_limits<float>::infinity() << quint32(100);
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << quint32(100);
+}
+
+void tst_VehicleCameraControl::storageCapacities()
+{
+    QFETCH(float, capacity);
+    QFETCH(quint32, expected);
+    std::unique_ptr<OpenCamera> camera = _camera(capImage);
+    mavlink_storage_information_t storage {};
+    storage.status = 2; // ready
+    storage.total_capacity = 100;
+    storage.available_capacity = 100;
+    camera->onStorageInformationMessage(storage);
+    storage.total_capacity = capacity;
+    storage.available_capacity = capacity;
+    camera->onStorageInformationMessage(storage);
+    QCOMPARE(camera->storageTotal(), expected);
+    QCOMPARE(camera->storageFree(), expected);
+
+    // The capture status carries the free space too.
+    mavlink_camera_capture_status_t status {};
+    status.available_capacity = 100;
+    camera->onCaptureStatusMessage(status);
+    status.available_capacity = capacity;
+    camera->onCaptureStatusMessage(status);
+    QCOMPARE(camera->storageFree(), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleCameraControl)

@@ -11,6 +11,7 @@
 #include "mavlink_wire.h"
 #include "msgs/camera_information.h"
 #include "msgs/param_ext_request_read.h"
+#include "msgs/param_ext_set.h"
 #include "msgs/param_ext_value.h"
 
 #include <QtCore/QDir>
@@ -19,6 +20,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -28,10 +30,10 @@ namespace {
 
 const QString definitionUri = QStringLiteral("https://127.0.0.1/camera.xml");
 
-mavlink_message_t informationMessage()
+mavlink_message_t informationMessage(uint32_t flags = 2)
 {
     mavlink_camera_information_t info {};
-    info.flags = 2;
+    info.flags = flags;
     info.cam_definition_version = 1;
     qstrncpy(reinterpret_cast<char*>(info.vendor_name), "V", sizeof(info.vendor_name));
     qstrncpy(reinterpret_cast<char*>(info.model_name), "M", sizeof(info.model_name));
@@ -87,9 +89,10 @@ private slots:
     void conditions_data();
     void conditions();
     void updatesReadEachTargetOnce();
+    void modeThroughTheDefinition();
 
 private:
-    std::unique_ptr<OpenCamera> _camera(const QString& fixture);
+    std::unique_ptr<OpenCamera> _camera(const QString& fixture, uint32_t flags = 2);
     // The PARAM_EXT_REQUEST_READs sent, by parameter name.
     QStringList _reads() const;
 
@@ -119,7 +122,7 @@ void tst_VehicleCameraControlRules::cleanup()
     _dir.reset();
 }
 
-std::unique_ptr<OpenCamera> tst_VehicleCameraControlRules::_camera(const QString& fixture)
+std::unique_ptr<OpenCamera> tst_VehicleCameraControlRules::_camera(const QString& fixture, uint32_t flags)
 {
     QFile file(QStringLiteral(KVX_CAMERA_DEFINITIONS_DIR "/") + fixture);
     QString error;
@@ -128,7 +131,7 @@ std::unique_ptr<OpenCamera> tst_VehicleCameraControlRules::_camera(const QString
             QDir(_dir->path()).filePath(QStringLiteral("V_M_001.xml")), file.readAll(), definitionUri, error)) {
         return nullptr;
     }
-    auto camera = std::make_unique<OpenCamera>(informationMessage(), *_vehicle, 100);
+    auto camera = std::make_unique<OpenCamera>(informationMessage(flags), *_vehicle, 100);
     return camera->isBasic() ? nullptr : std::move(camera);
 }
 
@@ -284,6 +287,44 @@ void tst_VehicleCameraControlRules::updatesReadEachTargetOnce()
 
     // And that later change reads the two again.
     QTRY_COMPARE(_reads().size(), 4);
+}
+
+// A definition with "CAM_MODE": the mode is that parameter, written to the camera, not a command.
+void tst_VehicleCameraControlRules::modeThroughTheDefinition()
+{
+    const auto camera = _camera(QStringLiteral("settings.xml"), 1 | 2 | 4); // video, photo, modes
+    QVERIFY(camera);
+    answerAll(*camera);
+    QVERIFY(camera->paramComplete());
+    QVERIFY(camera->mode());
+    const auto writtenModes = [this] {
+        QList<int> modes;
+        for (const mavlink_message_t& message : std::as_const(_vehicle->messages)) {
+            if (message.msgid != MAVLINK_MSG_ID_PARAM_EXT_SET) {
+                continue;
+            }
+            mavlink_param_ext_set_t set;
+            mavlink_decode_param_ext_set(&message, &set);
+            if (qstrncmp(set.param_id, "CAM_MODE", sizeof(set.param_id)) == 0) {
+                quint32 value = 0; // a uint32 parameter: its four bytes, little-endian
+                std::memcpy(&value, set.param_value, sizeof(value));
+                modes << int(qFromLittleEndian(value));
+            }
+        }
+        return modes;
+    };
+    _vehicle->commands.clear();
+
+    camera->setCameraModeVideo();
+    QCOMPARE(camera->mode()->rawValue().toUInt(), 1u);
+    QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+    QTRY_COMPARE(writtenModes(), QList<int> { 1 });
+    camera->setCameraModeVideo(); // already video: nothing more
+    camera->toggleCameraMode();
+    QCOMPARE(camera->mode()->rawValue().toUInt(), 0u);
+    QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+    QTRY_COMPARE(writtenModes(), (QList<int> { 1, 0 }));
+    QVERIFY(_vehicle->commandsOf(530).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleCameraControlRules)

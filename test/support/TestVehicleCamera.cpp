@@ -169,7 +169,7 @@ void TestVehicleCamera::_answerRequest(uint32_t messageId, float param)
         sendStorageInformation(2, 32000, 16000);
         break;
     case MAVLINK_MSG_ID_CAMERA_CAPTURE_STATUS:
-        sendCaptureStatus(0, 0, 0, 16000);
+        sendCaptureStatus(_imageStatus, _videoStatus, _recordingTimeMs, 16000);
         break;
     case MAVLINK_MSG_ID_VIDEO_STREAM_INFORMATION:
         _sendStreams(int(param));

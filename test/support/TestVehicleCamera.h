@@ -78,6 +78,14 @@ public:
     void setResult(uint16_t command, uint8_t result) { _results.insert(command, result); }
     void ignoreCommand(uint16_t command) { _results.insert(command, ignoredResult); }
 
+    // What the answers to CAMERA_CAPTURE_STATUS requests say from now on (idle and stopped at first).
+    void setCaptureState(uint8_t imageStatus, uint8_t videoStatus, uint32_t recordingTimeMs = 0)
+    {
+        _imageStatus = imageStatus;
+        _videoStatus = videoStatus;
+        _recordingTimeMs = recordingTimeMs;
+    }
+
     void sendInformation();
     void sendSettings(uint8_t modeId, float zoomLevel, float focusLevel);
     void sendStorageInformation(uint8_t status, float totalMiB, float availableMiB);
@@ -120,5 +128,8 @@ private:
     };
     QHash<uint32_t, Drop> _drops;
     QList<Command> _commands;
+    uint8_t _imageStatus = 0;
+    uint8_t _videoStatus = 0;
+    uint32_t _recordingTimeMs = 0;
     TestVehicleCameraParams* _params = nullptr; // child
 };

@@ -25,6 +25,8 @@ Rectangle {
     readonly property bool _onScreenGimbalControl: _gimbalSettings !== null
         && _gimbalSettings.EnableOnScreenControl.rawValue === true
         && _gimbalController !== null && _gimbalController.activeGimbal !== null
+    readonly property var _cameraManager: activeVehicle ? activeVehicle.cameraManager : null
+    readonly property var _camera: _cameraManager ? _cameraManager.currentCameraInstance : null
     readonly property bool _clickAndDrag: _gimbalSettings !== null && Number(_gimbalSettings.ControlType.rawValue) === 1
 
     color: "black"
@@ -108,6 +110,23 @@ Rectangle {
         }
     }
 
+    // Over the gimbal control: while the camera's tracking is on, clicks choose what it tracks.
+    TrackingRectangle {
+        objectName: "trackingOverlay"
+        anchors.fill: _frame
+        camera: root._camera
+    }
+
+    Loader {
+        objectName: "uvcVideoLoader"
+        anchors.fill: parent
+        active: root.videoManager.isUvc
+        sourceComponent: UvcVideo {
+            deviceDescription: root.videoManager.uvcVideoSourceID
+            active: root.videoManager.isUvc
+        }
+    }
+
     Image {
         id: _flowImage
         anchors.fill: parent
@@ -124,7 +143,7 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         color: "white"
-        visible: !root._showFlowImage && (!root._hasVideo || !root.videoManager.decoding)
+        visible: !root._showFlowImage && !root.videoManager.isUvc && (!root._hasVideo || !root.videoManager.decoding)
         text: root._hasVideo ? qsTr("Waiting for video") : qsTr("No video")
     }
 

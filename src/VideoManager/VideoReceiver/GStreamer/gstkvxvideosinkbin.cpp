@@ -9,7 +9,7 @@ struct GstKvxVideoSinkBin {
     GstBin parent;
     // One extra reference each, so the pad query and property forwarding can reach them without
     // looking them up in the bin.
-    GstElement* glupload;
+    GstElement* convert;
     GstElement* qmlglsink;
 };
 
@@ -30,7 +30,7 @@ enum {
 };
 
 G_DEFINE_TYPE_WITH_CODE(GstKvxVideoSinkBin, gst_kvx_video_sink_bin, GST_TYPE_BIN,
-                        GST_DEBUG_CATEGORY_INIT(gst_kvx_video_sink_bin_debug, "kvxsinkbin", 0, "KVX Video Sink Bin"))
+    GST_DEBUG_CATEGORY_INIT(gst_kvx_video_sink_bin_debug, "kvxsinkbin", 0, "KVX Video Sink Bin"))
 
 namespace {
 
@@ -43,7 +43,7 @@ gboolean sinkPadQuery(GstPad* pad, GstObject* parent, GstQuery* query)
     GstElement* element = nullptr;
     switch (GST_QUERY_TYPE(query)) {
     case GST_QUERY_CAPS:
-        element = self->glupload;
+        element = self->convert;
         break;
     case GST_QUERY_CONTEXT:
         element = self->qmlglsink;
@@ -67,45 +67,46 @@ gboolean sinkPadQuery(GstPad* pad, GstObject* parent, GstQuery* query)
 
 void releaseChildren(GstKvxVideoSinkBin* self)
 {
-    gst_clear_object(&self->glupload);
+    gst_clear_object(&self->convert);
     gst_clear_object(&self->qmlglsink);
 }
 
 // Builds the children; on failure the bin keeps no child references and has no sink pad.
+//
+// videoconvert comes first: a decoder's format that GL cannot upload (the 4:4:4 10-bit a stock
+// x264 sender gives, say) is converted on the CPU instead of failing the negotiation, which would
+// leave the picture black while the receiver restarts. Frames the upload takes as they are, and
+// frames already in GL or other special memory, pass through it untouched.
 bool buildChildren(GstKvxVideoSinkBin* self)
 {
-    GstElement* glupload = gst_element_factory_make("glupload", nullptr);
-    if (!glupload) {
-        GST_ERROR_OBJECT(self, "gst_element_factory_make('glupload') failed");
-        return false;
+    const char* const names[] = { "videoconvert", "glupload", "glcolorconvert", "qml6glsink" };
+    GstElement* elements[4] = { nullptr, nullptr, nullptr, nullptr };
+    for (int i = 0; i < 4; i++) {
+        elements[i] = gst_element_factory_make(names[i], nullptr);
+        if (!elements[i]) {
+            GST_ERROR_OBJECT(self, "gst_element_factory_make('%s') failed", names[i]);
+            for (int made = 0; made < i; made++) {
+                gst_object_unref(gst_object_ref_sink(elements[made]));
+            }
+            return false;
+        }
     }
-    GstElement* qmlglsink = gst_element_factory_make("qml6glsink", nullptr);
-    if (!qmlglsink) {
-        GST_ERROR_OBJECT(self, "gst_element_factory_make('qml6glsink') failed");
-        gst_object_unref(gst_object_ref_sink(glupload));
-        return false;
-    }
-    GstElement* glcolorconvert = gst_element_factory_make("glcolorconvert", nullptr);
-    if (!glcolorconvert) {
-        GST_ERROR_OBJECT(self, "gst_element_factory_make('glcolorconvert' failed)");
-        gst_object_unref(gst_object_ref_sink(glupload));
-        gst_object_unref(gst_object_ref_sink(qmlglsink));
-        return false;
-    }
-    self->glupload = GST_ELEMENT(gst_object_ref(glupload));
+    GstElement* const convert = elements[0];
+    GstElement* const qmlglsink = elements[3];
+    self->convert = GST_ELEMENT(gst_object_ref(convert));
     self->qmlglsink = GST_ELEMENT(gst_object_ref(qmlglsink));
-    gst_bin_add_many(GST_BIN(self), glupload, glcolorconvert, qmlglsink, nullptr);
-    if (!gst_element_link_many(glupload, glcolorconvert, qmlglsink, nullptr)) {
+    gst_bin_add_many(GST_BIN(self), elements[0], elements[1], elements[2], elements[3], nullptr);
+    if (!gst_element_link_many(elements[0], elements[1], elements[2], elements[3], nullptr)) {
         GST_ERROR_OBJECT(self, "gst_element_link_many() failed");
         return false;
     }
-    GstPad* uploadPad = gst_element_get_static_pad(glupload, "sink");
-    if (!uploadPad) {
-        GST_ERROR_OBJECT(self, "gst_element_get_static_pad(glupload, 'sink') failed");
+    GstPad* convertPad = gst_element_get_static_pad(convert, "sink");
+    if (!convertPad) {
+        GST_ERROR_OBJECT(self, "gst_element_get_static_pad(videoconvert, 'sink') failed");
         return false;
     }
-    GstPad* ghostPad = gst_ghost_pad_new("sink", uploadPad);
-    gst_object_unref(uploadPad);
+    GstPad* ghostPad = gst_ghost_pad_new("sink", convertPad);
+    gst_object_unref(convertPad);
     if (!ghostPad) {
         GST_ERROR_OBJECT(self, "gst_ghost_pad_new('sink') failed");
         return false;
@@ -152,7 +153,7 @@ void gst_kvx_video_sink_bin_dispose(GObject* object)
 
 static void gst_kvx_video_sink_bin_init(GstKvxVideoSinkBin* self)
 {
-    self->glupload = nullptr;
+    self->convert = nullptr;
     self->qmlglsink = nullptr;
     if (!buildChildren(self)) {
         releaseChildren(self);
@@ -166,30 +167,25 @@ static void gst_kvx_video_sink_bin_class_init(GstKvxVideoSinkBinClass* klass)
     objectClass->set_property = gst_kvx_video_sink_bin_set_property;
     objectClass->get_property = gst_kvx_video_sink_bin_get_property;
 
-    g_object_class_install_property(
-        objectClass, PROP_ENABLE_LAST_SAMPLE,
-        g_param_spec_boolean("enable-last-sample", "Enable Last Buffer", "Enable the last-sample property", TRUE,
-                             readWrite));
-    g_object_class_install_property(
-        objectClass, PROP_LAST_SAMPLE,
-        g_param_spec_boxed("last-sample", "Last Sample", "The last sample received in the sink", GST_TYPE_SAMPLE,
-                           readOnly));
-    g_object_class_install_property(
-        objectClass, PROP_WIDGET,
+    g_object_class_install_property(objectClass, PROP_ENABLE_LAST_SAMPLE,
+        g_param_spec_boolean(
+            "enable-last-sample", "Enable Last Buffer", "Enable the last-sample property", TRUE, readWrite));
+    g_object_class_install_property(objectClass, PROP_LAST_SAMPLE,
+        g_param_spec_boxed(
+            "last-sample", "Last Sample", "The last sample received in the sink", GST_TYPE_SAMPLE, readOnly));
+    g_object_class_install_property(objectClass, PROP_WIDGET,
         g_param_spec_pointer("widget", "QQuickItem", "The QQuickItem to place in the object hierarchy", readWrite));
-    g_object_class_install_property(
-        objectClass, PROP_FORCE_ASPECT_RATIO,
+    g_object_class_install_property(objectClass, PROP_FORCE_ASPECT_RATIO,
         g_param_spec_boolean("force-aspect-ratio", "Force aspect ratio",
-                             "When enabled, scaling will respect original aspect ratio", TRUE, readWrite));
-    g_object_class_install_property(
-        objectClass, PROP_PIXEL_ASPECT_RATIO,
+            "When enabled, scaling will respect original aspect ratio", TRUE, readWrite));
+    g_object_class_install_property(objectClass, PROP_PIXEL_ASPECT_RATIO,
         gst_param_spec_fraction("pixel-aspect-ratio", "Pixel Aspect Ratio", "The pixel aspect ratio of the device", 0,
-                                1, G_MAXINT, 1, 1, 1, readWrite));
+            1, G_MAXINT, 1, 1, 1, readWrite));
     g_object_class_install_property(
         objectClass, PROP_SYNC, g_param_spec_boolean("sync", "Sync", "Sync on the clock", TRUE, readWrite));
 
     gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "KVX Video Sink Bin", "Sink/Video/Bin",
-                                          "Video rendering for KVX", "Talvenko developers");
+        "Video rendering for KVX", "Talvenko developers");
 }
 
 gboolean gst_kvx_video_sink_bin_register(GstPlugin* plugin)
@@ -224,9 +220,8 @@ const GstPluginDesc kvxPluginDesc = {
 extern "C" void gst_plugin_kvx_register(void)
 {
     gst_plugin_register_static(kvxPluginDesc.major_version, kvxPluginDesc.minor_version, kvxPluginDesc.name,
-                               kvxPluginDesc.description, kvxPluginDesc.plugin_init, kvxPluginDesc.version,
-                               kvxPluginDesc.license, kvxPluginDesc.source, kvxPluginDesc.package,
-                               kvxPluginDesc.origin);
+        kvxPluginDesc.description, kvxPluginDesc.plugin_init, kvxPluginDesc.version, kvxPluginDesc.license,
+        kvxPluginDesc.source, kvxPluginDesc.package, kvxPluginDesc.origin);
 }
 
 extern "C" const GstPluginDesc* gst_plugin_kvx_get_desc(void)

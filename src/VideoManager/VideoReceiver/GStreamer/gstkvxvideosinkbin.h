@@ -1,7 +1,7 @@
 #pragma once
 
-// The "kvxvideosinkbin" element: glupload → glcolorconvert → qml6glsink in one bin, drawing into the
-// QML item given as "widget". Only the GStreamer set-up includes this header.
+// The "kvxvideosinkbin" element: videoconvert → glupload → glcolorconvert → qml6glsink in one bin, drawing
+// into the QML item given as "widget". Only the GStreamer set-up includes this header.
 
 #include <gst/gst.h>
 
