@@ -21,7 +21,6 @@ KVX_LOGGING_CATEGORY(GeoFenceControllerLog, "GeoFenceControllerLog")
 
 namespace {
 
-constexpr uint64_t capabilityMissionFence = 16384; // MAV_PROTOCOL_CAPABILITY_MISSION_FENCE
 constexpr int px4Autopilot = 12; // MAV_AUTOPILOT_PX4
 constexpr int ardupilotAutopilot = 3; // MAV_AUTOPILOT_ARDUPILOTMEGA
 constexpr int defaultComponent = -1;
@@ -368,8 +367,9 @@ bool GeoFenceController::showPlanFromManagerVehicle()
 
 bool GeoFenceController::supported() const
 {
-    return _managerVehicle && (_managerVehicle->capabilityBits() & capabilityMissionFence)
-        && _managerVehicle->maxProtocolVersion() >= 200;
+    // The manager's own rule: ArduPilot is never asked its protocol version, and there the
+    // MAVLink 2 capability bit stands for it.
+    return _managerVehicle && _geoFenceManager && _geoFenceManager->supported();
 }
 
 bool GeoFenceController::containsItems() const

@@ -17,7 +17,6 @@ KVX_LOGGING_CATEGORY(RallyPointControllerLog, "RallyPointControllerLog")
 
 namespace {
 
-constexpr uint64_t capabilityMissionRally = 32768; // MAV_PROTOCOL_CAPABILITY_MISSION_RALLY
 const char* const versionKey = "version";
 const char* const pointsKey = "points";
 
@@ -194,8 +193,8 @@ bool RallyPointController::showPlanFromManagerVehicle()
 
 bool RallyPointController::supported() const
 {
-    return _managerVehicle && (_managerVehicle->capabilityBits() & capabilityMissionRally)
-        && _managerVehicle->maxProtocolVersion() >= 200;
+    // The manager's own rule (the MAVLink 2 capability bit where no protocol version was asked).
+    return _managerVehicle && _rallyPointManager && _rallyPointManager->supported();
 }
 
 bool RallyPointController::syncInProgress() const
@@ -262,6 +261,8 @@ void RallyPointController::removePoint(QObject* rallyPoint)
     }
     if (foundIndex >= 0) {
         _points.removeAt(foundIndex)->deleteLater();
+        // The vehicle still holds the removed point until the plan is sent again.
+        setDirty(true);
     }
     if (_points.count() == 0) {
         setCurrentRallyPoint(nullptr);
@@ -293,5 +294,5 @@ void RallyPointController::_managerLoadComplete()
         emit loadComplete();
     }
     _loadRequested = false;
-}
 
+}

@@ -139,6 +139,8 @@ Vehicle::Vehicle(const GroundStationServices& services, int firmwareType, int ve
     , _requestedProtocolVersion(200)
     , _trajectoryPoints(new TrajectoryPoints(this, this))
     , _maxProtocolVersionKnown(true)
+    // Plans edited offline may hold a geofence and rally points, which need MAVLink 2.
+    , _maxProtocolVersion(200)
 {
     AppSettings* const settings = appSettings(_services);
     if (settings) {

@@ -36,7 +36,9 @@ private slots:
     void removePointMovesCurrent_data();
     void removePointMovesCurrent();
     void pointEditsMarkPlanDirty();
+    void removePointMarksPlanDirty();
     void supportedFollowsCapabilities();
+    void supportedOffline();
 
 private:
     void _make(int firmwareClass, int vehicleClass);
@@ -211,6 +213,36 @@ void tst_RallyPointController::pointEditsMarkPlanDirty()
     point->property("textFieldFacts").toList().at(2).value<Fact*>()->setRawValue(60.0);
     QVERIFY(_master->dirty());
     QCOMPARE(point->coordinate().altitude(), 60.0);
+}
+
+void tst_RallyPointController::removePointMarksPlanDirty()
+{
+    RallyPointController* const rally = _master->rallyPointController();
+    rally->addPoint(here);
+    rally->addPoint(here.atDistanceAndAzimuth(50, 0));
+    _master->setDirty(false);
+    QSignalSpy dirty(_master.get(), &PlanMasterController::dirtyChanged);
+    rally->removePoint(rally->points()->get(0));
+    QVERIFY(rally->dirty());
+    QVERIFY(_master->dirty());
+    QVERIFY(!dirty.isEmpty());
+    // An object that is not one of the points changes nothing.
+    _master->setDirty(false);
+    QObject stranger;
+    rally->removePoint(&stranger);
+    QVERIFY(!_master->dirty());
+    QCOMPARE(rally->points()->count(), 1);
+}
+
+void tst_RallyPointController::supportedOffline()
+{
+    // Rally points and the geofence are planned before any vehicle is there, for either firmware.
+    for (const int firmwareClass : { 12, 3 }) {
+        _make(firmwareClass, 2);
+        QVERIFY(_master->offline());
+        QVERIFY2(_master->rallyPointController()->supported(), qPrintable(QString::number(firmwareClass)));
+        QVERIFY2(_master->geoFenceController()->supported(), qPrintable(QString::number(firmwareClass)));
+    }
 }
 
 void tst_RallyPointController::supportedFollowsCapabilities()
