@@ -173,31 +173,19 @@ ColumnLayout {
         }
     }
 
-    GridLayout {
-        objectName: "textFieldFacts"
-        Layout.fillWidth: true
-        visible: !root._takeoffWizard
-        columns: 2
-        columnSpacing: ScreenTools.defaultFontPixelWidth
-        rowSpacing: ScreenTools.defaultFontPixelHeight / 4
-
-        Repeater {
-            model: root.missionItem ? root.missionItem.textFieldFacts : 0
+    Repeater {
+        model: root.missionItem && !root._takeoffWizard ? root.missionItem.textFieldFacts : 0
+        RowLayout {
+            objectName: "textFieldFactRow"
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
             KVXLabel {
-                Layout.row: index
-                Layout.column: 0
                 Layout.fillWidth: true
                 text: model.object.name
                 wrapMode: Text.WordWrap
             }
-        }
-        Repeater {
-            model: root.missionItem ? root.missionItem.textFieldFacts : 0
             FactTextField {
-                Layout.row: index
-                Layout.column: 1
-                Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
-                Layout.minimumWidth: Layout.preferredWidth
+                Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2)
                 fact: model.object ? model.object : null
             }
         }
