@@ -148,6 +148,9 @@ void PlanMasterController::_activeVehicleChanged(Vehicle* activeVehicle)
     }
     _managerConnections.clear();
 
+    // Whether the operator has unsaved work is decided before the controller vehicle takes the new
+    // vehicle's firmware and class: that change rebuilds the items' facts, which is no edit.
+    const bool edited = dirty();
     const bool newOffline = activeVehicle == nullptr;
     if (newOffline) {
         _managerVehicle = _controllerVehicle;
@@ -175,7 +178,7 @@ void PlanMasterController::_activeVehicleChanged(Vehicle* activeVehicle)
             _showPlanFromManagerVehicle();
         }
     } else if (containsItems()) {
-        if (dirty()) {
+        if (edited) {
             emit promptForPlanUsageOnVehicleChange();
         } else if (_offline) {
             removeAll();

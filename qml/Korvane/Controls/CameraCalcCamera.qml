@@ -55,24 +55,20 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !root._manual
         enabled: root._custom
-        columns: 3
+        // One value a row: two fields beside a label do not fit the item panel.
+        columns: 2
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { text: "" }
-        KVXLabel { text: qsTr("Width") }
-        KVXLabel { text: qsTr("Height") }
-
-        KVXLabel { text: qsTr("Sensor") }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
-
-        KVXLabel { text: qsTr("Image") }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
-
-        KVXLabel { text: qsTr("Focal length") }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
-        Item { width: 1; height: 1 }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Sensor width") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Sensor height") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Image width") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Image height") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Focal length") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
     }
 }

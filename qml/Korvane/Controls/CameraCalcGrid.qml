@@ -26,17 +26,14 @@ ColumnLayout {
         objectName: "gridOverlaps"
         Layout.fillWidth: true
         visible: !root._manual
-        columns: 3
+        columns: 2
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { text: "" }
-        KVXLabel { text: qsTr("Front Lap") }
-        KVXLabel { text: qsTr("Side Lap") }
-
-        KVXLabel { text: qsTr("Overlap") }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.frontalOverlap : null }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.sideOverlap : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Front Lap") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.frontalOverlap : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Side Lap") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sideOverlap : null }
     }
 
     GridLayout {
@@ -49,24 +46,28 @@ ColumnLayout {
 
         KVXRadioButton {
             objectName: "gridUseDistance"
+            Layout.fillWidth: true
             text: root.distanceModeLabel
             checked: root._distanceSet
             onClicked: root.cameraCalc.valueSetIsDistance.rawValue = true
         }
         FactTextField {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.minimumWidth: Layout.preferredWidth
             enabled: root._distanceSet
             fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null
         }
 
         KVXRadioButton {
             objectName: "gridUseResolution"
+            Layout.fillWidth: true
             text: qsTr("Grnd Res")
             checked: !root._distanceSet
             onClicked: root.cameraCalc.valueSetIsDistance.rawValue = false
         }
         FactTextField {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.minimumWidth: Layout.preferredWidth
             enabled: !root._distanceSet
             fact: root.cameraCalc ? root.cameraCalc.imageDensity : null
         }
@@ -80,11 +81,11 @@ ColumnLayout {
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { text: root.distanceModeLabel }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null }
-        KVXLabel { text: root.frontalDistanceLabel }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintFrontal : null }
-        KVXLabel { text: root.sideDistanceLabel }
-        FactTextField { Layout.fillWidth: true; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintSide : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: root.distanceModeLabel }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: root.frontalDistanceLabel }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintFrontal : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: root.sideDistanceLabel }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintSide : null }
     }
 }

@@ -2,5 +2,5 @@ import QtQuick
 
 // A fixed-wing glide-slope landing on the plan map.
 LandingPatternMapVisual {
-    landingLabel: qsTr("L")
+    fixedWing: true
 }

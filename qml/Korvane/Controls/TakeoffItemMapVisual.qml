@@ -2,10 +2,13 @@ import QtQuick
 import QtPositioning
 
 import Korvane
+import Korvane.Controllers
 import Korvane.Location
 
 // A takeoff item on the plan map: its marker and, where the vehicle launches elsewhere, the launch
-// marker and the line from the launch to the takeoff point.
+// marker and the line from the launch to the takeoff point. While the new takeoff waits for its
+// place (the launch wizard), the next click on the map gives the launch point, and with it the
+// takeoff point.
 Item {
     id: root
 
@@ -16,6 +19,9 @@ Item {
 
     signal clicked(int sequenceNumber)
 
+    readonly property bool _unplaced: object !== null && object.wizardMode
+                                      && (!object.launchCoordinate.isValid
+                                          || (object.specifiesCoordinate && !object.coordinate.isValid))
     readonly property bool _separateLaunch: object && !object.launchTakeoffAtSameLocation
                                             && object.launchCoordinate.isValid
 
@@ -56,5 +62,21 @@ Item {
         draggable: root.interactive && checked
         onClicked: root.clicked(root.object.sequenceNumber)
         onMoved: (coordinate) => root.object.coordinate = coordinate
+    }
+
+    MouseArea {
+        objectName: "takeoffLaunchClick"
+        parent: root.map
+        anchors.fill: parent
+        visible: root.interactive && root._unplaced
+        z: Korvane.zOrderWidgets - 1
+        onClicked: (mouse) => {
+            var vehicle = root.vehicle
+            root.object.launchCoordinate = PlanViewSupport.mapCoordinate(root.map.toCoordinate(Qt.point(mouse.x, mouse.y)))
+            // A plane still has to point its climb-out; the others are done.
+            if (root.object.launchTakeoffAtSameLocation || !vehicle || !vehicle.fixedWing) {
+                root.object.wizardMode = false
+            }
+        }
     }
 }

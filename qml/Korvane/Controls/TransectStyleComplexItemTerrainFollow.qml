@@ -73,21 +73,21 @@ ColumnLayout {
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { text: qsTr("Tolerance") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Tolerance") }
         FactTextField {
             objectName: "terrainTolerance"
             Layout.fillWidth: true
             enabled: root._aboveTerrain
             fact: root.missionItem ? root.missionItem.terrainAdjustTolerance : null
         }
-        KVXLabel { text: qsTr("Max Climb Rate") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Max Climb Rate") }
         FactTextField {
             objectName: "terrainMaxClimbRate"
             Layout.fillWidth: true
             enabled: root._aboveTerrain
             fact: root.missionItem ? root.missionItem.terrainAdjustMaxClimbRate : null
         }
-        KVXLabel { text: qsTr("Max Descent Rate") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Max Descent Rate") }
         FactTextField {
             objectName: "terrainMaxDescentRate"
             Layout.fillWidth: true

@@ -2,5 +2,5 @@ import QtQuick
 
 // A VTOL landing on the plan map.
 LandingPatternMapVisual {
-    landingLabel: qsTr("V")
+    fixedWing: false
 }

@@ -199,10 +199,30 @@ Item {
         }
     }
 
+    // The missions folder of the save path, where plans are opened and saved first ("" while the
+    // save path has none).
+    function missionsFolder() {
+        return _appSettings.missionSavePath
+    }
+
+    function _folderUrl(path) {
+        return path === "" ? "" : "file://" + (path.startsWith("/") ? "" : "/") + path
+    }
+
     function _openFileDialog(saving, kml) {
-        _fileDialog.saving = saving
-        _fileDialog.kml = kml
-        _fileDialog.open()
+        if (saving) {
+            _saveDialog.kml = kml
+            var name = _planMaster.currentPlanFile !== "" && !kml
+                    ? _planMaster.currentPlanFile.substring(_planMaster.currentPlanFile.lastIndexOf("/") + 1) : ""
+            _saveDialog.openIn(missionsFolder(), name)
+        } else {
+            // Set at each opening: the dialog's own navigation replaces what a binding gave it.
+            var folder = missionsFolder()
+            if (folder !== "") {
+                _fileDialog.currentFolder = _folderUrl(folder)
+            }
+            _fileDialog.open()
+        }
     }
 
     function createPlan(creator) {
@@ -287,17 +307,27 @@ Item {
         if (!visible) {
             return
         }
-        var position = Korvane.flightMapPosition
-        if (position.isValid) {
-            _map.center = position
-        }
-        _map.zoomLevel = Korvane.flightMapZoom
+        _openMapView()
         if (!_planMaster.containsItems) {
             _toolStrip.openFileAction()
         }
     }
 
+    function _openMapView() {
+        var gcs = Korvane.kvxPositionManger ? Korvane.kvxPositionManger.gcsPosition : QtPositioning.coordinate()
+        var view = PlanViewSupport.openingMapView(Korvane.flightMapPosition, Korvane.flightMapZoom,
+                                                  _missionController.plannedHomePosition,
+                                                  gcs ? gcs : QtPositioning.coordinate())
+        if (view.center.isValid) {
+            _map.center = view.center
+        }
+        _map.zoomLevel = view.zoom
+    }
+
     Component.onCompleted: {
+        if (visible) {
+            _openMapView()
+        }
         if (visible && !_planMaster.containsItems) {
             Qt.callLater(_toolStrip.openFileAction)
         }
@@ -651,6 +681,15 @@ Item {
         width: root._rightPanelWidth
         color: "transparent"
 
+        // The wheel over the panel scrolls its lists and never reaches the map below (an item list
+        // at its end, or too short to scroll, lets the wheel through).
+        MouseArea {
+            objectName: "rightPanelWheelCatcher"
+            anchors.fill: parent
+            acceptedButtons: Qt.NoButton
+            onWheel: (wheel) => { wheel.accepted = true }
+        }
+
         ColumnLayout {
             anchors.fill: parent
             spacing: root._margin / 2
@@ -800,23 +839,19 @@ Item {
 
     FileDialog {
         id: _fileDialog
-        property bool saving: false
-        property bool kml: false
         objectName: "planFileDialog"
-        title: saving ? (kml ? qsTr("Save KML") : qsTr("Save Plan")) : qsTr("Select Plan File")
-        fileMode: saving ? FileDialog.SaveFile : FileDialog.OpenFile
-        currentFolder: root._appSettings.missionSavePath === "" ? "" : "file://" + (root._appSettings.missionSavePath.startsWith("/") ? "" : "/") + root._appSettings.missionSavePath
-        defaultSuffix: kml ? _planMaster.kmlFileExtension : _planMaster.fileExtension
-        nameFilters: saving ? (kml ? [qsTr("KML Files (*.%1)").arg(_planMaster.kmlFileExtension)] : _planMaster.saveNameFilters)
-                            : _planMaster.loadNameFilters
-        onAccepted: {
-            var file = _fileController.urlToLocalFile(selectedFile)
-            if (saving) {
-                root.savePlanFile(file, kml)
-            } else {
-                root.loadPlanFile(file)
-            }
-        }
+        title: qsTr("Select Plan File")
+        fileMode: FileDialog.OpenFile
+        nameFilters: _planMaster.loadNameFilters
+        onAccepted: root.loadPlanFile(_fileController.urlToLocalFile(selectedFile))
+    }
+
+    PlanSaveDialog {
+        id: _saveDialog
+        property bool kml: false
+        title: kml ? qsTr("Save KML") : qsTr("Save Plan")
+        extension: kml ? _planMaster.kmlFileExtension : _planMaster.fileExtension
+        acceptFunction: function(file) { root.savePlanFile(file, kml) }
     }
 
     Dialog {
@@ -839,7 +874,14 @@ Item {
             font.bold: true
         }
         ColumnLayout {
-            width: Math.min(ScreenTools.defaultFontPixelWidth * 50, root.width * 0.8)
+            // Wide enough for the longer button's whole text, never wider than the page allows.
+            width: Math.min(Math.max(ScreenTools.defaultFontPixelWidth * 50, _usageTextWidth.width + _usageLoad.leftPadding
+                                     + _usageLoad.rightPadding + root._margin * 2), root.width * 0.8)
+            TextMetrics {
+                id: _usageTextWidth
+                font: _usageLoad.font
+                text: qsTr("Discard Unsaved Changes, Load New Plan From Vehicle")
+            }
             spacing: root._margin
             KVXLabel {
                 Layout.fillWidth: true
@@ -849,6 +891,7 @@ Item {
                       : qsTr("The plan being worked on in the Plan View is not from the current vehicle. What would you like to do with that plan?")
             }
             KVXButton {
+                id: _usageLoad
                 objectName: "planUsageLoad"
                 Layout.fillWidth: true
                 text: _planMaster.dirty ? (_planUsageDialog._offline ? qsTr("Discard Unsaved Changes")
@@ -860,6 +903,7 @@ Item {
                 }
             }
             KVXButton {
+                id: _usageKeep
                 objectName: "planUsageKeep"
                 Layout.fillWidth: true
                 text: _planUsageDialog._offline ? qsTr("Keep Current Plan") : qsTr("Keep Current Plan, Don't Update From Vehicle")

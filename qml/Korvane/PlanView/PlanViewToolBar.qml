@@ -81,9 +81,52 @@ Rectangle {
         interval: 3000
     }
 
+    // Covers the tool bar while a transfer runs ("Syncing Mission"), then says it is done until
+    // the operator clicks it away or the progress bar goes. Drawn in the window's own colours, so
+    // it reads in the light and the dark theme alike.
+    Rectangle {
+        id: _syncOverlay
+        objectName: "syncOverlay"
+        anchors.fill: parent
+        anchors.bottomMargin: _progressBar.height
+        color: _palette.window
+        border.color: _palette.groupBorder
+        visible: (root._progress > 0 && root._progress < 1) || (_hideTimer.running && !_dismissed)
+        property bool _dismissed: false
+        readonly property bool _done: root._progress >= 1
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: _syncOverlay._done
+            onClicked: _syncOverlay._dismissed = true
+        }
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 0
+            KVXLabel {
+                objectName: "syncOverlayText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: _syncOverlay._done ? qsTr("Done") : qsTr("Syncing Mission")
+                color: _palette.text
+                font.pointSize: ScreenTools.largeFontPointSize
+                font.bold: true
+            }
+            KVXLabel {
+                objectName: "syncOverlayHint"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: _syncOverlay._done
+                text: qsTr("Click anywhere to hide")
+                color: _palette.text
+            }
+        }
+    }
+
     on_ProgressChanged: {
         if (_progress >= 1) {
             _hideTimer.restart()
+        } else if (_progress > 0) {
+            _syncOverlay._dismissed = false
         }
     }
 }

@@ -43,4 +43,30 @@ SettingsPage {
             visible: fact.visible
         }
     }
+
+    // What plans are made for while no vehicle is connected; the first-run prompt sends the
+    // operator here to change it. A connected vehicle rewrites both with its own.
+    SettingsGroupLayout {
+        objectName: "offlineVehicleSettings"
+        Layout.fillWidth: true
+        heading: qsTr("Vehicle for planning without a connection")
+
+        LabelledFactComboBox {
+            objectName: "offlineFirmwareSetting"
+            Layout.fillWidth: true
+            label: qsTr("Firmware")
+            fact: _appSettings.offlineEditingFirmwareClass
+            indexModel: false
+            visible: !Korvane.singleFirmwareSupport
+        }
+
+        LabelledFactComboBox {
+            objectName: "offlineVehicleSetting"
+            Layout.fillWidth: true
+            label: qsTr("Vehicle")
+            fact: _appSettings.offlineEditingVehicleClass
+            indexModel: false
+            visible: !Korvane.singleVehicleSupport
+        }
+    }
 }

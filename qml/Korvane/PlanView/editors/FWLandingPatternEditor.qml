@@ -2,5 +2,5 @@ import QtQuick
 
 // The fixed-wing landing editor.
 LandingPatternEditor {
-    glideSlopeFields: true
+    fixedWing: true
 }

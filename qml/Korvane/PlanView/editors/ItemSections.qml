@@ -57,14 +57,16 @@ ColumnLayout {
             fact: root.cameraSection ? root.cameraSection.cameraAction : null
             indexModel: false
         }
-        KVXLabel { text: qsTr("Interval (s)") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Interval (s)") }
         FactTextField {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.minimumWidth: Layout.preferredWidth
             fact: root.cameraSection ? root.cameraSection.cameraPhotoIntervalTime : null
         }
-        KVXLabel { text: qsTr("Distance") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Distance") }
         FactTextField {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.minimumWidth: Layout.preferredWidth
             fact: root.cameraSection ? root.cameraSection.cameraPhotoIntervalDistance : null
         }
         KVXCheckBox {
@@ -73,15 +75,17 @@ ColumnLayout {
             checked: root.cameraSection ? root.cameraSection.specifyGimbal : false
             onClicked: root.cameraSection.specifyGimbal = checked
         }
-        KVXLabel { text: qsTr("Pitch"); visible: root.cameraSection && root.cameraSection.specifyGimbal }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Pitch"); visible: root.cameraSection && root.cameraSection.specifyGimbal }
         FactTextField {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.minimumWidth: Layout.preferredWidth
             visible: root.cameraSection && root.cameraSection.specifyGimbal
             fact: root.cameraSection ? root.cameraSection.gimbalPitch : null
         }
-        KVXLabel { text: qsTr("Yaw"); visible: root.cameraSection && root.cameraSection.specifyGimbal }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Yaw"); visible: root.cameraSection && root.cameraSection.specifyGimbal }
         FactTextField {
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.minimumWidth: Layout.preferredWidth
             visible: root.cameraSection && root.cameraSection.specifyGimbal
             fact: root.cameraSection ? root.cameraSection.gimbalYaw : null
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 
 import Korvane
+import Korvane.Controllers
 import Korvane.Controls
 import Korvane.FactControls
 import Korvane.ScreenTools
@@ -16,8 +17,32 @@ ColumnLayout {
     property var editorRoot: null
 
     readonly property var _vehicle: masterController ? masterController.controllerVehicle : null
+    readonly property var _missionController: masterController ? masterController.missionController : null
+    readonly property var _altitudeModes: _vehicle ? PlanViewSupport.globalAltitudeModes(_vehicle.supportsTerrainFrame,
+                                                                                         Korvane.corePlugin.options.showMissionAbsoluteAltitude)
+                                                   : []
 
     spacing: ScreenTools.defaultFontPixelHeight / 4
+
+    // The plan's altitude mode: one for every item, or each item its own ("Mixed Modes").
+    KVXLabel {
+        Layout.fillWidth: true
+        text: qsTr("Altitude Mode")
+    }
+    KVXComboBox {
+        id: _globalModeCombo
+        objectName: "globalAltitudeMode"
+        Layout.fillWidth: true
+        model: root._altitudeModes.map(function(mode) { return Korvane.altitudeModeShortDescription(mode) })
+        currentIndex: root._missionController ? root._altitudeModes.indexOf(root._missionController.globalAltitudeMode) : -1
+        onActivated: (index) => {
+            PlanViewSupport.applyGlobalAltitudeMode(root._missionController, root._altitudeModes[index])
+            // The plan's mode decides what is shown, also when a file or the vehicle changes it.
+            currentIndex = Qt.binding(function() {
+                return root._missionController ? root._altitudeModes.indexOf(root._missionController.globalAltitudeMode) : -1
+            })
+        }
+    }
 
     LabelledFactTextField {
         objectName: "plannedHomeAltitude"

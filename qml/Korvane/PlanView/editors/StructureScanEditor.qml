@@ -49,16 +49,16 @@ ColumnLayout {
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { text: qsTr("Structure height") }
-        FactTextField { Layout.fillWidth: true; fact: root.missionItem ? root.missionItem.structureHeight : null }
-        KVXLabel { text: qsTr("Scan bottom alt") }
-        FactTextField { Layout.fillWidth: true; fact: root.missionItem ? root.missionItem.scanBottomAlt : null }
-        KVXLabel { text: qsTr("Entrance/Exit alt") }
-        FactTextField { Layout.fillWidth: true; fact: root.missionItem ? root.missionItem.entranceAlt : null }
-        KVXLabel { text: qsTr("Layers") }
-        FactTextField { Layout.fillWidth: true; fact: root.missionItem ? root.missionItem.layers : null }
-        KVXLabel { text: qsTr("Gimbal pitch") }
-        FactTextField { Layout.fillWidth: true; fact: root.missionItem ? root.missionItem.gimbalPitch : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Structure height") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.structureHeight : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Scan bottom alt") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.scanBottomAlt : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Entrance/Exit alt") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.entranceAlt : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Layers") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.layers : null }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Gimbal pitch") }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.gimbalPitch : null }
         FactCheckBox { Layout.columnSpan: 2; text: qsTr("Start scan from top"); fact: root.missionItem ? root.missionItem.startFromTop : null }
     }
 
@@ -81,11 +81,11 @@ ColumnLayout {
         visible: root._defined
         columns: 2
         columnSpacing: ScreenTools.defaultFontPixelWidth
-        KVXLabel { text: qsTr("Layers flown") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Layers flown") }
         KVXLabel { text: root.missionItem ? root.missionItem.layers.valueString : "" }
-        KVXLabel { text: qsTr("Photo Count") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Photo Count") }
         KVXLabel { text: root.missionItem ? root.missionItem.cameraShots : "" }
-        KVXLabel { text: qsTr("Photo Interval") }
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Photo Interval") }
         KVXLabel { text: root.missionItem ? root.missionItem.timeBetweenShots.toFixed(1) + " " + qsTr("secs") : "" }
     }
 }

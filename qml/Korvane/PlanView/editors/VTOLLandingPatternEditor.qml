@@ -2,5 +2,5 @@ import QtQuick
 
 // The VTOL landing editor.
 LandingPatternEditor {
-    glideSlopeFields: false
+    fixedWing: false
 }
