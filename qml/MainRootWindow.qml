@@ -402,10 +402,12 @@ ApplicationWindow {
                 _appNoticeTimer.restart()
             }
 
-            // Near the foot of the view area, clear of the tool bar and the dialogs' centre.
+            // At the top of the view area, clear of the telemetry bar and the dialogs' centre.
             x: parent ? (parent.width - width) / 2 : 0
-            y: parent ? parent.height - height - ScreenTools.defaultFontPixelHeight * 2 : 0
+            y: ScreenTools.defaultFontPixelHeight / 2
             width: Math.min(mainWindow.width * 0.8, ScreenTools.defaultFontPixelWidth * 90)
+            // Sized by the text: with the click area beside it the content has no size of its own.
+            contentHeight: _appNoticeText.implicitHeight
             modal: false
             dim: false
             focus: false
@@ -422,11 +424,12 @@ ApplicationWindow {
                 id: _appNoticeText
                 width: parent.width
                 wrapMode: Text.WordWrap
-            }
+                color: _palette.text
 
-            MouseArea {
-                anchors.fill: parent
-                onClicked: _appNoticePopup.close()
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: _appNoticePopup.close()
+                }
             }
 
             Timer {

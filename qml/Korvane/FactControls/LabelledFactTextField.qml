@@ -32,6 +32,8 @@ RowLayout {
         id: _textField
         Layout.preferredWidth: textFieldPreferredWidth >= 0 ? textFieldPreferredWidth
                                                             : (fact && fact.typeIsString ? _textWidth : -1)
+        Layout.minimumWidth: fact && fact.typeIsString && textFieldPreferredWidth < 0
+                             ? Math.min(_textWidth, parent.width * 0.6) : -1
         Layout.maximumWidth: parent.width * 0.6
     }
 }
