@@ -90,6 +90,19 @@ AnalyzePage {
                 Layout.fillHeight: true
                 color: _palette.windowShade
 
+                // An empty list says why: still asking, no logs on the vehicle, or no answer.
+                KVXLabel {
+                    objectName: "logListStatus"
+                    anchors.centerIn: parent
+                    width: parent.width - ScreenTools.defaultFontPixelWidth * 4
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    visible: text !== "" && !!root.controller && root.controller.model.count === 0
+                    text: !root.controller ? ""
+                          : root.controller.requestingList ? qsTr("Asking the vehicle for its logs...")
+                          : root.controller.listStatus
+                }
+
                 Flickable {
                     anchors.fill: parent
                     anchors.margins: ScreenTools.defaultFontPixelWidth

@@ -53,10 +53,39 @@ ApplicationWindow {
             _heldMessages = _heldMessages.concat([{ title: dialogTitle, text: dialogText }])
             return
         }
+        // One event that reaches here twice (two pages of one vehicle, say) shows once: the same
+        // message is not stacked over itself while it is still open.
+        var key = dialogTitle + "\n" + dialogText
+        if (_openMessageKeys.indexOf(key) >= 0) {
+            return
+        }
         var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
                                                           { title: dialogTitle, text: dialogText })
+        _openMessageKeys = _openMessageKeys.concat([key])
+        dialog.closed.connect(function() {
+            var keys = _openMessageKeys.slice()
+            keys.splice(keys.indexOf(key), 1)
+            _openMessageKeys = keys
+        })
         dialog.open()
     }
+
+    property var _openMessageKeys: []
+
+    // A notice that asks nothing of the operator: shown at the foot of the window, over whatever view,
+    // without dimming or blocking it; it goes by itself or when clicked.
+    function showAppNotice(noticeText) {
+        if (_currentPrompt || _pendingPrompts.length > 0) {
+            _heldMessages = _heldMessages.concat([{ notice: true, text: noticeText }])
+            return
+        }
+        if (!_appNotice) {
+            _appNotice = _appNoticeComponent.createObject(mainWindow.contentItem)
+        }
+        _appNotice.show(noticeText)
+    }
+
+    property var _appNotice: null
 
     // A message with the buttons given (Ok by default); acceptFunction runs when it is accepted.
     function showMessageDialog(dialogTitle, dialogText, buttons, acceptFunction) {
@@ -86,12 +115,35 @@ ApplicationWindow {
         _criticalVehicleMessagePopup.open()
     }
 
-    // The setup plug-in asks for it when the vehicle needs setup; the tool bar's button too.
+    // The setup plug-in asks for it when a vehicle needs setup. It never takes the operator out of the
+    // Fly view while a vehicle is armed or more than one is connected: the request may come from a
+    // vehicle that is not the one being flown.
     function showVehicleConfig(unused) {
+        if (_currentView === _flyView && _flyingOrSeveralVehicles()) {
+            return
+        }
+        showSetupView()
+    }
+
+    // The tool bar's button: the operator's own choice.
+    function showSetupView() {
         if (!allowViewSwitch()) {
             return
         }
         _currentView = _setupView
+    }
+
+    function _flyingOrSeveralVehicles() {
+        var vehicles = Korvane.multiVehicleManager.vehicles
+        if (vehicles.count > 1) {
+            return true
+        }
+        for (var i = 0; i < vehicles.count; i++) {
+            if (vehicles.get(i).armed) {
+                return true
+            }
+        }
+        return false
     }
 
     function attemptWindowClose() {
@@ -117,6 +169,8 @@ ApplicationWindow {
         if (!allowViewSwitch()) {
             return
         }
+        // The 3D view never stays open behind the plan view.
+        _flyViewItem.viewer3D.close()
         _currentView = _planView
     }
 
@@ -190,7 +244,11 @@ ApplicationWindow {
         var held = _heldMessages
         _heldMessages = []
         for (var i = 0; i < held.length; i++) {
-            _showMessageDialog(held[i].title, held[i].text)
+            if (held[i].notice) {
+                showAppNotice(held[i].text)
+            } else {
+                _showMessageDialog(held[i].title, held[i].text)
+            }
         }
     }
 
@@ -220,7 +278,7 @@ ApplicationWindow {
             { text: qsTr("Analyze"), checked: mainWindow._currentView === mainWindow._analyzeView,
               visible: Korvane.corePlugin.showAdvancedUI, action: function() { mainWindow.showAnalyzeTool() } },
             { text: qsTr("Vehicle Setup"), checked: mainWindow._currentView === mainWindow._setupView,
-              action: function() { mainWindow.showVehicleConfig() } },
+              action: function() { mainWindow.showSetupView() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
               action: function() { mainWindow.showSettingsTool() } },
         ]
@@ -339,6 +397,60 @@ ApplicationWindow {
                 anchors.fill: parent
                 source: _pageWindow.pageSource
                 onLoaded: item.popped = true
+            }
+        }
+    }
+
+    Component {
+        id: _appNoticeComponent
+
+        Popup {
+            id: _appNoticePopup
+            objectName: "appNotice"
+
+            property alias text: _appNoticeText.text
+
+            // A notice that comes while another shows joins it.
+            function show(noticeText) {
+                text = opened && text !== noticeText ? text + "\n\n" + noticeText : noticeText
+                open()
+                _appNoticeTimer.restart()
+            }
+
+            // At the top of the view area, clear of the telemetry bar and the dialogs' centre.
+            x: parent ? (parent.width - width) / 2 : 0
+            y: ScreenTools.defaultFontPixelHeight / 2
+            width: Math.min(mainWindow.width * 0.8, ScreenTools.defaultFontPixelWidth * 90)
+            // Sized by the text: with the click area beside it the content has no size of its own.
+            contentHeight: _appNoticeText.implicitHeight
+            modal: false
+            dim: false
+            focus: false
+            closePolicy: Popup.NoAutoClose
+            padding: ScreenTools.defaultFontPixelWidth
+
+            background: Rectangle {
+                color: _palette.windowShade
+                border.color: _palette.groupBorder
+                radius: ScreenTools.defaultFontPixelWidth / 2
+            }
+
+            KVXLabel {
+                id: _appNoticeText
+                width: parent.width
+                wrapMode: Text.WordWrap
+                color: _palette.text
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: _appNoticePopup.close()
+                }
+            }
+
+            Timer {
+                id: _appNoticeTimer
+                interval: 15000
+                onTriggered: _appNoticePopup.close()
             }
         }
     }

@@ -20,7 +20,7 @@ ColumnLayout {
     Label {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
-        text: qsTr("Note: For best perfomance, please disable AutoConnect to UDP devices on the General page.")
+        text: qsTr("Note: For best performance, please disable AutoConnect to UDP devices on the Comm Links page.")
     }
 
     RowLayout {

@@ -76,7 +76,12 @@ int LogDownloadController::fileWrites() const
 void LogDownloadController::refresh()
 {
     _model->clearAndDeleteContents();
+    _listAnswered = false;
+    _setListStatus(QString());
     sendListRequest(0, 0xffff);
+    if (!_requestingList) {
+        _setListStatus(tr("The request for the log list could not be sent to the vehicle."));
+    }
 }
 
 void LogDownloadController::download(const QString& path)
@@ -219,6 +224,27 @@ void LogDownloadController::_endListRequest()
     _setRequestingList(false);
 }
 
+// The list request ran its course (rather than being cancelled): an empty list says why it is empty.
+void LogDownloadController::_listRequestEnded()
+{
+    if (!_requestingList) {
+        return;
+    }
+    _endListRequest();
+    if (_model->count() == 0) {
+        _setListStatus(_listAnswered ? tr("The vehicle has no logs.")
+                                     : tr("The vehicle did not answer the request for its log list."));
+    }
+}
+
+void LogDownloadController::_setListStatus(const QString& status)
+{
+    if (status != _listStatus) {
+        _listStatus = status;
+        emit listStatusChanged();
+    }
+}
+
 // No selected log is left, or the next one cannot be prepared: the vehicle goes back to logging.
 void LogDownloadController::_endDownload()
 {
@@ -268,6 +294,7 @@ void LogDownloadController::_setActiveVehicle(Vehicle* vehicle)
     if (_vehicleSet) {
         _stopForVehicleChange();
         _model->clearAndDeleteContents();
+        _setListStatus(QString());
         if (_vehicle) {
             disconnect(_vehicle, nullptr, this, nullptr);
         }
@@ -303,6 +330,7 @@ void LogDownloadController::_logEntry(
     if (!_requestingList) {
         return;
     }
+    _listAnswered = true;
     const bool ardupilot = _vehicle && _vehicle->firmwareType() == ardupilotAutopilot;
     if (_model->count() == 0 && num_logs > 0) {
         _logNumberOffset = ardupilot ? 1 : 0;
@@ -312,7 +340,7 @@ void LogDownloadController::_logEntry(
     }
     if (num_logs == 0) {
         _timer->stop();
-        _endListRequest();
+        _listRequestEnded();
     } else if (!(ardupilot && size == 0)) {
         const uint16_t index = uint16_t(id - _logNumberOffset);
         if (index >= _model->count()) {
@@ -335,7 +363,7 @@ void LogDownloadController::_logEntry(
         }
     }
     _timer->stop();
-    _endListRequest();
+    _listRequestEnded();
 }
 
 void LogDownloadController::_processDownload()
@@ -363,7 +391,7 @@ void LogDownloadController::checkListGaps()
     }
     if (first < 0) {
         _timer->stop();
-        _endListRequest();
+        _listRequestEnded();
         return;
     }
     if (_retries++ < maxListRetries) {

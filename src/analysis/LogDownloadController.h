@@ -38,6 +38,9 @@ class LogDownloadController : public QObject
     Q_PROPERTY(QmlObjectListModel* model READ model CONSTANT)
     Q_PROPERTY(bool requestingList READ requestingList NOTIFY requestingListChanged)
     Q_PROPERTY(bool downloadingLogs READ downloadingLogs NOTIFY downloadingLogsChanged)
+    // What the last list request ended with when it left the list empty: the vehicle said it has no
+    // logs, or it never answered. Empty while a request runs and after one that found logs.
+    Q_PROPERTY(QString listStatus READ listStatus NOTIFY listStatusChanged)
 
 public:
     // The protocol's waits; tests shorten them.
@@ -57,6 +60,7 @@ public:
     QmlObjectListModel* model() const { return _model; }
     bool requestingList() const { return _requestingList; }
     bool downloadingLogs() const { return _downloadingLogs; }
+    QString listStatus() const { return _listStatus; }
 
     Timing timing() const { return _timing; }
     void setTiming(const Timing& timing) { _timing = timing; }
@@ -73,6 +77,7 @@ public:
 signals:
     void requestingListChanged();
     void downloadingLogsChanged();
+    void listStatusChanged();
     void selectionChanged();
 
 private slots:
@@ -99,6 +104,8 @@ private:
     void _setRequestingList(bool requesting);
     void _setDownloadingLogs(bool downloading);
     void _endListRequest();
+    void _setListStatus(const QString& status);
+    void _listRequestEnded();
     void _endDownload();
     std::optional<uint32_t> _acceptedBin(uint32_t ofs, uint16_t id, uint8_t count);
     bool _writePacket(uint32_t ofs, const uint8_t* data, uint32_t bytes);
@@ -114,6 +121,9 @@ private:
     bool _requestingList = false;
     uint16_t _logNumberOffset = 0;
     int _retries = 0;
+    // A LOG_ENTRY arrived for the running list request.
+    bool _listAnswered = false;
+    QString _listStatus;
     std::unique_ptr<LogTransfer> _transfer;
     QString _downloadPath;
     QPointer<Vehicle> _activeVehicle;

@@ -151,6 +151,15 @@ void KVXAppServices::showAppMessage(const QString& message, const QString& title
     }
 }
 
+void KVXAppServices::showAppNotice(const QString& message)
+{
+    if (g_backend) {
+        g_backend->showAppNotice(message);
+    } else {
+        qCDebug(KVXApplicationLog) << "app notice without application:" << message;
+    }
+}
+
 void KVXAppServices::showRebootAppMessage(const QString& message, const QString& title)
 {
     if (g_backend) {

@@ -29,6 +29,8 @@ public:
         virtual QQuickWindow* rootQuickWindow() = 0;
         // Switches the user interface to the vehicle setup view; nothing without a window.
         virtual void showVehicleConfig() { }
+        // A notice that asks for no answer; a backend without a non-blocking form shows a message.
+        virtual void showAppNotice(const QString& message) { showAppMessage(message, QString()); }
     };
 
     // The application object (or a test) installs its backend; null removes it.
@@ -65,6 +67,8 @@ public:
 
     // Without a backend these only log at debug level.
     static void showAppMessage(const QString& message, const QString& title = QString());
+    // Shown beside the work without blocking the window (no dialog to dismiss).
+    static void showAppNotice(const QString& message);
     static void showRebootAppMessage(const QString& message, const QString& title = QString());
     static void showCriticalVehicleMessage(const QString& message);
     static void noteMissingParameter(int componentId, const QString& parameterName);

@@ -101,5 +101,11 @@ void EditPositionDialogController::setFromVehicle()
     if (!source || !source->activeVehicle()) {
         return;
     }
-    setCoordinate(source->activeVehicleCoordinate());
+    // A vehicle without a fix yet reports an invalid coordinate: the item stays where it is rather
+    // than losing its position.
+    const QGeoCoordinate vehicleCoordinate = source->activeVehicleCoordinate();
+    if (!vehicleCoordinate.isValid()) {
+        return;
+    }
+    setCoordinate(vehicleCoordinate);
 }

@@ -333,13 +333,13 @@ void FactValueGrid::_readGrid(QSettings& settings)
             appendColumn();
         }
     }
-    for (int columnIndex = 0; columnIndex < columns; columnIndex++) {
+    // Only the cells the grid has are read: a hand-edited size of millions would otherwise be walked
+    // element by element at start-up, for cells that are dropped anyway.
+    const int readColumns = std::min(columns, int(_columns->count()));
+    for (int columnIndex = 0; columnIndex < readColumns; columnIndex++) {
         settings.setArrayIndex(columnIndex);
-        const int storedRows = settings.beginReadArray(rowsKey);
+        const int storedRows = std::min(settings.beginReadArray(rowsKey), _rowCount);
         for (int rowIndex = 0; rowIndex < storedRows; rowIndex++) {
-            if (columnIndex >= _columns->count() || rowIndex >= _rowCount) {
-                break;
-            }
             settings.setArrayIndex(rowIndex);
             _readCell(settings,
                 _columns->objectAt<QmlObjectListModel*>(columnIndex)->objectAt<InstrumentValueData*>(rowIndex));

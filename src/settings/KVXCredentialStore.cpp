@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QSettings>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ struct StoreState {
     std::unique_ptr<KVXCredentialBackend> system;
     bool sessionOnly = false;
     bool operatorTold = false;
+    bool toldOnEntry = false;
     QHash<QString, QString> sessionValues;
 
     KVXCredentialBackend* backend()
@@ -39,18 +41,46 @@ StoreState& state()
     return theState;
 }
 
-void switchToSession()
+// Remembered across starts: a machine without a credential store says so at every start, and the
+// operator needs to hear it once, then again only when typing a secret that will not be kept.
+const QString startNoticeShownKey = QStringLiteral("CredentialStore/sessionOnlyNoticeShown");
+
+void tellOperator()
+{
+    // A notice beside the work, not a dialog: nothing has failed that the operator must answer.
+    KVXAppServices::showAppNotice(QCoreApplication::translate("KVXCredentialStore",
+        "The operating system's credential store is not available. Access tokens, passwords and the signing key "
+        "are kept for this session only and must be entered again after a restart."));
+}
+
+// entering: the switch comes from a secret being stored, not from reading the stored ones.
+void switchToSession(bool entering)
 {
     StoreState& s = state();
     s.sessionOnly = true;
-    if (s.operatorTold) {
+    if (!s.operatorTold) {
+        s.operatorTold = true;
+        qCWarning(KVXCredentialStoreLog)
+            << "Credential store not reachable; credentials are kept for this session only";
+    }
+    if (entering) {
         return;
     }
-    s.operatorTold = true;
-    qCWarning(KVXCredentialStoreLog) << "Credential store not reachable; credentials are kept for this session only";
-    KVXAppServices::showAppMessage(QCoreApplication::translate("KVXCredentialStore",
-        "The operating system's credential store is not available. Access tokens, passwords and the signing key "
-        "are kept for this session only and must be entered again after a restart."));
+    QSettings settings;
+    if (!settings.value(startNoticeShownKey, false).toBool()) {
+        settings.setValue(startNoticeShownKey, true);
+        tellOperator();
+    }
+}
+
+void secretEntered(const QString& value)
+{
+    StoreState& s = state();
+    if (value.isEmpty() || s.toldOnEntry) {
+        return;
+    }
+    s.toldOnEntry = true;
+    tellOperator();
 }
 
 } // namespace
@@ -84,7 +114,7 @@ std::optional<QString> KVXCredentialStore::read(const QString& name)
         case KVXCredentialBackend::Result::NotFound:
             return std::nullopt;
         case KVXCredentialBackend::Result::Unavailable:
-            switchToSession();
+            switchToSession(false);
             break;
         }
     }
@@ -102,9 +132,10 @@ bool KVXCredentialStore::write(const QString& name, const QString& value)
         if (s.backend()->write(name, value) == KVXCredentialBackend::Result::Ok) {
             return true;
         }
-        switchToSession();
+        switchToSession(true);
     }
     s.sessionValues.insert(name, value);
+    secretEntered(value);
     return false;
 }
 
@@ -113,7 +144,7 @@ void KVXCredentialStore::remove(const QString& name)
     StoreState& s = state();
     s.sessionValues.remove(name);
     if (!s.sessionOnly && s.backend()->remove(name) == KVXCredentialBackend::Result::Unavailable) {
-        switchToSession();
+        switchToSession(false);
     }
 }
 
@@ -135,6 +166,7 @@ void KVXCredentialStore::setBackend(KVXCredentialBackend* backend)
     s.installed = backend;
     s.sessionOnly = false;
     s.operatorTold = false;
+    s.toldOnEntry = false;
     s.sessionValues.clear();
 }
 

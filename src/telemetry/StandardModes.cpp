@@ -57,6 +57,8 @@ void StandardModes::request()
         return;
     }
     _modes.clear();
+    _modeCount = 0;
+    _indexRetries = 0;
     _requestMode(1);
 }
 
@@ -73,6 +75,7 @@ void StandardModes::availableModesMonitorReceived(uint8_t sequence)
 void StandardModes::_requestMode(int modeIndex)
 {
     _requestActive = true;
+    _requestedIndex = modeIndex;
     _vehicle.requestMessage(autopilotComponent, messageAvailableModes, { float(modeIndex), 0, 0, 0, 0 }, this,
         [this](bool received, const mavlink_message_t& message) { _answer(received, message); });
 }
@@ -92,6 +95,9 @@ void StandardModes::_answer(bool received, const mavlink_message_t& message)
     }
     mavlink_available_modes_t modes {};
     mavlink_decode_available_modes(&message, &modes);
+    if (!_acceptAnswer(modes.number_modes, modes.mode_index)) {
+        return;
+    }
     // The last byte always terminates, whatever the vehicle sent.
     modes.mode_name[sizeof(modes.mode_name) - 1] = '\0';
     TelemetryServiceVehicle::FlightMode mode;
@@ -110,8 +116,9 @@ void StandardModes::_answer(bool received, const mavlink_message_t& message)
     _modes.append(mode);
     qCDebug(StandardModesLog) << "mode" << modes.mode_index << "of" << modes.number_modes << mode.name;
 
-    if (modes.mode_index < modes.number_modes) {
-        _requestMode(modes.mode_index + 1);
+    if (_requestedIndex < _modeCount) {
+        _indexRetries = 0;
+        _requestMode(_requestedIndex + 1);
         return;
     }
     // The plugin first: the vehicle forwards modesUpdated as flightModesChanged, and whoever reads
@@ -119,4 +126,27 @@ void StandardModes::_answer(bool received, const mavlink_message_t& message)
     _vehicle.setAvailableFlightModes(_modes);
     emit modesUpdated();
     emit requestCompleted();
+}
+
+// The walk moves on only with the index it asked for, and never past the count the first answer
+// gave: a vehicle that ignores the index (answering mode 1 every time) or changes its count would
+// otherwise be asked without end while the list grows. A wrong index is asked again a few times,
+// then the walk ends as failed and the firmware plugin keeps the list it had.
+bool StandardModes::_acceptAnswer(int numberModes, int modeIndex)
+{
+    if (_modeCount == 0) {
+        _modeCount = numberModes;
+    }
+    if (modeIndex == _requestedIndex && _requestedIndex <= _modeCount) {
+        return true;
+    }
+    if (_requestedIndex <= _modeCount && ++_indexRetries <= maxIndexRetries) {
+        qCDebug(StandardModesLog) << "asked for mode" << _requestedIndex << "got" << modeIndex << "- asking again";
+        _requestMode(_requestedIndex);
+        return false;
+    }
+    qCWarning(StandardModesLog) << "vehicle does not answer mode" << _requestedIndex << "of" << _modeCount
+                                << "- mode list left unchanged";
+    emit requestCompleted();
+    return false;
 }

@@ -27,6 +27,8 @@ public:
 
     static constexpr int messageAvailableModes = 435;
     static constexpr int autopilotComponent = 1;
+    // How often one mode index is asked again when the answer carries another index.
+    static constexpr int maxIndexRetries = 3;
 
 signals:
     void modesUpdated();
@@ -35,10 +37,15 @@ signals:
 private:
     void _requestMode(int modeIndex);
     void _answer(bool received, const mavlink_message_t& message);
+    bool _acceptAnswer(int numberModes, int modeIndex);
 
     TelemetryServiceVehicle& _vehicle;
     bool _requestActive = false;
     bool _reRequestWanted = false;
     int _lastMonitorSequence = -1;
     QList<TelemetryServiceVehicle::FlightMode> _modes;
+    int _requestedIndex = 0;
+    // The number of modes the walk's first answer reported; 0 before it.
+    int _modeCount = 0;
+    int _indexRetries = 0;
 };

@@ -32,7 +32,7 @@ void VehicleClockFactGroup::_updateAllValues()
     const QDateTime now = QDateTime::currentDateTime();
     _currentTimeFact->setRawValue(now.time().toString(Qt::TextDate));
     _currentUTCTimeFact->setRawValue(now.toUTC().time().toString(Qt::TextDate));
-    _currentDateFact->setRawValue(QLocale::system().toString(now, QLocale::ShortFormat));
+    _currentDateFact->setRawValue(QLocale::system().toString(now.date(), QLocale::ShortFormat));
     _setTelemetryAvailable(true);
     FactGroup::_updateAllValues();
 }

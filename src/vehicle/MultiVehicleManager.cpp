@@ -228,7 +228,9 @@ void MultiVehicleManager::_vehicleHeartbeatInfo(
     if (_vehicles->count() == 1) {
         setActiveVehicle(vehicle);
     } else {
-        KVXAppServices::showAppMessage(tr("Connected to Vehicle %1").arg(vehicleId));
+        // A notice, not a dialog: the operator may be flying the active vehicle, and the new one's
+        // own bring-up (its setup state, its parameters) may have something to ask.
+        KVXAppServices::showAppNotice(tr("Connected to Vehicle %1").arg(vehicleId));
     }
 }
 

@@ -149,6 +149,8 @@ private slots:
     void copterSetup();
     void subSetup_data() { copterSetup_data(); }
     void subSetup();
+    void pagesWithoutTheirParameters_data() { copterSetup_data(); }
+    void pagesWithoutTheirParameters();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
@@ -258,8 +260,8 @@ void tst_APMSetupView::copterSetup()
     QVERIFY(!_item(QStringLiteral("setupButton_Sensors"))->property("setupComplete").toBool());
     QVERIFY(FlyViewTest::toolBarShowsTelemetry(_app.window, _telemetry->state()));
     // Numbers in the tiles carry their units.
-    QTRY_COMPARE(_item(QStringLiteral("summaryValue_BATT_CAPACITY"))->property("text").toString(),
-        QStringLiteral("5200 mAh"));
+    QTRY_COMPARE(
+        _item(QStringLiteral("summaryValue_BATT_CAPACITY"))->property("text").toString(), QStringLiteral("5200 mAh"));
     QCOMPARE(_item(QStringLiteral("summaryValue_ARMING_CHECK"))->property("text").toString(), QStringLiteral("All"));
     _shoot(QStringLiteral("apm-summary-") + tag);
 
@@ -299,8 +301,8 @@ void tst_APMSetupView::copterSetup()
     // Every slot names its mode, Land included.
     const QStringList slotModes { "Stabilize", "AltHold", "Loiter", "RTL", "Auto", "Land" };
     for (int slot = 1; slot <= 6; slot++) {
-        QCOMPARE(_item(QStringLiteral("slotMode_%1").arg(slot))->property("currentText").toString(),
-            slotModes.at(slot - 1));
+        QCOMPARE(
+            _item(QStringLiteral("slotMode_%1").arg(slot))->property("currentText").toString(), slotModes.at(slot - 1));
     }
     _shoot(QStringLiteral("apm-flightmodes-") + tag);
 
@@ -356,8 +358,7 @@ void tst_APMSetupView::_followPage(const QString& tag)
     // No component of the vehicle opens the follow page: it is shown here in a component's frame.
     Vehicle* const vehicle = MultiVehicleManager::instance()->activeVehicle();
     ConfigOnlyComponent follow(vehicle, vehicle->autopilotPlugin(),
-        { QStringLiteral("Follow"), QString(), QString(), QStringLiteral("qrc:/qml/APMFollowComponent.qml") },
-        nullptr);
+        { QStringLiteral("Follow"), QString(), QString(), QStringLiteral("qrc:/qml/APMFollowComponent.qml") }, nullptr);
     QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
     QVERIFY(QMetaObject::invokeMethod(
         setupView, "showVehicleComponentPanel", Q_ARG(QVariant, QVariant::fromValue<QObject*>(&follow))));
@@ -456,9 +457,8 @@ void tst_APMSetupView::subSetup()
     QQuickItem* const battery = _item(QStringLiteral("batteryIndicator"));
     QVERIFY(battery);
     QVERIFY(QMetaObject::invokeMethod(battery, "clicked"));
-    QTRY_VERIFY(FlyViewTest::findIf(_app.window, [](QObject* object) {
-        return object->inherits("QQuickPopup") && object->property("opened").toBool();
-    }));
+    QTRY_VERIFY(FlyViewTest::findIf(_app.window,
+        [](QObject* object) { return object->inherits("QQuickPopup") && object->property("opened").toBool(); }));
     _shoot(QStringLiteral("apm-sub-battery-") + tag);
 }
 
@@ -546,6 +546,45 @@ void tst_APMSetupView::_toolbarPages(const QString& tag)
     QVERIFY(_item(QStringLiteral("supportForwarding"))->isVisible());
     QVERIFY(!_item(QStringLiteral("supportConnect"))->isEnabled());
     _shoot(QStringLiteral("apm-forwarding-") + tag);
+}
+
+// A copter that has none of the power, safety and tuning parameters: each of those pages names what is
+// missing instead of showing only its title.
+void tst_APMSetupView::pagesWithoutTheirParameters()
+{
+    QFETCH(QSize, size);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setArduPilot(typeQuadrotor);
+    _connection->vehicle.setMode(1, 0);
+    APMSetupTest::setParameters(_connection->vehicle, APMSetupTest::calibratedParameters());
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduPilot bare link"));
+    QVERIFY(vehicle);
+    vehicle->setFirmwareVersion(4, 5, 0, 255);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    _closePopups();
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showSetupView"));
+
+    const struct {
+        const char* component;
+        const char* page;
+        const char* firstParameter;
+    } pages[] = { { "Power", "apmPowerComponent", "BATT_MONITOR" }, { "Safety", "apmSafetyComponent", "FS_THR_ENABLE" },
+        { "Tuning", "apmTuningComponentCopter", "MOT_THST_HOVER" } };
+    for (const auto& page : pages) {
+        QVERIFY2(_open(QLatin1String(page.component), QLatin1String(page.page)), page.component);
+        QQuickItem* missing = nullptr;
+        QTRY_VERIFY((missing = _visibleItem(QStringLiteral("missingParameters"))));
+        const QString text = missing->property("text").toString();
+        QVERIFY2(text.startsWith(QStringLiteral("This vehicle has none of the parameters this page sets")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String(page.firstParameter)), qPrintable(text));
+        _shoot(QStringLiteral("apm-missing-%1-").arg(QString::fromLatin1(page.component).toLower()) + tag);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_APMSetupView)

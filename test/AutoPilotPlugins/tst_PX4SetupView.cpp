@@ -7,6 +7,7 @@
 #include "AutoPilotPlugin.h"
 #include "FlyViewTestSupport.h"
 #include "ParameterManager.h"
+#include "SensorsComponentController.h"
 #include "TestVehicleCalibration.h"
 #include "TestVehicleParameters.h"
 #include "VehicleTerrainAltitude.h"
@@ -14,7 +15,11 @@
 #include "msgs/rc_channels.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtGui/QColor>
 #include <QtTest/QtTest>
+
+#include <cmath>
 
 using FlyViewTest::VehicleConnection;
 
@@ -29,9 +34,8 @@ void addParameters(TestVehicleParameters& parameters)
         { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_FLTMODE", 5 }, { "RC_MAP_KILL_SW", 7 }, { "CAL_GYRO0_ID", 1310988 },
         { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 0 }, { "CAL_MAG_SIDES", 63 }, { "BAT1_SOURCE", 0 },
         { "BAT1_N_CELLS", 4 }, { "COM_FLTMODE1", 0 }, { "COM_FLTMODE2", 1 }, { "COM_FLTMODE3", 2 },
-        { "COM_FLTMODE4", 10 }, { "COM_FLTMODE5", 5 }, { "COM_FLTMODE6", 4 }, { "NAV_DLL_ACT", 2 },
-        { "GF_ACTION", 1 }, { "COM_LOW_BAT_ACT", 3 }, { "NAV_RCL_ACT", 2 }, { "CAL_MAG0_ROT", 0 },
-        { "SENS_BOARD_ROT", 0 } };
+        { "COM_FLTMODE4", 10 }, { "COM_FLTMODE5", 5 }, { "COM_FLTMODE6", 4 }, { "NAV_DLL_ACT", 2 }, { "GF_ACTION", 1 },
+        { "COM_LOW_BAT_ACT", 3 }, { "NAV_RCL_ACT", 2 }, { "CAL_MAG0_ROT", 0 }, { "SENS_BOARD_ROT", 0 } };
     for (const auto& [name, value] : integers) {
         parameters.setInt(QLatin1String(name), value);
     }
@@ -65,6 +69,8 @@ private slots:
     void setupPages();
     void toolbarPages_data();
     void toolbarPages();
+    void operatorPages_data() { setupPages_data(); }
+    void operatorPages();
 
 private:
     Vehicle* _connect(uint8_t vehicleType);
@@ -129,7 +135,8 @@ void tst_PX4SetupView::_open(const QString& component)
     QQuickItem* const button = FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + component);
     QVERIFY2(button && button->isVisible(), qPrintable(component));
     QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
-    QTRY_COMPARE(_find(QStringLiteral("setupPageTitle"))->property("text").toString(), component + QStringLiteral(" Config"));
+    QTRY_COMPARE(
+        _find(QStringLiteral("setupPageTitle"))->property("text").toString(), component + QStringLiteral(" Config"));
 }
 
 void tst_PX4SetupView::setupPages_data()
@@ -173,8 +180,10 @@ void tst_PX4SetupView::setupPages()
     QVERIFY(!_find(QStringLiteral("compassButton"))->property("enabled").toBool());
     QVERIFY(_find(QStringLiteral("cancelButton"))->property("enabled").toBool());
     QCOMPARE(_find(QStringLiteral("calibrationProgress"))->property("value").toFloat(), 0.3f);
-    QVERIFY(_find(QStringLiteral("statusLog"))->property("text").toString().contains(
-        QStringLiteral("[cal] front orientation detected")));
+    QVERIFY(_find(QStringLiteral("statusLog"))
+                ->property("text")
+                .toString()
+                .contains(QStringLiteral("[cal] front orientation detected")));
     _shoot(QStringLiteral("px4-sensors-compass-") + tag);
 
     _calibration->sendStatusText(QStringLiteral("[cal] calibration done: 2 mag"));
@@ -200,8 +209,10 @@ void tst_PX4SetupView::setupPages()
     _calibration->setScript(TestVehicleCalibration::Esc,
         { "[cal] calibration started: 2 esc", "[cal] calibration failed: Disconnect battery and try again" });
     QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("escCalibrateButton")), "clicked"));
-    QTRY_VERIFY(_find(QStringLiteral("powerStatus"))->property("text").toString().contains(
-        QStringLiteral("You must disconnect the battery")));
+    QTRY_VERIFY(_find(QStringLiteral("powerStatus"))
+                    ->property("text")
+                    .toString()
+                    .contains(QStringLiteral("You must disconnect the battery")));
     _shoot(QStringLiteral("px4-power-") + tag);
 
     _open(QStringLiteral("Safety"));
@@ -262,6 +273,142 @@ void tst_PX4SetupView::toolbarPages()
     QCOMPARE(QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, 16))), QStringLiteral("COM_DL_LOSS_T"));
     QCOMPARE(set.param_value, 25.0f);
     _shoot(QStringLiteral("px4-toolbar-status-") + tag);
+}
+
+// The pages an operator reaches for with a vehicle that has a custom airframe: the motor test, the
+// airframe reset (asked first), the battery fields, a gyro calibration the vehicle never starts, the
+// parameter editor's reset (asked readably) and AutoTune in flight.
+void tst_PX4SetupView::operatorPages()
+{
+    QFETCH(QSize, size);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+    SensorsComponentController::setStartWaitMsecs(300);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _calibration = std::make_unique<TestVehicleCalibration>(_connection->vehicle);
+    _calibration->setIntervalMsecs(20);
+    addParameters(_connection->vehicle.parameters());
+    // An airframe number no catalogue entry has: the page offers the reset.
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 1234567);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("PX4 operator link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(_find(QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+
+    // Motors: a test page with one button per motor of the quadrotor; a press spins that motor.
+    _open(QStringLiteral("Motors"));
+    QTRY_VERIFY(_find(QStringLiteral("motorTestButton_4")));
+    QVERIFY(!_find(QStringLiteral("motorTestButton_5")));
+    QVERIFY(!_find(QStringLiteral("motorTestButton_1"))->property("enabled").toBool());
+    _find(QStringLiteral("motorTestEnable"))->setProperty("checked", true);
+    QTRY_VERIFY(_find(QStringLiteral("motorTestButton_1"))->property("enabled").toBool());
+    _shoot(QStringLiteral("px4-motors-") + tag);
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("motorTestButton_2")), "clicked"));
+    QTRY_VERIFY(_connection->vehicle.commands().receivedCount(209) == 1); // MAV_CMD_DO_MOTOR_TEST
+    TestVehicleCommands::Command motorTest;
+    for (const TestVehicleCommands::Command& command : _connection->vehicle.commands().received()) {
+        if (command.command == 209) {
+            motorTest = command;
+        }
+    }
+    QCOMPARE(motorTest.params[0], 2.0f); // the motor
+    QCOMPARE(motorTest.params[2], 5.0f); // the throttle, in percent
+
+    // Power: the first battery's fields under its heading.
+    _open(QStringLiteral("Power"));
+    QTRY_VERIFY(_find(QStringLiteral("batteryCells")));
+    QVERIFY(qobject_cast<QQuickItem*>(_find(QStringLiteral("batteryCells")))->isVisible());
+    _shoot(QStringLiteral("px4-power-battery-") + tag);
+
+    // Sensors: a gyro calibration the vehicle accepts but never starts says so.
+    _open(QStringLiteral("Sensors"));
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("gyroButton")), "clicked"));
+    QObject* const log = _find(QStringLiteral("statusLog"));
+    QTRY_VERIFY(log->property("text").toString().contains(QStringLiteral("Waiting for the vehicle to start it")));
+    QTRY_VERIFY(log->property("text").toString().contains(QStringLiteral("The vehicle did not start the calibration")));
+    QVERIFY(_find(QStringLiteral("gyroButton"))->property("enabled").toBool());
+    _shoot(QStringLiteral("px4-sensors-silent-") + tag);
+
+    // Parameters: the reset to the firmware's defaults asks first, in readable colours.
+    QVERIFY(QMetaObject::invokeMethod(
+        FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_parameters")), "clicked"));
+    QTRY_VERIFY(_find(QStringLiteral("resetToDefaults")));
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("resetToDefaults")), "triggered"));
+    QObject* const confirm = _find(QStringLiteral("confirmDialog"));
+    QTRY_VERIFY(confirm->property("opened").toBool());
+    QObject* const confirmText = _find(QStringLiteral("confirmText"));
+    QVERIFY(confirmText->property("text").toString().contains(QStringLiteral("calibrations")));
+    const QColor textColor = confirmText->property("color").value<QColor>();
+    const QColor backColor = confirm->property("background").value<QObject*>()->property("color").value<QColor>();
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double lighter = std::max(luminance(textColor), luminance(backColor));
+    const double darker = std::min(luminance(textColor), luminance(backColor));
+    QVERIFY2((lighter + 0.05) / (darker + 0.05) >= 4.5, qPrintable(textColor.name() + " on " + backColor.name()));
+    _shoot(QStringLiteral("px4-parameters-reset-") + tag);
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("confirmCancel")), "clicked"));
+    QTRY_VERIFY(!confirm->property("opened").toBool());
+    QCOMPARE(_connection->vehicle.commands().receivedCount(245), 0); // nothing reset
+
+    // PID Tuning: AutoTune only in flight; asked first; the status follows the vehicle's progress.
+    _calibration.reset();
+    _connection->vehicle.commands().setHandler([this](const TestVehicleCommands::Command& command) {
+        if (command.command != 212) { // MAV_CMD_DO_AUTOTUNE_ENABLE
+            return std::optional<uint8_t>(0);
+        }
+        QTimer::singleShot(0, &_connection->vehicle, [this] { _connection->vehicle.commands().sendAck(212, 0, 30); });
+        return std::optional<uint8_t>();
+    });
+    _open(QStringLiteral("PID Tuning"));
+    QTRY_VERIFY(_find(QStringLiteral("autotuneStart")));
+    QVERIFY(!_find(QStringLiteral("autotuneStart"))->property("enabled").toBool());
+    QCOMPARE(_find(QStringLiteral("autotuneStatus"))->property("text").toString(),
+        QStringLiteral("Autotune: Not performed"));
+    _connection->fly();
+    QTRY_VERIFY(_find(QStringLiteral("autotuneStart"))->property("enabled").toBool());
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("autotuneStart")), "clicked"));
+    QObject* const autotuneConfirm = _find(QStringLiteral("autotuneConfirm"));
+    QTRY_VERIFY(autotuneConfirm->property("opened").toBool());
+    QCOMPARE(_connection->vehicle.commands().receivedCount(212), 0);
+    _shoot(QStringLiteral("px4-autotune-confirm-") + tag);
+    QVERIFY(QMetaObject::invokeMethod(autotuneConfirm, "accept"));
+    QTRY_VERIFY(_connection->vehicle.commands().receivedCount(212) >= 1);
+    QTRY_COMPARE(
+        _find(QStringLiteral("autotuneStatus"))->property("text").toString(), QStringLiteral("Autotune: roll"));
+    QVERIFY(qAbs(_find(QStringLiteral("autotuneProgress"))->property("value").toDouble() - 0.3) < 1e-6);
+    QVERIFY(!_find(QStringLiteral("autotuneStart"))->property("enabled").toBool());
+    _shoot(QStringLiteral("px4-autotune-") + tag);
+    _connection->vehicle.commands().setHandler({});
+
+    // Landed and disarmed again for the airframe page.
+    _connection->vehicle.setMode(uint8_t(_connection->vehicle.baseMode() & ~128), _connection->vehicle.customMode());
+    _connection->vehicle.sendHeartbeat();
+    _connection->vehicle.send(mavlink_pack_extended_sys_state, uint8_t(0), uint8_t(1)); // MAV_LANDED_STATE_ON_GROUND
+    QTRY_VERIFY(!vehicle->armed());
+
+    // Airframe, last (the other pages wait for an airframe): Reset asks first, and only Ok writes
+    // SYS_AUTOSTART.
+    _open(QStringLiteral("Airframe"));
+    QTRY_VERIFY(_find(QStringLiteral("airframeReset")));
+    _connection->vehicle.clearReceived();
+    QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("airframeReset")), "clicked"));
+    QObject* const resetDialog = _find(QStringLiteral("airframeResetDialog"));
+    QTRY_VERIFY(resetDialog->property("opened").toBool());
+    QVERIFY(resetDialog->property("text").toString().contains(QStringLiteral("SYS_AUTOSTART")));
+    _shoot(QStringLiteral("px4-airframe-reset-") + tag);
+    QCOMPARE(_connection->vehicle.receivedCount(msgIdParamSet), 0);
+    QVERIFY(QMetaObject::invokeMethod(resetDialog, "accept"));
+    QTRY_VERIFY(_connection->vehicle.receivedCount(msgIdParamSet) > 0);
+    mavlink_param_set_t set {};
+    mavlink_decode_param_set(&_connection->vehicle.receivedOf(msgIdParamSet).last().message, &set);
+    QCOMPARE(QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, 16))), QStringLiteral("SYS_AUTOSTART"));
+    QCOMPARE(set.param_value, 0.0f);
 }
 
 QTEST_APPLESS_MAIN(tst_PX4SetupView)

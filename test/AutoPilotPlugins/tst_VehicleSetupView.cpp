@@ -164,6 +164,7 @@ private slots:
     void cleanup();
     void incompleteVehicle_data();
     void incompleteVehicle();
+    void secondVehicleLeavesTheFlyViewAlone();
     void firmwarePage();
 
 private:
@@ -175,6 +176,23 @@ private:
     {
         return FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_") + name);
     }
+
+    // The modal dialogs open in the window.
+    int _openModals() const
+    {
+        int count = 0;
+        FlyViewTest::findIf(_app.window, [&count](QObject* object) {
+            const bool open = object->inherits("QQuickPopup") && object->property("opened").toBool()
+                && object->property("modal").toBool();
+            if (open && qEnvironmentVariableIsSet("KVX_DEBUG_MODALS")) {
+                qDebug() << "modal:" << object << object->property("text").toString().left(80);
+            }
+            count += open ? 1 : 0;
+            return false;
+        });
+        return count;
+    }
+    Vehicle* _connectScripted(VehicleConnection& connection, const QString& name);
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -308,6 +326,73 @@ void tst_VehicleSetupView::incompleteVehicle()
     QTRY_COMPARE(FlyViewTest::find(_app.window, QStringLiteral("setupPageTitle"))->property("text").toString(),
         QStringLiteral("Syslink Config"));
     _shoot(QStringLiteral("setup-syslink-") + tag);
+}
+
+Vehicle* tst_VehicleSetupView::_connectScripted(VehicleConnection& connection, const QString& name)
+{
+    connection.vehicle.setAutopilot(scriptedAutopilot);
+    addParameters(connection.vehicle.parameters());
+    Vehicle* const vehicle = connection.connect(name);
+    if (!vehicle) {
+        return nullptr;
+    }
+    vehicle->parameterManager()->refreshallParameters(0);
+    return QTest::qWaitFor([vehicle] { return vehicle->parameterManager()->parametersReady(); }, 10000) ? vehicle
+                                                                                                        : nullptr;
+}
+
+// A vehicle that needs setup takes a lone, disarmed operator to the setup view; one that comes while
+// another is flown leaves the Fly view alone, and neither it nor switching between the two stacks
+// dialogs.
+void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
+{
+    _app.window->resize(QSize(1280, 800));
+    QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
+    QObject* const flyView = FlyViewTest::find(_app.window, QStringLiteral("flyView"));
+    _connection = std::make_unique<VehicleConnection>(1);
+    Vehicle* const first = _connectScripted(*_connection, QStringLiteral("First link"));
+    QVERIFY(first);
+    QTRY_VERIFY(setupView->property("visible").toBool());
+    QTRY_COMPARE(_openModals(), 1);
+    _closePopups();
+    QTRY_COMPARE(_openModals(), 0);
+
+    // Back on the Fly view, the first vehicle armed and in the air.
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    _connection->fly();
+    QTRY_VERIFY(first->armed());
+
+    VehicleConnection secondConnection(2);
+    Vehicle* const second = _connectScripted(secondConnection, QStringLiteral("Second link"));
+    QVERIFY(second);
+    QVERIFY(!second->autopilotPlugin()->setupComplete());
+    // The plug-in's word for it, once; the window stays where the operator flies.
+    QTRY_COMPARE(_openModals(), 1);
+    FlyViewTest::settle(_app.window);
+    QCOMPARE(_openModals(), 1);
+    QVERIFY(flyView->property("visible").toBool());
+    QVERIFY(!setupView->property("visible").toBool());
+    _shoot(QStringLiteral("setup-second-vehicle-1280x800"));
+    _closePopups();
+    QTRY_COMPARE(_openModals(), 0);
+
+    // Changing the active vehicle back and forth raises nothing.
+    MultiVehicleManager* const manager = MultiVehicleManager::instance();
+    manager->setActiveVehicle(second);
+    QTRY_COMPARE(manager->activeVehicle(), second);
+    manager->setActiveVehicle(first);
+    QTRY_COMPARE(manager->activeVehicle(), first);
+    FlyViewTest::settle(_app.window, 4);
+    QCOMPARE(_openModals(), 0);
+    QVERIFY(flyView->property("visible").toBool());
+
+    // Even disarmed, a second vehicle in use keeps the setup request from leaving the Fly view; the
+    // operator still gets there with the tool bar's button.
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QVERIFY(flyView->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showSetupView"));
+    QVERIFY(setupView->property("visible").toBool());
+    secondConnection.disconnect();
 }
 
 // The firmware page opens without a vehicle, holds connections back while it searches, lets them go

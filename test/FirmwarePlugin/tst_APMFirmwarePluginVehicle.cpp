@@ -8,6 +8,7 @@
 // heartbeats into the Vehicle itself (_followHeartbeats).
 
 #include "APMFirmwarePlugin.h"
+#include "APMFirmwarePluginInstanceData.h"
 #include "APMMavlinkStreamRateSettings.h"
 #include "APMSubmarineFactGroup.h"
 #include "AppSettings.h"
@@ -87,6 +88,7 @@ private slots:
 
     void streamsRequested();
     void streamsRequestedAgainAfterSilence();
+    void streamRequestsEnd();
     void submarineStreamsAndValues();
     void modesSetWithCommand_data();
     void modesSetWithCommand();
@@ -264,6 +266,65 @@ void tst_APMFirmwarePluginVehicle::streamsRequestedAgainAfterSilence()
     // The setting off: no data streams, only the interval.
     QCOMPARE(_testVehicle->dataStreamRequests().count(), 0);
     SettingsManager::instance()->appSettings()->apmStartMavlinkStreams()->setRawValue(true);
+}
+
+void tst_APMFirmwarePluginVehicle::streamRequestsEnd()
+{
+    APMFirmwarePlugin::setTelemetrySilenceMsecs(200);
+    Vehicle* const vehicle = _connect(*_testVehicle, copter);
+    QVERIFY(vehicle);
+    const auto perStream = [this] {
+        QMap<int, int> counts;
+        for (const TestVehicle::DataStreamRequest& request : _testVehicle->dataStreamRequests()) {
+            counts[request.streamId]++;
+        }
+        return counts;
+    };
+    // Messages that are neither battery status nor home position, for as long as the wait runs: the
+    // silence is checked on each incoming message.
+    QTimer heartbeats;
+    connect(&heartbeats, &QTimer::timeout, _testVehicle.get(), [this] { _testVehicle->sendHeartbeat(); });
+    heartbeats.start(10);
+    const auto hearMessages = [vehicle](int count) {
+        QSignalSpy heard(vehicle, &Vehicle::mavlinkMessageReceived);
+        return QTest::qWaitFor([&heard, count] { return heard.count() >= count; }, 20000);
+    };
+
+    // A vehicle that never sends either: the first request and a few re-requests, each stream asked five
+    // times per round, then no more.
+    const int rounds = 1 + APMFirmwarePluginInstanceData::maxStreamReRequests;
+    QTRY_COMPARE_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count(), rounds, 10000);
+    const auto allSent = [&perStream, rounds] {
+        const QMap<int, int> counts = perStream();
+        return !counts.isEmpty()
+            && std::all_of(counts.cbegin(), counts.cend(), [rounds](int count) { return count == 5 * rounds; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allSent(), 5000);
+    const QMap<int, int> settled = perStream();
+    // Many silence periods later (200 ms each; the heartbeats come every 10 ms).
+    QVERIFY(hearMessages(300));
+    QCOMPARE(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count(), rounds);
+    QCOMPARE(perStream(), settled);
+    for (const int count : settled) {
+        QCOMPARE(count, 5 * rounds);
+    }
+
+    // Streams that flow and then stop are asked for again.
+    QTimer telemetry;
+    connect(&telemetry, &QTimer::timeout, _testVehicle.get(), [this] {
+        _testVehicle->send(
+            mavlink_pack_home_position, 0, 0, 0, 0.0f, 0.0f, 0.0f, nullptr, 0.0f, 0.0f, 0.0f, uint64_t(0));
+        uint16_t cells[10] = { 4000 };
+        uint16_t cellsExtended[4] = {};
+        _testVehicle->send(mavlink_pack_battery_status, uint8_t(0), uint8_t(0), uint8_t(0), int16_t(2500),
+            static_cast<const uint16_t*>(cells), int16_t(100), int32_t(0), int32_t(-1), int8_t(80), int32_t(0),
+            uint8_t(1), static_cast<const uint16_t*>(cellsExtended), uint8_t(0), uint32_t(0));
+    });
+    telemetry.start(20);
+    QVERIFY(hearMessages(40));
+    telemetry.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count() > rounds, 5000);
+    heartbeats.stop();
 }
 
 void tst_APMFirmwarePluginVehicle::submarineStreamsAndValues()

@@ -29,6 +29,7 @@ private slots:
     void missingParameterReported_data();
     void missingParameterReported();
     void allParametersExistsReportsEveryMissingOne();
+    void missingParameterReportedOncePerVehicle();
     void existingParametersAvailableAfterPoll();
     void parametersArrivingLaterEndTheWait();
 
@@ -145,6 +146,25 @@ void tst_FactPanelController::allParametersExistsReportsEveryMissingOne()
     QVERIFY(!controller._allParametersExists(1, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }));
     QCOMPARE(_backend.missing, QStringList({ QStringLiteral("1:A"), QStringLiteral("1:C") }));
     QVERIFY(controller._allParametersExists(1, { QStringLiteral("B") }));
+}
+
+void tst_FactPanelController::missingParameterReportedOncePerVehicle()
+{
+    // Each visit of a page makes a controller of its own; the vehicle's missing parameter is told once.
+    QTest::ignoreMessage(QtWarningMsg, "Missing parameter: 0:NOPE");
+    {
+        FactPanelController first;
+        QCOMPARE(first.getParameterFact(-1, QStringLiteral("NOPE")), nullptr);
+    }
+    FactPanelController second;
+    QCOMPARE(second.getParameterFact(-1, QStringLiteral("NOPE")), nullptr);
+    PageController third;
+    QVERIFY(!third._allParametersExists(0, { QStringLiteral("NOPE") }));
+    QCOMPARE(_backend.missing, QStringList { QStringLiteral("0:NOPE") });
+    // Another parameter of the same vehicle is still told.
+    QTest::ignoreMessage(QtWarningMsg, "Missing parameter: 0:OTHER");
+    QCOMPARE(second.getParameterFact(-1, QStringLiteral("OTHER")), nullptr);
+    QCOMPARE(_backend.missing.count(), 2);
 }
 
 void tst_FactPanelController::existingParametersAvailableAfterPoll()

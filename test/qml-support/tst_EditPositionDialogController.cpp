@@ -188,6 +188,11 @@ void tst_EditPositionDialogController::fromVehicle()
     VehicleTest::Links links;
     Vehicle* vehicle = QmlSupportTest::connectVehicle(testVehicle, links);
     QVERIFY(vehicle);
+    // No fix yet: the item keeps its position.
+    QVERIFY(!vehicle->coordinate().isValid());
+    controller->setFromVehicle();
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(controller->coordinate(), QGeoCoordinate(5, 6));
     vehicle->setCoordinate(QGeoCoordinate(47.1, 8.2, 500));
     controller->setFromVehicle();
     QCOMPARE(spy.count(), 1);

@@ -313,6 +313,9 @@ void tst_FactValueGrid::damagedLayoutsLoad_data()
     QTest::newRow("unknown range type") << "columns/1/rows/1/rangeType" << QVariant(9) << 2 << 0;
     QTest::newRow("range type text") << "columns/1/rows/1/rangeType" << QVariant("colour") << 2 << 0;
     QTest::newRow("font size out of range") << "fontSize" << QVariant(17) << 2 << 0;
+    // A hand-edited size of a billion: the grid stops at its caps at once instead of walking it.
+    QTest::newRow("huge column count") << "columns/size" << QVariant(1000000000) << 5 << 0;
+    QTest::newRow("huge row count of a column") << "columns/1/rows/size" << QVariant(1000000000) << 2 << 0;
 }
 
 void tst_FactValueGrid::damagedLayoutsLoad()

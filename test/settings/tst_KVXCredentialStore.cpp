@@ -26,6 +26,7 @@ private slots:
     void credentialNames();
     void readWriteRemove();
     void unreachableStoreKeepsSessionValues();
+    void sessionOnlyNoticeOnceThenOnEntry();
     void clearAllRemovesEveryCredential();
     void valuesNeverLogged();
 };
@@ -71,6 +72,33 @@ void tst_KVXCredentialStore::unreachableStoreKeepsSessionValues()
     fixture.credentials.setAvailable(true);
     KVXCredentialStore::write(QStringLiteral("esriToken"), QStringLiteral("e"));
     QVERIFY(!fixture.credentials.contains(QStringLiteral("esriToken")));
+}
+
+// A machine without a credential store: the start that first finds it so tells the operator; later
+// starts say nothing until a secret is typed that will not be kept.
+void tst_KVXCredentialStore::sessionOnlyNoticeOnceThenOnEntry()
+{
+    SettingsFixture fixture;
+    fixture.credentials.setAvailable(false);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Credential store not reachable")));
+    QVERIFY(!KVXCredentialStore::read(QStringLiteral("mapboxToken")).has_value());
+    QCOMPARE(fixture.app.appMessages.count(), 1);
+    QVERIFY(fixture.app.appMessages.first().contains(QStringLiteral("kept for this session only")));
+
+    // The next start reads the credentials again: no notice.
+    KVXCredentialStore::setBackend(&fixture.credentials);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Credential store not reachable")));
+    QVERIFY(!KVXCredentialStore::read(QStringLiteral("mapboxToken")).has_value());
+    QVERIFY(!KVXCredentialStore::read(QStringLiteral("esriToken")).has_value());
+    QCOMPARE(fixture.app.appMessages.count(), 1);
+
+    // Clearing a secret is no reason to speak; typing one is, once.
+    KVXCredentialStore::write(QStringLiteral("esriToken"), QString());
+    QCOMPARE(fixture.app.appMessages.count(), 1);
+    KVXCredentialStore::write(QStringLiteral("esriToken"), QStringLiteral("e1"));
+    QCOMPARE(fixture.app.appMessages.count(), 2);
+    KVXCredentialStore::write(QStringLiteral("vworldToken"), QStringLiteral("v1"));
+    QCOMPARE(fixture.app.appMessages.count(), 2);
 }
 
 void tst_KVXCredentialStore::clearAllRemovesEveryCredential()

@@ -42,6 +42,8 @@ private slots:
     void modeNamesAndFlags();
     void monitorChangeRestartsTheWalk();
     void failedRequestKeepsThePluginsList();
+    void stuckIndexEndsTheWalk_data();
+    void stuckIndexEndsTheWalk();
 };
 
 void tst_StandardModes::walksEveryIndex()
@@ -149,6 +151,43 @@ void tst_StandardModes::failedRequestKeepsThePluginsList()
     QCOMPARE(completed.count(), 1);
     QCOMPARE(updated.count(), 0);
     QCOMPARE(vehicle.flightModesSet, 0);
+}
+
+void tst_StandardModes::stuckIndexEndsTheWalk_data()
+{
+    QTest::addColumn<int>("answeredIndex");
+    QTest::addColumn<int>("answeredCount");
+    // A vehicle that ignores the index asked for and always sends its first mode.
+    QTest::newRow("index never advances") << 1 << 3;
+    // One that claims more modes with every answer.
+    QTest::newRow("index beyond the first count") << 9 << 9;
+}
+
+void tst_StandardModes::stuckIndexEndsTheWalk()
+{
+    QFETCH(int, answeredIndex);
+    QFETCH(int, answeredCount);
+    FakeTelemetryServiceVehicle vehicle;
+    StandardModes modes(nullptr, vehicle);
+    QSignalSpy updated(&modes, &StandardModes::modesUpdated);
+    QSignalSpy completed(&modes, &StandardModes::requestCompleted);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not answer mode 2 of 3")));
+    modes.request();
+    vehicle.answerRequest(true, availableModes(3, 1, 0, 1, 0, "Manual"));
+    // Index 2 is asked once and then again after each wrong answer, a bounded number of times.
+    int requests = 0;
+    while (!vehicle.requests.isEmpty()) {
+        QVERIFY2(requests <= StandardModes::maxIndexRetries, "the walk does not end");
+        QCOMPARE(vehicle.requests.first().params[0], 2.0f);
+        vehicle.answerRequest(true, availableModes(uint8_t(answeredCount), uint8_t(answeredIndex), 0, 1, 0, "Manual"));
+        requests++;
+    }
+    QCOMPARE(requests, StandardModes::maxIndexRetries + 1);
+    QCOMPARE(modes.modes().count(), 1);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(vehicle.flightModesSet, 0);
+    QVERIFY(!modes.requestActive());
 }
 
 QTEST_GUILESS_MAIN(tst_StandardModes)

@@ -15,6 +15,8 @@
 #include "msgs/raw_imu.h"
 #include "msgs/vfr_hud.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QLocale>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -403,7 +405,12 @@ void tst_VehicleFactGroup::clockTicksWithoutMessages()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
                 .match(currentTime->rawValue().toString())
                 .hasMatch());
-    QVERIFY(!clock->getFact(QStringLiteral("currentDate"))->rawValue().toString().isEmpty());
+    // The short date alone: the time has fields of its own.
+    const QString date = clock->getFact(QStringLiteral("currentDate"))->rawValue().toString();
+    QVERIFY(!date.isEmpty());
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString yesterday = QLocale::system().toString(QDate::currentDate().addDays(-1), QLocale::ShortFormat);
+    QVERIFY2(date == today || date == yesterday, qPrintable(date));
 }
 
 void tst_VehicleFactGroup::qmlReadsFactsByGroupAndName()

@@ -23,8 +23,10 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     onClosed: destroy()
 
-    readonly property bool _vehicleEntry: showSetPositionFromVehicle
-                                          && Korvane.multiVehicleManager.activeVehicle !== null
+    // Offered only while the vehicle knows where it is: before its first fix it has no position to give.
+    readonly property var _activeVehicle: Korvane.multiVehicleManager.activeVehicle
+    readonly property bool _vehicleEntry: showSetPositionFromVehicle && _activeVehicle !== null
+                                          && _activeVehicle.coordinate.isValid
     readonly property real _fieldWidth: ScreenTools.defaultFontPixelWidth * 22
 
     KVXPalette {

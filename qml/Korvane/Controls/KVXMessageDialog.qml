@@ -33,6 +33,9 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
+    // As wide as the wrapped text (or the buttons), not as the text would be on one line: the
+    // dialog's natural width would otherwise span the window around a narrow column.
+    width: Math.max(_message.width + leftPadding + rightPadding, _footer.implicitWidth)
     closePolicy: Popup.CloseOnEscape
     onClosed: {
         if (destroyOnClose) {
@@ -52,6 +55,7 @@ Dialog {
 
     header: KVXLabel {
         text: root.title
+        wrapMode: Text.WordWrap
         padding: ScreenTools.defaultFontPixelWidth
         font.pointSize: ScreenTools.mediumFontPointSize
         font.bold: true
@@ -65,6 +69,8 @@ Dialog {
     }
 
     footer: Rectangle {
+        id: _footer
+        implicitWidth: _buttonRow.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
         implicitHeight: _buttonRow.implicitHeight + ScreenTools.defaultFontPixelWidth * 2
         color: _palette.window
 

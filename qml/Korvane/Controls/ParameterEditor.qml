@@ -311,17 +311,61 @@ Item {
         anchors.centerIn: Overlay.overlay
         width: Math.min(ScreenTools.defaultFontPixelWidth * 60, root.width * 0.9)
         title: qsTr("Reset Parameters")
-        standardButtons: Dialog.Reset | Dialog.Cancel
         closePolicy: Popup.CloseOnEscape
         onReset: {
             action()
             close()
         }
 
+        // In the window's own colours: the style's default frame is white, and the palette's text on it
+        // was unreadable.
+        background: Rectangle {
+            color: _confirmPalette.window
+            border.color: _confirmPalette.groupBorder
+            radius: ScreenTools.defaultFontPixelWidth / 2
+        }
+
+        header: KVXLabel {
+            text: _confirmDialog.title
+            padding: ScreenTools.defaultFontPixelWidth
+            font.pointSize: ScreenTools.mediumFontPointSize
+            font.bold: true
+        }
+
+        KVXPalette {
+            id: _confirmPalette
+        }
+
         KVXLabel {
             id: _confirmText
+            objectName: "confirmText"
             width: _confirmDialog.availableWidth
             wrapMode: Text.WordWrap
+        }
+
+        footer: Rectangle {
+            implicitHeight: _confirmButtons.implicitHeight + ScreenTools.defaultFontPixelWidth * 2
+            color: _confirmPalette.window
+
+            Row {
+                id: _confirmButtons
+                anchors.right: parent.right
+                anchors.rightMargin: ScreenTools.defaultFontPixelWidth
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: ScreenTools.defaultFontPixelWidth
+
+                KVXButton {
+                    objectName: "confirmReset"
+                    text: qsTr("Reset")
+                    primary: true
+                    onClicked: _confirmDialog.reset()
+                }
+                KVXButton {
+                    objectName: "confirmCancel"
+                    text: qsTr("Cancel")
+                    onClicked: _confirmDialog.reject()
+                }
+            }
         }
     }
 }

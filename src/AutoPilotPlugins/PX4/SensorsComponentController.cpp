@@ -26,14 +26,28 @@ constexpr int magSideBits[SensorsComponentController::SideCount] = { 1 << 5, 1 <
 // The firmware's word for each side, in Side order.
 const char* const sideWords[SensorsComponentController::SideCount] = { "down", "up", "left", "right", "front", "back" };
 
+int gStartWaitMsecs = 10000;
+
 } // namespace
+
+int SensorsComponentController::startWaitMsecs()
+{
+    return gStartWaitMsecs;
+}
+
+void SensorsComponentController::setStartWaitMsecs(int msecs)
+{
+    gStartWaitMsecs = msecs;
+}
 
 SensorsComponentController::SensorsComponentController(QObject* parent)
     : FactPanelController(parent)
 {
+    _startTimer.setSingleShot(true);
+    connect(&_startTimer, &QTimer::timeout, this, &SensorsComponentController::_startTimedOut);
     if (_vehicle) {
-        connect(_vehicle, &Vehicle::sensorsParametersResetAck, this,
-            &SensorsComponentController::_handleParametersReset);
+        connect(
+            _vehicle, &Vehicle::sensorsParametersResetAck, this, &SensorsComponentController::_handleParametersReset);
     }
 }
 
@@ -132,7 +146,19 @@ void SensorsComponentController::_startCalibration(int calibrationType)
         return;
     }
     _startListening();
+    // Until the firmware's first text the page would otherwise show nothing at all.
+    _appendLog(tr("Calibration requested. Waiting for the vehicle to start it..."));
+    _startTimer.start(gStartWaitMsecs);
     _vehicle->startCalibration(static_cast<KVXMAVLink::CalibrationType>(calibrationType));
+}
+
+void SensorsComponentController::_startTimedOut()
+{
+    _appendLog(tr("The vehicle did not start the calibration: it sent no calibration message within %1 seconds. "
+                  "Check that it is connected and disarmed, then try again.")
+                   .arg(gStartWaitMsecs / 1000.0, 0, 'f', gStartWaitMsecs % 1000 == 0 ? 0 : 1));
+    _setButtonsEnabled(true);
+    _setItemEnabled(_cancelButton, false);
 }
 
 void SensorsComponentController::_startListening()
@@ -142,8 +168,8 @@ void SensorsComponentController::_startListening()
     emit showOrientationCalAreaChanged();
     // One connection however often a calibration is started.
     disconnect(_textConnection);
-    _textConnection = connect(_vehicle, &Vehicle::textMessageReceived, this,
-        &SensorsComponentController::_handleUASTextMessage);
+    _textConnection
+        = connect(_vehicle, &Vehicle::textMessageReceived, this, &SensorsComponentController::_handleUASTextMessage);
     // Enabled when the firmware reports that the calibration started.
     _setItemEnabled(_cancelButton, false);
 }
@@ -177,6 +203,10 @@ void SensorsComponentController::_handleUASTextMessage(int uasId, int, int, QStr
 {
     if (!_vehicle || uasId != _vehicle->id()) {
         return;
+    }
+    // The firmware has taken up the request.
+    if (text.startsWith(calPrefix)) {
+        _startTimer.stop();
     }
     const int marker = text.indexOf(progressMarker);
     if (marker >= 0) {
@@ -313,6 +343,7 @@ void SensorsComponentController::_handleSideDone(const QString& rest)
 
 void SensorsComponentController::_stopCalibration(StopResult result)
 {
+    _startTimer.stop();
     disconnect(_textConnection);
     _setButtonsEnabled(true);
     _setItemEnabled(_cancelButton, false);
@@ -400,9 +431,8 @@ void SensorsComponentController::_setHelpText(const QString& text)
 
 void SensorsComponentController::_setButtonsEnabled(bool enabled)
 {
-    for (QQuickItem* button :
-        { _compassButton.data(), _gyroButton.data(), _accelButton.data(), _airspeedButton.data(), _levelButton.data(),
-            _setOrientationsButton.data() }) {
+    for (QQuickItem* button : { _compassButton.data(), _gyroButton.data(), _accelButton.data(), _airspeedButton.data(),
+             _levelButton.data(), _setOrientationsButton.data() }) {
         _setItemEnabled(button, enabled);
     }
 }

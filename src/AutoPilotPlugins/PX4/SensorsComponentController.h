@@ -18,6 +18,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
 
 #include <array>
@@ -35,36 +36,61 @@ class SensorsComponentController : public FactPanelController
     Q_PROPERTY(QQuickItem* levelButton READ levelButton WRITE setLevelButton)
     Q_PROPERTY(QQuickItem* cancelButton READ cancelButton WRITE setCancelButton)
     Q_PROPERTY(QQuickItem* setOrientationsButton READ setOrientationsButton WRITE setSetOrientationsButton)
-    Q_PROPERTY(QQuickItem* orientationCalAreaHelpText READ orientationCalAreaHelpText WRITE setOrientationCalAreaHelpText)
+    Q_PROPERTY(
+        QQuickItem* orientationCalAreaHelpText READ orientationCalAreaHelpText WRITE setOrientationCalAreaHelpText)
 
     Q_PROPERTY(bool showOrientationCalArea READ showOrientationCalArea WRITE setShowOrientationCalArea NOTIFY
             showOrientationCalAreaChanged)
     Q_PROPERTY(bool waitingForCancel READ waitingForCancel WRITE setWaitingForCancel NOTIFY waitingForCancelChanged)
 
-    Q_PROPERTY(bool orientationCalDownSideDone READ orientationCalDownSideDone WRITE setOrientationCalDownSideDone NOTIFY orientationCalSidesDoneChanged)
-    Q_PROPERTY(bool orientationCalUpsideDownSideDone READ orientationCalUpsideDownSideDone WRITE setOrientationCalUpsideDownSideDone NOTIFY orientationCalSidesDoneChanged)
-    Q_PROPERTY(bool orientationCalLeftSideDone READ orientationCalLeftSideDone WRITE setOrientationCalLeftSideDone NOTIFY orientationCalSidesDoneChanged)
-    Q_PROPERTY(bool orientationCalRightSideDone READ orientationCalRightSideDone WRITE setOrientationCalRightSideDone NOTIFY orientationCalSidesDoneChanged)
-    Q_PROPERTY(bool orientationCalNoseDownSideDone READ orientationCalNoseDownSideDone WRITE setOrientationCalNoseDownSideDone NOTIFY orientationCalSidesDoneChanged)
-    Q_PROPERTY(bool orientationCalTailDownSideDone READ orientationCalTailDownSideDone WRITE setOrientationCalTailDownSideDone NOTIFY orientationCalSidesDoneChanged)
-    Q_PROPERTY(bool orientationCalDownSideVisible READ orientationCalDownSideVisible WRITE setOrientationCalDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
-    Q_PROPERTY(bool orientationCalUpsideDownSideVisible READ orientationCalUpsideDownSideVisible WRITE setOrientationCalUpsideDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
-    Q_PROPERTY(bool orientationCalLeftSideVisible READ orientationCalLeftSideVisible WRITE setOrientationCalLeftSideVisible NOTIFY orientationCalSidesVisibleChanged)
-    Q_PROPERTY(bool orientationCalRightSideVisible READ orientationCalRightSideVisible WRITE setOrientationCalRightSideVisible NOTIFY orientationCalSidesVisibleChanged)
-    Q_PROPERTY(bool orientationCalNoseDownSideVisible READ orientationCalNoseDownSideVisible WRITE setOrientationCalNoseDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
-    Q_PROPERTY(bool orientationCalTailDownSideVisible READ orientationCalTailDownSideVisible WRITE setOrientationCalTailDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
-    Q_PROPERTY(bool orientationCalDownSideInProgress READ orientationCalDownSideInProgress WRITE setOrientationCalDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
-    Q_PROPERTY(bool orientationCalUpsideDownSideInProgress READ orientationCalUpsideDownSideInProgress WRITE setOrientationCalUpsideDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
-    Q_PROPERTY(bool orientationCalLeftSideInProgress READ orientationCalLeftSideInProgress WRITE setOrientationCalLeftSideInProgress NOTIFY orientationCalSidesInProgressChanged)
-    Q_PROPERTY(bool orientationCalRightSideInProgress READ orientationCalRightSideInProgress WRITE setOrientationCalRightSideInProgress NOTIFY orientationCalSidesInProgressChanged)
-    Q_PROPERTY(bool orientationCalNoseDownSideInProgress READ orientationCalNoseDownSideInProgress WRITE setOrientationCalNoseDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
-    Q_PROPERTY(bool orientationCalTailDownSideInProgress READ orientationCalTailDownSideInProgress WRITE setOrientationCalTailDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
-    Q_PROPERTY(bool orientationCalDownSideRotate READ orientationCalDownSideRotate WRITE setOrientationCalDownSideRotate NOTIFY orientationCalSidesRotateChanged)
-    Q_PROPERTY(bool orientationCalUpsideDownSideRotate READ orientationCalUpsideDownSideRotate WRITE setOrientationCalUpsideDownSideRotate NOTIFY orientationCalSidesRotateChanged)
-    Q_PROPERTY(bool orientationCalLeftSideRotate READ orientationCalLeftSideRotate WRITE setOrientationCalLeftSideRotate NOTIFY orientationCalSidesRotateChanged)
-    Q_PROPERTY(bool orientationCalRightSideRotate READ orientationCalRightSideRotate WRITE setOrientationCalRightSideRotate NOTIFY orientationCalSidesRotateChanged)
-    Q_PROPERTY(bool orientationCalNoseDownSideRotate READ orientationCalNoseDownSideRotate WRITE setOrientationCalNoseDownSideRotate NOTIFY orientationCalSidesRotateChanged)
-    Q_PROPERTY(bool orientationCalTailDownSideRotate READ orientationCalTailDownSideRotate WRITE setOrientationCalTailDownSideRotate NOTIFY orientationCalSidesRotateChanged)
+    Q_PROPERTY(bool orientationCalDownSideDone READ orientationCalDownSideDone WRITE setOrientationCalDownSideDone
+            NOTIFY orientationCalSidesDoneChanged)
+    Q_PROPERTY(bool orientationCalUpsideDownSideDone READ orientationCalUpsideDownSideDone WRITE
+            setOrientationCalUpsideDownSideDone NOTIFY orientationCalSidesDoneChanged)
+    Q_PROPERTY(bool orientationCalLeftSideDone READ orientationCalLeftSideDone WRITE setOrientationCalLeftSideDone
+            NOTIFY orientationCalSidesDoneChanged)
+    Q_PROPERTY(bool orientationCalRightSideDone READ orientationCalRightSideDone WRITE setOrientationCalRightSideDone
+            NOTIFY orientationCalSidesDoneChanged)
+    Q_PROPERTY(bool orientationCalNoseDownSideDone READ orientationCalNoseDownSideDone WRITE
+            setOrientationCalNoseDownSideDone NOTIFY orientationCalSidesDoneChanged)
+    Q_PROPERTY(bool orientationCalTailDownSideDone READ orientationCalTailDownSideDone WRITE
+            setOrientationCalTailDownSideDone NOTIFY orientationCalSidesDoneChanged)
+    Q_PROPERTY(bool orientationCalDownSideVisible READ orientationCalDownSideVisible WRITE
+            setOrientationCalDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
+    Q_PROPERTY(bool orientationCalUpsideDownSideVisible READ orientationCalUpsideDownSideVisible WRITE
+            setOrientationCalUpsideDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
+    Q_PROPERTY(bool orientationCalLeftSideVisible READ orientationCalLeftSideVisible WRITE
+            setOrientationCalLeftSideVisible NOTIFY orientationCalSidesVisibleChanged)
+    Q_PROPERTY(bool orientationCalRightSideVisible READ orientationCalRightSideVisible WRITE
+            setOrientationCalRightSideVisible NOTIFY orientationCalSidesVisibleChanged)
+    Q_PROPERTY(bool orientationCalNoseDownSideVisible READ orientationCalNoseDownSideVisible WRITE
+            setOrientationCalNoseDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
+    Q_PROPERTY(bool orientationCalTailDownSideVisible READ orientationCalTailDownSideVisible WRITE
+            setOrientationCalTailDownSideVisible NOTIFY orientationCalSidesVisibleChanged)
+    Q_PROPERTY(bool orientationCalDownSideInProgress READ orientationCalDownSideInProgress WRITE
+            setOrientationCalDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
+    Q_PROPERTY(bool orientationCalUpsideDownSideInProgress READ orientationCalUpsideDownSideInProgress WRITE
+            setOrientationCalUpsideDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
+    Q_PROPERTY(bool orientationCalLeftSideInProgress READ orientationCalLeftSideInProgress WRITE
+            setOrientationCalLeftSideInProgress NOTIFY orientationCalSidesInProgressChanged)
+    Q_PROPERTY(bool orientationCalRightSideInProgress READ orientationCalRightSideInProgress WRITE
+            setOrientationCalRightSideInProgress NOTIFY orientationCalSidesInProgressChanged)
+    Q_PROPERTY(bool orientationCalNoseDownSideInProgress READ orientationCalNoseDownSideInProgress WRITE
+            setOrientationCalNoseDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
+    Q_PROPERTY(bool orientationCalTailDownSideInProgress READ orientationCalTailDownSideInProgress WRITE
+            setOrientationCalTailDownSideInProgress NOTIFY orientationCalSidesInProgressChanged)
+    Q_PROPERTY(bool orientationCalDownSideRotate READ orientationCalDownSideRotate WRITE setOrientationCalDownSideRotate
+            NOTIFY orientationCalSidesRotateChanged)
+    Q_PROPERTY(bool orientationCalUpsideDownSideRotate READ orientationCalUpsideDownSideRotate WRITE
+            setOrientationCalUpsideDownSideRotate NOTIFY orientationCalSidesRotateChanged)
+    Q_PROPERTY(bool orientationCalLeftSideRotate READ orientationCalLeftSideRotate WRITE setOrientationCalLeftSideRotate
+            NOTIFY orientationCalSidesRotateChanged)
+    Q_PROPERTY(bool orientationCalRightSideRotate READ orientationCalRightSideRotate WRITE
+            setOrientationCalRightSideRotate NOTIFY orientationCalSidesRotateChanged)
+    Q_PROPERTY(bool orientationCalNoseDownSideRotate READ orientationCalNoseDownSideRotate WRITE
+            setOrientationCalNoseDownSideRotate NOTIFY orientationCalSidesRotateChanged)
+    Q_PROPERTY(bool orientationCalTailDownSideRotate READ orientationCalTailDownSideRotate WRITE
+            setOrientationCalTailDownSideRotate NOTIFY orientationCalSidesRotateChanged)
 
 public:
     // The calibration protocol the firmware must announce in its start text.
@@ -76,6 +102,11 @@ public:
     enum Flag { FlagDone, FlagVisible, FlagInProgress, FlagRotate, FlagCount };
 
     explicit SensorsComponentController(QObject* parent = nullptr);
+
+    // How long a requested calibration may go without a word from the firmware before the operator is
+    // told that the vehicle did not start it; tests shorten it.
+    static int startWaitMsecs();
+    static void setStartWaitMsecs(int msecs);
 
     // "Korvane.Controllers" 1.0 SensorsComponentController (the PX4 firmware plugin registers it).
     static void registerQmlType();
@@ -198,6 +229,7 @@ private:
     void _handleSideDetected(const QString& rest);
     void _handleSideDone(const QString& rest);
     void _stopCalibration(StopResult result);
+    void _startTimedOut();
     void _refreshParams();
     void _appendLog(const QString& text);
     void _setProgress(double value);
@@ -223,4 +255,6 @@ private:
     bool _waitingForCancel = false;
     bool _unknownFirmwareVersion = false;
     QMetaObject::Connection _textConnection;
+    // Runs from the request until the firmware's first calibration text.
+    QTimer _startTimer;
 };

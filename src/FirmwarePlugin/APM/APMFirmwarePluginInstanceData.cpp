@@ -23,4 +23,6 @@ void APMFirmwarePluginInstanceData::restartTelemetryClocks()
 {
     batteryStatusSeen.start();
     homePositionSeen.start();
+    batteryStatusHeard = false;
+    homePositionHeard = false;
 }

@@ -26,7 +26,7 @@ public:
 
     CommandSupportedResult commandSupport(int command) const override;
 
-    // Restarts both telemetry clocks.
+    // Restarts both telemetry clocks and forgets what was heard.
     void restartTelemetryClocks();
 
     // Set once the streams have been asked for by the ArduPilot base: only then are the telemetry
@@ -35,6 +35,14 @@ public:
     // Monotonic: a change of the wall clock neither silences nor floods the re-requests.
     QElapsedTimer batteryStatusSeen;
     QElapsedTimer homePositionSeen;
+    // Whether each arrived since the streams were last asked for: only streams that flowed and then
+    // stopped reset the re-request count.
+    bool batteryStatusHeard = false;
+    bool homePositionHeard = false;
+    // Re-requests since the streams last flowed; a vehicle that never sends one of the two (no
+    // battery monitor, no home yet) is asked a few times and then left alone.
+    int streamReRequests = 0;
+    static constexpr int maxStreamReRequests = 3;
 
     // Move once, from (false, false) to one of them, never back.
     bool repositionSupported = false;

@@ -191,8 +191,13 @@ bool APMFirmwarePlugin::filterIncomingMessage(Vehicle* vehicle, mavlink_message_
     case MAVLINK_MSG_ID_BATTERY_STATUS:
     case MAVLINK_MSG_ID_HOME_POSITION:
         if (data) {
-            (message->msgid == MAVLINK_MSG_ID_BATTERY_STATUS ? data->batteryStatusSeen : data->homePositionSeen)
-                .start();
+            if (message->msgid == MAVLINK_MSG_ID_BATTERY_STATUS) {
+                data->batteryStatusSeen.start();
+                data->batteryStatusHeard = true;
+            } else {
+                data->homePositionSeen.start();
+                data->homePositionHeard = true;
+            }
             break;
         }
         [[fallthrough]];
@@ -222,7 +227,13 @@ bool APMFirmwarePlugin::filterIncomingMessage(Vehicle* vehicle, mavlink_message_
     if (data && data->telemetryWatched) {
         const qint64 silence = telemetrySilenceMsecs();
         if (data->batteryStatusSeen.elapsed() > silence || data->homePositionSeen.elapsed() > silence) {
-            initTelemetryStreams(vehicle);
+            if (data->batteryStatusHeard && data->homePositionHeard) {
+                data->streamReRequests = 0;
+            }
+            if (data->streamReRequests < APMFirmwarePluginInstanceData::maxStreamReRequests) {
+                data->streamReRequests++;
+                initTelemetryStreams(vehicle);
+            }
         }
     }
     return true;

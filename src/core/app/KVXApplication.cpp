@@ -76,6 +76,7 @@ public:
     void registerCompressedSignal(const QMetaMethod& signal) override { _app._compressedSignals.add(signal); }
     QQuickWindow* rootQuickWindow() override { return _app._rootQuickWindow(); }
     void showVehicleConfig() override { _app.showVehicleConfig(); }
+    void showAppNotice(const QString& message) override { _app._showAppNotice(message); }
 
 private:
     KVXApplication& _app;
@@ -363,6 +364,24 @@ void KVXApplication::_showAppMessage(const QString& message, const QString& titl
     }
 }
 
+void KVXApplication::_showAppNotice(const QString& message)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { _showAppNotice(message); }, Qt::QueuedConnection);
+        return;
+    }
+    if (QObject* root = rootQmlObject()) {
+        QMetaObject::invokeMethod(root, "showAppNotice", Q_ARG(QVariant, QVariant(message)));
+    } else if (_testMode) {
+        qCDebug(KVXApplicationLog) << "test mode drops the notice:" << message;
+    } else {
+        // Held with the messages; an empty title marks a notice.
+        _delayedAppMessages.append({ QString(), message });
+        QTimer::singleShot(delayedMessageRetryMsecs, this, &KVXApplication::_showDelayedAppMessages);
+    }
+}
+
 void KVXApplication::_showDelayedAppMessages()
 {
     if (!rootQmlObject()) {
@@ -371,7 +390,11 @@ void KVXApplication::_showDelayedAppMessages()
     }
     const QList<QPair<QString, QString>> messages = std::exchange(_delayedAppMessages, {});
     for (const auto& [title, message] : messages) {
-        _showAppMessage(message, title);
+        if (title.isEmpty()) {
+            _showAppNotice(message);
+        } else {
+            _showAppMessage(message, title);
+        }
     }
 }
 
@@ -446,10 +469,11 @@ void KVXApplication::_missingParamsDisplay()
         entries.append(QString::number(componentId) + QLatin1Char(':') + parameterName);
     }
     _missingParams.clear();
-    _showAppMessage(tr("Parameters are missing from firmware. You may be running a version of firmware which is not "
-                       "fully supported or your firmware has a bug in it. Missing params: %1")
-                        .arg(entries.join(QStringLiteral(", "))),
-        QString());
+    // A notice: it follows the pages the operator opens (or the setup request that opened them), which
+    // may already have a dialog of their own up.
+    _showAppNotice(tr("Parameters are missing from firmware. You may be running a version of firmware which is not "
+                      "fully supported or your firmware has a bug in it. Missing params: %1")
+                       .arg(entries.join(QStringLiteral(", "))));
 }
 
 bool KVXApplication::compressEvent(QEvent* event, QObject* receiver, QPostEventList* postedEvents)

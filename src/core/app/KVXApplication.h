@@ -151,6 +151,7 @@ private:
     void _deleteReplacedEvents();
 
     void _showAppMessage(const QString& message, const QString& title);
+    void _showAppNotice(const QString& message);
     void _showRebootAppMessage(const QString& message, const QString& title);
     void _showCriticalVehicleMessage(const QString& message);
     void _noteMissingParameter(int componentId, const QString& parameterName);

@@ -11,6 +11,13 @@
 
 KVX_LOGGING_CATEGORY(FactPanelControllerLog, "kvx.factsystem.factcontrols.factpanelcontroller")
 
+namespace {
+
+// Dynamic property of the vehicle: the "component:name" entries already reported for it.
+constexpr const char* reportedMissingProperty = "_kvxReportedMissingParameters";
+
+} // namespace
+
 FactPanelController::FactPanelController(QObject* parent)
     : QObject(parent)
 {
@@ -94,6 +101,16 @@ void FactPanelController::_reportMissingParameter(int componentId, const QString
     if (componentId == -1) {
         componentId = _vehicle->defaultComponentId();
     }
+    // Once per vehicle: every page the operator opens makes a controller of its own, and the same
+    // missing parameter would otherwise come back as a new message on each visit. The list lives on
+    // the vehicle, so it goes with it and a second vehicle is told afresh.
+    const QString entry = QStringLiteral("%1:%2").arg(componentId).arg(name);
+    QStringList reported = _vehicle->property(reportedMissingProperty).toStringList();
+    if (reported.contains(entry)) {
+        return;
+    }
+    reported.append(entry);
+    _vehicle->setProperty(reportedMissingProperty, reported);
     KVXAppServices::noteMissingParameter(componentId, name);
     qCWarning(FactPanelControllerLog).noquote()
         << "Missing parameter:" << QStringLiteral("%1:%2").arg(componentId).arg(name);

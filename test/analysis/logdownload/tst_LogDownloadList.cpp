@@ -223,9 +223,11 @@ void tst_LogDownloadList::noLogsEndsTheListAtOnce()
 
     controller->refresh();
     QVERIFY(controller->requestingList());
+    QVERIFY(controller->listStatus().isEmpty());
     QTRY_VERIFY(!controller->requestingList());
     QCOMPARE(controller->model()->count(), 0);
     QCOMPARE(listRequests(testVehicle).count(), 1);
+    QCOMPARE(controller->listStatus(), QStringLiteral("The vehicle has no logs."));
 }
 
 void tst_LogDownloadList::silentVehicleGivesAnEmptyList()
@@ -241,6 +243,13 @@ void tst_LogDownloadList::silentVehicleGivesAnEmptyList()
     QCOMPARE(controller->model()->count(), 0);
     QCOMPARE(listRequests(testVehicle).count(), 1);
     QVERIFY(vehicle->vehicleLinkManager()->communicationLostEnabled());
+    // An empty list that is no answer says so.
+    QCOMPARE(controller->listStatus(), QStringLiteral("The vehicle did not answer the request for its log list."));
+    // A new request forgets the old outcome until its own ends.
+    controller->refresh();
+    QVERIFY(controller->listStatus().isEmpty());
+    controller->cancel();
+    QVERIFY(controller->listStatus().isEmpty());
 }
 
 void tst_LogDownloadList::missingEntriesAreRequestedInRuns_data()

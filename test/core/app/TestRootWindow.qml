@@ -11,6 +11,7 @@ Window {
     property bool _forceClose: false
     property string shownMessages: ""
     property string criticalMessages: ""
+    property string shownNotices: ""
     property int vehicleConfigCalls: 0
     property int closingCalls: 0
     // Close checks that pass once: the window then sets _forceClose and asks to quit again.
@@ -30,6 +31,10 @@ Window {
                 Qt.callLater(Qt.quit)
             }
         }
+    }
+
+    function showAppNotice(message) {
+        shownNotices += message + "\n"
     }
 
     function showCriticalVehicleMessage(message) {

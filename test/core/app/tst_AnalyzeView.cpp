@@ -282,10 +282,22 @@ void tst_AnalyzeView::logDownloadButtonsFollowTheController()
     for (const char* name : { "refreshButton", "downloadButton", "eraseAllButton" }) {
         QVERIFY2(!_item(QLatin1String(name))->isEnabled(), name);
     }
+    QTRY_COMPARE(_item(QStringLiteral("logListStatus"))->property("text").toString(),
+        QStringLiteral("Asking the vehicle for its logs..."));
+    QVERIFY(_item(QStringLiteral("logListStatus"))->isVisible());
     _click(QStringLiteral("cancelButton"));
     QTRY_VERIFY(!LogDownloadController::instance()->requestingList());
     QVERIFY(!_item(QStringLiteral("cancelButton"))->isEnabled());
     QVERIFY(_item(QStringLiteral("refreshButton"))->isEnabled());
+
+    // Left to run its course, a request the vehicle never answers ends with a word on why the list is empty.
+    _click(QStringLiteral("refreshButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!LogDownloadController::instance()->requestingList(), 30000);
+    QCOMPARE(LogDownloadController::instance()->model()->count(), 0);
+    QCOMPARE(_item(QStringLiteral("logListStatus"))->property("text").toString(),
+        QStringLiteral("The vehicle did not answer the request for its log list."));
+    QVERIFY(_item(QStringLiteral("logListStatus"))->isVisible());
+    _shoot(QStringLiteral("logdownload-silent"));
 }
 
 void tst_AnalyzeView::consoleShowsTheShell()

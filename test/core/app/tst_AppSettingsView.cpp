@@ -181,6 +181,13 @@ void tst_AppSettingsView::firstRunPromptsInOrder()
     // Once, after the last prompt.
     QTRY_COMPARE(noticeDialogs(), 1);
     QCOMPARE(_window->property("_heldMessageCount").toInt(), 0);
+    // A notice beside the work: it neither blocks nor dims the window.
+    QObject* const notice = _window->contentItem()->findChild<QObject*>(QStringLiteral("appNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->property("opened").toBool());
+    QVERIFY(!notice->property("modal").toBool());
+    QVERIFY(!notice->property("dim").toBool());
+    QMetaObject::invokeMethod(notice, "close");
 }
 
 void tst_AppSettingsView::flyViewShownFirst()

@@ -41,6 +41,7 @@ private slots:
 private:
     void boot();
     QString shown() const { return _root ? _root->property("shownMessages").toString() : QString(); }
+    QString notices() const { return _root ? _root->property("shownNotices").toString() : QString(); }
 
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<TestArguments> _args;
@@ -214,14 +215,16 @@ void tst_KVXApplicationMessages::missingParametersGathered()
         "Parameters are missing from firmware. You may be running a version of firmware which is not fully supported "
         "or your firmware has a bug in it. Missing params: ");
 
+    // A notice beside the work, not a dialog over it.
     KVXApplication::noteMissingParameter(1, QStringLiteral("A"));
     KVXAppServices::noteMissingParameter(1, QStringLiteral("A"));
-    QTRY_COMPARE(shown(), _appName + "|" + intro + "1:A\n");
+    QTRY_COMPARE(notices(), intro + "1:A\n");
 
     KVXApplication::noteMissingParameter(1, QStringLiteral("A"));
     KVXApplication::noteMissingParameter(100, QStringLiteral("B"));
     KVXApplication::noteMissingParameter(1, QStringLiteral("A"));
-    QTRY_COMPARE(shown(), _appName + "|" + intro + "1:A\n" + _appName + "|" + intro + "1:A, 100:B\n");
+    QTRY_COMPARE(notices(), intro + "1:A\n" + intro + "1:A, 100:B\n");
+    QCOMPARE(shown(), QString());
 }
 
 void tst_KVXApplicationMessages::rootWindowLookup()

@@ -15,6 +15,7 @@
 #include "SimpleMissionItem.h"
 #include "TransectStyleComplexItem.h"
 #include "VehicleTerrainAltitude.h"
+#include "Viewer3DSettings.h"
 #include "VisualMissionItem.h"
 
 #include <QtCore/QTemporaryFile>
@@ -67,6 +68,7 @@ private slots:
     void presetDialog();
     void toolBarStatistics();
     void badPlanFileLeavesPlan();
+    void planViewClosesThe3DView();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -123,7 +125,8 @@ QVariant tst_PlanView::call(const char* function, const QVariant& argument)
 {
     QVariant result;
     if (argument.isValid()) {
-        QMetaObject::invokeMethod(planView(_app.window), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, argument));
+        QMetaObject::invokeMethod(
+            planView(_app.window), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, argument));
     } else {
         QMetaObject::invokeMethod(planView(_app.window), function, Q_RETURN_ARG(QVariant, result));
     }
@@ -230,7 +233,8 @@ void tst_PlanView::loadsWithEveryItem()
     QCOMPARE(list->property("count").toInt(), items);
     // Each item's editor once, the current one in its frame.
     for (int i = 0; i < items; i++) {
-        mission()->setCurrentPlanViewSeqNum(mission()->visualItems()->objectAt<VisualMissionItem*>(i)->sequenceNumber(), true);
+        mission()->setCurrentPlanViewSeqNum(
+            mission()->visualItems()->objectAt<VisualMissionItem*>(i)->sequenceNumber(), true);
         QTRY_VERIFY(FlyViewTest::findIf(_app.window, [](QObject* object) {
             return object->objectName() == QLatin1String("itemEditorLoader") && object->property("status").toInt() == 1;
         }));
@@ -392,7 +396,8 @@ void tst_PlanView::toolBarStatistics()
     QCOMPARE(text("statAltDiff"), QStringLiteral("-.-"));
     QCOMPARE(text("statGradient"), QStringLiteral("-.-"));
     // A VTOL takes off straight up: gradient 0 whatever its leg.
-    auto* const takeoff = qobject_cast<SimpleMissionItem*>(mission()->insertTakeoffItem(origin.atDistanceAndAzimuth(50, 0), 1, true));
+    auto* const takeoff
+        = qobject_cast<SimpleMissionItem*>(mission()->insertTakeoffItem(origin.atDistanceAndAzimuth(50, 0), 1, true));
     QVERIFY(takeoff);
     QCOMPARE(takeoff->command(), 84);
     QTRY_COMPARE(text("statGradient"), QStringLiteral("0 deg"));
@@ -427,6 +432,27 @@ void tst_PlanView::badPlanFileLeavesPlan()
     QCOMPARE(mission()->visualItems()->count(), count);
     QVERIFY(!master()->dirty());
     QCOMPARE(master()->currentPlanFile(), QString());
+}
+
+// The 3D view is never left open behind the plan view.
+void tst_PlanView::planViewClosesThe3DView()
+{
+    Fact* const enabled = SettingsManager::instance()->viewer3DSettings()->enabled();
+    const QVariant before = enabled->rawValue();
+    enabled->setRawValue(true);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    QObject* const viewer = find(QStringLiteral("viewer3D"));
+    QVERIFY(viewer);
+    QVERIFY(QMetaObject::invokeMethod(viewer, "open"));
+    QVERIFY(viewer->property("isOpen").toBool());
+    QVERIFY(showPlanView(_app.window));
+    QVERIFY(!viewer->property("isOpen").toBool());
+    // Back on the Fly view the 2D map shows.
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    QVERIFY(!viewer->property("isOpen").toBool());
+    QVERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"))->isEnabled());
+    enabled->setRawValue(before);
+    QVERIFY(showPlanView(_app.window));
 }
 
 QTEST_APPLESS_MAIN(tst_PlanView)

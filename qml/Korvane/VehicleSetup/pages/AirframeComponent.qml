@@ -55,13 +55,9 @@ Item {
                     text: qsTr("If you want to reset your airframe configuration and select a standard configuration, click 'Reset' below.")
                 }
                 KVXButton {
+                    objectName: "airframeReset"
                     text: qsTr("Reset")
-                    onClicked: {
-                        var autostart = controller.getParameterFact(-1, "SYS_AUTOSTART")
-                        if (autostart) {
-                            autostart.rawValue = 0
-                        }
-                    }
+                    onClicked: _resetDialog.open()
                 }
             }
 
@@ -102,6 +98,21 @@ Item {
                         onAirframeChosen: (id) => controller.autostartId = id
                     }
                 }
+            }
+        }
+    }
+
+    // Setting SYS_AUTOSTART to 0 drops the custom configuration: asked first.
+    SetupConfirmDialog {
+        id: _resetDialog
+        objectName: "airframeResetDialog"
+        title: qsTr("Reset airframe")
+        text: qsTr("The vehicle's custom airframe configuration will be cleared (SYS_AUTOSTART is set to 0), "
+                   + "so that a standard airframe can be selected. Continue?")
+        onAccepted: {
+            var autostart = controller.getParameterFact(-1, "SYS_AUTOSTART")
+            if (autostart) {
+                autostart.rawValue = 0
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 
 // PID tuning of a PX4 multirotor: the rate and attitude controllers of each axis.
 ParameterForm {
+    showAutotune: true
     sections: [
         { title: qsTr("Roll"), parameters: [ [qsTr("Rate P"), "MC_ROLLRATE_P"], [qsTr("Rate I"), "MC_ROLLRATE_I"],
             [qsTr("Rate D"), "MC_ROLLRATE_D"], [qsTr("Attitude P"), "MC_ROLL_P"] ] },

@@ -2,6 +2,7 @@ import QtQuick
 
 // PID tuning of a PX4 fixed-wing vehicle: the rate and attitude controllers and the energy control.
 ParameterForm {
+    showAutotune: true
     sections: [
         { title: qsTr("Roll"), parameters: [ [qsTr("Rate P"), "FW_RR_P"], [qsTr("Rate I"), "FW_RR_I"],
             [qsTr("Rate feed forward"), "FW_RR_FF"], [qsTr("Time constant"), "FW_R_TC"] ] },

@@ -2,6 +2,7 @@ import QtQuick
 
 // PID tuning of a PX4 VTOL: the multirotor controllers for hover and the fixed-wing ones for cruise.
 ParameterForm {
+    showAutotune: true
     sections: [
         { title: qsTr("Hover Roll"), parameters: [ [qsTr("Rate P"), "MC_ROLLRATE_P"], [qsTr("Rate I"), "MC_ROLLRATE_I"],
             [qsTr("Rate D"), "MC_ROLLRATE_D"], [qsTr("Attitude P"), "MC_ROLL_P"] ] },

@@ -16,6 +16,8 @@ Flickable {
     property var vehicleComponent
     // [ { title: "...", parameters: [ [label, name], ... ] }, ... ]
     property var sections: []
+    // The PID tuning pages offer the autopilot's own tuning above their gains.
+    property bool showAutotune: false
 
     contentHeight: _column.implicitHeight
     clip: true
@@ -30,10 +32,36 @@ Flickable {
         return _controller.parameterExists(-1, name) ? _controller.getParameterFact(-1, name) : null
     }
 
+    readonly property var _names: {
+        var names = []
+        for (var i = 0; i < sections.length; i++) {
+            for (var j = 0; j < sections[i].parameters.length; j++) {
+                names.push(sections[i].parameters[j][1])
+            }
+        }
+        return names
+    }
+    readonly property var _absent: _names.filter(name => !_controller.parameterExists(-1, name))
+
     ColumnLayout {
         id: _column
         width: Math.min(root.width, ScreenTools.defaultFontPixelWidth * 110)
         spacing: ScreenTools.defaultFontPixelHeight
+
+        AutotuneControl {
+            Layout.fillWidth: true
+            visible: root.showAutotune
+        }
+
+        // Without the page's parameters the page says which are missing instead of staying blank.
+        KVXLabel {
+            objectName: "missingParameters"
+            Layout.fillWidth: true
+            visible: root._absent.length > 0 && root._absent.length === root._names.length
+            wrapMode: Text.WordWrap
+            text: qsTr("This vehicle has none of the parameters this page sets (%1), so there is nothing to set up here. "
+                       + "Its firmware may not support this feature or may name it differently.").arg(root._absent.join(", "))
+        }
 
         Repeater {
             model: root.sections

@@ -55,18 +55,21 @@ Flickable {
             model: Math.max(1, _batteryCount.indexedBatteryCount)
 
             ColumnLayout {
+                id: _batterySection
                 required property int index
                 Layout.fillWidth: true
                 spacing: ScreenTools.defaultFontPixelHeight / 3
 
+                // By the section's id: a plain object has no parent item, and "parent.index" here gave
+                // battery 0, whose parameters no vehicle has, so the section stayed empty.
                 BatteryParams {
                     id: _battery
                     vehicle: controller.vehicle
-                    batteryIndex: parent.index + 1
+                    batteryIndex: _batterySection.index + 1
                 }
 
                 KVXLabel {
-                    text: _batteryCount.indexedBatteryCount > 1 ? qsTr("Battery %1").arg(parent.index + 1) : qsTr("Battery")
+                    text: _batteryCount.indexedBatteryCount > 1 ? qsTr("Battery %1").arg(_batterySection.index + 1) : qsTr("Battery")
                     font.bold: true
                 }
 
@@ -84,6 +87,7 @@ Flickable {
                     }
                     KVXLabel { text: qsTr("Number of Cells (in Series)"); visible: _battery.battNumCells !== null }
                     FactTextField {
+                        objectName: "batteryCells"
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 24
                         visible: _battery.battNumCells !== null
                         fact: _battery.battNumCells

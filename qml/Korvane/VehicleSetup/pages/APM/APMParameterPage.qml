@@ -22,6 +22,9 @@ Item {
         id: _controller
     }
 
+    readonly property var _present: parameterNames.filter(name => _controller.parameterExists(-1, name))
+    readonly property var _absent: parameterNames.filter(name => !_controller.parameterExists(-1, name))
+
     Flickable {
         anchors.fill: parent
         contentHeight: _column.implicitHeight
@@ -42,6 +45,20 @@ Item {
                 text: root.note
             }
 
+            // A page whose parameters the vehicle lacks says so, and which, instead of staying blank.
+            KVXLabel {
+                objectName: "missingParameters"
+                Layout.fillWidth: true
+                visible: root._absent.length > 0
+                wrapMode: Text.WordWrap
+                font.pointSize: root._present.length === 0 ? ScreenTools.defaultFontPointSize : ScreenTools.smallFontPointSize
+                opacity: root._present.length === 0 ? 1 : 0.7
+                text: root._present.length === 0
+                      ? qsTr("This vehicle has none of the parameters this page sets (%1), so there is nothing to set up here. "
+                             + "Its firmware may not support this feature or may name it differently.").arg(root._absent.join(", "))
+                      : qsTr("Not on this vehicle: %1").arg(root._absent.join(", "))
+            }
+
             GridLayout {
                 objectName: "parameterGrid"
                 columns: 2
@@ -49,7 +66,7 @@ Item {
                 rowSpacing: ScreenTools.defaultFontPixelHeight / 3
 
                 Repeater {
-                    model: root.parameterNames.filter(name => _controller.parameterExists(-1, name))
+                    model: root._present
 
                     delegate: Item {
                         id: _row
