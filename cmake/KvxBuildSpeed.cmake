@@ -82,6 +82,12 @@ if(KVX_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # With a precompiled header the compiler cache needs the header's own file in the preprocessed
     # output and must not refuse a file for the header's macros or time stamps.
     target_compile_options(kvx_pch PRIVATE -fpch-preprocess)
+    # Every folder's header differs byte for byte (the compiler's memory dump), so the files that
+    # use it hit the cache from another folder only when the header itself came from the cache.
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+        set_target_properties(kvx_pch PROPERTIES CXX_COMPILER_LAUNCHER
+            "sh;${CMAKE_CURRENT_LIST_DIR}/kvx_pch_launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
 endif()
 
 # kvx_use_precompiled_header(<target>): the shared precompiled header for one C++ target.
