@@ -82,12 +82,38 @@ if(KVX_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # With a precompiled header the compiler cache needs the header's own file in the preprocessed
     # output and must not refuse a file for the header's macros or time stamps.
     target_compile_options(kvx_pch PRIVATE -fpch-preprocess)
+    # Every folder's header differs byte for byte (the compiler's memory dump), so the files that
+    # use it hit the cache from another folder only when the header itself came from the cache.
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+        set_target_properties(kvx_pch PROPERTIES CXX_COMPILER_LAUNCHER
+            "sh;${CMAKE_CURRENT_LIST_DIR}/kvx_pch_launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
 endif()
 
 # kvx_use_precompiled_header(<target>): the shared precompiled header for one C++ target.
+# Files that include GLib's headers (GIO, GStreamer) keep them before every Qt header, since GLib
+# uses the word "signals" that Qt defines as a keyword: they are compiled without the header.
 function(kvx_use_precompiled_header target)
-    if(TARGET kvx_pch)
-        target_precompile_headers(${target} REUSE_FROM kvx_pch)
-        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    if(NOT TARGET kvx_pch)
+        return()
     endif()
+    target_precompile_headers(${target} REUSE_FROM kvx_pch)
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+    get_target_property(_sources ${target} SOURCES)
+    foreach(_source IN LISTS _sources)
+        if(NOT _source MATCHES "\\.(cpp|cc|cxx)$" OR _source MATCHES "^\\$<")
+            continue()
+        endif()
+        if(IS_ABSOLUTE "${_source}")
+            set(_path "${_source}")
+        else()
+            set(_path "${CMAKE_CURRENT_SOURCE_DIR}/${_source}")
+        endif()
+        if(EXISTS "${_path}")
+            file(STRINGS "${_path}" _glib_includes REGEX "^#include <(gio|glib|gst)/")
+            if(_glib_includes)
+                set_source_files_properties("${_source}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endif()
+    endforeach()
 endfunction()

@@ -23,8 +23,10 @@ function(kvx_add_test name)
     kvx_set_warnings(${name})
     kvx_use_precompiled_header(${name})
     add_test(NAME ${name} COMMAND ${name})
+    # The slowest tests take about a minute and a half on two busy cores; 300 s leaves room for a
+    # slower machine, and a hung test still ends well inside CI's budget.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=")
