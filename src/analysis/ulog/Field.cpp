@@ -143,10 +143,17 @@ void Field::_resolve(const FormatMap& formats, int32_t offset, int depth)
     if (format == formats.end()) {
         throw ParsingException("Message format not found: " + _type.name);
     }
-    _type.nestedFormat = format->second;
+    // A format that holds itself (directly or through others) has no size, and the shared
+    // pointers of such a loop would keep each other alive for ever.
+    if (format->second->_definition->resolving) {
+        throw ParsingException("Message format nests itself: " + _type.name);
+    }
     // The element size is the packed size of every field as written: a repeated name still takes
-    // its place, so it is counted from the ordered list rather than the by-name index.
-    _type.size = format->second->_resolveFields(formats, depth + 1);
+    // its place, so it is counted from the ordered list rather than the by-name index. The format
+    // is kept only once it resolved, so a refused one leaves no reference behind.
+    const int32_t size = format->second->_resolveFields(formats, depth + 1);
+    _type.nestedFormat = format->second;
+    _type.size = size;
 }
 
 } // namespace ulog_cpp

@@ -84,6 +84,16 @@ void MessageFormat::resolve(const FormatMap& formats)
 
 int32_t MessageFormat::_resolveFields(const FormatMap& formats, int depth)
 {
+    // Marks the format as being resolved until this call returns or throws.
+    struct Resolving {
+        explicit Resolving(bool& flag)
+            : _flag(flag)
+        {
+            _flag = true;
+        }
+        ~Resolving() { _flag = false; }
+        bool& _flag;
+    } resolving(_definition->resolving);
     int64_t offset = 0;
     for (const auto& field : _definition->fields) {
         if (!field->resolved()) {

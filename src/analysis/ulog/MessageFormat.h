@@ -44,6 +44,7 @@ private:
         std::vector<std::shared_ptr<Field>> fields;
         // Positions in fields sorted by name, the first of a repeated name only.
         std::vector<uint32_t> byName;
+        bool resolving = false; // its fields are being resolved: a nested field of it is a loop
     };
     std::shared_ptr<Definition> _definition;
 };

@@ -46,6 +46,8 @@ private slots:
     void formatDefinition();
     void repeatedFieldNameKeepsLaterOffsets();
     void oversizedArrayIsRefused();
+    void formatThatNestsItselfIsRefused_data();
+    void formatThatNestsItselfIsRefused();
     void messageDecoding_data();
     void messageDecoding();
     void loggedStringLevel_data();
@@ -196,6 +198,31 @@ void tst_ULogFormat::oversizedArrayIsRefused()
     formats["big"] = std::make_shared<MessageFormat>("big:uint8_t[2000000000] a;");
     formats["twice"] = std::make_shared<MessageFormat>("twice:big[2] b;");
     QCOMPARE(parseError([&] { formats["twice"]->resolve(formats); }), QStringLiteral("Field size out of range"));
+}
+
+void tst_ULogFormat::formatThatNestsItselfIsRefused_data()
+{
+    QTest::addColumn<QStringList>("definitions");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("itself") << QStringList { "loop:uint8_t a;loop self;" } << "Message format nests itself: loop";
+    QTest::newRow("through another") << QStringList { "a:uint8_t x;b inner;", "b:a back;" }
+                                     << "Message format nests itself: a";
+}
+
+void tst_ULogFormat::formatThatNestsItselfIsRefused()
+{
+    QFETCH(QStringList, definitions);
+    QFETCH(QString, error);
+    FormatMap formats;
+    for (const QString& definition : definitions) {
+        auto format = std::make_shared<MessageFormat>(definition.toStdString());
+        formats[format->name()] = format;
+    }
+    std::weak_ptr<MessageFormat> first = formats.begin()->second;
+    QCOMPARE(parseError([&] { formats.begin()->second->resolve(formats); }), error);
+    // Refused without a loop of references: the formats go with the map.
+    formats.clear();
+    QVERIFY(first.expired());
 }
 
 void tst_ULogFormat::messageDecoding_data()
