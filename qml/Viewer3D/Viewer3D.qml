@@ -14,6 +14,8 @@ Item {
     id: root
 
     property bool isOpen: false
+    // Distance of the download progress from the bottom edge, so a view can keep its own bar clear.
+    property real overlayBottomMargin: ScreenTools.defaultFontPixelWidth
 
     readonly property var _settings: Korvane.settingsManager.viewer3DSettings
     readonly property bool _viewerEnabled: _settings.enabled.rawValue
@@ -82,7 +84,7 @@ Item {
         objectName: "viewer3DProgressBar"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: ScreenTools.defaultFontPixelWidth
+        anchors.bottomMargin: root.overlayBottomMargin
         width: Math.max(parent.width * 0.2, ScreenTools.defaultFontPixelWidth * 24)
         progressValue: root.view ? root.view.textureDownloadProgress : 100
         progressText: qsTr("Downloading Imageries: ")

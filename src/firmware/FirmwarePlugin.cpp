@@ -363,6 +363,7 @@ const QVariantList& FirmwarePlugin::toolIndicators(Vehicle*)
             "qrc:/toolbar/TelemetryRSSIIndicator.qml",
             "qrc:/toolbar/RCRSSIIndicator.qml",
             "qrc:/toolbar/GimbalIndicator.qml",
+            "qrc:/toolbar/RemoteIDIndicator.qml",
             "qrc:/qml/Korvane/Controls/BatteryIndicator.qml",
             "qrc:/qml/Korvane/Controls/CustomIndicator.qml",
         };

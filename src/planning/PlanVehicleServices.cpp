@@ -2,6 +2,7 @@
 
 #include "GeoFenceManager.h"
 #include "KVXAppServices.h"
+#include "MissionItem.h"
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "RallyPointManager.h"
@@ -24,6 +25,21 @@ template <class Manager> Manager* showingTransferErrors(Manager* manager, const 
     return manager;
 }
 
+// The vehicle's next-waypoint heading and item number follow the mission's current item, recomputed
+// only when that item changes.
+MissionManager* followingCurrentItem(MissionManager* manager, Vehicle& vehicle)
+{
+    QObject::connect(manager, &PlanManager::currentIndexChanged, &vehicle, [manager, &vehicle](int currentIndex) {
+        QList<QGeoCoordinate> coordinates;
+        for (const MissionItem* const item : manager->missionItems()) {
+            coordinates.append(item->coordinate());
+        }
+        vehicle.updateHeadingToNextWP(currentIndex, coordinates);
+        vehicle.updateMissionItemIndex(currentIndex);
+    });
+    return manager;
+}
+
 } // namespace
 
 void registerPlanVehicleServices(MultiVehicleManager& manager)
@@ -31,8 +47,10 @@ void registerPlanVehicleServices(MultiVehicleManager& manager)
     // The offline-editing vehicle gets them too: plans are edited against it, and its managers
     // refuse transfers.
     manager.registerVehicleService<MissionManager>([](Vehicle& vehicle) -> QObject* {
-        return showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
-            QT_TRANSLATE_NOOP("Vehicle", "Mission transfer failed. Error: %1"));
+        return followingCurrentItem(
+            showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
+                QT_TRANSLATE_NOOP("Vehicle", "Mission transfer failed. Error: %1")),
+            vehicle);
     });
     manager.registerVehicleService<GeoFenceManager>([](Vehicle& vehicle) -> QObject* {
         return showingTransferErrors(new GeoFenceManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),

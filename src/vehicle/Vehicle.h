@@ -732,6 +732,9 @@ signals:
     void formattedMessagesChanged();
     void newFormattedMessage(const QString& formattedMessage);
     void textMessageReceived(int sysid, int componentid, int severity, const QString& text, const QString& description);
+    // Every event of the "calibration" group, whatever its severity (-1: none).
+    void calibrationEventReceived(
+        int uasid, int componentid, int severity, std::shared_ptr<events::parser::ParsedEvent> event);
     void flowImageIndexChanged();
 
     void telemetryLRSSIChanged(int value);

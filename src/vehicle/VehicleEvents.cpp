@@ -12,6 +12,7 @@
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "ParsedEvent.h"
+#include "StatusTextHandler.h"
 #include "VehicleLinkManager.h"
 #include "msgs/current_event_sequence.h"
 #include "msgs/event.h"
@@ -27,6 +28,35 @@ constexpr int commandRunPrearmChecks = 401; // MAV_CMD_RUN_PREARM_CHECKS
 bool isHighLatency(const SharedLinkInterfacePtr& link)
 {
     return link && link->linkConfiguration() && link->linkConfiguration()->isHighLatency();
+}
+
+// The component's current problems for the mode, as lines to append to an event's text.
+QString healthAndArmingMessages(const EventHandler& handler, uint32_t customMode, bool afterText)
+{
+    const std::vector<events::HealthProblem> problems
+        = handler.healthResults().problemsForModeGroup(handler.modeGroupForCustomMode(customMode));
+    // Warnings and worse when there are any (lower levels are more severe), else everything.
+    std::vector<events::HealthProblem> kept;
+    for (const events::HealthProblem& problem : problems) {
+        if ((problem.logLevels & 0xF) <= MAV_SEVERITY_WARNING) {
+            kept.push_back(problem);
+        }
+    }
+    if (kept.empty()) {
+        kept = problems;
+    }
+    if (kept.empty()) {
+        return QString();
+    }
+
+    QString lines = afterText ? QStringLiteral("\n") : QString();
+    if (kept.size() == 1) {
+        return lines + QString::fromStdString(kept.front().message);
+    }
+    for (const events::HealthProblem& problem : kept) {
+        lines += QStringLiteral("- ") + QString::fromStdString(problem.message) + QLatin1Char('\n');
+    }
+    return lines;
 }
 
 } // namespace
@@ -77,10 +107,41 @@ EventHandler& Vehicle::_eventHandler(uint8_t componentId)
 
 void Vehicle::_onParsedEvent(uint8_t componentId, std::unique_ptr<events::parser::ParsedEvent> event)
 {
-    // Status texts and calibration events are made from parsed events by the message dispatch; the
-    // health and arming events have already fed their handler's results.
-    Q_UNUSED(componentId)
-    Q_UNUSED(event)
+    // The external log level; 0 emergency ... 6 info map onto MAV_SEVERITY, debug and the protocol's
+    // spare values carry no severity.
+    const int logLevel = event->externalLogLevel();
+    const int severity = logLevel <= MAV_SEVERITY_INFO ? logLevel : -1;
+    const std::string& group = event->group();
+
+    // The handler has already fed these to the health results.
+    if (group == "health" || group == "arming_check") {
+        return;
+    }
+    if (group == "calibration") {
+        emit calibrationEventReceived(
+            _id, componentId, severity, std::shared_ptr<events::parser::ParsedEvent>(std::move(event)));
+        return;
+    }
+    if (group != "default" || severity == -1) {
+        return;
+    }
+
+    QString text = QString::fromStdString(event->message());
+    const QString description = QString::fromStdString(event->description());
+    if (event->name() == "append_health_and_arming_messages" && event->numArguments() > 0) {
+        text += healthAndArmingMessages(
+            _eventHandler(componentId), uint32_t(event->argumentAsUnsigned(0)), !text.isEmpty());
+    }
+    if (text.isEmpty()) {
+        return;
+    }
+    // PX4's calibration progress texts are read by the calibration pages, not listed.
+    if (px4Firmware() && text.startsWith(QLatin1String("[cal]"))) {
+        return;
+    }
+    _statusTextHandler->handleHTMLEscapedTextMessage(
+        static_cast<MAV_COMPONENT>(componentId), static_cast<MAV_SEVERITY>(severity), text, description);
+    emit formattedMessagesChanged();
 }
 
 void Vehicle::_updateHealthAndArmingChecks(uint8_t componentId)

@@ -520,7 +520,7 @@ void tst_PX4FirmwarePlugin::indicators()
     QCOMPARE(urls,
         QStringList({ "qrc:/PX4/Indicators/PX4FlightModeIndicator.qml", "qrc:/toolbar/MessageIndicator.qml",
             "qrc:/toolbar/VehicleGPSIndicator.qml", "qrc:/toolbar/TelemetryRSSIIndicator.qml",
-            "qrc:/toolbar/RCRSSIIndicator.qml", "qrc:/toolbar/GimbalIndicator.qml",
+            "qrc:/toolbar/RCRSSIIndicator.qml", "qrc:/toolbar/GimbalIndicator.qml", "qrc:/toolbar/RemoteIDIndicator.qml",
             "qrc:/PX4/Indicators/PX4BatteryIndicator.qml",
             "qrc:/qml/Korvane/Controls/CustomIndicator.qml" }));
     QCOMPARE(plugin->mainStatusIndicatorContentItem(vehicle.get()).toUrl(),

@@ -291,7 +291,7 @@ void tst_FirmwarePlugin::indicatorsBuiltOnce()
     FirmwarePlugin plugin;
     FakeVehicle vehicle;
     const QVariantList& tools = plugin.toolIndicators(attached(plugin, vehicle));
-    QCOMPARE(tools.count(), 8);
+    QCOMPARE(tools.count(), 9);
     QCOMPARE(tools.first().toUrl(), QUrl(QStringLiteral("qrc:/qml/Korvane/Controls/FlightModeIndicator.qml")));
     QCOMPARE(&plugin.toolIndicators(attached(plugin, vehicle)), &tools);
     const QVariantList& modes = plugin.modeIndicators(attached(plugin, vehicle));

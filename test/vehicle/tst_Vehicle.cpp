@@ -144,7 +144,7 @@ void tst_Vehicle::liveVehicleIsBuiltWithItsObjects()
     QVERIFY(std::isnan(vehicle->altitudeAboveTerr()->rawValue().toDouble()));
     QCOMPARE(vehicle->flightTime()->rawValue().toDouble(), 0.0);
     QCOMPARE(vehicle->flightMode(), QStringLiteral("PreFlight"));
-    QCOMPARE(vehicle->toolIndicators().count(), 8);
+    QCOMPARE(vehicle->toolIndicators().count(), 9);
     QCOMPARE(vehicle->modeIndicators().count(), 2);
     QCOMPARE(vehicle->speechPrefix(), QString());
 }

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import QtPositioning
 
 import Korvane
+import Korvane.Controllers
 import Korvane.Controls
 import Korvane.FlightMap
 import Korvane.Location
@@ -55,27 +56,41 @@ Item {
         vehicle: root.activeVehicle
     }
 
-    // The map follows the vehicle while keepMapCenteredOnVehicle is on, and once comes to a vehicle
-    // whose first position lies outside the shown region.
+    // The map follows the vehicle while keepMapCenteredOnVehicle is on; otherwise it comes to each
+    // vehicle once, when it becomes the active one (or first reports a position as the active one),
+    // and zooms in from a world view. centerOnVehicle brings it back on demand.
     property var _centeredVehicle: null
+    function centerOnVehicle() {
+        if (!_activeHasPosition) {
+            return
+        }
+        // Zoomed first: the map keeps its centre while it zooms, not the other way round.
+        if (_map.zoomLevel < Korvane.flightMapInitialZoom - 3) {
+            _map.zoomLevel = Korvane.flightMapInitialZoom
+        }
+        _map.center = _activeCoordinate
+    }
     function _followVehicle() {
         if (!_activeHasPosition) {
             return
         }
         if (_flyViewSettings.keepMapCenteredOnVehicle.rawValue) {
+            _centeredVehicle = activeVehicle
             _map.center = _activeCoordinate
         } else if (_centeredVehicle !== activeVehicle) {
             _centeredVehicle = activeVehicle
-            var point = _map.fromCoordinate(_activeCoordinate)
-            if (!(point.x >= 0 && point.y >= 0 && point.x <= _map.width && point.y <= _map.height)) {
-                _map.center = _activeCoordinate
-                if (_map.zoomLevel < 10) {
-                    _map.zoomLevel = Korvane.flightMapInitialZoom
-                }
-            }
+            centerOnVehicle()
         }
     }
     on_ActiveCoordinateChanged: _followVehicle()
+    onActiveVehicleChanged: _followVehicle()
+
+    // The operator's own actions, from the file the fly view settings name; read once here for the
+    // tool and its panel.
+    MavlinkActionManager {
+        id: _mavlinkActions
+        actionFileNameFact: Korvane.settingsManager.mavlinkActionsSettings.flyViewActionsFile
+    }
 
     FlightMap {
         id: _map
@@ -91,6 +106,21 @@ Item {
                 isActive: object === root.activeVehicle
                 showLabel: root._vehicles.count > 1
             }
+        }
+
+        // Air traffic, from the vehicles' ADS-B receivers and the ADS-B server.
+        MapItemView {
+            objectName: "adsbTargets"
+            model: Korvane.adsbVehicleManager ? Korvane.adsbVehicleManager.adsbVehicles : null
+            delegate: ADSBVehicleMapItem {
+                target: object
+                map: _map
+            }
+        }
+
+        ObstacleDistanceMapItem {
+            vehicle: root._flyViewSettings.showObstacleDistanceOverlay.rawValue ? root.activeVehicle : null
+            map: _map
         }
 
         PlanMapItems {
@@ -145,6 +175,8 @@ Item {
     Viewer3D {
         id: _viewer3D
         anchors.fill: _map
+        // Its download progress stays clear of the telemetry bar.
+        overlayBottomMargin: _telemetryBar.visible ? root.height - _telemetryBar.y + root._margin : root._margin
     }
 
     ToolStripActionList {
@@ -158,7 +190,19 @@ Item {
             ToolStripAction { text: _guided.title(_guided.actionRTL); iconSource: "qrc:/InstrumentValueIcons/home.svg"; visible: _guided.showRTL; onTriggered: _guided.request(_guided.actionRTL) },
             ToolStripAction { text: _guided.title(_guided.actionPause); iconSource: "qrc:/InstrumentValueIcons/timer.svg"; visible: _guided.showPause; onTriggered: _guided.request(_guided.actionPause) },
             ToolStripAction { text: qsTr("Altitude"); iconSource: "qrc:/InstrumentValueIcons/arrow-simple-up.svg"; visible: _guided.showChangeAltitude; onTriggered: _guided.request(_guided.actionChangeAltitude) },
-            ToolStripAction { text: qsTr("E-Stop"); iconSource: "qrc:/InstrumentValueIcons/warning.svg"; visible: _guided.showEmergencyStop; onTriggered: _guided.request(_guided.actionEmergencyStop) }
+            ToolStripAction { text: qsTr("E-Stop"); iconSource: "qrc:/InstrumentValueIcons/warning.svg"; visible: _guided.showEmergencyStop; onTriggered: _guided.request(_guided.actionEmergencyStop) },
+            ToolStripAction {
+                objectName: "mavlinkActionsTool"
+                text: qsTr("Actions")
+                iconSource: "qrc:/InstrumentValueIcons/signal.svg"
+                visible: root.activeVehicle !== null && _mavlinkActions.actions.count > 0
+                dropPanelComponent: Component {
+                    MavlinkActionsPanel {
+                        manager: _mavlinkActions
+                        onActionSent: _toolStrip.closeDropPanel()
+                    }
+                }
+            }
         ]
     }
 
@@ -189,6 +233,16 @@ Item {
             Layout.alignment: Qt.AlignRight
             visible: root._options.showMultiVehicleList && root._vehicles.count > 1
         }
+
+        TerrainProgressIndicator {
+            Layout.alignment: Qt.AlignRight
+            vehicle: root.activeVehicle
+        }
+
+        CollisionPreventionSwitch {
+            Layout.alignment: Qt.AlignRight
+            vehicle: root._flyViewSettings.showObstacleDistanceOverlay.rawValue ? root.activeVehicle : null
+        }
     }
 
     MapScale {
@@ -203,16 +257,27 @@ Item {
     }
 
     // Above the map scale, clear of the video window and the telemetry bar.
-    KVXButton {
-        objectName: "viewer3DToggle"
+    Row {
         anchors.left: _mapScale.left
         anchors.bottom: _mapScale.top
         anchors.bottomMargin: root._margin
-        visible: root._viewer3DSettings.enabled.rawValue
-        checkable: true
-        checked: _viewer3D.isOpen
-        text: _viewer3D.isOpen ? qsTr("2D Map") : qsTr("3D View")
-        onClicked: _viewer3D.isOpen ? _viewer3D.close() : _viewer3D.open()
+        spacing: root._margin
+
+        KVXButton {
+            objectName: "viewer3DToggle"
+            visible: root._viewer3DSettings.enabled.rawValue
+            checkable: true
+            checked: _viewer3D.isOpen
+            text: _viewer3D.isOpen ? qsTr("2D Map") : qsTr("3D View")
+            onClicked: _viewer3D.isOpen ? _viewer3D.close() : _viewer3D.open()
+        }
+
+        KVXButton {
+            objectName: "centerOnVehicle"
+            visible: root._activeHasPosition && !_viewer3D.isOpen
+            text: qsTr("Center on Vehicle")
+            onClicked: root.centerOnVehicle()
+        }
     }
 
     TelemetryValuesBar {
@@ -241,10 +306,20 @@ Item {
     }
 
     GuidedActionConfirm {
+        id: _guidedConfirm
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: root._margin
         controller: _guided
+    }
+
+    // Below the confirmation while one is asked, between the tool strip and the instruments.
+    PreArmErrorBanner {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: _guidedConfirm.visible ? _guidedConfirm.bottom : parent.top
+        anchors.topMargin: root._margin
+        width: Math.min(implicitWidth, root.width * 0.5)
+        vehicle: root.activeVehicle
     }
 
     Popup {

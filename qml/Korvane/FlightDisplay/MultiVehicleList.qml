@@ -34,7 +34,10 @@ Rectangle {
             Rectangle {
                 objectName: "vehicleRow_" + object.id
                 readonly property bool _active: object === root._manager.activeVehicle
-                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 26
+                // As wide as the longest row needs (long mode names), and every row as wide as the list.
+                Layout.fillWidth: true
+                Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 26,
+                                                _row.implicitWidth + ScreenTools.defaultFontPixelWidth)
                 Layout.preferredHeight: _row.implicitHeight + ScreenTools.defaultFontPixelWidth
                 radius: ScreenTools.defaultFontPixelWidth / 2
                 color: _active ? _palette.buttonHighlight : _palette.windowShade
@@ -48,8 +51,9 @@ Rectangle {
                         font.bold: true
                         color: _active ? _palette.buttonHighlightText : _palette.text
                     }
-                    Item { Layout.fillWidth: true }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: ScreenTools.defaultFontPixelWidth }
                     KVXLabel {
+                        objectName: "vehicleRowState"
                         text: object.flightMode + " · " + (object.armed ? qsTr("Armed") : qsTr("Disarmed"))
                         color: _active ? _palette.buttonHighlightText : _palette.text
                     }

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+import Korvane
+import Korvane.Controls
+import Korvane.Palette
+import Korvane.ScreenTools
+
+// While the vehicle loads terrain data from the ground station (its terrain reports count blocks
+// still pending), how far it has come: loaded blocks out of loaded and pending.
+Rectangle {
+    id: root
+
+    property var vehicle: null
+
+    readonly property var _terrain: vehicle ? vehicle.terrain : null
+    readonly property real pending: _terrain ? Number(_terrain.blocksPending.rawValue) : 0
+    readonly property real loaded: _terrain ? Number(_terrain.blocksLoaded.rawValue) : 0
+    readonly property real progress: pending + loaded > 0 ? loaded / (pending + loaded) : 0
+
+    objectName: "terrainProgress"
+    visible: pending > 0
+    implicitWidth: _layout.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
+    implicitHeight: _layout.implicitHeight + ScreenTools.defaultFontPixelWidth
+    radius: ScreenTools.defaultFontPixelWidth / 2
+    color: _palette.window
+    border.color: _palette.groupBorder
+
+    KVXPalette {
+        id: _palette
+    }
+
+    ColumnLayout {
+        id: _layout
+        anchors.centerIn: parent
+        spacing: ScreenTools.defaultFontPixelWidth / 2
+
+        KVXLabel {
+            objectName: "terrainProgressText"
+            text: qsTr("Terrain data: %1 of %2 blocks").arg(root.loaded).arg(root.loaded + root.pending)
+        }
+        ProgressBar {
+            objectName: "terrainProgressBar"
+            Layout.fillWidth: true
+            Layout.minimumWidth: ScreenTools.defaultFontPixelWidth * 20
+            from: 0
+            to: 1
+            value: root.progress
+        }
+    }
+}

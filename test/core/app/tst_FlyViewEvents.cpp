@@ -1,0 +1,346 @@
+// What a PX4 autopilot's events and reports become in the running window, against the scripted
+// test vehicle over UDP: events listed by the messages indicator (severity, groups, "[cal]" texts,
+// the health and arming problems appended to an event), calibration events handed to their
+// listeners, the pre-arm error banner of an autopilot without a health report, and the heading to
+// the next waypoint after the vehicle names its current mission item.
+
+#include "../../events/EventsTestMetadata.h"
+#include "FlyViewTestSupport.h"
+#include "HealthAndArmingCheckReport.h"
+#include "ParsedEvent.h"
+#include "TestVehicleEvents.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/mission_current.h"
+#include "msgs/statustext.h"
+
+using FlyViewTest::VehicleConnection;
+using namespace EventsTest;
+
+namespace {
+
+constexpr uint32_t batteryEvent = eventId(100);
+constexpr uint32_t calTextEvent = eventId(101);
+constexpr uint32_t appendEvent = eventId(102);
+constexpr uint32_t calProgressEvent = eventId(110);
+constexpr uint32_t summaryEvent = eventId(200);
+constexpr uint32_t gpsCheck = eventId(201);
+constexpr uint32_t compassCheck = eventId(202);
+constexpr uint32_t noticeCheck = eventId(203);
+constexpr uint32_t healthSummary_ = eventId(300);
+
+constexpr uint32_t manualMode = 65536; // mode group 0 below
+
+// A PX4 autopilot's events: plain texts, a "[cal]" text, the event that carries the arming
+// problems of a mode, a calibration event, and the health and arming check report.
+const char* metadata()
+{
+    return R"({
+  "version": 1,
+  "components": {
+    "1": {
+      "namespace": "px4",
+      "supported_protocols": ["health_and_arming_check"],
+      "navigation_mode_groups": { "groups": { "0": [65536], "1": [196608], "2": [262144] } },
+      "enums": {
+        "health_component_t": { "type": "uint64_t", "is_bitfield": true, "entries": {
+          "1": { "name": "gps", "description": "GPS" },
+          "2": { "name": "baro", "description": "Barometer" },
+          "4": { "name": "mag", "description": "Compass" } } },
+        "navigation_mode_group_t": { "type": "uint32_t", "is_bitfield": true, "entries": {
+          "1": { "name": "manual", "description": "Manual" },
+          "2": { "name": "takeoff", "description": "Takeoff" },
+          "4": { "name": "mission", "description": "Mission" } } }
+      },
+      "event_groups": {
+        "default": { "events": {
+          "100": { "name": "battery_low", "message": "Battery low: {1}%", "description": "Land soon",
+            "arguments": [ { "name": "remaining", "type": "uint8_t" } ] },
+          "101": { "name": "cal_orientation", "message": "[cal] orientation detected" },
+          "102": { "name": "append_health_and_arming_messages", "message": "Arming denied",
+            "arguments": [ { "name": "custom_mode", "type": "uint32_t" } ] }
+        } },
+        "calibration": { "events": {
+          "110": { "name": "cal_progress", "message": "[cal] progress {1}%",
+            "arguments": [ { "name": "progress", "type": "int8_t" } ] }
+        } },
+        "arming_check": { "events": {
+          "200": { "name": "arming_check_summary", "type": "summary", "message": "Arming check summary",
+            "arguments": [
+              { "name": "chunk_idx", "type": "uint8_t" },
+              { "name": "error", "type": "health_component_t" },
+              { "name": "warning", "type": "health_component_t" },
+              { "name": "can_arm", "type": "navigation_mode_group_t" },
+              { "name": "can_run", "type": "navigation_mode_group_t" } ] },
+          "201": { "name": "check_gps", "message": "No GPS fix",
+            "arguments": [ { "name": "modes", "type": "navigation_mode_group_t" },
+              { "name": "health_component_index", "type": "uint8_t" } ] },
+          "202": { "name": "check_mag", "message": "Compass not calibrated",
+            "arguments": [ { "name": "modes", "type": "navigation_mode_group_t" },
+              { "name": "health_component_index", "type": "uint8_t" } ] },
+          "203": { "name": "check_notice", "message": "Notice only",
+            "arguments": [ { "name": "modes", "type": "navigation_mode_group_t" },
+              { "name": "health_component_index", "type": "uint8_t" } ] }
+        } },
+        "health": { "events": {
+          "300": { "name": "health_summary", "type": "summary", "message": "Health summary",
+            "arguments": [
+              { "name": "chunk_idx", "type": "uint8_t" },
+              { "name": "is_present", "type": "health_component_t" },
+              { "name": "error", "type": "health_component_t" },
+              { "name": "warning", "type": "health_component_t" } ] }
+        } }
+      }
+    }
+  }
+})";
+}
+
+struct SentEvent {
+    uint32_t id = 0;
+    uint8_t logLevels = 0; // low four bits: the level shown (0 emergency ... 7 debug)
+    QByteArray arguments;
+};
+
+SentEvent battery(uint8_t logLevels, uint8_t remaining)
+{
+    return { batteryEvent, logLevels, Arguments().add(remaining).bytes() };
+}
+
+// A complete report: the summary, the checks (each in manual mode, at its level), the closing
+// health summary.
+QList<SentEvent> report(const QList<QPair<uint32_t, uint8_t>>& checks)
+{
+    QList<SentEvent> events { { summaryEvent, 6, armingSummary(0, 0, gpsBit | magBit, 0b110, 0b111).bytes() } };
+    for (const auto& [id, level] : checks) {
+        events.append({ id, level, check(0b001, 0).bytes() });
+    }
+    events.append({ healthSummary_, 6, healthSummary(0, gpsBit | magBit, 0, gpsBit | magBit).bytes() });
+    return events;
+}
+
+// Whether object lies below ancestor, visually or by ownership.
+bool inside(const QObject* ancestor, const QObject* object)
+{
+    while (object) {
+        if (object == ancestor) {
+            return true;
+        }
+        const auto* const item = qobject_cast<const QQuickItem*>(object);
+        object = item && item->parentItem() ? item->parentItem() : object->parent();
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<SentEvent>)
+
+class tst_FlyViewEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void eventsReachMessageIndicator_data();
+    void eventsReachMessageIndicator();
+    void prearmBannerWithoutHealthReport();
+    void headingToNextWaypointFollowsCurrentItem();
+
+private:
+    QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
+
+    FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
+    std::unique_ptr<VehicleConnection> _connection;
+    QTemporaryDir _dir;
+};
+
+void tst_FlyViewEvents::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+    QVERIFY(_tiles.start());
+    _app.window->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+}
+
+void tst_FlyViewEvents::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_FlyViewEvents::init()
+{
+    failOnUnexpectedWarnings();
+}
+
+void tst_FlyViewEvents::cleanup()
+{
+    // The critical message box an error event opened.
+    FlyViewTest::closePopups(_app.window);
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+void tst_FlyViewEvents::eventsReachMessageIndicator_data()
+{
+    QTest::addColumn<QList<SentEvent>>("events");
+    QTest::addColumn<QStringList>("listed"); // in arrival order
+    QTest::addColumn<int>("calibrationEvents");
+
+    QTest::newRow("warning and info, with description")
+        << QList<SentEvent> { battery(0x44, 30), battery(0x66, 20) }
+        << QStringList { "Warning: Battery low: 30%<br/><small><small>Land soon", "Info: Battery low: 20%" } << 0;
+    QTest::newRow("debug and levels beyond it carry no severity")
+        << QList<SentEvent> { battery(0x77, 9), battery(0x0C, 8), battery(0x22, 7) }
+        << QStringList { "Critical: Battery low: 7%" } << 0;
+    QTest::newRow("health and arming events left to the report")
+        << report({ { gpsCheck, 4 } }) + QList<SentEvent> { battery(0x66, 50) }
+        << QStringList { "Info: Battery low: 50%" } << 0;
+    QTest::newRow("calibration events go to their listeners")
+        << QList<SentEvent> { { calProgressEvent, 0x66, Arguments().add(int8_t(40)).bytes() }, battery(0x66, 60) }
+        << QStringList { "Info: Battery low: 60%" } << 1;
+    QTest::newRow("[cal] texts kept out of the list")
+        << QList<SentEvent> { { calTextEvent, 0x66, QByteArray() }, battery(0x66, 70) }
+        << QStringList { "Info: Battery low: 70%" } << 0;
+    // Warnings and errors are kept, the notice is not; several problems are a list.
+    QTest::newRow("arming problems appended as a list")
+        << report({ { gpsCheck, 4 }, { noticeCheck, 5 }, { compassCheck, 3 } })
+            + QList<SentEvent> { { appendEvent, 0x44, Arguments().add(manualMode).bytes() } }
+        << QStringList { "Warning: Arming denied<br/>- No GPS fix<br/>- Compass not calibrated<br/>" } << 0;
+    // Only notices: all are kept; one problem follows on its own line.
+    QTest::newRow("a single notice appended") << report({ { noticeCheck, 5 } })
+            + QList<SentEvent> { { appendEvent, 0x44, Arguments().add(manualMode).bytes() } }
+                                              << QStringList { "Warning: Arming denied<br/>Notice only" } << 0;
+}
+
+void tst_FlyViewEvents::eventsReachMessageIndicator()
+{
+    QFETCH(QList<SentEvent>, events);
+    QFETCH(QStringList, listed);
+    QFETCH(int, calibrationEvents);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setMode(1, manualMode);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Events link"));
+    QVERIFY(vehicle);
+    QTRY_COMPARE(vehicle->customMode(), manualMode);
+    vehicle->loadEventsMetadata(1, writeFile(_dir, QStringLiteral("events.json"), metadata()));
+
+    int calibrations = 0;
+    int calibrationSeverity = -2;
+    connect(vehicle, &Vehicle::calibrationEventReceived, this,
+        [&](int uasId, int componentId, int severity, std::shared_ptr<events::parser::ParsedEvent> event) {
+            QCOMPARE(uasId, 1);
+            QCOMPARE(componentId, 1);
+            QVERIFY(event);
+            QCOMPARE(event->message(), std::string("[cal] progress 40%"));
+            calibrationSeverity = severity;
+            calibrations++;
+        });
+
+    for (const SentEvent& event : events) {
+        _connection->vehicle.events().sendEvent(event.id, event.logLevels, event.arguments);
+    }
+    // A closing text, so that everything before it has been handled once it is listed.
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(6), "End of script", uint16_t(0), uint8_t(0));
+
+    QObject* const indicator = find(QStringLiteral("messageIndicator"));
+    QVERIFY(indicator);
+    QTRY_COMPARE(indicator->property("unreadCount").toInt(), int(listed.count()) + 1);
+    QObject* const list = find(QStringLiteral("messageText"));
+    QVERIFY(list);
+    // Newest first: the closing text, then the listed ones from the last to the first.
+    // The lines as the drop-down is given them (its text item re-renders them as a document).
+    QVERIFY(list->property("text").toString().contains(QLatin1String("End of script")));
+    const QString text = vehicle->property("formattedMessages").toString();
+    int position = text.indexOf(QLatin1String("End of script"));
+    QVERIFY(position >= 0);
+    for (auto it = listed.crbegin(); it != listed.crend(); ++it) {
+        const int next = text.indexOf(*it, position);
+        QVERIFY2(next > position, qPrintable(*it + QStringLiteral(" in ") + text));
+        position = next;
+    }
+    QVERIFY(!text.contains(QLatin1String("[cal]")));
+    QVERIFY(!text.contains(QLatin1String("Arming check summary")));
+    QCOMPARE(calibrations, calibrationEvents);
+    if (calibrationEvents > 0) {
+        QCOMPARE(calibrationSeverity, 6);
+    }
+}
+
+void tst_FlyViewEvents::prearmBannerWithoutHealthReport()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setMode(1, manualMode);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Pre-arm link"));
+    QVERIFY(vehicle);
+    // The error goes after a short while here, and every text counts as new.
+    vehicle->setPrearmTiming(300, 0);
+    QObject* const banner = find(QStringLiteral("prearmErrorBanner"));
+    QVERIFY(banner);
+    QVERIFY(!banner->property("visible").toBool());
+
+    _connection->vehicle.send(
+        mavlink_pack_statustext, uint8_t(2), "PreArm: Compass not calibrated", uint16_t(0), uint8_t(0));
+    QTRY_VERIFY(banner->property("visible").toBool());
+    QObject* const text = FlyViewTest::findIf(_app.window, [banner](QObject* object) {
+        return object->objectName() == QLatin1String("prearmErrorText") && inside(banner, object);
+    });
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("PreArm: Compass not calibrated"));
+    // The vehicle clears it.
+    QTRY_VERIFY(!banner->property("visible").toBool());
+    QCOMPARE(vehicle->prearmError(), QString());
+
+    // Once the autopilot reports its health and arming checks, their report says it instead.
+    vehicle->loadEventsMetadata(1, writeFile(_dir, QStringLiteral("events.json"), metadata()));
+    for (const SentEvent& event : report({ { gpsCheck, 4 } })) {
+        _connection->vehicle.events().sendEvent(event.id, event.logLevels, event.arguments);
+    }
+    QTRY_VERIFY(vehicle->healthAndArmingCheckReport()->supported());
+    vehicle->setPrearmTiming(Vehicle::prearmErrorTimeoutMsecs, 0);
+    vehicle->setPrearmError(QStringLiteral("PreArm: Hardware safety switch"));
+    FlyViewTest::settle(_app.window);
+    QVERIFY(!banner->property("visible").toBool());
+}
+
+void tst_FlyViewEvents::headingToNextWaypointFollowsCurrentItem()
+{
+    const QGeoCoordinate origin(47.3977, 8.5456);
+    const QGeoCoordinate east = origin.atDistanceAndAzimuth(200, 90);
+    const QGeoCoordinate north = origin.atDistanceAndAzimuth(300, 0);
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.mission().items(0) = { FlyViewTest::planItem(22, QGeoCoordinate(0, 0)),
+        FlyViewTest::planItem(16, east), FlyViewTest::planItem(16, north) };
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Mission link"));
+    QVERIFY(vehicle);
+    _connection->fly(origin.latitude(), origin.longitude());
+    QTRY_VERIFY(vehicle->coordinate().isValid());
+    QVERIFY(FlyViewTest::loadPlans(vehicle));
+
+    // PX4 numbers its items from 1 (no home item); the heading points at the item named.
+    _connection->vehicle.send(mavlink_pack_mission_current, uint16_t(1), uint16_t(3), uint8_t(3), uint8_t(1),
+        uint32_t(0), uint32_t(0), uint32_t(0));
+    QTRY_COMPARE(vehicle->missionItemIndex()->rawValue().toInt(), 2);
+    QVERIFY(std::abs(vehicle->headingToNextWP()->rawValue().toDouble() - vehicle->coordinate().azimuthTo(east)) < 0.5);
+
+    _connection->vehicle.send(mavlink_pack_mission_current, uint16_t(2), uint16_t(3), uint8_t(3), uint8_t(1),
+        uint32_t(0), uint32_t(0), uint32_t(0));
+    QTRY_COMPARE(vehicle->missionItemIndex()->rawValue().toInt(), 3);
+    QVERIFY(std::abs(vehicle->headingToNextWP()->rawValue().toDouble() - vehicle->coordinate().azimuthTo(north)) < 0.5);
+
+    // An item without a position has no heading.
+    _connection->vehicle.send(mavlink_pack_mission_current, uint16_t(0), uint16_t(3), uint8_t(3), uint8_t(1),
+        uint32_t(0), uint32_t(0), uint32_t(0));
+    QTRY_COMPARE(vehicle->missionItemIndex()->rawValue().toInt(), 1);
+    QVERIFY(std::isnan(vehicle->headingToNextWP()->rawValue().toDouble()));
+}
+
+QTEST_APPLESS_MAIN(tst_FlyViewEvents)
+#include "tst_FlyViewEvents.moc"

@@ -1,0 +1,627 @@
+// The fly view and tool bar show what the vehicle's services know, against scripted PX4 vehicles
+// over UDP and an SBS-1 feed from a TCP server on 127.0.0.1: air traffic on the map (and gone when
+// silent), the Remote ID indicator's colour and its emergency button, the obstacle ring and the
+// collision prevention switch, the terrain download progress, the operator's own actions, the GPS
+// face with the RTK mark, where the map goes when a vehicle comes, one dialog per failed go-to, the
+// vehicle list's rows, and pictures of all of it at two window sizes.
+
+#include "ADSBVehicle.h"
+#include "ADSBVehicleManager.h"
+#include "ADSBVehicleManagerSettings.h"
+#include "FlyViewSettings.h"
+#include "FlyViewTestSupport.h"
+#include "GPSManager.h"
+#include "GPSRTKFactGroup.h"
+#include "GPSRtk.h"
+#include "MavlinkActionsSettings.h"
+#include "ParameterManager.h"
+#include "RemoteIDManager.h"
+#include "RemoteIDSettings.h"
+#include "TestVehicleParameters.h"
+#include "VehicleCommandQueue.h"
+#include "VehicleObjectAvoidance.h"
+#include "VehicleTerrainAltitude.h"
+#include "msgs/gps_raw_int.h"
+#include "msgs/obstacle_distance.h"
+#include "msgs/open_drone_id_arm_status.h"
+#include "msgs/open_drone_id_self_id.h"
+#include "msgs/param_set.h"
+#include "msgs/terrain_report.h"
+
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+using FlyViewTest::VehicleConnection;
+
+namespace {
+
+// One SBS-1 line of the transmission type with the fields given (by index), the others empty.
+QByteArray sbsLine(int type, const QString& icao, const QMap<int, QString>& fields)
+{
+    QStringList parts(22);
+    parts[0] = QStringLiteral("MSG");
+    parts[1] = QString::number(type);
+    parts[2] = parts[3] = parts[5] = QStringLiteral("1");
+    parts[4] = icao;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        parts[it.key()] = it.value();
+    }
+    return parts.join(QLatin1Char(',')).toLatin1() + "\r\n";
+}
+
+// Whether object lies below ancestor, visually or by ownership.
+bool inside(const QObject* ancestor, const QObject* object)
+{
+    while (object) {
+        if (object == ancestor) {
+            return true;
+        }
+        const auto* const item = qobject_cast<const QQuickItem*>(object);
+        object = item && item->parentItem() ? item->parentItem() : object->parent();
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_FlyViewServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void adsbTrafficOnMap();
+    void remoteIDIndicator_data();
+    void remoteIDIndicator();
+    void remoteIDEmergencyHeld();
+    void obstacleRingAndCollisionPrevention();
+    void terrainDownloadProgress();
+    void mavlinkActionsFromFile();
+    void gpsFaceWithRtkMark();
+    void unansweredGoToShownOnce_data();
+    void unansweredGoToShownOnce();
+    void vehicleListRowsWhole();
+    void imageryProgressClearOfTelemetryBar();
+    void screenshots();
+
+private:
+    QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
+    QQuickItem* item(const QString& name) const { return FlyViewTest::findItem(_app.window, name); }
+    void click(QQuickItem* target) const;
+    QObject* flyMap() const { return find(QStringLiteral("flyViewMap")); }
+    // Opened dialogs whose text starts so.
+    int openDialogs(const QString& start) const;
+    void sendArmStatus(VehicleConnection& connection, uint8_t status, const char* error = "");
+    void sendObstacles(VehicleConnection& connection);
+
+    FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
+    std::unique_ptr<VehicleConnection> _connection;
+    std::unique_ptr<VehicleConnection> _second;
+    QTemporaryDir _dir;
+};
+
+void tst_FlyViewServices::initTestCase()
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_app.boot());
+    QVERIFY(_tiles.start());
+    _app.window->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+}
+
+void tst_FlyViewServices::cleanupTestCase()
+{
+    _connection.reset();
+    _second.reset();
+    _app.shutDown();
+}
+
+void tst_FlyViewServices::init()
+{
+    failOnUnexpectedWarnings();
+    // On the Fly view, whatever an earlier vehicle asked for.
+    _app.window->setProperty("_currentView", QStringLiteral("fly"));
+}
+
+void tst_FlyViewServices::cleanup()
+{
+    FlyViewTest::closePopups(_app.window);
+    SettingsManager::instance()->flyViewSettings()->showObstacleDistanceOverlay()->setRawValue(false);
+    SettingsManager::instance()->flyViewSettings()->keepMapCenteredOnVehicle()->setRawValue(false);
+    static_cast<GPSRTKFactGroup*>(GPSManager::instance()->gpsRtk()->gpsRtkFactGroup())->connected()->setRawValue(false);
+    _second.reset();
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+void tst_FlyViewServices::click(QQuickItem* target) const
+{
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+int tst_FlyViewServices::openDialogs(const QString& start) const
+{
+    int count = 0;
+    for (QObject* object : _app.window->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup") && object->property("opened").toBool()
+            && object->property("text").toString().startsWith(start)) {
+            count++;
+        }
+    }
+    return count;
+}
+
+void tst_FlyViewServices::sendArmStatus(VehicleConnection& connection, uint8_t status, const char* error)
+{
+    connection.vehicle.send(mavlink_pack_open_drone_id_arm_status, status, error);
+}
+
+void tst_FlyViewServices::sendObstacles(VehicleConnection& connection)
+{
+    // 72 sectors of 5 degrees, a 20 m sensor: five sectors ahead hold an obstacle at 5 m, one at
+    // 25 m is out of range, the rest see nothing.
+    uint16_t distances[72];
+    std::fill(std::begin(distances), std::end(distances), uint16_t(65535));
+    for (int i = 0; i < 5; i++) {
+        distances[i] = 500;
+    }
+    distances[10] = 2500;
+    connection.vehicle.send(mavlink_pack_obstacle_distance, uint64_t(0), uint8_t(0), distances, uint8_t(5),
+        uint16_t(20), uint16_t(2000), 0.0f, 0.0f, uint8_t(12));
+}
+
+void tst_FlyViewServices::adsbTrafficOnMap()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    ADSBVehicleManagerSettings* const settings = SettingsManager::instance()->adsbVehicleManagerSettings();
+    settings->adsbServerHostAddress()->setRawValue(QStringLiteral("127.0.0.1"));
+    settings->adsbServerPort()->setRawValue(QString::number(server.serverPort()));
+    settings->adsbServerConnectEnabled()->setRawValue(true);
+    QVERIFY(server.waitForNewConnection(5000) || server.hasPendingConnections());
+    QTcpSocket* const feed = server.nextPendingConnection();
+    QVERIFY(feed);
+
+    feed->write(sbsLine(3, QStringLiteral("ABC123"),
+        { { 11, QStringLiteral("35000") }, { 14, QStringLiteral("47.40") }, { 15, QStringLiteral("8.55") },
+            { 19, QStringLiteral("0") } }));
+    feed->write(sbsLine(1, QStringLiteral("ABC123"), { { 10, QStringLiteral(" TEST01 ") } }));
+    feed->write(sbsLine(4, QStringLiteral("ABC123"), { { 13, QStringLiteral("123.0") } }));
+    feed->flush();
+
+    QTRY_VERIFY(find(QStringLiteral("adsbTarget_ABC123")));
+    QObject* const target = find(QStringLiteral("adsbTarget_ABC123"));
+    QTRY_COMPARE(target->property("callsign").toString(), QStringLiteral("TEST01"));
+    QTRY_COMPARE(target->property("heading").toDouble(), 123.0);
+    const QGeoCoordinate coordinate = target->property("coordinate").value<QGeoCoordinate>();
+    QCOMPARE(coordinate.latitude(), 47.40);
+    QCOMPARE(coordinate.longitude(), 8.55);
+    QCOMPARE(target->property("altitude").toDouble(), 35000 * 0.3048);
+    QVERIFY(target->property("visible").toBool());
+    const QString label = target->property("labelText").toString();
+    QVERIFY2(label.startsWith(QLatin1String("TEST01\n10668")), qPrintable(label));
+
+    // Silent for longer than a target lives: gone from the map.
+    ADSBVehicleManager::instance()->setStaleTiming(50, 300);
+    QTRY_VERIFY(!find(QStringLiteral("adsbTarget_ABC123")));
+
+    // Off before the feed goes, which the manager would report.
+    settings->adsbServerConnectEnabled()->setRawValue(false);
+    ADSBVehicleManager::instance()->setStaleTiming(
+        ADSBVehicleManager::staleCheckMsecs, ADSBVehicleManager::staleTimeoutMsecs);
+    feed->close();
+}
+
+void tst_FlyViewServices::remoteIDIndicator_data()
+{
+    QTest::addColumn<int>("armStatus");
+    QTest::addColumn<bool>("fixedOperatorPosition");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("paletteColour");
+
+    QTest::newRow("transmitter refuses") << 1 << true << "red"
+                                         << "colorRed";
+    QTest::newRow("no operator position") << 0 << false << "orange"
+                                          << "colorOrange";
+    QTest::newRow("all good") << 0 << true << "green"
+                              << "colorGreen";
+}
+
+void tst_FlyViewServices::remoteIDIndicator()
+{
+    QFETCH(int, armStatus);
+    QFETCH(bool, fixedOperatorPosition);
+    QFETCH(QString, status);
+    QFETCH(QString, paletteColour);
+
+    RemoteIDSettings* const settings = SettingsManager::instance()->remoteIDSettings();
+    settings->locationType()->setRawValue(fixedOperatorPosition ? 2 : 0);
+    settings->latitudeFixed()->setRawValue(47.3);
+    settings->longitudeFixed()->setRawValue(8.5);
+    settings->altitudeFixed()->setRawValue(400);
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Remote ID link"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(find(QStringLiteral("remoteIDIndicator")));
+    QObject* const indicator = find(QStringLiteral("remoteIDIndicator"));
+    QVERIFY(!indicator->property("showIndicator").toBool());
+
+    sendArmStatus(*_connection, uint8_t(armStatus), armStatus ? "Operator ID missing" : "");
+    QTRY_VERIFY(indicator->property("showIndicator").toBool());
+    // The operator position is judged once a second, when the ground station sends it.
+    QTRY_COMPARE(indicator->property("status").toString(), status);
+    QObject* palette = nullptr;
+    for (QObject* child : indicator->children()) {
+        if (child->metaObject()->indexOfProperty("colorRed") >= 0) {
+            palette = child;
+        }
+    }
+    QVERIFY(palette);
+    QCOMPARE(indicator->property("iconColor").value<QColor>(),
+        palette->property(paletteColour.toLatin1().constData()).value<QColor>());
+
+    // The page tells why.
+    click(qobject_cast<QQuickItem*>(indicator));
+    QTRY_VERIFY(find(QStringLiteral("remoteIDPopup"))->property("opened").toBool());
+    QObject* const error = find(QStringLiteral("ridArmError"));
+    QVERIFY(error);
+    QCOMPARE(error->property("visible").toBool(), armStatus != 0);
+    if (armStatus) {
+        QCOMPARE(error->property("text").toString(), QStringLiteral("Operator ID missing"));
+    }
+    settings->locationType()->setRawValue(settings->locationType()->rawDefaultValue());
+}
+
+void tst_FlyViewServices::remoteIDEmergencyHeld()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Emergency link"));
+    QVERIFY(vehicle);
+    sendArmStatus(*_connection, 0);
+    RemoteIDManager* const manager = vehicle->remoteIDManager();
+    QTRY_VERIFY(manager->available());
+    QTRY_VERIFY(find(QStringLiteral("remoteIDIndicator")));
+    auto* const indicator = qobject_cast<QQuickItem*>(find(QStringLiteral("remoteIDIndicator")));
+    QTRY_VERIFY(indicator->isVisible());
+    click(indicator);
+    QTRY_VERIFY(find(QStringLiteral("remoteIDPopup"))->property("opened").toBool());
+    QQuickItem* const button = item(QStringLiteral("ridEmergencyButton"));
+    QVERIFY(button);
+    FlyViewTest::settle(_app.window);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+
+    // A click is no declaration.
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!manager->emergencyDeclared());
+
+    // Held: declared, and the transmitter is told in the next self ID.
+    QSignalSpy declared(manager, &RemoteIDManager::emergencyDeclaredChanged);
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(declared.wait(3000));
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(manager->emergencyDeclared());
+    _connection->vehicle.clearReceived();
+    QTRY_VERIFY(!_connection->vehicle.receivedOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SELF_ID).isEmpty());
+    mavlink_open_drone_id_self_id_t selfId;
+    mavlink_decode_open_drone_id_self_id(
+        &_connection->vehicle.receivedOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SELF_ID).last().message, &selfId);
+    QCOMPARE(selfId.description_type, uint8_t(1));
+    QCOMPARE(indicator->property("status").toString(), QStringLiteral("red"));
+
+    // Cleared only by the longer hold.
+    QObject* const page = find(QStringLiteral("remoteIDPage"));
+    QCOMPARE(page->property("holdToClearMsecs").toInt(), 3000);
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(declared.wait(6000));
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!manager->emergencyDeclared());
+}
+
+void tst_FlyViewServices::obstacleRingAndCollisionPrevention()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.parameters().set(QStringLiteral("CP_DIST"), -1);
+    // A vehicle whose airframe is set up, so that the setup pages have what they read.
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Obstacle link"));
+    QVERIFY(vehicle);
+    _connection->fly();
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    _app.window->setProperty("_currentView", QStringLiteral("fly"));
+    sendObstacles(*_connection);
+
+    QObject* const overlay = find(QStringLiteral("obstacleOverlay"));
+    QVERIFY(overlay);
+    QTRY_VERIFY(vehicle->objectAvoidance()->available());
+    // Off in the settings: no ring.
+    FlyViewTest::settle(_app.window);
+    QVERIFY(!overlay->property("visible").toBool());
+    SettingsManager::instance()->flyViewSettings()->showObstacleDistanceOverlay()->setRawValue(true);
+    QTRY_VERIFY(overlay->property("visible").toBool());
+    QCOMPARE(overlay->property("sectorCount").toInt(), 5);
+    QCOMPARE(overlay->property("increment").toDouble(), 5.0);
+    QCOMPARE(overlay->property("maxDistanceMeters").toDouble(), 20.0);
+    QCOMPARE(find(QStringLiteral("obstacleRangeLabel"))->property("text").toString(), QStringLiteral("20 m"));
+
+    // The switch beside it sets the vehicle's CP_DIST.
+    auto* const toggle = item(QStringLiteral("collisionPreventionSwitch"));
+    QVERIFY(toggle);
+    QTRY_VERIFY(toggle->isVisible());
+    QVERIFY(!toggle->property("checked").toBool());
+}
+
+void tst_FlyViewServices::terrainDownloadProgress()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Terrain link"));
+    QVERIFY(vehicle);
+    QObject* const progress = find(QStringLiteral("terrainProgress"));
+    QVERIFY(progress);
+    QVERIFY(!progress->property("visible").toBool());
+
+    _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
+        30.0f, uint16_t(30), uint16_t(10));
+    QTRY_VERIFY(progress->property("visible").toBool());
+    QCOMPARE(find(QStringLiteral("terrainProgressText"))->property("text").toString(),
+        QStringLiteral("Terrain data: 10 of 40 blocks"));
+    QCOMPARE(find(QStringLiteral("terrainProgressBar"))->property("value").toDouble(), 0.25);
+
+    _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
+        30.0f, uint16_t(0), uint16_t(40));
+    QTRY_VERIFY(!progress->property("visible").toBool());
+}
+
+void tst_FlyViewServices::mavlinkActionsFromFile()
+{
+    const QString path = _dir.filePath(QStringLiteral("actions.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({ "fileType": "MavlinkActions", "version": 1, "actions": [
+        { "label": "Lights on", "description": "Landing lights", "mavCmd": 31010, "param1": 1, "param7": 3 },
+        { "label": "Lights off", "description": "Landing lights", "mavCmd": 31010, "compId": 1 } ] })");
+    file.close();
+    Fact* const actionsFile = SettingsManager::instance()->mavlinkActionsSettings()->flyViewActionsFile();
+    actionsFile->setRawValue(path);
+
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Actions link"));
+    QVERIFY(vehicle);
+    QObject* const tool = find(QStringLiteral("mavlinkActionsTool"));
+    QVERIFY(tool);
+    QTRY_VERIFY(tool->property("visible").toBool());
+    QQuickItem* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(
+        _app.window, [tool](QObject* object) { return object->property("_action").value<QObject*>() == tool; }));
+    QVERIFY(button);
+    FlyViewTest::settle(_app.window);
+    click(button);
+    QTRY_VERIFY(item(QStringLiteral("mavlinkAction_0")));
+    QQuickItem* const first = item(QStringLiteral("mavlinkAction_0"));
+    QCOMPARE(first->property("text").toString(), QStringLiteral("Lights on"));
+    QCOMPARE(item(QStringLiteral("mavlinkAction_1"))->property("text").toString(), QStringLiteral("Lights off"));
+    FlyViewTest::settle(_app.window);
+    _connection->vehicle.commands().reset();
+    click(first);
+
+    QTRY_COMPARE(_connection->vehicle.commands().receivedCount(31010), 1);
+    const TestVehicleCommands::Command command = _connection->vehicle.commands().received().last();
+    QVERIFY(!command.commandInt);
+    QCOMPARE(command.targetComponent, uint8_t(1));
+    QCOMPARE(command.params[0], 1.0f);
+    QCOMPARE(command.params[6], 3.0f);
+    // The panel closed.
+    QTRY_VERIFY(!item(QStringLiteral("mavlinkAction_0")));
+    actionsFile->setRawValue(QString());
+    QTRY_VERIFY(!tool->property("visible").toBool());
+}
+
+void tst_FlyViewServices::gpsFaceWithRtkMark()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("GPS link"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(find(QStringLiteral("gpsIndicator")));
+    QObject* const face = find(QStringLiteral("gpsIndicator"));
+    QObject* const mark = FlyViewTest::findIf(_app.window,
+        [face](QObject* object) { return object->objectName() == QLatin1String("rtkMark") && inside(face, object); });
+    QVERIFY(mark);
+    QVERIFY(!mark->property("visible").toBool());
+
+    _connection->vehicle.send(mavlink_pack_gps_raw_int, uint64_t(0), uint8_t(3), int32_t(473977000), int32_t(85456000),
+        int32_t(400000), uint16_t(90), uint16_t(120), uint16_t(0), uint16_t(0), uint8_t(12), int32_t(0), uint32_t(0),
+        uint32_t(0), uint32_t(0), uint32_t(0), uint16_t(0));
+    QTRY_COMPARE(face->property("text").toString(), QStringLiteral("12"));
+    auto childNamed = [face](const char* name) {
+        return FlyViewTest::findIf(qobject_cast<QQuickItem*>(face)->window(), [face, name](QObject* object) {
+            return object->objectName() == QLatin1String(name) && inside(face, object);
+        });
+    };
+    QTRY_COMPARE(childNamed("gpsHdop")->property("text").toString(), QStringLiteral("0.9"));
+    QCOMPARE(childNamed("gpsSatellites")->property("text").toString(), QStringLiteral("12"));
+    QVERIFY(childNamed("gpsHdop")->property("visible").toBool());
+    QCOMPARE(childNamed("gpsIcon")->property("opacity").toDouble(), 1.0);
+
+    static_cast<GPSRTKFactGroup*>(GPSManager::instance()->gpsRtk()->gpsRtkFactGroup())->connected()->setRawValue(true);
+    QTRY_VERIFY(mark->property("visible").toBool());
+    auto* const label = qobject_cast<QQuickItem*>(mark)->childItems().value(0);
+    QVERIFY(label);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("RTK"));
+    QCOMPARE(label->rotation(), 90.0);
+}
+
+void tst_FlyViewServices::unansweredGoToShownOnce_data()
+{
+    QTest::addColumn<bool>("arduPilot");
+    QTest::newRow("PX4") << false;
+    QTest::newRow("ArduPilot") << true;
+}
+
+void tst_FlyViewServices::unansweredGoToShownOnce()
+{
+    QFETCH(bool, arduPilot);
+    _connection = std::make_unique<VehicleConnection>();
+    if (arduPilot) {
+        _connection->vehicle.setArduPilot(2);
+        _connection->vehicle.setMode(1, 4); // ArduCopter's guided mode
+        _connection->vehicle.mission().setArduPilot(true);
+    }
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Silent go-to link"));
+    QVERIFY(vehicle);
+    _connection->fly();
+    QTRY_VERIFY(vehicle->flying());
+    QTRY_VERIFY(!std::isnan(vehicle->altitudeAMSL()->rawValue().toDouble()));
+    vehicle->commandQueue()->setTiming({ 50, 200, 120000 });
+    _connection->vehicle.commands().ignore(192); // MAV_CMD_DO_REPOSITION
+
+    QObject* const guided = find(QStringLiteral("guidedActionsController"));
+    QVariant accepted;
+    QVERIFY(
+        QMetaObject::invokeMethod(guided, "request", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, QVariant(10)),
+            Q_ARG(QVariant, QVariant::fromValue(vehicle->coordinate().atDistanceAndAzimuth(50, 90)))));
+    QVERIFY(accepted.toBool());
+    QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("guidedActionConfirm")), "accept"));
+    const int tries = VehicleCommandQueue::maxTriesForCommand(192);
+    QTRY_VERIFY2(_connection->vehicle.commands().receivedCount(192) == tries, qPrintable([this] {
+        QStringList sent;
+        for (const auto& command : _connection->vehicle.commands().received()) {
+            sent << QString::number(command.command);
+        }
+        return sent.join(QLatin1Char(','));
+    }()));
+    QTRY_COMPARE(openDialogs(QStringLiteral("Vehicle did not respond")), 1);
+    // Nothing else follows for the same failure.
+    FlyViewTest::settle(_app.window, 6);
+    QStringList shown;
+    for (QObject* object : _app.window->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup") && object->property("opened").toBool()) {
+            shown << object->property("text").toString();
+        }
+    }
+    QVERIFY2(shown.count() == 1, qPrintable(shown.join(QStringLiteral(" | "))));
+}
+
+void tst_FlyViewServices::vehicleListRowsWhole()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    QVERIFY(_connection->connect(QStringLiteral("List link")));
+    _second = std::make_unique<VehicleConnection>(2);
+    QVERIFY(_second->connect(QStringLiteral("Second list link")));
+    _connection->fly();
+    QTRY_VERIFY(item(QStringLiteral("vehicleRow_2")));
+    QQuickItem* const list = item(QStringLiteral("multiVehicleList"));
+    QTRY_VERIFY(list->isVisible());
+    FlyViewTest::settle(_app.window);
+    for (const QString& name : { QStringLiteral("vehicleRow_1"), QStringLiteral("vehicleRow_2") }) {
+        QQuickItem* const row = item(name);
+        QQuickItem* const state = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [row](QObject* object) {
+            return object->objectName() == QLatin1String("vehicleRowState") && inside(row, object);
+        }));
+        QVERIFY(state);
+        QTRY_VERIFY(state->property("text").toString().contains(QLatin1String("Disarmed"))
+            || state->property("text").toString().contains(QLatin1String("Armed")));
+        FlyViewTest::settle(_app.window);
+        const QRectF stateRect = state->mapRectToScene(QRectF(0, 0, state->width(), state->height()));
+        const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        QVERIFY2(state->width() >= state->implicitWidth() - 0.5, qPrintable(name));
+        QVERIFY2(stateRect.right() <= rowRect.right(), qPrintable(name));
+        QVERIFY2(rowRect.right() <= _app.window->width(), qPrintable(name));
+    }
+}
+
+void tst_FlyViewServices::imageryProgressClearOfTelemetryBar()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    QVERIFY(_connection->connect(QStringLiteral("Imagery link")));
+    QQuickItem* const bar = item(QStringLiteral("telemetryBar"));
+    QQuickItem* const progress = item(QStringLiteral("viewer3DProgressBar"));
+    QVERIFY(bar && progress);
+    QTRY_VERIFY(bar->isVisible());
+    FlyViewTest::settle(_app.window);
+    const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF progressRect = progress->mapRectToScene(QRectF(0, 0, progress->width(), progress->height()));
+    QVERIFY(progressRect.height() > 0);
+    QVERIFY2(progressRect.bottom() <= barRect.top(),
+        qPrintable(QStringLiteral("%1 %2").arg(progressRect.bottom()).arg(barRect.top())));
+}
+
+void tst_FlyViewServices::screenshots()
+{
+    // Traffic near the vehicle, an obstacle ring, a pre-arm error, Remote ID and the RTK base.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    ADSBVehicleManagerSettings* const adsb = SettingsManager::instance()->adsbVehicleManagerSettings();
+    adsb->adsbServerHostAddress()->setRawValue(QStringLiteral("127.0.0.1"));
+    adsb->adsbServerPort()->setRawValue(QString::number(server.serverPort()));
+    adsb->adsbServerConnectEnabled()->setRawValue(true);
+    QVERIFY(server.waitForNewConnection(5000) || server.hasPendingConnections());
+    QTcpSocket* const feed = server.nextPendingConnection();
+    QVERIFY(feed);
+
+    SettingsManager::instance()->flyViewSettings()->showObstacleDistanceOverlay()->setRawValue(true);
+    static_cast<GPSRTKFactGroup*>(GPSManager::instance()->gpsRtk()->gpsRtkFactGroup())->connected()->setRawValue(true);
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.parameters().set(QStringLiteral("CP_DIST"), -1);
+    // A vehicle whose airframe is set up, so that the setup pages have what they read.
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Picture link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    _app.window->setProperty("_currentView", QStringLiteral("fly"));
+    const QGeoCoordinate origin(47.3977, 8.5456);
+    _connection->fly(origin.latitude(), origin.longitude());
+    _connection->vehicle.send(mavlink_pack_gps_raw_int, uint64_t(0), uint8_t(6), int32_t(473977000), int32_t(85456000),
+        int32_t(400000), uint16_t(70), uint16_t(120), uint16_t(0), uint16_t(0), uint8_t(17), int32_t(0), uint32_t(0),
+        uint32_t(0), uint32_t(0), uint32_t(0), uint16_t(0));
+    sendObstacles(*_connection);
+    sendArmStatus(*_connection, 0);
+    _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
+        30.0f, uint16_t(12), uint16_t(36));
+    for (const auto& [icao, callsign, north, east, heading] : { std::tuple { "4B1801", "SWR123", 0.004, 0.003, 225.0 },
+             std::tuple { "3C6444", "DLH4AB", -0.003, -0.004, 60.0 } }) {
+        feed->write(sbsLine(3, QLatin1String(icao),
+            { { 11, QStringLiteral("4500") }, { 14, QString::number(origin.latitude() + north, 'f', 5) },
+                { 15, QString::number(origin.longitude() + east, 'f', 5) }, { 19, QStringLiteral("0") } }));
+        feed->write(sbsLine(1, QLatin1String(icao), { { 10, QLatin1String(callsign) } }));
+        feed->write(sbsLine(4, QLatin1String(icao), { { 13, QString::number(heading) } }));
+    }
+    feed->flush();
+    QTRY_VERIFY(find(QStringLiteral("adsbTarget_3C6444")));
+    QTRY_VERIFY(find(QStringLiteral("remoteIDIndicator"))->property("visible").toBool());
+    QTRY_VERIFY(find(QStringLiteral("terrainProgress"))->property("visible").toBool());
+    vehicle->setPrearmError(QStringLiteral("PreArm: Compass not calibrated"));
+
+    for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _app.window->resize(size);
+        QTRY_COMPARE(_app.window->size(), size);
+        QObject* const map = flyMap();
+        map->setProperty("zoomLevel", 16.0);
+        map->setProperty("center", QVariant::fromValue(origin));
+        QVERIFY(find(QStringLiteral("obstacleOverlay"))->property("visible").toBool());
+        QVERIFY(find(QStringLiteral("prearmErrorBanner"))->property("visible").toBool());
+        QVERIFY(FlyViewTest::shoot(
+            _app.window, QStringLiteral("flyview-services-%1x%2").arg(size.width()).arg(size.height()), 6));
+        // The Remote ID page open under its indicator.
+        QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("remoteIDPopup")), "show"));
+        QTRY_VERIFY(find(QStringLiteral("remoteIDPopup"))->property("opened").toBool());
+        QVERIFY(FlyViewTest::shoot(
+            _app.window, QStringLiteral("flyview-remoteid-%1x%2").arg(size.width()).arg(size.height()), 4));
+        FlyViewTest::closePopups(_app.window);
+    }
+    _app.window->resize(1280, 800);
+    adsb->adsbServerConnectEnabled()->setRawValue(false);
+    feed->close();
+}
+
+QTEST_APPLESS_MAIN(tst_FlyViewServices)
+#include "tst_FlyViewServices.moc"
