@@ -54,6 +54,12 @@ MissionController::MissionController(PlanItemContext* masterController, bool fly
     connect(this, &MissionController::_recalcMissionFlightStatusSignal, this,
         &MissionController::_recalcMissionFlightStatus, Qt::QueuedConnection);
     connect(this, &MissionController::missionDistanceChanged, this, &MissionController::recalcTerrainProfile);
+    // A pattern's own legs announce their terrain heights and collisions on the plan: the profile
+    // listens here only.
+    if (masterController) {
+        connect(
+            masterController, &PlanItemContext::recalcTerrainProfile, this, &MissionController::recalcTerrainProfile);
+    }
     // A drag moves an item many times per event-loop pass: each recalculation runs once per pass.
     KVXAppServices::registerCompressedSignal(
         QMetaMethod::fromSignal(&MissionController::_recalcFlightPathSegmentsSignal));
@@ -427,11 +433,11 @@ bool MissionController::_isROIBeginItem(const SimpleMissionItem* simpleItem)
 {
     const int command = simpleItem->command();
     return command == cmdRoiLocation || command == cmdRoiWpNextOffset
-        || (command == cmdSetRoi && int(simpleItem->missionItem().param1()) == roiModeLocation);
+        || (command == cmdSetRoi && simpleItem->missionItem().param1() == roiModeLocation);
 }
 
 bool MissionController::_isROICancelItem(const SimpleMissionItem* simpleItem)
 {
     const int command = simpleItem->command();
-    return command == cmdRoiNone || (command == cmdSetRoi && int(simpleItem->missionItem().param1()) == roiModeNone);
+    return command == cmdRoiNone || (command == cmdSetRoi && simpleItem->missionItem().param1() == roiModeNone);
 }

@@ -427,4 +427,7 @@ private:
     int _missionItemCount = 0;
     double _progressPct = 0;
     QString _lastManagerError; // of the running transfer
+    // This controller started the running upload: only then is its failure this plan's to report
+    // (another controller of the same vehicle, a resume mission or a go-to may have written).
+    bool _sendRequested = false;
 };

@@ -7,6 +7,7 @@
 #include "CorridorScanComplexItem.h"
 #include "FixedWingLandingComplexItem.h"
 #include "JsonHelper.h"
+#include "KVXAppServices.h"
 #include "KVXMAVLink.h"
 #include "MissionSettingsItem.h"
 #include "PlanAltitudeMode.h"
@@ -26,12 +27,14 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTextStream>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int cmdDoJump = 177;
+constexpr int cmdSetRoi = 201; // MAV_CMD_DO_SET_ROI: param1 is the ROI mode
 
 const char* const jsonFileTypeValue = "Mission";
 const char* const jsonItemsKey = "items";
@@ -50,6 +53,27 @@ const char* const jsonIdKey = "id";
 QString missionError(const QString& errorString)
 {
     return QCoreApplication::translate("MissionController", "Mission: %1").arg(errorString);
+}
+
+// A jump's target and the ROI mode are whole numbers everywhere they are used: a NaN or null read
+// from a file is refused here rather than turned into an integer later.
+bool wholeNumberParametersValid(const QmlObjectListModel* visualItems, QString& errorString)
+{
+    for (int i = 0; i < visualItems->count(); i++) {
+        const auto* const simpleItem = visualItems->objectAt<SimpleMissionItem*>(i);
+        if (!simpleItem) {
+            continue;
+        }
+        const int command = simpleItem->command();
+        if ((command == cmdDoJump || command == cmdSetRoi) && !std::isfinite(simpleItem->missionItem().param1())) {
+            errorString = QCoreApplication::translate(
+                "MissionController", "Mission item %1 (command %2): param1 must be a number, not empty or NaN")
+                              .arg(simpleItem->sequenceNumber())
+                              .arg(command);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -223,9 +247,15 @@ bool MissionController::_loadJsonItemsV2(const QJsonObject& json, QmlObjectListM
         visualItems->append(item);
         nextSequenceNumber = item->lastSequenceNumber() + 1;
     }
+    if (!wholeNumberParametersValid(visualItems, errorString)) {
+        return false;
+    }
     if (!skippedTypes.isEmpty()) {
-        qWarning().noquote() << tr("Mission: pattern items left out (not supported): %1")
-                                    .arg(skippedTypes.join(QStringLiteral(", ")));
+        // A later save drops them: the operator must know before relying on the plan.
+        const QString notice
+            = tr("Mission: pattern items left out (not supported): %1").arg(skippedTypes.join(QStringLiteral(", ")));
+        qWarning().noquote() << notice;
+        KVXAppServices::showAppMessage(notice);
     }
     return _resolveJumpTargets(visualItems, errorString);
 }
@@ -319,6 +349,21 @@ void MissionController::_applyLoadedVehicleSettings()
         }
     }
     vehicle->stopFollowingOfflineVehicleSettings();
+    // Online the settings stay the connected vehicle's, so the plan's own firmware and type are
+    // given to the vehicle it is edited for directly: a plan for another vehicle then raises the
+    // mismatch warning before an upload, and a save records what the plan was made for. (The
+    // vehicle's own handlers of the two settings; they are slots, hence reached by name.)
+    const int firmwareClass = int(KVXMAVLink::firmwareClassForAutopilot(loaded.firmwareType));
+    const int vehicleType
+        = loaded.hasVehicleType ? loaded.vehicleType : appSettings->offlineEditingVehicleClass()->rawValue().toInt();
+    if (vehicle->firmwareType() != firmwareClass) {
+        QMetaObject::invokeMethod(
+            vehicle, "_offlineFirmwareTypeSettingChanged", Qt::DirectConnection, Q_ARG(QVariant, firmwareClass));
+    }
+    if (vehicle->vehicleType() != vehicleType) {
+        QMetaObject::invokeMethod(
+            vehicle, "_offlineVehicleTypeSettingChanged", Qt::DirectConnection, Q_ARG(QVariant, vehicleType));
+    }
     if (loaded.cruiseSpeed.isValid()) {
         appSettings->offlineEditingCruiseSpeed()->setRawValue(loaded.cruiseSpeed);
     }
@@ -448,6 +493,9 @@ bool MissionController::_loadTextMissionFile(QTextStream& stream, QmlObjectListM
         firstItem = false;
     }
 
+    if (!wholeNumberParametersValid(visualItems, errorString)) {
+        return false;
+    }
     if (!versionHasHome) {
         for (int i = 1; i < visualItems->count(); i++) {
             auto* const simpleItem = visualItems->objectAt<SimpleMissionItem*>(i);

@@ -471,7 +471,8 @@ void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item)
     } else if (command == cmdVtolLand) {
         status.vtolMode = vtolModeMultiRotor;
     } else if (command == cmdVtolTransition) {
-        const int transition = int(simpleItem->missionItem().param1());
+        // Compared as read: a NaN state (not specified) matches neither.
+        const double transition = simpleItem->missionItem().param1();
         if (transition == vtolTransitionToMultiRotor) {
             status.vtolMode = vtolModeMultiRotor;
         } else if (transition == vtolTransitionToFixedWing) {

@@ -47,8 +47,9 @@ bool isLandItem(const VisualMissionItem* item)
         const int command = simpleItem->command();
         return command == cmdReturnToLaunch || command == cmdLand || command == cmdVtolLand || command == cmdLandStart;
     }
-    // Only the fixed-wing landing pattern ends the flown part; no pattern of that kind exists yet.
-    return false;
+    // Of the patterns only the fixed-wing landing ends the flown part: a VTOL landing may be followed
+    // by more flying.
+    return qobject_cast<const FixedWingLandingComplexItem*>(item) != nullptr;
 }
 
 } // namespace

@@ -57,6 +57,7 @@ void MissionController::_disconnectManagerVehicle()
     _managerConnections.clear();
     _boundManagerVehicle = nullptr;
     _missionManager = nullptr;
+    _sendRequested = false;
 }
 
 void MissionController::_managerVehicleChanged(Vehicle* managerVehicle)
@@ -120,6 +121,7 @@ void MissionController::sendToVehicle()
         qDeleteAll(missionItems);
         return;
     }
+    _sendRequested = true;
     // Clean while the upload runs; a failed upload makes it dirty again.
     setDirty(false);
 }
@@ -169,7 +171,12 @@ void MissionController::_managerError(int errorCode, const QString& errorMsg)
 
 void MissionController::_managerSendComplete(bool error)
 {
+    const bool ownUpload = _sendRequested;
+    _sendRequested = false;
     if (error) {
+        if (!ownUpload) {
+            return;
+        }
         // The vehicle does not hold what the plan shows: the plan is unsent again.
         setDirty(true);
         const QString reason = _lastManagerError.isEmpty() ? tr("the vehicle did not take it") : _lastManagerError;
@@ -235,6 +242,8 @@ void MissionController::_newMissionItemsAvailableFromVehicle(bool removeAllReque
         if (TakeoffMissionItem::isTakeoffCommand(missionItem.command())) {
             auto* const takeoffItem
                 = new TakeoffMissionItem(missionItem, _masterController, _flyView, _settingsItem, false);
+            // What the vehicle flies is complete: nothing is left to place by hand.
+            takeoffItem->setWizardMode(false);
             _takeoffMissionItem = takeoffItem;
             item = takeoffItem;
         } else {

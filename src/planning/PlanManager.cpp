@@ -613,7 +613,12 @@ void PlanManager::_ackTimeout()
         if (_itemIndicesToWrite.isEmpty()) {
             // Every item went out but the final ack did not arrive: the vehicle may have taken the
             // list all the same. Send the last item again, which the vehicle answers with its ack.
-            if (_retryCount > maxRetryCount || _lastMissionRequest < 0) {
+            if (_lastMissionRequest < 0) {
+                // An empty list: the vehicle asks for no item, so the count itself, or its ack, was
+                // lost. The count is sent again; the vehicle acks each one.
+                _retryOrFail(&PlanManager::_writeMissionCount,
+                    tr("Mission write mission count failed, maximum retries exceeded."));
+            } else if (_retryCount > maxRetryCount) {
                 _sendError(ErrorMissingRequests, tr("Mission write failed, vehicle failed to send final ack."));
                 _finishTransaction(false);
             } else {

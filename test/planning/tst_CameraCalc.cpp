@@ -13,6 +13,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace PlanItemTest;
 
 namespace {
@@ -115,6 +118,8 @@ private slots:
     void portraitSwapsFootprints();
     void densityGivesDistance();
     void zeroDensityChangesNothing();
+    void unusableValuesRefused_data();
+    void unusableValuesRefused();
     void knownCameraCopiesOptics();
     void brandAndModelLists();
     void distanceModeIsKept_data();
@@ -249,6 +254,58 @@ void tst_CameraCalc::zeroDensityChangesNothing()
     calc->imageDensity()->setRawValue(1.5);
     QVERIFY(qAbs(raw(calc->distanceToSurface()) - 1.5 * 4000 * 4.5 / 617) < 0.005);
     QVERIFY(qAbs(calc->imageFootprintSide() - 60.0) < 0.005);
+}
+
+void tst_CameraCalc::unusableValuesRefused_data()
+{
+    QTest::addColumn<QString>("fact");
+    QTest::addColumn<bool>("manual"); // the manual camera: the spacings are typed
+    QTest::addColumn<double>("value");
+
+    const double nan = std::nan("");
+    QTest::newRow("side overlap NaN") << "sideOverlap" << false << nan;
+    QTest::newRow("side overlap above 100 %") << "sideOverlap" << false << 120.0;
+    QTest::newRow("frontal overlap NaN") << "frontalOverlap" << false << nan;
+    QTest::newRow("frontal overlap negative") << "frontalOverlap" << false << -5.0;
+    QTest::newRow("resolution NaN") << "imageDensity" << false << nan;
+    QTest::newRow("resolution 0") << "imageDensity" << false << 0.0;
+    QTest::newRow("distance NaN") << "distanceToSurface" << false << nan;
+    QTest::newRow("typed spacing NaN") << "adjustedFootprintSide" << true << nan;
+    QTest::newRow("typed spacing negative") << "adjustedFootprintSide" << true << -3.0;
+    QTest::newRow("typed photo distance infinite")
+        << "adjustedFootprintFrontal" << true << std::numeric_limits<double>::infinity();
+}
+
+void tst_CameraCalc::unusableValuesRefused()
+{
+    QFETCH(QString, fact);
+    QFETCH(bool, manual);
+    QFETCH(double, value);
+
+    VehicleTestBackend backend;
+    auto calc = _calc();
+    if (!manual) {
+        _chooseCustom(*calc);
+        // The resolution is the value set, the distance follows from it.
+        calc->valueSetIsDistance()->setRawValue(fact != "imageDensity");
+    }
+    Fact* const target = calc->property(fact.toLatin1().constData()).value<Fact*>();
+    QVERIFY(target);
+    const double before = raw(target);
+    const double side = raw(calc->adjustedFootprintSide());
+    const double frontal = raw(calc->adjustedFootprintFrontal());
+    target->setRawValue(value);
+    // The last good value stays, and so does everything calculated from it.
+    QCOMPARE(raw(target), before);
+    QCOMPARE(raw(calc->adjustedFootprintSide()), side);
+    QCOMPARE(raw(calc->adjustedFootprintFrontal()), frontal);
+    QVERIFY(std::isfinite(calc->imageFootprintSide()));
+    QCOMPARE(backend.messages.count(), 1);
+    QVERIFY2(backend.messages.first().endsWith(QStringLiteral(" is kept.")), qPrintable(backend.messages.first()));
+    // A good value is taken.
+    target->setRawValue(fact.contains("Overlap") ? 50.0 : 7.0);
+    QCOMPARE(raw(target), fact.contains("Overlap") ? 50.0 : 7.0);
+    QCOMPARE(backend.messages.count(), 1);
 }
 
 void tst_CameraCalc::knownCameraCopiesOptics()

@@ -55,6 +55,7 @@ private slots:
     void tooShortLineGivesNothing();
     void repeatedVerticesGiveFiniteCoordinates_data();
     void repeatedVerticesGiveFiniteCoordinates();
+    void widthBounded();
 
 private:
     std::unique_ptr<CorridorScanComplexItem> _corridor(const Points& line, double width, double spacing);
@@ -209,6 +210,24 @@ void tst_CorridorScanComplexItem::saveLoadRoundTrip()
     QCOMPARE(loaded->corridorPolyline()->coordinateList(), corridor->corridorPolyline()->coordinateList());
     QVERIFY(loaded->missionItemsFromFile());
     QCOMPARE(loaded->lastSequenceNumber() - 5, corridor->lastSequenceNumber() - corridor->sequenceNumber());
+}
+
+void tst_CorridorScanComplexItem::widthBounded()
+{
+    VehicleTestBackend backend;
+    auto corridor = _corridor({ { 0, 0 }, { 0, 100 } }, 60, 20);
+    QCOMPARE(corridor->transects().count(), 3);
+    // One typed width of 10000 km: millions of transects. Refused, the last good width kept.
+    corridor->corridorWidth()->setRawValue(1e7);
+    QCOMPARE(corridor->corridorWidth()->rawValue().toDouble(), 60.0);
+    QCOMPARE(backend.messages.count(), 1);
+    QVERIFY2(backend.messages.first().contains(QStringLiteral("65535")), qPrintable(backend.messages.first()));
+    QTRY_COMPARE(corridor->transects().count(), 3);
+    // A spacing made tiny afterwards is bounded too: the mission never outgrows 16-bit numbers.
+    corridor->cameraCalc()->adjustedFootprintSide()->setRawValue(0.5);
+    corridor->corridorWidth()->setRawValue(60.0);
+    QTRY_VERIFY(corridor->transects().count() > 3);
+    QVERIFY(corridor->lastSequenceNumber() - corridor->sequenceNumber() + 1 <= 65535);
 }
 
 void tst_CorridorScanComplexItem::refusedVersions_data()

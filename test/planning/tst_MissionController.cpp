@@ -3,6 +3,7 @@
 // ".mission" v1/v2, "KVX WPL" 110/120) with their refusals, which leave the shown mission alone.
 #include "AppSettings.h"
 #include "ComplexMissionItem.h"
+#include "FixedWingLandingComplexItem.h"
 #include "MissionControllerTestFixture.h"
 #include "MissionItem.h"
 #include "MissionSettingsItem.h"
@@ -11,12 +12,15 @@
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
+#include "VTOLLandingComplexItem.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
+
+#include <cmath>
 
 using namespace PlanItemTest;
 
@@ -91,8 +95,11 @@ private slots:
     void onlyTakeoffOnEmptyMission();
     void takeoffOnlyBeforeFirstWaypoint();
     void flyThroughEndsAtLand();
+    void landingPatternEndsFlyThrough_data();
+    void landingPatternEndsFlyThrough();
     void roiStaysActiveUntilCancel();
     void firstWaypointPlacesHome();
+    void takeoffFirstThenWaypointsIsComplete();
     void insertAtIndexCopiesAltitude();
     void landAndRoiCommands_data();
     void landAndRoiCommands();
@@ -112,6 +119,8 @@ private slots:
     void missionFileV1LeftoverSurveys();
     void failedReadKeepsSettings();
     void unknownPatternSkipped();
+    void wholeNumberParametersRefused_data();
+    void wholeNumberParametersRefused();
     void roundTrip();
 
 private:
@@ -274,6 +283,37 @@ void tst_MissionController::flyThroughEndsAtLand()
     QVERIFY(!_controller->flyThroughCommandsAllowed());
 }
 
+void tst_MissionController::landingPatternEndsFlyThrough_data()
+{
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("endsFlight");
+
+    QTest::newRow("fixed-wing landing: nothing flown after it")
+        << mavTypeFixedWing << FixedWingLandingComplexItem::name << true;
+    QTest::newRow("VTOL landing: flying may go on") << mavTypeVtolQuadrotor << VTOLLandingComplexItem::name << false;
+}
+
+void tst_MissionController::landingPatternEndsFlyThrough()
+{
+    QFETCH(int, mavType);
+    QFETCH(QString, pattern);
+    QFETCH(bool, endsFlight);
+
+    _make(autopilotPX4, mavType);
+    _threeWaypoints();
+    VisualMissionItem* const landing
+        = _controller->insertComplexMissionItem(pattern, here.atDistanceAndAzimuth(900, 90), -1);
+    QVERIFY(landing);
+    // At the landing and at the waypoint before it.
+    _controller->setCurrentPlanViewSeqNum(landing->sequenceNumber(), true);
+    QCOMPARE(_controller->flyThroughCommandsAllowed(), !endsFlight);
+    QCOMPARE(_controller->isInsertLandValid(), !endsFlight);
+    _controller->setCurrentPlanViewSeqNum(3, true);
+    QVERIFY(_controller->flyThroughCommandsAllowed());
+    QCOMPARE(_controller->isInsertLandValid(), false); // not before the last flown item
+}
+
 void tst_MissionController::roiStaysActiveUntilCancel()
 {
     _make(autopilotArduPilot, mavTypeQuadrotor);
@@ -309,6 +349,24 @@ void tst_MissionController::firstWaypointPlacesHome()
 
     _controller->insertSimpleMissionItem(here.atDistanceAndAzimuth(1000, 90), -1);
     QCOMPARE(_controller->plannedHomePosition(), home);
+}
+
+void tst_MissionController::takeoffFirstThenWaypointsIsComplete()
+{
+    // As the plan view draws it on an empty plan: the takeoff from the tool strip, then clicks.
+    VisualMissionItem* const takeoff = _controller->insertTakeoffItem(QGeoCoordinate(), -1, true);
+    QVERIFY(takeoff->wizardMode());
+    QVERIFY(!_controller->plannedHomePosition().isValid());
+    QVERIFY(_controller->flyThroughCommandsAllowed()); // waypoints may follow the takeoff
+    _threeWaypoints();
+    QVERIFY(_controller->plannedHomePosition().isValid());
+    QVERIFY(!takeoff->wizardMode());
+    QCOMPARE(takeoff->coordinate().latitude(), _controller->plannedHomePosition().latitude());
+    QCOMPARE(takeoff->coordinate().longitude(), _controller->plannedHomePosition().longitude());
+    for (int i = 1; i < _controller->visualItems()->count(); i++) {
+        auto* const item = _controller->visualItems()->objectAt<VisualMissionItem*>(i);
+        QCOMPARE(int(item->readyForSaveState()), int(VisualMissionItem::ReadyForSave));
+    }
 }
 
 void tst_MissionController::insertAtIndexCopiesAltitude()
@@ -632,9 +690,55 @@ void tst_MissionController::unknownPatternSkipped()
         QJsonObject { { "type", "ComplexItem" }, { "complexItemType", "spiral" } },
         simpleItemJson(16, 3, 0, 47.2, 8.2, 30) });
     QTest::ignoreMessage(QtWarningMsg, "Mission: pattern items left out (not supported): spiral");
+    VehicleTestBackend backend;
     QString errorString;
     QVERIFY2(_loadMission(json, errorString), qPrintable(errorString));
     QCOMPARE(commands(*_controller), QStringList({ "0:-1", "1:16", "2:16" }));
+    // Told to the operator, by name.
+    QCOMPARE(backend.messages, QStringList({ "Mission: pattern items left out (not supported): spiral" }));
+}
+
+void tst_MissionController::wholeNumberParametersRefused_data()
+{
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QJsonValue>("param1");
+
+    QTest::newRow("plan: jump target null") << QByteArray("plan") << 177 << QJsonValue(QJsonValue::Null);
+    QTest::newRow("plan: ROI mode null") << QByteArray("plan") << 201 << QJsonValue(QJsonValue::Null);
+    QTest::newRow("waypoints 120: jump target nan") << QByteArray("120") << 177 << QJsonValue();
+    QTest::newRow("waypoints 110: ROI mode nan") << QByteArray("110") << 201 << QJsonValue();
+}
+
+void tst_MissionController::wholeNumberParametersRefused()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(int, command);
+    QFETCH(QJsonValue, param1);
+
+    _threeWaypoints();
+    const QStringList before = commands(*_controller);
+    QString errorString;
+    bool loaded = false;
+    if (form == "plan") {
+        QJsonObject item = simpleItemJson(command, 2, 1, 0, 0, 0);
+        QJsonArray params = item["params"].toArray();
+        params[0] = param1;
+        item["params"] = params;
+        loaded = _loadMission(missionV2({ simpleItemJson(16, 1, 0, 47.1, 8.1, 30), item }), errorString);
+    } else {
+        QByteArray text = "KVX WPL " + form + "\n";
+        if (form == "110") {
+            text += waypointLine(0, 16, 0, 47.0, 8.0, 0);
+        }
+        text += waypointLine(1, 16, 0, 47.1, 8.1, 30);
+        text += waypointLine(2, command, std::nan(""), 0, 0, 0);
+        loaded = _loadText(text, errorString);
+    }
+    QVERIFY(!loaded);
+    QVERIFY2(errorString.startsWith("Mission: Mission item 2 (command "), qPrintable(errorString));
+    QVERIFY2(errorString.contains("param1 must be a number"), qPrintable(errorString));
+    QCOMPARE(commands(*_controller), before);
 }
 
 void tst_MissionController::roundTrip()

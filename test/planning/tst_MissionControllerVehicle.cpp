@@ -10,10 +10,13 @@
 #include "MissionSettingsItem.h"
 #include "PlanVehicleServices.h"
 #include "SimpleMissionItem.h"
+#include "TakeoffMissionItem.h"
 #include "TestVehicleMission.h"
 #include "msgs/mission_current.h"
 
 #include <QtTest/QtTest>
+
+#include <algorithm>
 
 using namespace PlanItemTest;
 
@@ -78,6 +81,9 @@ private slots:
     void sendReadBackCompare();
     void homeOnlySendsEmptyList();
     void failedSendIsDirtyAgain();
+    void otherWritesAreNotThisPlans();
+    void downloadedTakeoffIsComplete_data();
+    void downloadedTakeoffIsComplete();
     void clearReplacesPlan();
     void vehicleHomeItem_data();
     void vehicleHomeItem();
@@ -238,6 +244,66 @@ void tst_MissionControllerVehicle::failedSendIsDirtyAgain()
         qPrintable(_backend->messages.last()));
     // The plan is not rebuilt from the vehicle's old list.
     QCOMPARE(controller->visualItems()->count(), 4);
+}
+
+void tst_MissionControllerVehicle::otherWritesAreNotThisPlans()
+{
+    QVERIFY(_link(autopilotArduPilot));
+    // The plan view's plan and the fly view's, both bound to the one vehicle.
+    MissionController* const planView = _makeController(false, autopilotArduPilot);
+    MissionController* const flyView = _makeController(true, autopilotArduPilot);
+    _waypoints(planView, 2);
+    planView->setDirty(false);
+
+    // A go-to the vehicle never answers.
+    _testVehicle->mission().setEnabled(false);
+    QSignalSpy done(_manager(), &PlanManager::sendComplete);
+    _manager()->writeArduPilotGuidedMissionItem(waypointCoordinate(1), false);
+    QVERIFY(done.wait(3000));
+    QVERIFY(!planView->dirty());
+    QVERIFY(!flyView->dirty());
+    for (const QString& message : std::as_const(_backend->messages)) {
+        QVERIFY2(!message.startsWith(QStringLiteral("Mission upload failed")), qPrintable(message));
+    }
+
+    // The plan view's own upload, refused: told once, and only its plan is unsent.
+    _testVehicle->mission().setEnabled(true);
+    _testVehicle->mission().refuse(0, 1, missionErrorResult);
+    _backend->messages.clear();
+    done.clear();
+    planView->sendToVehicle();
+    QVERIFY(done.wait(3000));
+    QCOMPARE(done.first().first().toBool(), true);
+    QVERIFY(planView->dirty());
+    QVERIFY(!flyView->dirty());
+    const int uploadFailures = int(std::count_if(_backend->messages.cbegin(), _backend->messages.cend(),
+        [](const QString& message) { return message.startsWith(QStringLiteral("Mission upload failed: ")); }));
+    QCOMPARE(uploadFailures, 1);
+}
+
+void tst_MissionControllerVehicle::downloadedTakeoffIsComplete_data()
+{
+    QTest::addColumn<int>("mavType");
+    QTest::newRow("PX4 fixed wing") << int(mavTypeFixedWing);
+    QTest::newRow("PX4 multirotor without a home yet") << int(mavTypeQuadrotor);
+}
+
+void tst_MissionControllerVehicle::downloadedTakeoffIsComplete()
+{
+    QFETCH(int, mavType);
+    QVERIFY(_link(autopilotPX4, uint8_t(mavType)));
+    _testVehicle->mission().items() = { waypointAt(waypointCoordinate(1), 22), waypointAt(waypointCoordinate(2)),
+        waypointAt(waypointCoordinate(3)) };
+    MissionController* const reader = _makeController(false, autopilotPX4, mavType);
+    reader->loadFromVehicle();
+    QVERIFY(_waitForNewItems(reader));
+    VisualMissionItem* const takeoff = reader->takeoffMissionItem();
+    QVERIFY(takeoff);
+    QVERIFY(!takeoff->wizardMode());
+    for (int i = 1; i < reader->visualItems()->count(); i++) {
+        auto* const item = reader->visualItems()->objectAt<VisualMissionItem*>(i);
+        QCOMPARE(int(item->readyForSaveState()), int(VisualMissionItem::ReadyForSave));
+    }
 }
 
 void tst_MissionControllerVehicle::clearReplacesPlan()

@@ -119,6 +119,8 @@ private slots:
     void writeErrors();
     void lostFinalAckResendsLastItem();
     void finalAckNeverArrives();
+    void emptyWriteRetries_data();
+    void emptyWriteRetries();
     void foreignRepliesIgnored();
     void successfulWriteResetsIndices();
     void soak_data();
@@ -380,6 +382,52 @@ void tst_PlanManager::finalAckNeverArrives()
     QCOMPARE(errors.at(0).at(0).toInt(), int(PlanManager::ErrorMissingRequests));
     QCOMPARE(errors.at(0).at(1).toString(), QStringLiteral("Mission write failed, vehicle failed to send final ack."));
     QVERIFY(manager->missionItems().isEmpty());
+}
+
+void tst_PlanManager::emptyWriteRetries_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<int>("counts"); // MISSION_COUNT messages the vehicle saw sent
+
+    QTest::newRow("count lost once") << QByteArray("count") << true << 2;
+    QTest::newRow("ack lost once") << QByteArray("ack") << true << 2;
+    QTest::newRow("vehicle silent") << QByteArray("silent") << false << 7;
+}
+
+void tst_PlanManager::emptyWriteRetries()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(bool, success);
+    QFETCH(int, counts);
+
+    // Clearing the rally points by sending none: the vehicle asks for no item, so only the count
+    // and its ack carry the exchange.
+    Fixture f;
+    f.vehicle.mission().items(2) = { wireItem(5100, 3, 0, 1, 2, 3) };
+    if (fault == "count") {
+        f.vehicle.dropIncoming(MAVLINK_MSG_ID_MISSION_COUNT, 1, 1);
+    } else if (fault == "ack") {
+        f.vehicle.dropOutgoing(MAVLINK_MSG_ID_MISSION_ACK, 1, 1);
+    } else {
+        f.vehicle.mission().setEnabled(false);
+    }
+    auto manager = f.manager(2);
+    QSignalSpy errors(manager.get(), &PlanManager::error);
+    QSignalSpy complete(manager.get(), &PlanManager::sendComplete);
+    QVERIFY(manager->writeMissionItems({}));
+    QVERIFY(complete.wait(3000));
+    QCOMPARE(complete.at(0).at(0).toBool(), !success);
+    QCOMPARE(f.vehicle.receivedCount(MAVLINK_MSG_ID_MISSION_COUNT), counts);
+    if (success) {
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(f.vehicle.mission().items(2).isEmpty());
+    } else {
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(1).toString(),
+            QStringLiteral("Mission write mission count failed, maximum retries exceeded."));
+    }
+    QVERIFY(!manager->inProgress());
 }
 
 void tst_PlanManager::foreignRepliesIgnored()

@@ -4,6 +4,7 @@
 #include "GeoFenceController.h"
 #include "KVXFenceCircle.h"
 #include "KVXFencePolygon.h"
+#include "KVXMAVLink.h"
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionSettingsItem.h"
@@ -161,6 +162,8 @@ private slots:
     void vehicleConnectsCleanPlan();
     void vehicleConnectsDirtyPlanPrompts();
     void onlineLoadMarksDirty();
+    void onlineLoadTakesPlanFirmware_data();
+    void onlineLoadTakesPlanFirmware();
     void highLatencyRefuses();
     void flyViewLoadOnlyWarns();
     void uploadWithoutFenceOrRally();
@@ -555,6 +558,54 @@ void tst_PlanMasterController::onlineLoadMarksDirty()
     // Saving does not bring the vehicle up to date.
     master->saveToCurrent();
     QVERIFY(master->dirty());
+}
+
+void tst_PlanMasterController::onlineLoadTakesPlanFirmware_data()
+{
+    QTest::addColumn<int>("firmwareClass");
+    QTest::addColumn<int>("vehicleClass");
+    QTest::addColumn<int>("preCheck");
+
+    QTest::newRow("ArduPilot plane plan, PX4 multirotor connected")
+        << 3 << 1 << int(MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch);
+    QTest::newRow("PX4 plane plan, PX4 multirotor connected")
+        << 12 << 1 << int(MissionController::SendToVehiclePreCheckStateFirwmareVehicleMismatch);
+    QTest::newRow("a plan of the connected kind") << 12 << 2 << int(MissionController::SendToVehiclePreCheckStateOk);
+}
+
+void tst_PlanMasterController::onlineLoadTakesPlanFirmware()
+{
+    QFETCH(int, firmwareClass);
+    QFETCH(int, vehicleClass);
+    QFETCH(int, preCheck);
+
+    setOfflineVehicle(firmwareClass, vehicleClass);
+    auto source = planViewMaster();
+    fillPlan(*source);
+    const QString path = _dir->filePath("other.plan");
+    source->saveToFile(path);
+    source.reset();
+
+    OnlineVehicle online(12, 2);
+    QVERIFY(online.vehicle);
+    auto master = planViewMaster();
+    QVERIFY(!master->offline());
+    QCOMPARE(master->controllerVehicle()->firmwareType(), 12);
+    QVERIFY(master->loadFromFile(path));
+    QCOMPARE(master->controllerVehicle()->firmwareType(), firmwareClass);
+    QCOMPARE(int(master->controllerVehicle()->vehicleClass()), vehicleClass);
+    QCOMPARE(int(master->missionController()->sendToVehiclePreCheck()), preCheck);
+    // The settings stay those of the connected vehicle.
+    AppSettings* const settings = SettingsManager::instance()->appSettings();
+    QCOMPARE(settings->offlineEditingFirmwareClass()->rawValue().toInt(), 12);
+    QCOMPARE(settings->offlineEditingVehicleClass()->rawValue().toInt(), 2);
+
+    // A later save records what the plan was made for.
+    const QString copy = _dir->filePath("copy.plan");
+    master->saveToFile(copy);
+    const QJsonObject mission = QJsonDocument::fromJson(readFile(copy)).object().value("mission").toObject();
+    QCOMPARE(mission.value("firmwareType").toInt(), firmwareClass);
+    QCOMPARE(int(KVXMAVLink::vehicleClassForMavType(mission.value("vehicleType").toInt())), vehicleClass);
 }
 
 void tst_PlanMasterController::highLatencyRefuses()

@@ -3,8 +3,8 @@
 // saved start vertex and the refused versions.
 #include "FlightPathSegment.h"
 #include "MissionItem.h"
-#include "QmlObjectListModel.h"
 #include "PlanItemTestFixture.h"
+#include "QmlObjectListModel.h"
 #include "StructureScanComplexItem.h"
 #include "SurveyTestGeometry.h"
 
@@ -44,6 +44,7 @@ private slots:
     void startVertexSavedAndDirty();
     void refusedVersion();
     void crossingOrbitRefused();
+    void layerCountBounded();
     void flightPathSegments();
 
 private:
@@ -209,6 +210,49 @@ void tst_StructureScanComplexItem::crossingOrbitRefused()
         = _scan({ { 0, 0 }, { 50, 0 }, { 50, 40 }, { 27, 40 }, { 27, 10 }, { 23, 10 }, { 23, 40 }, { 0, 40 } }, 8);
     QVERIFY(!scan->flightPolygonProblem().isEmpty());
     QCOMPARE(scan->flightPolygon()->count(), 0);
+    // Nothing to fly: not ready, no mission items, a numbering that does not end before it starts.
+    scan->setWizardMode(false);
+    QCOMPARE(int(scan->readyForSaveState()), int(VisualMissionItem::NotReadyForSaveData));
+    scan->setSequenceNumber(5);
+    QVERIFY(scan->lastSequenceNumber() >= scan->sequenceNumber());
+    QList<MissionItem*> items;
+    scan->appendMissionItems(items, scan.get());
+    QVERIFY(items.isEmpty());
+
+    // A scan distance the outline allows: ready, and items again.
+    QSignalSpy ready(scan.get(), &VisualMissionItem::readyForSaveStateChanged);
+    scan->cameraCalc()->distanceToSurface()->setRawValue(1.0);
+    QVERIFY(scan->flightPolygon()->count() >= 3);
+    QVERIFY(!ready.isEmpty());
+    QCOMPARE(int(scan->readyForSaveState()), int(VisualMissionItem::ReadyForSave));
+    scan->appendMissionItems(items, scan.get());
+    QCOMPARE(int(items.count()), scan->lastSequenceNumber() - scan->sequenceNumber() + 1);
+}
+
+void tst_StructureScanComplexItem::layerCountBounded()
+{
+    VehicleTestBackend backend;
+    auto scan = _scan(rectangle(30, 20));
+    scan->layers()->setRawValue(3);
+    QCOMPARE(scan->layers()->rawValue().toInt(), 3);
+    // Millions of items from one typed number: refused, the last good count kept, the operator told.
+    scan->layers()->setRawValue(5000000);
+    QCOMPARE(scan->layers()->rawValue().toInt(), 3);
+    QCOMPARE(backend.messages.count(), 1);
+    QVERIFY2(backend.messages.first().contains(QStringLiteral("65535")), qPrintable(backend.messages.first()));
+    // As many as fit are taken.
+    const int vertices = scan->flightPolygon()->count();
+    const int most = (65535 - 4) / (vertices + 3);
+    scan->layers()->setRawValue(most);
+    QCOMPARE(scan->layers()->rawValue().toInt(), most);
+    QVERIFY(scan->lastSequenceNumber() - scan->sequenceNumber() + 1 <= 65535);
+    // A photo height that would ask for more layers than fit is bounded the same way.
+    backend.messages.clear();
+    scan->layers()->setRawValue(2);
+    scan->structureHeight()->setRawValue(100000.0);
+    scan->cameraCalc()->adjustedFootprintFrontal()->setRawValue(0.001);
+    QVERIFY(scan->layers()->rawValue().toInt() <= most);
+    QVERIFY(!backend.messages.isEmpty());
 }
 
 // Up from the entrance at the start vertex, around each layer with a climb between layers, and back

@@ -36,6 +36,9 @@ private slots:
     void launchCoordinateEdits();
     void joiningMovesLaunchOntoTakeoff();
     void dragMovesLaunchToo();
+    void launchKnownLaterPlaces_data();
+    void launchKnownLaterPlaces();
+    void placedByDragIsComplete();
     void sectionsNotReported();
     void roundTrip();
 
@@ -188,6 +191,63 @@ void tst_TakeoffMissionItem::dragMovesLaunchToo()
     const QGeoCoordinate dragged(47.12, 8.22);
     takeoff->setCoordinate(dragged);
     QCOMPARE(_settings->coordinate(), dragged);
+}
+
+void tst_TakeoffMissionItem::launchKnownLaterPlaces_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<double>("distance"); // of the takeoff from the launch position
+    QTest::addColumn<bool>("wizardMode"); // still asking the operator afterwards
+
+    QTest::newRow("PX4 multirotor: at the launch, complete") << autopilotPX4 << mavTypeQuadrotor << 0.0 << false;
+    QTest::newRow("PX4 VTOL: transition point placed, complete")
+        << autopilotPX4 << mavTypeVtolQuadrotor << 300.0 << false;
+    QTest::newRow("PX4 fixed wing: climb-out placed, still to be confirmed")
+        << autopilotPX4 << mavTypeFixedWing << 50 / std::tan(M_PI / 6) << true;
+}
+
+void tst_TakeoffMissionItem::launchKnownLaterPlaces()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, mavType);
+    QFETCH(double, distance);
+    QFETCH(bool, wizardMode);
+
+    // Made before the plan has a home: nothing to place it at yet.
+    _plan(autopilot, mavType);
+    auto* const takeoff
+        = new TakeoffMissionItem(mavType == mavTypeVtolQuadrotor ? 84 : 22, _context.get(), false, _settings, false);
+    QVERIFY(takeoff->wizardMode());
+    QVERIFY(!takeoff->coordinate().isValid());
+    QCOMPARE(int(takeoff->readyForSaveState()), int(VisualMissionItem::NotReadyForSaveData));
+
+    // The home becomes known (the first waypoint of the plan, the vehicle's report).
+    _settings->setCoordinate(launch);
+    QVERIFY(takeoff->coordinate().isValid());
+    QVERIFY2(std::abs(launch.distanceTo(takeoff->coordinate()) - distance) < 0.5,
+        qPrintable(QString::number(launch.distanceTo(takeoff->coordinate()))));
+    QCOMPARE(takeoff->wizardMode(), wizardMode);
+    QCOMPARE(int(takeoff->readyForSaveState()),
+        int(wizardMode ? VisualMissionItem::NotReadyForSaveData : VisualMissionItem::ReadyForSave));
+    // A later move of the home leaves a placed takeoff alone unless the two are one.
+    const QGeoCoordinate placed = takeoff->coordinate();
+    _settings->setCoordinate(launch.atDistanceAndAzimuth(40, 90));
+    if (distance > 0) {
+        QCOMPARE(takeoff->coordinate(), placed);
+    }
+}
+
+void tst_TakeoffMissionItem::placedByDragIsComplete()
+{
+    _plan(autopilotPX4, mavTypeQuadrotor);
+    auto* const takeoff = new TakeoffMissionItem(22, _context.get(), false, _settings, false);
+    QVERIFY(takeoff->wizardMode());
+    const QGeoCoordinate dropped(47.12, 8.22, 0);
+    takeoff->setCoordinate(dropped);
+    QVERIFY(!takeoff->wizardMode());
+    QCOMPARE(int(takeoff->readyForSaveState()), int(VisualMissionItem::ReadyForSave));
+    QCOMPARE(takeoff->launchCoordinate().latitude(), dropped.latitude());
 }
 
 void tst_TakeoffMissionItem::sectionsNotReported()

@@ -10,9 +10,11 @@
 #include "MissionControllerTestFixture.h"
 #include "MissionSettingsItem.h"
 #include "PlanQmlTypes.h"
+#include "QmlObjectListModel.h"
 #include "SimpleMissionItem.h"
 #include "TerrainProfile.h"
 #include "TerrainTestFixture.h"
+#include "VTOLLandingComplexItem.h"
 
 #include <QtCore/QMutex>
 #include <QtGui/QColor>
@@ -23,6 +25,7 @@
 #include <QtQuick/QSGGeometryNode>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -108,13 +111,14 @@ private slots:
     void scaleWithoutTerrain();
     void terrainSamplesAndCollision();
     void terrainFrameFollowsTerrain();
+    void patternLegsReachProfile();
     void nothingToScale_data();
     void nothingToScale();
     void visibleWidthScales();
     void burstCostsOneRepaint();
 
 private:
-    void _makeController();
+    void _makeController(int mavType = mavTypeQuadrotor);
     SimpleMissionItem* _waypoint(const QGeoCoordinate& coordinate, double altitude, int altitudeMode);
     // Waits until the drawing reflects the controller's latest state.
     void _settle();
@@ -178,9 +182,9 @@ void tst_TerrainProfile::cleanup()
     _context.reset();
 }
 
-void tst_TerrainProfile::_makeController()
+void tst_TerrainProfile::_makeController(int mavType)
 {
-    _context = std::make_unique<ControllerContext>(autopilotPX4, mavTypeQuadrotor);
+    _context = std::make_unique<ControllerContext>(autopilotPX4, mavType);
     _controller = std::make_unique<MissionController>(_context.get(), false);
     _context->controller = _controller.get();
     _controller->start();
@@ -399,6 +403,64 @@ void tst_TerrainProfile::terrainFrameFollowsTerrain()
     QCOMPARE(layers[TerrainProfile::TerrainLayer].vertices.count(), 3);
     QVERIFY(layers[TerrainProfile::CollisionLayer].vertices.isEmpty());
     QVERIFY(layers[TerrainProfile::UnknownTerrainLayer].vertices.isEmpty());
+}
+
+void tst_TerrainProfile::patternLegsReachProfile()
+{
+    // Ground at 100 m everywhere: the landing's approach at 30 m over a launch point at 0 runs into it.
+    _terrain->heights = [](int, int, int, int) { return 100; };
+    _makeController(mavTypeVtolQuadrotor);
+    _waypoint(offset(_home, 0, 50), 150, PlanAltitudeMode::Relative);
+    auto* const landing = qobject_cast<VTOLLandingComplexItem*>(
+        _controller->insertComplexMissionItem(VTOLLandingComplexItem::name, offset(_home, 0, 900), -1));
+    QVERIFY(landing);
+    landing->setLandingCoordinate(offset(_home, 0, 900));
+    _profile->setMissionController(_controller.get());
+
+    const auto segmentsOf = [this, landing] {
+        QList<FlightPathSegment*> segments;
+        for (QmlObjectListModel* list : { _controller->simpleFlightPathSegments(), landing->flightPathSegments() }) {
+            for (int i = 0; i < list->count(); i++) {
+                segments << list->objectAt<FlightPathSegment*>(i);
+            }
+        }
+        return segments;
+    };
+    const auto allHeightsKnown = [&segmentsOf] {
+        const QList<FlightPathSegment*> segments = segmentsOf();
+        return std::all_of(segments.cbegin(), segments.cend(),
+            [](const FlightPathSegment* segment) { return !segment->amslTerrainHeights().isEmpty(); });
+    };
+    QTRY_VERIFY(landing->flightPathSegments()->count() > 0);
+    QTRY_VERIFY(allHeightsKnown());
+    _settle();
+
+    // What a pattern's legs announce on the plan when their heights or collisions change reaches the
+    // profile through the controller.
+    QSignalSpy recalc(_controller.get(), &MissionController::recalcTerrainProfile);
+    emit _context->recalcTerrainProfile();
+    QCOMPARE(recalc.count(), 1);
+
+    // Only the pattern's own legs change: they are built anew and take the terrain again.
+    landing->useLoiterToAlt()->setRawValue(false);
+    QTRY_VERIFY(allHeightsKnown());
+    QTRY_VERIFY(landing->terrainCollision());
+
+    // Drawn without any further nudge: every sample of the new legs, and the colliding ones in red.
+    const auto drawnAsNow = [this, &segmentsOf] {
+        int samples = 0;
+        int colliding = 0;
+        for (const FlightPathSegment* segment : segmentsOf()) {
+            samples += int(segment->amslTerrainHeights().count());
+            colliding += segment->terrainCollision() ? 1 : 0;
+        }
+        const QList<DrawnLayer> layers = _profile->layers();
+        return layers.count() == 4 && layers[TerrainProfile::TerrainLayer].vertices.count() == samples
+            && layers[TerrainProfile::CollisionLayer].vertices.count() == 2 * colliding
+            && layers[TerrainProfile::UnknownTerrainLayer].vertices.isEmpty();
+    };
+    QTRY_VERIFY(drawnAsNow());
+    QVERIFY(!_drawing()[TerrainProfile::CollisionLayer].vertices.isEmpty());
 }
 
 void tst_TerrainProfile::nothingToScale_data()

@@ -154,6 +154,7 @@ private slots:
     void rateLimits_data();
     void rateLimits();
     void speedChangeRebuildsRateLimitedPath();
+    void rateLimitsMatchRepeatedPasses_data();
     void rateLimitsMatchRepeatedPasses();
     void answerThatNoLongerFitsIsDropped_data();
     void answerThatNoLongerFitsIsDropped();
@@ -323,7 +324,9 @@ void tst_TransectTerrainFollowing::pendingHeightsGiveNoItems()
     QList<MissionItem*> items;
     item->appendMissionItems(items, &parent);
     QVERIFY(items.isEmpty());
-    QCOMPARE(item->lastSequenceNumber(), 1 + int(items.count()) - 1);
+    // No items yet, but a range that does not end before it starts: the item keeps its one number.
+    QCOMPARE(item->sequenceNumber(), 1);
+    QCOMPARE(item->lastSequenceNumber(), item->sequenceNumber());
     QVERIFY(qIsNaN(item->minAMSLAltitude()));
     QVERIFY(qIsNaN(item->amslEntryAlt()));
 }
@@ -382,18 +385,38 @@ void tst_TransectTerrainFollowing::speedChangeRebuildsRateLimitedPath()
     QVERIFY(qAbs(item->flightPathCoordInfo().first().coord.altitude() - 365.0) < 0.01);
 }
 
+void tst_TransectTerrainFollowing::rateLimitsMatchRepeatedPasses_data()
+{
+    QTest::addColumn<QList<int>>("cells"); // terrain height of each 5.56 m row, north from the tile's edge
+    QTest::addColumn<QList<double>>("norths"); // the transect's points
+    QTest::addColumn<double>("climb");
+    QTest::addColumn<double>("descent");
+
+    QRandomGenerator random(4242);
+    QList<int> randomCells;
+    for (int i = 0; i < gridSize; i++) {
+        randomCells << 300 + int(random.bounded(120));
+    }
+    QTest::newRow("random profile") << randomCells << QList<double> { 50, 250, 450, 650, 850, 1050 } << 2.0 << 3.0;
+    // A gentle climb over a long leg, then a wall: raising the foot of the wall makes the long leg
+    // too steep in turn, which a single pass over the legs in order would leave so.
+    QList<int> wallCells;
+    for (int i = 0; i < gridSize; i++) {
+        wallCells << (i < 36 ? 300 : 340);
+    }
+    QTest::newRow("long leg then a short steep one") << wallCells << QList<double> { 50, 180, 205 } << 0.2 << 0.0;
+}
+
 void tst_TransectTerrainFollowing::rateLimitsMatchRepeatedPasses()
 {
-    QRandomGenerator random(4242);
-    QList<int> cells;
-    for (int i = 0; i < gridSize; i++) {
-        cells << 300 + int(random.bounded(120));
-    }
+    QFETCH(QList<int>, cells);
+    QFETCH(QList<double>, norths);
+    QFETCH(double, climb);
+    QFETCH(double, descent);
+
     const Tile tile([&cells](double north, double) { return cells.at(qBound(0, int(north / 5.56), gridSize - 1)); });
     QVERIFY(tile.seeded);
-    const double climb = 2.0;
-    const double descent = 3.0;
-    auto item = _calculatedItem({ line(tile, 200, { 50, 250, 450, 650, 850, 1050 }) });
+    auto item = _calculatedItem({ line(tile, 200, norths) });
     item->terrainAdjustMaxClimbRate()->setRawValue(climb);
     item->terrainAdjustMaxDescentRate()->setRawValue(descent);
     QTRY_COMPARE(item->readyForSaveState(), VisualMissionItem::ReadyForSave);
@@ -434,7 +457,16 @@ void tst_TransectTerrainFollowing::rateLimitsMatchRepeatedPasses()
         QVERIFY2(
             qAbs(path.at(i).coord.altitude() - kept.at(i).coord.altitude()) < 1e-6, qPrintable(QString::number(i)));
     }
-    QVERIFY(path.count() > 30);
+    QVERIFY(path.count() >= norths.count());
+    // Every leg within the limits, as far as the slack allows.
+    for (int i = 0; i + 1 < path.count(); i++) {
+        const double seconds = path.at(i).coord.distanceTo(path.at(i + 1).coord) / item->vehicleSpeed();
+        const double rate = (path.at(i + 1).coord.altitude() - path.at(i).coord.altitude()) / seconds;
+        QVERIFY2(rate - climb <= 0.1 + 1e-9, qPrintable(QString::number(i)));
+        if (descent > 0) {
+            QVERIFY2(rate + descent >= -0.1 - 1e-9, qPrintable(QString::number(i)));
+        }
+    }
 }
 
 void tst_TransectTerrainFollowing::answerThatNoLongerFitsIsDropped_data()

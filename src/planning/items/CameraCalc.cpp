@@ -2,6 +2,8 @@
 
 #include "CameraMetaData.h"
 #include "JsonHelper.h"
+#include "KVXAppServices.h"
+#include "KVXNumericHelpers.h"
 #include "PlanAltitudeMode.h"
 #include "PlanItemContext.h"
 #include "PlanItemFacts.h"
@@ -9,6 +11,9 @@
 #include "Vehicle.h"
 
 #include <QtQml/QQmlEngine>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -71,6 +76,20 @@ CameraCalc::CameraCalc(PlanItemContext* masterController, const QString& setting
     connect(_cameraNameFact, &Fact::valueChanged, this, &CameraCalc::_cameraNameChanged);
     connect(_cameraNameFact, &Fact::valueChanged, this, &CameraCalc::isManualCameraChanged);
     connect(_cameraNameFact, &Fact::valueChanged, this, &CameraCalc::isCustomCameraChanged);
+    // Before the recalculation sees them: a spacing, resolution or overlap that is no number, or
+    // out of range, would make the patterns step forever or divide by it. Such a value is refused,
+    // the last good one stays, and the operator is told why.
+    for (Fact* fact : { static_cast<Fact*>(_distanceToSurfaceFact), static_cast<Fact*>(_imageDensityFact) }) {
+        _guardValue(fact, GuardPositive);
+    }
+    // 0 stands for one transect through the middle, or for no photos.
+    for (Fact* fact :
+        { static_cast<Fact*>(_adjustedFootprintSideFact), static_cast<Fact*>(_adjustedFootprintFrontalFact) }) {
+        _guardValue(fact, GuardNotNegative);
+    }
+    for (Fact* fact : { static_cast<Fact*>(_frontalOverlapFact), static_cast<Fact*>(_sideOverlapFact) }) {
+        _guardValue(fact, GuardPercent);
+    }
     for (Fact* fact : { static_cast<Fact*>(_distanceToSurfaceFact), static_cast<Fact*>(_imageDensityFact),
              static_cast<Fact*>(_frontalOverlapFact), static_cast<Fact*>(_sideOverlapFact), sensorWidth(),
              sensorHeight(), imageWidth(), imageHeight(), focalLength(), landscape() }) {
@@ -90,6 +109,27 @@ CameraCalc::CameraCalc(PlanItemContext* masterController, const QString& setting
 }
 
 CameraCalc::~CameraCalc() = default;
+
+void CameraCalc::_guardValue(Fact* fact, Guard guard)
+{
+    auto lastGood = std::make_shared<double>(fact->rawValue().toDouble());
+    connect(fact, &Fact::rawValueChanged, this, [this, fact, guard, lastGood](const QVariant& value) {
+        const double number = value.toDouble();
+        const bool inRange = guard == GuardPositive ? number > 0
+            : guard == GuardNotNegative             ? number >= 0
+                                                    : number >= 0 && number <= 100;
+        if (std::isfinite(number) && inRange) {
+            *lastGood = number;
+            return;
+        }
+        const QString name = fact->shortDescription().isEmpty() ? fact->name() : fact->shortDescription();
+        const QString reason = guard == GuardPositive ? tr("%1 must be a number greater than 0.").arg(name)
+            : guard == GuardNotNegative               ? tr("%1 must be a number, 0 or more.").arg(name)
+                                                      : tr("%1 must be a number from 0 to 100 (percent).").arg(name);
+        fact->setRawValue(*lastGood);
+        KVXAppServices::showAppMessage(tr("%1 The value %2 is kept.").arg(reason).arg(*lastGood));
+    });
+}
 
 QString CameraCalc::canonicalManualCameraName()
 {
@@ -211,6 +251,8 @@ void CameraCalc::_recalcTriggerDistance()
     }
 
     const double density = _imageDensityFact->rawValue().toDouble();
+    const double previousSide = _imageFootprintSide;
+    const double previousFrontal = _imageFootprintFrontal;
     if (landscape()->rawValue().toBool()) {
         _imageFootprintSide = density * imageWidth / 100.0;
         _imageFootprintFrontal = density * imageHeight / 100.0;
@@ -223,8 +265,13 @@ void CameraCalc::_recalcTriggerDistance()
     _adjustedFootprintFrontalFact->setRawValue(
         (100.0 - _frontalOverlapFact->rawValue().toDouble()) / 100.0 * _imageFootprintFrontal);
 
-    emit imageFootprintSideChanged(_imageFootprintSide);
-    emit imageFootprintFrontalChanged(_imageFootprintFrontal);
+    // Only real changes: a refused value put back recalculates to what was there.
+    if (!nanAwareFuzzyEqual(previousSide, _imageFootprintSide)) {
+        emit imageFootprintSideChanged(_imageFootprintSide);
+    }
+    if (!nanAwareFuzzyEqual(previousFrontal, _imageFootprintFrontal)) {
+        emit imageFootprintFrontalChanged(_imageFootprintFrontal);
+    }
     _disableRecalc = false;
 }
 

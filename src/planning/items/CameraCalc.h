@@ -107,6 +107,9 @@ private slots:
 
 private:
     void _setBrandModelFromCameraName(const QString& name);
+    enum Guard { GuardPositive, GuardNotNegative, GuardPercent };
+    // Refuses a non-finite value, or one out of range, keeping the last good one.
+    void _guardValue(Fact* fact, Guard guard);
     void _rebuildCameraModelList();
     QString _validCanonicalCameraName(const QString& name) const;
     const CameraMetaData* _knownCamera(const QString& canonicalName) const;

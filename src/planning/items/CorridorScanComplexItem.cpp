@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "JsonHelper.h"
+#include "KVXAppServices.h"
 #include "PlanItemFacts.h"
 #include "SettingsFact.h"
 #include "SettingsManager.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 const QString CorridorScanComplexItem::name = QCoreApplication::translate("CorridorScanComplexItem", "Corridor Scan");
 const QString CorridorScanComplexItem::settingsGroup = QStringLiteral("CorridorScan");
@@ -18,6 +20,8 @@ const QString CorridorScanComplexItem::jsonComplexItemTypeValue = QStringLiteral
 
 namespace {
 
+// Sequence numbers are 16 bits on the wire.
+constexpr int maxMissionItems = 65535;
 constexpr const char* typeKey = "type";
 constexpr const char* complexItemTypeKey = "complexItemType";
 constexpr const char* corridorWidthKey = "CorridorWidth";
@@ -50,6 +54,21 @@ CorridorScanComplexItem::CorridorScanComplexItem(
             SettingsManager::instance()->appSettings()->defaultMissionItemAltitude()->rawValue());
     }
 
+    // A width that needs more transects than the mission can carry is refused, the last good one kept.
+    auto lastGoodWidth = std::make_shared<double>(_corridorWidthFact->rawValue().toDouble());
+    connect(_corridorWidthFact, &Fact::rawValueChanged, this, [this, lastGoodWidth](const QVariant& value) {
+        const double width = value.toDouble();
+        if (std::isfinite(width) && _transectsForWidth(width) <= _maxTransectCount()) {
+            *lastGoodWidth = width;
+            return;
+        }
+        _corridorWidthFact->setRawValue(*lastGoodWidth);
+        KVXAppServices::showAppMessage(
+            tr("Corridor Scan: a width of %1 m would need more than %2 mission items. %3 m is kept.")
+                .arg(value.toString())
+                .arg(maxMissionItems)
+                .arg(*lastGoodWidth));
+    });
     connect(_corridorWidthFact, &Fact::valueChanged, this, &CorridorScanComplexItem::_setDirty);
     connect(&_corridorPolyline, &KVXMapPolyline::pathChanged, this, &CorridorScanComplexItem::_setDirty);
     connect(&_corridorPolyline, &KVXMapPolyline::dirtyChanged, this, &CorridorScanComplexItem::_polylineDirtyChanged);
@@ -118,10 +137,23 @@ double CorridorScanComplexItem::_corridorTransectSpacing() const
     return spacing < 0.5 ? 100000 : spacing;
 }
 
+double CorridorScanComplexItem::_transectsForWidth(double width) const
+{
+    return width > 0 ? std::ceil(width / _corridorTransectSpacing()) : 1;
+}
+
+int CorridorScanComplexItem::_maxTransectCount() const
+{
+    // Per transect: its points, two turnarounds and the camera commands around it.
+    const int perTransect = int(_corridorPolyline.count()) + 6;
+    return qMax(maxMissionItems / perTransect, 1);
+}
+
 int CorridorScanComplexItem::_corridorTransectCount() const
 {
-    const double width = _corridorWidthFact->rawValue().toDouble();
-    return width > 0 ? int(std::ceil(width / _corridorTransectSpacing())) : 1;
+    // Bounded also where the spacing, not the width, changed: never more than the mission carries.
+    const double count = _transectsForWidth(_corridorWidthFact->rawValue().toDouble());
+    return std::isfinite(count) ? int(qMin(count, double(_maxTransectCount()))) : 1;
 }
 
 void CorridorScanComplexItem::_rebuildCorridorPolygon()

@@ -59,6 +59,9 @@ protected:
 private:
     double _corridorTransectSpacing() const;
     int _corridorTransectCount() const;
+    double _transectsForWidth(double width) const;
+    // The most transects whose mission items still fit in 16-bit sequence numbers.
+    int _maxTransectCount() const;
     static void _reverseTransect(QList<CoordInfo_t>& transect);
     void _writeJsonObject(QJsonObject& complexObject) override;
     bool _loadPresetObject(const QJsonObject& presetObject, QString& errorString) override;

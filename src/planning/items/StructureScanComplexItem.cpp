@@ -17,6 +17,7 @@
 #include <QtCore/QMetaMethod>
 
 #include <cmath>
+#include <memory>
 
 const QString StructureScanComplexItem::name
     = QCoreApplication::translate("StructureScanComplexItem", "Structure Scan");
@@ -31,6 +32,8 @@ constexpr int cmdSetRoiNone = 197;
 constexpr int cmdSetCamTriggDist = 206;
 constexpr int frameMission = 2;
 constexpr int frameGlobalRelativeAlt = 3;
+// Sequence numbers are 16 bits on the wire.
+constexpr int maxMissionItems = 65535;
 
 constexpr const char* entranceAltKey = "EntranceAltitude";
 constexpr const char* scanBottomAltKey = "ScanBottomAlt";
@@ -145,6 +148,25 @@ StructureScanComplexItem::StructureScanComplexItem(
         connect(this, signal, this, &StructureScanComplexItem::maxAMSLAltitudeChanged);
     }
 
+    // A typed layer count that the mission could not carry is refused, the last good one kept.
+    auto lastGoodLayers = std::make_shared<int>(qMax(_layersFact->rawValue().toInt(), 1));
+    connect(_layersFact, &Fact::rawValueChanged, this, [this, lastGoodLayers](const QVariant& value) {
+        const double layers = value.toDouble();
+        if (std::isfinite(layers) && layers >= 1 && layers <= _maxLayers()) {
+            *lastGoodLayers = int(layers);
+            return;
+        }
+        _layersFact->setRawValue(*lastGoodLayers);
+        KVXAppServices::showAppMessage(tr("Structure Scan: %1 layers would need more than %2 mission items; at most %3 "
+                                          "fit this outline. %4 layers are kept.")
+                                           .arg(value.toString())
+                                           .arg(maxMissionItems)
+                                           .arg(_maxLayers())
+                                           .arg(*lastGoodLayers));
+    });
+    // The flight outline decides what is flown: its coming and going changes readiness and numbering.
+    connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this, &StructureScanComplexItem::readyForSaveStateChanged);
+    connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this, &StructureScanComplexItem::_updateLastSequenceNumber);
     _recalcLayerInfo();
     if (!kmlOrShpFile.isEmpty()) {
         _structurePolygon.loadKMLOrSHPFile(kmlOrShpFile);
@@ -356,7 +378,17 @@ void StructureScanComplexItem::setSequenceNumber(int sequenceNumber)
 
 int StructureScanComplexItem::lastSequenceNumber() const
 {
+    if (_flightPolygon.count() < 3) {
+        return _sequenceNumber; // nothing is emitted until the outline can be flown
+    }
     return _sequenceNumber + (_flightPolygon.count() + 3) * _layersFact->rawValue().toInt() + 3;
+}
+
+int StructureScanComplexItem::_maxLayers() const
+{
+    // Per layer: one waypoint per vertex and the closing one, two trigger commands; four around.
+    const int vertices = qMax(int(qMax(_flightPolygon.count(), _structurePolygon.count())), 3);
+    return qMax((maxMissionItems - 4) / (vertices + 3), 1);
 }
 
 void StructureScanComplexItem::_updateLastSequenceNumber()
@@ -489,7 +521,9 @@ void StructureScanComplexItem::_recalcLayerInfo()
         = qMax(_structureHeightFact->rawValue().toDouble() - _scanBottomAltFact->rawValue().toDouble(), 0.0);
     const double h = _cameraCalc.adjustedFootprintFrontal()->rawValue().toDouble();
     const double quotient = h > 0 ? std::ceil(surfaceHeight / h) : 0;
-    _layersFact->setRawValue(qMax(qIsFinite(quotient) ? int(quotient) : 1, 1));
+    // Bounded before the conversion: a tiny photo height would ask for more layers than an int,
+    // or the mission, holds (the guard on the fact tells the operator).
+    _layersFact->setRawValue(qMax(qIsFinite(quotient) ? int(qMin(quotient, double(_maxLayers() + 1))) : 1, 1));
 }
 
 void StructureScanComplexItem::_recalcScanDistance()
@@ -517,7 +551,9 @@ double StructureScanComplexItem::greatestDistanceTo(const QGeoCoordinate& other)
 
 VisualMissionItem::ReadyForSaveState StructureScanComplexItem::readyForSaveState() const
 {
-    return _structurePolygon.count() < 3 || wizardMode() ? NotReadyForSaveData : ReadyForSave;
+    // An outline whose offset crosses itself leaves no flight path: nothing to fly yet.
+    return _structurePolygon.count() < 3 || _flightPolygon.count() < 3 || wizardMode() ? NotReadyForSaveData
+                                                                                       : ReadyForSave;
 }
 
 void StructureScanComplexItem::applyNewAltitude(double newAltitude)
@@ -527,6 +563,9 @@ void StructureScanComplexItem::applyNewAltitude(double newAltitude)
 
 void StructureScanComplexItem::appendMissionItems(QList<MissionItem*>& items, QObject* missionItemParent)
 {
+    if (_flightPolygon.count() < 3) {
+        return; // no valid flight outline: waypoints here would be at an invalid position
+    }
     int seqNum = _sequenceNumber;
     const QGeoCoordinate start = coordinate();
     const double entrance = _entranceAltFact->rawValue().toDouble();

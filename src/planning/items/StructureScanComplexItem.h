@@ -129,6 +129,8 @@ private:
     double _homeAltitude() const;
     double _closedPerimeter() const;
     void _setFlightPolygonProblem(const QString& problem);
+    // The most layers whose mission items still fit in 16-bit sequence numbers.
+    int _maxLayers() const;
 
     int _sequenceNumber = 0;
     KVXMapPolygon _structurePolygon;

@@ -286,6 +286,11 @@ void SurveyComplexItem::_buildGridPass(bool crossPass)
 
     double angle = _gridAngleFact->rawValue().toDouble();
     double spacing = _cameraCalc.adjustedFootprintSide()->rawValue().toDouble();
+    if (!std::isfinite(spacing) || !std::isfinite(angle)) {
+        // No step to walk the grid with: no transects rather than a walk that never ends.
+        _passProblem = tr("The transect spacing or grid angle is not a number.");
+        return;
+    }
     if (spacing < 0.5) {
         spacing = 100000; // one line through the middle
     }

@@ -80,6 +80,31 @@ void TakeoffMissionItem::_initTakeoffItem(bool forLoad)
         }
         setDirty(false);
     }
+    // The launch position may become known after the item was made (the first waypoint placing the
+    // planned home, the vehicle reporting its home): a takeoff still waiting for it is then placed
+    // as a click on the map would place it, and is complete unless a climb-out must be chosen.
+    connect(_settingsItem, &VisualMissionItem::coordinateChanged, this, [this] {
+        if (!_wizardMode || coordinate().isValid() || !launchCoordinate().isValid()) {
+            return;
+        }
+        _placeFromLaunch(launchCoordinate());
+        _endWizardUnlessClimbOutNeeded();
+    });
+}
+
+void TakeoffMissionItem::_placeFromLaunch(const QGeoCoordinate& launch)
+{
+    const QGeoCoordinate takeoff
+        = _launchTakeoffAtSameLocation ? launch : geodesicDestination(launch, _climbOutDistance(), 0);
+    SimpleMissionItem::setCoordinate(takeoff);
+}
+
+void TakeoffMissionItem::_endWizardUnlessClimbOutNeeded()
+{
+    const Vehicle* const vehicle = controllerVehicle();
+    if (_wizardMode && (_launchTakeoffAtSameLocation || !(vehicle && vehicle->fixedWing()))) {
+        setWizardMode(false);
+    }
 }
 
 void TakeoffMissionItem::_deriveLaunchTakeoffAtSameLocation()
@@ -138,10 +163,7 @@ void TakeoffMissionItem::setLaunchCoordinate(const QGeoCoordinate& launchCoordin
     if (coordinate().isValid()) {
         return;
     }
-    const QGeoCoordinate takeoff = _launchTakeoffAtSameLocation
-        ? launchCoordinate
-        : geodesicDestination(launchCoordinate, _climbOutDistance(), 0);
-    SimpleMissionItem::setCoordinate(takeoff);
+    _placeFromLaunch(launchCoordinate);
 }
 
 void TakeoffMissionItem::setLaunchTakeoffAtSameLocation(bool launchTakeoffAtSameLocation)
@@ -180,6 +202,10 @@ void TakeoffMissionItem::setCoordinate(const QGeoCoordinate& coordinate)
     SimpleMissionItem::setCoordinate(coordinate);
     if (_launchTakeoffAtSameLocation) {
         _settingsItem->setCoordinate(coordinate);
+    }
+    // Given its position (dragged, typed): nothing is left to ask of the operator but a climb-out.
+    if (coordinate.isValid() && launchCoordinate().isValid()) {
+        _endWizardUnlessClimbOutNeeded();
     }
 }
 

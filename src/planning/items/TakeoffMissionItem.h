@@ -56,6 +56,10 @@ private:
     void _initTakeoffItem(bool forLoad);
     void _deriveLaunchTakeoffAtSameLocation();
     double _climbOutDistance();
+    // The takeoff position from the launch position: the same, or the climb-out to the north.
+    void _placeFromLaunch(const QGeoCoordinate& launch);
+    // Wizard mode ends once placed, but for a fixed-wing climb-out the operator confirms.
+    void _endWizardUnlessClimbOutNeeded();
 
     MissionSettingsItem* const _settingsItem;
     bool _launchTakeoffAtSameLocation = true;

@@ -225,6 +225,7 @@ int TransectStyleComplexItem::lastSequenceNumber() const
     if (_transects.isEmpty()) {
         return _sequenceNumber;
     }
-    // Also while the terrain heights are awaited: the items that would be appended now, none then.
-    return _sequenceNumber + _buildMissionItems(nullptr, nullptr) - 1;
+    // The items that would be appended now. While the terrain heights are awaited that is none, yet
+    // the item keeps its one number, so the range never ends before it starts.
+    return _sequenceNumber + qMax(_buildMissionItems(nullptr, nullptr), 1) - 1;
 }

@@ -327,26 +327,41 @@ void TransectStyleComplexItem::_adjustForMaxRates()
         return;
     }
     QList<CoordInfo_t>& path = _rgFlightPathCoordInfo;
-    // Both limits only raise points. A climb raises the earlier point of a leg, so walking backwards
-    // meets every leg with its later point already final: one pass reaches what repeated forward
-    // passes settle on. The descent raises the later point and walks forwards for the same reason.
+    // Passes over the legs in order, repeated until one changes nothing: raising a point to ease one
+    // leg can make the leg before it too steep. A pass carries a raise one leg further back, so
+    // about as many passes as legs settle the path; the cap guards against one that never settles.
+    const auto repeatPasses = [&path, speed](const auto& adjust) {
+        const qsizetype maxPasses = path.count() * 4 + 8;
+        for (qsizetype pass = 0; pass < maxPasses && path.count() >= 2; pass++) {
+            bool changed = false;
+            for (qsizetype i = 0; i + 1 < path.count(); i++) {
+                const double seconds = path[i].coord.distanceTo(path[i + 1].coord) / speed;
+                const double rate = (path[i + 1].coord.altitude() - path[i].coord.altitude()) / seconds;
+                changed = adjust(i, seconds, rate) || changed;
+            }
+            if (!changed) {
+                return;
+            }
+        }
+        qCWarning(TransectStyleComplexItemLog) << "climb and descent limits did not settle";
+    };
     if (climb > 0) {
-        for (qsizetype i = path.count() - 2; i >= 0; i--) {
-            const double seconds = path[i].coord.distanceTo(path[i + 1].coord) / speed;
-            const double rate = (path[i + 1].coord.altitude() - path[i].coord.altitude()) / seconds;
+        repeatPasses([&path, climb](qsizetype i, double seconds, double rate) {
             if (rate > 0 && rate - climb > rateSlack) {
                 path[i].coord.setAltitude(path[i + 1].coord.altitude() - seconds * climb);
+                return true;
             }
-        }
+            return false;
+        });
     }
     if (descent > 0) {
-        for (qsizetype i = 0; i + 1 < path.count(); i++) {
-            const double seconds = path[i].coord.distanceTo(path[i + 1].coord) / speed;
-            const double rate = (path[i + 1].coord.altitude() - path[i].coord.altitude()) / seconds;
+        repeatPasses([&path, descent](qsizetype i, double seconds, double rate) {
             if (rate < 0 && rate + descent < -rateSlack) {
                 path[i + 1].coord.setAltitude(path[i].coord.altitude() - seconds * descent);
+                return true;
             }
-        }
+            return false;
+        });
     }
 }
 
