@@ -1,9 +1,9 @@
 // The actuator test's command stream with eight motors driven from the "All Motors" slider, as the
 // actuator page does it (every motor slider reports its value every 50 ms), against the scripted
 // PX4 test vehicle over UDP on 127.0.0.1, which answers each MAV_CMD_ACTUATOR_TEST after an
-// injected round trip of 0, 50 or 150 ms. One command is in flight at a time and the motors take
-// turns, so each motor's refresh interval grows with the round trip; the vehicle stops a motor whose
-// last command is older than its 1.0 s timeout.
+// injected round trip of 0, 50 or 150 ms. Each motor has at most one command in flight and waits for
+// no other motor's answer, so its refresh interval is about one round trip; the vehicle stops a motor
+// whose last command is older than its 1.0 s timeout.
 // Counters per run: "mean_ms" and "max_ms" (over all motors, gaps between the running commands of
 // one motor), "m1_max_ms" to "m8_max_ms" (each motor's longest gap), "timeout_ms" (1000) and
 // "gaps_over_timeout" (gaps in which the vehicle stopped the motor).

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ActuatorTesting {
 
@@ -108,10 +109,6 @@ void ActuatorTest::updateFunctions(const QList<Actuator*>& actuators)
             _pendingStops.append(function);
         }
     }
-    if (_inFlightForState && _indexOfFunction(_inFlightFunction) < 0) {
-        _inFlightForState = false;
-    }
-
     emit actuatorsChanged();
     _sendNext();
 }
@@ -173,38 +170,42 @@ void ActuatorTest::_watchdogTimeout()
 
 void ActuatorTest::_sendNext()
 {
-    if (_commandInProgress) {
-        return;
-    }
-    if (!_pendingStops.isEmpty()) {
-        const int function = _pendingStops.takeFirst();
-        _inFlightForState = false;
-        _inFlightFunction = function;
-        _sendMavlinkRequest(function, std::numeric_limits<float>::quiet_NaN(), 0.0f);
-        return;
+    // Every function that waits for nothing gets its command now: served one after another, eight
+    // motors on a 150 ms round trip would each wait 1.2 s, past the vehicle's 1 s timeout.
+    const QList<int> stops = std::exchange(_pendingStops, {});
+    for (const int function : stops) {
+        if (_inFlight.contains(function)) {
+            _pendingStops.append(function);
+            continue;
+        }
+        _sendMavlinkRequest(function, std::numeric_limits<float>::quiet_NaN(), 0.0f, false);
     }
     const int count = int(_states.size());
     for (int i = 0; i < count; ++i) {
         _lastIndex = (_lastIndex + 1) % count;
-        ActuatorState& state = _states[_lastIndex];
-        const int function = _actuators->objectAt<Actuator*>(_lastIndex)->function();
-        if (state.state == State::Active) {
-            _inFlightForState = true;
-            _inFlightFunction = function;
-            _sendMavlinkRequest(function, state.value, runningTimeoutSecs);
+        const int index = _lastIndex;
+        const int function = _actuators->objectAt<Actuator*>(index)->function();
+        if (_inFlight.contains(function) || _pendingStops.contains(function)) {
+            continue;
+        }
+        // Read afresh: a result reported within the send before may have changed it.
+        if (index >= _states.size()) {
             return;
         }
-        if (state.state == State::StopRequest) {
+        ActuatorState& state = _states[index];
+        if (state.state == State::Active) {
+            _sendMavlinkRequest(function, state.value, runningTimeoutSecs, true);
+        } else if (state.state == State::StopRequest) {
             state.state = State::Stopping;
-            _inFlightForState = true;
-            _inFlightFunction = function;
-            _sendMavlinkRequest(function, std::numeric_limits<float>::quiet_NaN(), 0.0f);
-            return;
+            _sendMavlinkRequest(function, std::numeric_limits<float>::quiet_NaN(), 0.0f, true);
+        }
+        if (count != int(_states.size())) {
+            return; // replaced from a result handler: that call serves the new list
         }
     }
 }
 
-void ActuatorTest::_sendMavlinkRequest(int function, float value, float timeoutSecs)
+void ActuatorTest::_sendMavlinkRequest(int function, float value, float timeoutSecs, bool forState)
 {
     if (!_vehicle) {
         return;
@@ -216,21 +217,22 @@ void ActuatorTest::_sendMavlinkRequest(int function, float value, float timeoutS
     request.param2 = timeoutSecs;
     request.param5 = double(float(function + outputFunctionOffset));
     request.context = this;
-    request.resultHandler = [this](const VehicleCommandResult& result) { _ackHandler(result); };
+    request.resultHandler
+        = [this, function, forState](const VehicleCommandResult& result) { _ackHandler(result, function, forState); };
     // Busy before sending: the queue may report a refusal before the send returns.
-    _commandInProgress = true;
+    _inFlight.insert(function);
     _sending = true;
     _vehicle->sendCommandRequest(request);
     _sending = false;
 }
 
-void ActuatorTest::_ackHandler(const VehicleCommandResult& commandResult)
+void ActuatorTest::_ackHandler(const VehicleCommandResult& commandResult, int function, bool forState)
 {
     const int result = commandResult.result;
     const int failureCode = commandResult.failureCode;
-    _commandInProgress = false;
-    const int index = _inFlightForState ? _indexOfFunction(_inFlightFunction) : -1;
-    _inFlightForState = false;
+    _inFlight.remove(function);
+    // By function: the list may have been replaced while the command was on its way.
+    const int index = forState ? _indexOfFunction(function) : -1;
     const bool answered = failureCode != Vehicle::FailureCodeNoResponse && failureCode != Vehicle::FailureCodeCancelled;
     if (!answered) {
         // Unanswered (or taken out): finished without effect.

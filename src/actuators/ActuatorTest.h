@@ -1,10 +1,11 @@
 #pragma once
 
 // The actuator test: turns the page's sliders into a stream of MAV_CMD_ACTUATOR_TEST commands to
-// the autopilot. One state per testable function; one command in flight at a time, the functions
-// served in turn; every moving actuator refreshed with a 1 s timeout, so that the vehicle stops it
-// by itself when the ground station falls silent; an actuator whose slider has not reported for
-// 100 ms is stopped.
+// the autopilot. One state per testable function; at most one command in flight per function, every
+// function that waits for no result sent at once (so each moving actuator is refreshed once per round
+// trip, whatever the number of actuators); every moving actuator refreshed with a 1 s timeout, so
+// that the vehicle stops it by itself when the ground station falls silent; an actuator whose
+// slider has not reported for 100 ms is stopped.
 //
 // When the list of functions is replaced (a parameter changed), what ran keeps its function's state
 // only long enough to be stopped: the page's sliders start again at rest, so every function that
@@ -16,6 +17,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 class QmlObjectListModel;
@@ -62,7 +64,8 @@ public:
     Actuator* allMotorsActuator() const { return _allMotorsActuator; }
     bool hadFailure() const { return _hadFailure; }
     bool active() const { return _active; }
-    bool commandInProgress() const { return _commandInProgress; }
+    // A test command waits for its result.
+    bool commandInProgress() const { return !_inFlight.isEmpty(); }
     State state(int index) const;
 
     // Takes ownership of the actuators; the previous ones are deleted later.
@@ -85,23 +88,22 @@ private slots:
     void _sendNext();
 
 private:
-    void _sendMavlinkRequest(int function, float value, float timeoutSecs);
-    void _ackHandler(const VehicleCommandResult& result);
+    // forState false: a stop for a function that left the list.
+    void _sendMavlinkRequest(int function, float value, float timeoutSecs, bool forState);
+    void _ackHandler(const VehicleCommandResult& result, int function, bool forState);
     int _indexOfFunction(int function) const;
 
     QmlObjectListModel* _actuators = nullptr; // child; owns its actuators (children of this object)
     QPointer<Vehicle> _vehicle; // the owner's vehicle
     Actuator* _allMotorsActuator = nullptr; // child
     bool _active = false;
-    bool _commandInProgress = false;
     QList<ActuatorState> _states; // as _actuators
     int _lastIndex = -1; // the turn: index of the actuator of the last command sent
     QTimer _watchdogTimer;
     int _watchdogMsecs = defaultWatchdogMsecs;
     bool _hadFailure = false;
 
-    int _inFlightFunction = 0; // function of the command waiting for its result
-    bool _inFlightForState = false; // false: a stop for a function that left the list
+    QSet<int> _inFlight; // functions whose command waits for its result
     bool _sending = false; // inside the send: a result reported at once must not send again from there
     QList<int> _pendingStops; // functions that left the list while running; stopped before anything else
 };

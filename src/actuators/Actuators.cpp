@@ -66,6 +66,11 @@ Actuators::Actuators(QObject* parent, Vehicle* vehicle)
 
 Actuators::~Actuators()
 {
+    // The picture no longer draws a vehicle that is gone.
+    VehicleGeometryImageProvider* const provider = VehicleGeometryImageProvider::instance();
+    if (provider->owner() == this) {
+        provider->show(nullptr, {});
+    }
     // Groups, channels and columns are children of this object and hold the parameters' Facts; the
     // mixer's rows go first, cut off their Facts.
     _mixer.reset();
@@ -398,37 +403,58 @@ void Actuators::_updateActuatorActions()
 
 void Actuators::updateGeometryImage()
 {
-    VehicleGeometryImageProvider* const provider = VehicleGeometryImageProvider::instance();
-    QList<ActuatorGeometry>& entries = provider->actuators();
-    const QList<ActuatorGeometry> previous = entries;
-    entries.clear();
+    const QList<ActuatorGeometry> previous = _geometry;
+    _geometry.clear();
     const Mixer::ActuatorTypes& types = _mixer->actuatorTypes();
     for (int g = 0; g < _mixer->groups()->count(); ++g) {
         auto* const group = _mixer->groups()->objectAt<Mixer::MixerConfigGroup*>(g);
         for (int c = 0; c < group->channels()->count(); ++c) {
             ActuatorGeometry geometry;
             if (group->channels()->objectAt<Mixer::MixerChannel*>(c)->getGeometry(types, group->group(), geometry)) {
-                entries.append(geometry);
+                _geometry.append(geometry);
             }
         }
     }
     // Highlights survive a redraw of the same motors.
-    if (entries.size() == previous.size()) {
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).type == previous.at(i).type && entries.at(i).index == previous.at(i).index) {
-                entries[i].highlight = previous.at(i).highlight;
+    if (_geometry.size() == previous.size()) {
+        for (qsizetype i = 0; i < _geometry.size(); ++i) {
+            if (_geometry.at(i).type == previous.at(i).type && _geometry.at(i).index == previous.at(i).index) {
+                _geometry[i].highlight = previous.at(i).highlight;
             }
         }
     }
+    _publishGeometry();
+    _motorAssignmentEnabled = numMotors() > 0;
+    emit motorAssignmentEnabledChanged();
+}
+
+void Actuators::_publishGeometry()
+{
+    VehicleGeometryImageProvider* const provider = VehicleGeometryImageProvider::instance();
+    if (provider->owner() && provider->owner() != this) {
+        return; // another vehicle's page shows the picture
+    }
+    provider->show(this, _geometry);
     _imageRefreshFlag = !_imageRefreshFlag;
     emit imageRefreshFlagChanged();
-    _motorAssignmentEnabled = provider->numMotors() > 0;
-    emit motorAssignmentEnabledChanged();
+}
+
+void Actuators::showGeometryImage()
+{
+    VehicleGeometryImageProvider::instance()->show(this, _geometry);
+    _imageRefreshFlag = !_imageRefreshFlag;
+    emit imageRefreshFlagChanged();
+}
+
+int Actuators::numMotors() const
+{
+    return int(std::count_if(_geometry.cbegin(), _geometry.cend(),
+        [](const ActuatorGeometry& actuator) { return actuator.type == ActuatorGeometry::Type::Motor; }));
 }
 
 void Actuators::_highlightActuators(bool on)
 {
-    for (ActuatorGeometry& entry : VehicleGeometryImageProvider::instance()->actuators()) {
+    for (ActuatorGeometry& entry : _geometry) {
         if (entry.type == ActuatorGeometry::Type::Motor) {
             entry.highlight = on;
         }
@@ -439,12 +465,15 @@ void Actuators::_highlightActuators(bool on)
 void Actuators::imageClicked(float x, float y)
 {
     VehicleGeometryImageProvider* const provider = VehicleGeometryImageProvider::instance();
+    if (provider->owner() != this) {
+        return; // the click targets drawn are another vehicle's
+    }
     const int motorIndex = provider->getHighlightedMotorIndexAtPos(QPointF(x, y));
     if (!_motorAssignment->active()) {
         return;
     }
     bool cleared = false;
-    for (ActuatorGeometry& entry : provider->actuators()) {
+    for (ActuatorGeometry& entry : _geometry) {
         if (entry.type == ActuatorGeometry::Type::Motor && entry.index == motorIndex && entry.highlight) {
             entry.highlight = false;
             cleared = true;
@@ -458,14 +487,14 @@ void Actuators::imageClicked(float x, float y)
 
 bool Actuators::initMotorAssignment()
 {
-    const int numMotors = VehicleGeometryImageProvider::instance()->numMotors();
+    const int motors = numMotors();
     const Mixer::ActuatorTypes& types = _metadata->actuatorTypes();
     const auto motor = types.constFind(QLatin1String(motorTypeName));
     if (motor == types.cend()) {
         qCWarning(ActuatorsConfigLog) << "Actuator type 'motor' not found";
         return false;
     }
-    return _motorAssignment->initAssignment(_selectedActuatorOutput, motor->functionMin, numMotors);
+    return _motorAssignment->initAssignment(_selectedActuatorOutput, motor->functionMin, motors);
 }
 
 void Actuators::startMotorAssignment()

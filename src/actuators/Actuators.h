@@ -8,6 +8,7 @@
 //
 // Threading: GUI thread only.
 
+#include "ActuatorGeometry.h"
 #include "Condition.h"
 
 #include <QtCore/QJsonDocument>
@@ -87,6 +88,11 @@ public:
 
     // A click on the geometry picture, in picture coordinates.
     Q_INVOKABLE void imageClicked(float x, float y);
+    // The page shows this vehicle's geometry picture: the process's picture draws it from now on.
+    Q_INVOKABLE void showGeometryImage();
+    // This vehicle's actuators as the picture draws them.
+    const QList<ActuatorGeometry>& geometry() const { return _geometry; }
+    int numMotors() const;
     // An index outside the list selects the first group.
     Q_INVOKABLE void selectActuatorOutput(int index);
     Q_INVOKABLE bool initMotorAssignment();
@@ -115,6 +121,8 @@ private:
     void _updateActuatorActions();
     void _subscribeFact(Fact* fact);
     void _highlightActuators(bool on);
+    // Hands the geometry to the picture when this vehicle's is the one shown (or none is).
+    void _publishGeometry();
     void _updateTestActuators(const QList<int>& assignedFunctions, QSet<int>& seenFunctions);
 
     QSet<Fact*> _subscribedFacts;
@@ -130,6 +138,8 @@ private:
     bool _motorAssignmentEnabled = false;
     bool _hasUnsetRequiredFunctions = false;
     bool _imageRefreshFlag = false;
+    // Kept per vehicle: two vehicles' pages never share motors, highlights or counts.
+    QList<ActuatorGeometry> _geometry;
     int _selectedActuatorOutput = 0;
     QMap<int, QString> _usedMixerLabels; // the labels last put into the output-function enumerations
 };

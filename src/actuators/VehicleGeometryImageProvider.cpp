@@ -69,6 +69,15 @@ void VehicleGeometryImageProvider::registerWith(QQmlEngine& engine)
     engine.addImageProvider(QLatin1String(providerName), new Forwarder());
 }
 
+void VehicleGeometryImageProvider::show(const QObject* owner, const QList<ActuatorGeometry>& actuators)
+{
+    if (owner != _owner) {
+        _actuatorImagePositions.clear();
+    }
+    _owner = owner;
+    _actuators = actuators;
+}
+
 int VehicleGeometryImageProvider::numMotors() const
 {
     return int(std::count_if(_actuators.cbegin(), _actuators.cend(),

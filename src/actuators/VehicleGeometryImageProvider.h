@@ -5,9 +5,11 @@
 // the arms, the body and the forward direction. During motor identification the motors still to be
 // identified carry a highlight disc, and a click is answered with the highlighted motor under it.
 //
-// One provider holds the picture's actuators for the whole process; the root object of the active
-// vehicle's actuator configuration writes them. QML engines get a forwarder to it (registerWith),
-// since an engine deletes the providers it is given.
+// One provider draws the picture for the whole process; each vehicle's actuator configuration keeps
+// its own actuators and hands them over (show) when its page shows the picture, and again on every
+// change while it is the one shown. Another vehicle's changes never reach the picture, its motor
+// count or its click targets. QML engines get a forwarder to it (registerWith), since an engine
+// deletes the providers it is given.
 //
 // Threading: GUI thread only. The engine asks pixmap providers on the GUI thread.
 
@@ -15,6 +17,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QPointF>
+#include <QtCore/QPointer>
 #include <QtQuick/QQuickImageProvider>
 
 #include <memory>
@@ -53,6 +56,11 @@ public:
     // The index of the one highlighted motor whose disc holds the point; -1 for none or several.
     int getHighlightedMotorIndexAtPos(const QPointF& position) const;
 
+    // The picture now draws these actuators, for owner (the configuration they belong to; null for
+    // none). The positions of the last picture are dropped: they were another one's.
+    void show(const QObject* owner, const QList<ActuatorGeometry>& actuators);
+    const QObject* owner() const { return _owner; }
+
     QList<ActuatorGeometry>& actuators() { return _actuators; }
     const QList<ActuatorGeometry>& actuators() const { return _actuators; }
     const QList<ImagePosition>& actuatorImagePositions() const { return _actuatorImagePositions; }
@@ -66,6 +74,7 @@ private:
 
     QList<ActuatorGeometry> _actuators;
     QList<ImagePosition> _actuatorImagePositions;
+    QPointer<const QObject> _owner;
     std::unique_ptr<KVXPalette> _palette;
 };
 

@@ -199,4 +199,6 @@ private:
         QString error;
     };
     QHash<QString, ReportedError> _reportedDynamicLinkErrors;
+    // The automatic UDP link a pass found listed but not connected; compared by address only.
+    const LinkInterface* _udpAutoConnectDown = nullptr;
 };

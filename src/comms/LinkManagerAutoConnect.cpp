@@ -57,10 +57,28 @@ void LinkManager::_addUDPAutoConnectLink()
         return;
     }
     const QString name = QLatin1String(autoConnectUdpLinkName);
+    LinkInterface* down = nullptr;
     for (const SharedLinkInterfacePtr& link : std::as_const(_links)) {
         const SharedLinkConfigurationPtr config = link->linkConfiguration();
         if (config && config->type() == LinkConfiguration::TypeUdp && config->name() == name) {
-            return;
+            if (link->isConnected() || _udpAutoConnectDown != link.get()) {
+                // Up, or just made (its socket binds on its thread): a pass later it must be up.
+                _udpAutoConnectDown = link->isConnected() ? nullptr : link.get();
+                return;
+            }
+            down = link.get();
+            break;
+        }
+    }
+    if (down) {
+        // Listed but closed for a whole pass: it would hold the port's place for good, and nothing
+        // would listen until a restart. It goes, and the automatic link opens again.
+        qCWarning(LinkManagerLog) << "Automatic UDP link is closed; opening it again";
+        _udpAutoConnectDown = nullptr;
+        const SharedLinkConfigurationPtr config = down->linkConfiguration();
+        _dropLink(down);
+        if (config) {
+            config->setLink(SharedLinkInterfacePtr());
         }
     }
     // A link that went down leaves its configuration behind; it is used again rather than a new one

@@ -30,8 +30,8 @@ const JoystickConfigController::Step JoystickConfigController::_steps[stepCount]
         Input::Detect, Next::None },
     { Joystick::Roll, QT_TR_NOOP("Move the Roll stick all the way to the left and hold it there..."), RollLeft,
         Input::Extreme, Next::None },
-    { Joystick::Pitch, QT_TR_NOOP("Move the Pitch stick all the way up and hold it there..."), PitchUp,
-        Input::Detect, Next::None },
+    { Joystick::Pitch, QT_TR_NOOP("Move the Pitch stick all the way up and hold it there..."), PitchUp, Input::Detect,
+        Next::None },
     { Joystick::Pitch, QT_TR_NOOP("Move the Pitch stick all the way down and hold it there..."), PitchDown,
         Input::Extreme, Next::None },
     { Joystick::Pitch, QT_TR_NOOP("Allow the Pitch stick to move back to center..."), Centred, Input::Centre,
@@ -112,6 +112,9 @@ void JoystickConfigController::_activeJoystickChanged(Joystick* joystick)
 {
     const bool hadJoystick = !_activeJoystick.isNull();
     if (_activeJoystick) {
+        // The wizard lets go of this joystick: left in calibration mode it would show enabled and
+        // send no manual control when it becomes active again.
+        _activeJoystick->setCalibrating(false);
         disconnect(_activeJoystick, &Joystick::rawAxisValueChanged, this, &JoystickConfigController::_axisValueChanged);
         _clearCalibrationValues();
         _axes.clear();
@@ -236,8 +239,9 @@ void JoystickConfigController::nextButtonClicked()
         return;
     }
     if (int(_axes.size()) < minimumAxes) {
-        KVXAppServices::showAppMessage(
-            tr("Detected %1 joystick axes. To operate PX4, you need at least %2 axes.").arg(_axes.size()).arg(minimumAxes));
+        KVXAppServices::showAppMessage(tr("Detected %1 joystick axes. To operate PX4, you need at least %2 axes.")
+                                           .arg(_axes.size())
+                                           .arg(minimumAxes));
         return;
     }
     _activeJoystick->setCalibrating(true);
@@ -513,8 +517,8 @@ void JoystickConfigController::_writeCalibration()
             joystick->assignFunctionAxis(function, axis);
         }
         if (function <= Joystick::Throttle) {
-            allFlightFunctions = allFlightFunctions && axis >= 0
-                && joystick->calibration(axis).center == _axes[size_t(axis)].trim;
+            allFlightFunctions
+                = allFlightFunctions && axis >= 0 && joystick->calibration(axis).center == _axes[size_t(axis)].trim;
         }
     }
     // Only a complete wizard calibrates the joystick.

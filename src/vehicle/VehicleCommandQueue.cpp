@@ -19,6 +19,8 @@ KVX_DECLARE_LOGGING_CATEGORY(VehicleLog)
 
 namespace {
 
+constexpr int commandActuatorTest = 310; // MAV_CMD_ACTUATOR_TEST
+
 VehicleCommandQueue::CommandNameResolver& commandNameResolver()
 {
     static VehicleCommandQueue::CommandNameResolver resolver;
@@ -162,11 +164,13 @@ void VehicleCommandQueue::_end(const VehicleCommandRequest& request, const Vehic
         return;
     }
     if (_vehicleAlive) {
-        emit _vehicle->mavCommandResult(_vehicle->id(), result.compId, result.command, result.result, result.failureCode);
+        emit _vehicle->mavCommandResult(
+            _vehicle->id(), result.compId, result.command, result.result, result.failureCode);
     }
 }
 
-void VehicleCommandQueue::_endMadeUp(const VehicleCommandRequest& request, Vehicle::MavCmdResultFailureCode_t failureCode)
+void VehicleCommandQueue::_endMadeUp(
+    const VehicleCommandRequest& request, Vehicle::MavCmdResultFailureCode_t failureCode)
 {
     VehicleCommandResult result;
     result.compId = request.component;
@@ -184,7 +188,9 @@ void VehicleCommandQueue::enqueueCommand(VehicleCommandRequest request)
     const int command = request.command;
     const int targetComponent = request.component;
     const bool allComponents = targetComponent == 0; // MAV_COMP_ID_ALL
-    if (allComponents || (command != commandDoMotorTest && _findQueuedCommand(targetComponent, command) != -1)) {
+    // Motor and actuator tests stream one command per motor; the acknowledgements come back in order.
+    const bool streamed = command == commandDoMotorTest || command == commandActuatorTest;
+    if (allComponents || (!streamed && _findQueuedCommand(targetComponent, command) != -1)) {
         _endMadeUp(request, allComponents ? Vehicle::FailureCodeAckResult : Vehicle::FailureCodeDuplicate);
         if (request.showError) {
             const QString reason = allComponents ? translate("Internal error - MAV_COMP_ID_ALL not supported")
@@ -242,8 +248,8 @@ void VehicleCommandQueue::_sendEntry(const MavCommandQueueEntry& queued)
     mavlink_message_t message {};
     if (entry.useCommandInt) {
         mavlink_pack_command_int(systemId, componentId, link->mavlinkChannel(), &message, uint8_t(_vehicle->id()),
-            uint8_t(entry.component), uint8_t(entry.frame), uint16_t(entry.command), 0, 0, entry.param1,
-            entry.param2, entry.param3, entry.param4, commandIntCoordinate(entry.param5, entry.frame),
+            uint8_t(entry.component), uint8_t(entry.frame), uint16_t(entry.command), 0, 0, entry.param1, entry.param2,
+            entry.param3, entry.param4, commandIntCoordinate(entry.param5, entry.frame),
             commandIntCoordinate(entry.param6, entry.frame), entry.param7);
     } else {
         mavlink_pack_command_long(systemId, componentId, link->mavlinkChannel(), &message, uint8_t(_vehicle->id()),

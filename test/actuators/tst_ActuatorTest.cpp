@@ -1,6 +1,6 @@
 // The actuator test against a scripted PX4 vehicle over UDP: the MAV_CMD_ACTUATOR_TEST stream the
-// sliders make (what each command carries, one in flight, two sliders taking turns, the stop after
-// 100 ms of silence), refusals shown once, unanswered commands dropped quietly, running functions
+// sliders make (what each command carries, one in flight per function, two sliders side by side, the
+// stop after 100 ms of silence), refusals shown once, unanswered commands dropped quietly, running functions
 // stopped when a parameter change replaces the sliders, and a vehicle that goes mid-test.
 
 #include "ActuatorTest.h"
@@ -82,6 +82,7 @@ private slots:
     void streamStopsAfterSilence();
     void oneCommandInFlight();
     void twoSlidersTakeTurns();
+    void eightMotorsWaitForNoOther();
     void idleRequestsSendNothing();
     void refusalShownOnce_data();
     void refusalShownOnce();
@@ -178,7 +179,8 @@ void tst_ActuatorTest::twoSlidersTakeTurns()
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(functionOf(running.at(i)), i % 2 ? 102 : 101);
         QCOMPARE(running.at(i).command.params[0], i % 2 ? 0.6f : 0.3f);
-        QCOMPARE(running.at(i).answersPending, 0);
+        // Each function waits for its own answer; the other function's command may be on its way.
+        QVERIFY(running.at(i).answersPending <= 1);
     }
 
     // Switching off stops each running actuator once.
@@ -186,6 +188,53 @@ void tst_ActuatorTest::twoSlidersTakeTurns()
     test->setActive(false);
     QTRY_VERIFY(test->state(0) == State::NotActive && test->state(1) == State::NotActive);
     QCOMPARE(stopFunctions(connection.responder.commandLongs(actuatorTestCommand)), QList<int>({ 101, 102 }));
+}
+
+// "All Motors" on an octocopter over a slow link: no motor waits for another motor's answer, so each
+// is refreshed once per round trip instead of once per eight.
+void tst_ActuatorTest::eightMotorsWaitForNoOther()
+{
+    Parameters parameters = quadParameters();
+    setParameter(parameters, QStringLiteral("CA_ROTOR_COUNT"), 8);
+    for (int i = 0; i < 8; ++i) {
+        setParameter(parameters, QStringLiteral("PWM_MAIN_FUNC%1").arg(i + 1), 101 + i);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PX").arg(i), i % 2 ? 1.0 : -1.0);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PY").arg(i), i < 4 ? 1.0 : -1.0);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PZ").arg(i), 0.0);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_KM").arg(i), 0.05);
+    }
+    Connection connection;
+    QVERIFY(connection.connect(parameters, fixtureBytes(QStringLiteral("px4_outputs.json"))));
+    ActuatorTest* const test = connection.actuators->actuatorTest();
+    QCOMPARE(test->actuators()->count(), 8);
+    connection.responder.setAnswer(actuatorTestCommand, 0, 150);
+    test->setActive(true);
+    QList<QPair<int, float>> all;
+    for (int i = 0; i < 8; ++i) {
+        all.append({ i, 0.3f });
+    }
+    HeldSliders sliders(*test, all);
+    QTRY_VERIFY(connection.responder.commandLongs(actuatorTestCommand).size() >= 16);
+    sliders.release();
+    test->setActive(false);
+    QTRY_VERIFY(!test->commandInProgress());
+
+    const QList<TestVehicleActuators::Received> commands = connection.responder.commandLongs(actuatorTestCommand);
+    QList<int> firstRound;
+    for (int i = 0; i < 8; ++i) {
+        firstRound << functionOf(commands.at(i));
+    }
+    std::sort(firstRound.begin(), firstRound.end());
+    QCOMPARE(firstRound, QList<int>({ 101, 102, 103, 104, 105, 106, 107, 108 }));
+    // The eighth went out while the seven before it still waited for their answers.
+    QCOMPARE(commands.at(7).answersPending, 7);
+    // No function had two commands outstanding.
+    QMap<int, int> sent;
+    for (const TestVehicleActuators::Received& received : commands) {
+        QVERIFY(received.answersPending < 8);
+        sent[functionOf(received)]++;
+    }
+    QCOMPARE(sent.size(), 8);
 }
 
 void tst_ActuatorTest::idleRequestsSendNothing()

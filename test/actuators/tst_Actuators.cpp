@@ -10,6 +10,7 @@
 #include "ActuatorsVehicleFixture.h"
 #include "Mixers.h"
 #include "QmlObjectListModel.h"
+#include "VehicleGeometryImageProvider.h"
 
 #include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
@@ -68,6 +69,7 @@ private slots:
     void requiredFunctions();
     void testActuatorsFollowAssignment();
     void isMultirotorNotifies();
+    void geometryPicturePerVehicle();
 
 private:
     std::unique_ptr<VehicleTestBackend> _backend;
@@ -349,6 +351,36 @@ void tst_Actuators::isMultirotorNotifies()
     connection.parameter(QStringLiteral("CA_AIRFRAME"))->setRawValue(0);
     QTRY_VERIFY(multirotor.count() >= 1);
     QVERIFY(actuators->isMultirotor());
+}
+
+// Two PX4 vehicles: the picture, its motor count and its click targets stay those of the vehicle
+// whose page shows it while the other one's parameters change.
+void tst_Actuators::geometryPicturePerVehicle()
+{
+    Connection first;
+    QVERIFY(first.connect(quadParameters(), fixtureBytes(QStringLiteral("px4_outputs.json")), true, 1));
+    Connection second;
+    QVERIFY(second.connect(quadParameters(), fixtureBytes(QStringLiteral("px4_outputs.json")), true, 2));
+    auto* const provider = GeometryImage::VehicleGeometryImageProvider::instance();
+    first.actuators->showGeometryImage();
+    QVERIFY(provider->owner() == first.actuators);
+    QCOMPARE(provider->numMotors(), 4);
+
+    second.parameter(QStringLiteral("CA_ROTOR_COUNT"))->setRawValue(2);
+    QTRY_COMPARE(second.actuators->numMotors(), 2);
+    QCOMPARE(first.actuators->numMotors(), 4);
+    QVERIFY(provider->owner() == first.actuators);
+    QCOMPARE(provider->numMotors(), 4);
+    QVERIFY(first.actuators->motorAssignmentEnabled());
+
+    // The first vehicle's own change still redraws its picture.
+    first.parameter(QStringLiteral("CA_ROTOR_COUNT"))->setRawValue(3);
+    QTRY_COMPARE(provider->numMotors(), 3);
+
+    // The second vehicle's page opens: its picture is drawn.
+    second.actuators->showGeometryImage();
+    QVERIFY(provider->owner() == second.actuators);
+    QCOMPARE(provider->numMotors(), 2);
 }
 
 QTEST_MAIN(tst_Actuators)

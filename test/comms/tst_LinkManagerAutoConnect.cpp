@@ -5,6 +5,8 @@
 #include "AutoConnectSettings.h"
 #include "CommsTestHelpers.h"
 #include "KVXPositionManager.h"
+#include "LinkFactory.h"
+#include "LinkInterface.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
 #include "PtyPair.h"
@@ -15,6 +17,7 @@
 #include "UdpIODevice.h"
 #include "msgs/heartbeat.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryFile>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
@@ -46,6 +49,46 @@ public:
     bool running = false;
 };
 
+// An automatic UDP link whose close never comes back as "disconnected": it stays listed, closed,
+// as the automatic link did once after a vehicle had timed out.
+class StuckUdpLink : public LinkInterface
+{
+public:
+    explicit StuckUdpLink(const SharedLinkConfigurationPtr& config)
+        : LinkInterface(config, nullptr)
+    {
+    }
+    void disconnect() override { _connected = false; }
+    bool isConnected() const override { return _connected; }
+    // The close that never came: the manager lets go of it.
+    void release() { emit disconnected(); }
+    bool connect() override
+    {
+        _connected = true;
+        emit connected();
+        return true;
+    }
+
+protected:
+    void _writeBytes(const QByteArray&) override { }
+
+private:
+    bool _connected = false;
+};
+
+class StuckUdpLinkFactory : public LinkFactory
+{
+public:
+    LinkConfiguration* createConfiguration(int, const QString&) override { return nullptr; }
+    LinkConfiguration* duplicateConfiguration(const LinkConfiguration&) override { return nullptr; }
+    SharedLinkInterfacePtr createLink(const SharedLinkConfigurationPtr& config) override
+    {
+        made++;
+        return std::make_shared<StuckUdpLink>(config);
+    }
+    int made = 0;
+};
+
 quint16 freeUdpPort()
 {
     QUdpSocket probe;
@@ -70,6 +113,7 @@ private slots:
     void bootloaderPortNeverOpens();
     void failingPortIsReportedOnce();
     void exactlyOneAutomaticUdpLinkNeverSaved();
+    void closedAutomaticUdpLinkOpensAgain();
     void nothingOpensWhileSuspended();
     void forwardingLinkForwardsWithoutStealing();
     void forwardingHostWithoutPortMakesNoLink();
@@ -318,6 +362,54 @@ void tst_LinkManagerAutoConnect::exactlyOneAutomaticUdpLinkNeverSaved()
     QCOMPARE(manager->links().size(), 0);
 }
 
+// Closed but still listed, the automatic UDP link would block the pass for good: a pass later it
+// goes and a new one opens; switching AutoConnect UDP off and on brings it back the same way.
+void tst_LinkManagerAutoConnect::closedAutomaticUdpLinkOpensAgain()
+{
+    StuckUdpLinkFactory factory;
+    LinkFactory::install(&factory);
+    // Released on every way out, so the links made go and later tests get the real transports.
+    const auto release = qScopeGuard([] {
+        LinkFactory::install(nullptr);
+        const QList<SharedLinkInterfacePtr> links = LinkManager::instance()->links();
+        for (const SharedLinkInterfacePtr& link : links) {
+            if (auto* const stuck = dynamic_cast<StuckUdpLink*>(link.get())) {
+                stuck->release();
+            }
+        }
+    });
+    LinkManager* manager = LinkManager::instance();
+    autoConnect()->autoConnectUDP()->setRawValue(true);
+    passes(1);
+    QCOMPARE(factory.made, 1);
+    QCOMPARE(manager->links().size(), 1);
+    std::weak_ptr<LinkInterface> first = manager->links().first();
+    QVERIFY(manager->links().first()->isConnected());
+    // Up: passes leave it alone.
+    passes(3);
+    QCOMPARE(factory.made, 1);
+
+    QTest::ignoreMessage(QtWarningMsg, "Automatic UDP link is closed; opening it again");
+    manager->links().first()->disconnect();
+    passes(2);
+    QTRY_VERIFY(first.expired());
+    QCOMPARE(factory.made, 2);
+    QCOMPARE(manager->links().size(), 1);
+    QVERIFY(manager->links().first()->isConnected());
+    QCOMPARE(manager->configurations().size(), 1);
+    QCOMPARE(manager->configurations().first()->link(), manager->links().first().get());
+
+    // Closed again, then AutoConnect UDP off and on: open again.
+    QTest::ignoreMessage(QtWarningMsg, "Automatic UDP link is closed; opening it again");
+    manager->links().first()->disconnect();
+    autoConnect()->autoConnectUDP()->setRawValue(false);
+    passes(2);
+    autoConnect()->autoConnectUDP()->setRawValue(true);
+    passes(2);
+    QCOMPARE(factory.made, 3);
+    QVERIFY(manager->links().first()->isConnected());
+}
+
 void tst_LinkManagerAutoConnect::nothingOpensWhileSuspended()
 {
     LinkManager* manager = LinkManager::instance();
@@ -464,9 +556,8 @@ void tst_LinkManagerAutoConnect::nmeaOverUdp()
     if (!sender.bind(other, 0)) {
         QSKIP("No second loopback address on this system");
     }
-    const auto send = [&sender, &other, port](const QByteArray& datagram) {
-        sender.writeDatagram(datagram, other, port);
-    };
+    const auto send
+        = [&sender, &other, port](const QByteArray& datagram) { sender.writeDatagram(datagram, other, port); };
     send("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
     send("$GPGGA,123519,4807.038,N,01131.0");
     send("00,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");

@@ -55,6 +55,7 @@ private slots:
     void tooFewAxes();
     void fullCalibration();
     void cancelWritesNothing();
+    void switchingJoystickEndsItsCalibration();
     void deadbandFromTheRestingValue();
     void jitterNeverSettles();
     void transmitterModeRefusedWhileCalibrating();
@@ -97,9 +98,9 @@ void tst_JoystickConfigController::tooFewAxes()
 // Mode 2, sticks that read negative when pushed up: throttle on axis 1, yaw 0, roll 2, pitch 3.
 bool tst_JoystickConfigController::_runToTheEnd(JoystickConfigController& controller)
 {
-    return _hold(1, -32767, 2) && _hold(1, 32767, 3) && _hold(1, 0, 3) && _hold(0, 32767, 4)
-        && _hold(0, -32767, 5) && _hold(0, 0, 5) && _hold(2, 32767, 6) && _hold(2, -32767, 7) && _hold(2, 0, 7)
-        && _hold(3, -32767, 8) && _hold(3, 32767, 9) && _hold(3, 0, 10) && controller.nextEnabled();
+    return _hold(1, -32767, 2) && _hold(1, 32767, 3) && _hold(1, 0, 3) && _hold(0, 32767, 4) && _hold(0, -32767, 5)
+        && _hold(0, 0, 5) && _hold(2, 32767, 6) && _hold(2, -32767, 7) && _hold(2, 0, 7) && _hold(3, -32767, 8)
+        && _hold(3, 32767, 9) && _hold(3, 0, 10) && controller.nextEnabled();
 }
 
 void tst_JoystickConfigController::fullCalibration()
@@ -161,6 +162,38 @@ void tst_JoystickConfigController::cancelWritesNothing()
     QCOMPARE(controller.statusText(), QString());
 }
 
+// Another joystick made active in the middle of the wizard: the one left behind is out of
+// calibration mode (it sends manual control again once active), and so is the new one.
+void tst_JoystickConfigController::switchingJoystickEndsItsCalibration()
+{
+    const VirtualSdlDevice second("Second Stick", 4, 2, 0);
+    JoystickConfigController& controller = _make(4);
+    QCOMPARE(_manager->joystickNames().count(), 2);
+    Joystick* const first = _joystick();
+    controller.nextButtonClicked();
+    QVERIFY(controller.calibrating());
+    QVERIFY(first->calibrating());
+
+    Joystick* other = nullptr;
+    for (const QString& name : _manager->joystickNames()) {
+        if (name != first->name()) {
+            QVERIFY(_manager->setActiveJoystickName(name));
+            other = _joystick();
+        }
+    }
+    QVERIFY(other && other != first);
+    QVERIFY(!controller.calibrating());
+    QVERIFY(!first->calibrating());
+    QVERIFY(!other->calibrating());
+
+    // Back to the first: still out of calibration mode.
+    QVERIFY(_manager->setActiveJoystickName(first->name()));
+    QVERIFY(!first->calibrating());
+    // The second device goes with this function: the joysticks go before it.
+    _controller.reset();
+    _manager.reset();
+}
+
 void tst_JoystickConfigController::deadbandFromTheRestingValue()
 {
     JoystickConfigController& controller = _make(4);
@@ -170,8 +203,9 @@ void tst_JoystickConfigController::deadbandFromTheRestingValue()
     QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
     controller.nextButtonClicked();
     // The first reading of each axis is where it rests.
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(values.begin(), values.end(),
-                                 [](const QList<QVariant>& a) { return a.at(0).toInt() == 2 && a.at(1).toInt() == 5000; }),
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::any_of(values.begin(), values.end(),
+            [](const QList<QVariant>& a) { return a.at(0).toInt() == 2 && a.at(1).toInt() == 5000; }),
         3000);
     _stick->set(0, 300);
     _stick->set(2, 5300);

@@ -85,6 +85,7 @@ private slots:
     void threeTryCommandSchedule();
     void refusals_data();
     void refusals();
+    void motorTestsPileUp_data();
     void motorTestsPileUp();
     void differentCommandsRunSideBySide();
     void acknowledgementResults_data();
@@ -281,21 +282,31 @@ void tst_VehicleCommandQueue::refusals()
     QCOMPARE(_commandFrames(testVehicle).count(), framesSent);
 }
 
+void tst_VehicleCommandQueue::motorTestsPileUp_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("MAV_CMD_DO_MOTOR_TEST") << int(cmdMotorTest);
+    // The actuator test streams one command per motor.
+    QTest::newRow("MAV_CMD_ACTUATOR_TEST") << 310;
+}
+
 void tst_VehicleCommandQueue::motorTestsPileUp()
 {
+    QFETCH(int, command);
+    const auto streamed = uint16_t(command);
     TestVehicle testVehicle;
     VehicleTest::Links links;
     Vehicle* const vehicle = _connect(testVehicle, links);
     QVERIFY(vehicle);
-    testVehicle.commands().ignore(cmdMotorTest);
+    testVehicle.commands().ignore(streamed);
     Recorder first;
     Recorder second;
-    vehicle->sendCommandRequest(first.request(1, cmdMotorTest, 1.0f));
-    vehicle->sendCommandRequest(second.request(1, cmdMotorTest, 2.0f));
-    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(cmdMotorTest), 2, 1000);
+    vehicle->sendCommandRequest(first.request(1, streamed, 1.0f));
+    vehicle->sendCommandRequest(second.request(1, streamed, 2.0f));
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.commands().receivedCount(streamed), 2, 1000);
     QCOMPARE(vehicle->commandQueue()->count(), 2);
     // One acknowledgement completes the first in list order.
-    testVehicle.commands().sendAck(cmdMotorTest, 0);
+    testVehicle.commands().sendAck(streamed, 0);
     QTRY_COMPARE_WITH_TIMEOUT(first.results.count(), 1, 1000);
     QCOMPARE(first.results.first().failureCode, int(Vehicle::FailureCodeAckResult));
     QCOMPARE(second.results.count(), 0);

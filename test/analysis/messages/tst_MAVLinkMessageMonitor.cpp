@@ -2,9 +2,9 @@
 // fields of every type, rate requests to the scripted test vehicle over UDP, and vehicles that
 // come and go.
 
-#include "MessageTestSupport.h"
 #include "LogDownloadTestSupport.h"
 #include "MAVLinkChartController.h"
+#include "MessageTestSupport.h"
 #include "TestVehicleCommands.h"
 #include "TestVehicleStreams.h"
 #include "mavlink_message_info.h"
@@ -77,6 +77,7 @@ private slots:
     void decodesTruncatedPayloads();
     void reconnectedVehicleEmptiesItsMessages();
     void vehicleLeavingWhileCharted();
+    void inspectorAfterVehicleReplaced();
     void setsMessageRates_data();
     void setsMessageRates();
     void sendsNoRateWithoutTarget();
@@ -396,6 +397,46 @@ void tst_MAVLinkMessageMonitor::vehicleLeavingWhileCharted()
     chart->refreshSeries();
     inspector->deleteChart(chart);
     QCOMPARE(inspector->charts()->count(), 0);
+}
+
+// A PX4 vehicle replaced by an ArduPilot one on the same system id, a log list asked of each, then
+// the inspector opened and used: its systems, rates and charts are those of the new vehicle (run
+// under the address sanitizer, nothing touches what the old vehicle left behind).
+void tst_MAVLinkMessageMonitor::inspectorAfterVehicleReplaced()
+{
+    TestVehicle testVehicle;
+    testVehicle.setAutopilot(12);
+    VehicleTest::Links links;
+    Vehicle* const px4 = LogDownloadTest::connectActiveVehicle(testVehicle, links);
+    QVERIFY(px4);
+    const QPointer<Vehicle> old(px4);
+    auto controller = LogDownloadTest::makeController();
+    controller->refresh();
+
+    testVehicle.setAutopilot(3);
+    testVehicle.sendHeartbeat();
+    QTRY_VERIFY(!old);
+    Vehicle* ardupilot = nullptr;
+    QTRY_VERIFY((ardupilot = MultiVehicleManager::instance()->activeVehicle()) != nullptr);
+    QVERIFY(ardupilot->apmFirmware());
+    controller->refresh();
+    QTRY_VERIFY(!controller->requestingList());
+
+    auto inspector = makeInspector();
+    _waitForSystem(*inspector, 1);
+    KVXMAVLinkSystem* const system = inspector->findSystem(1);
+    QCOMPARE(inspector->activeSystem(), system);
+    KVXMAVLinkMessage* const heartbeat = system->findMessage(MAVLINK_MSG_ID_HEARTBEAT, 1);
+    QVERIFY(heartbeat);
+    select(*system, heartbeat);
+    MAVLinkChartController* const chart = inspector->createChart();
+    QLineSeries series;
+    chart->addSeries(field(*heartbeat, QStringLiteral("custom_mode")), &series);
+    inspector->setMessageInterval(2);
+    QTRY_VERIFY(!intervalCommands(testVehicle).isEmpty());
+    tick(*inspector);
+    chart->refreshSeries();
+    inspector->deleteChart(chart);
 }
 
 void tst_MAVLinkMessageMonitor::setsMessageRates_data()

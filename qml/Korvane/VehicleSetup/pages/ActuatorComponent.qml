@@ -33,6 +33,18 @@ Flickable {
     readonly property bool _identifying: actuators ? actuators.motorAssignmentActive : false
     readonly property var _selectedOutput: actuators ? actuators.selectedActuatorOutput : null
 
+    // The picture draws the vehicle of this page, whatever another vehicle changed meanwhile.
+    onActuatorsChanged: {
+        if (actuators) {
+            actuators.showGeometryImage()
+        }
+    }
+    Component.onCompleted: {
+        if (actuators) {
+            actuators.showGeometryImage()
+        }
+    }
+
     contentWidth: _page.implicitWidth
     contentHeight: _page.implicitHeight
     clip: true

@@ -70,6 +70,24 @@ Item {
         _tabBar.currentIndex = _firstTab()
     }
 
+    // Leaving the wizard by another tab or by hiding the page ends the calibration, so the joystick
+    // sends manual control again; closing the page does the same when the controller goes.
+    function _leaveCalibration() {
+        if (_controller.calibrating) {
+            _controller.cancelButtonClicked()
+        }
+    }
+    onCurrentTabChanged: {
+        if (currentTab !== qsTr("Calibration")) {
+            _leaveCalibration()
+        }
+    }
+    onVisibleChanged: {
+        if (!visible) {
+            _leaveCalibration()
+        }
+    }
+
     TabBar {
         id: _tabBar
         objectName: "joystickTabBar"
