@@ -19,9 +19,11 @@ Popup {
     property var camera: null
 
     readonly property real _margin: ScreenTools.defaultFontPixelWidth
-    readonly property real _labelWidth: ScreenTools.defaultFontPixelWidth * 18
+    readonly property real _labelWidth: ScreenTools.defaultFontPixelWidth * 26
     readonly property real _editorWidth: ScreenTools.defaultFontPixelWidth * 20
     readonly property bool _thermal: camera !== null && camera.thermalStreamInstance !== null
+    readonly property bool _timeLapse: camera !== null
+                                       && camera.photoCaptureMode === MavlinkCameraControl.PHOTO_CAPTURE_TIMELAPSE
     // Which of the two actions waits for its confirmation ("" none, "reset", "format").
     property string _confirming: ""
 
@@ -30,7 +32,7 @@ Popup {
     // Kept inside the window, however tall the list of settings grows.
     margins: _margin
     modal: false
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: _confirming = ""
     width: _content.implicitWidth + padding * 2 + ScreenTools.defaultFontPixelWidth
     height: Math.min(_content.implicitHeight + padding * 2, Overlay.overlay ? Overlay.overlay.height * 0.85 : 600)
@@ -179,20 +181,18 @@ Popup {
                 }
 
                 KVXLabel {
-                    visible: _interval.visible
+                    visible: root._timeLapse
                     Layout.preferredWidth: root._labelWidth
                     text: qsTr("Photo Interval (seconds)")
                     wrapMode: Text.WordWrap
                 }
                 RowLayout {
-                    visible: _interval.visible
+                    visible: root._timeLapse
                     Layout.preferredWidth: root._editorWidth
 
                     KVXSlider {
                         id: _interval
                         objectName: "photoIntervalSlider"
-                        visible: root.camera !== null
-                                 && root.camera.photoCaptureMode === MavlinkCameraControl.PHOTO_CAPTURE_TIMELAPSE
                         Layout.fillWidth: true
                         from: 1
                         to: 60

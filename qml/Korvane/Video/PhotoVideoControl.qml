@@ -22,17 +22,21 @@ Rectangle {
     readonly property var _cameraManager: activeVehicle ? activeVehicle.cameraManager : null
     readonly property var camera: _cameraManager ? _cameraManager.currentCameraInstance : null
     readonly property bool _hasCamera: camera !== null && (camera.capturesPhotos || camera.capturesVideo)
-    // A camera without modes is in the one mode it has.
+    // A camera without modes is in the one mode its capabilities leave (whatever mode it reports),
+    // or in photo mode when it can do both and tells none.
     readonly property int _mode: {
         if (!camera) {
             return MavlinkCameraControl.CAM_MODE_UNDEFINED
         }
-        if (camera.cameraMode !== MavlinkCameraControl.CAM_MODE_UNDEFINED || camera.hasModes) {
-            return camera.cameraMode
+        if (!camera.hasModes) {
+            if (camera.capturesPhotos !== camera.capturesVideo) {
+                return camera.capturesPhotos ? MavlinkCameraControl.CAM_MODE_PHOTO : MavlinkCameraControl.CAM_MODE_VIDEO
+            }
+            if (camera.cameraMode === MavlinkCameraControl.CAM_MODE_UNDEFINED && camera.capturesPhotos) {
+                return MavlinkCameraControl.CAM_MODE_PHOTO
+            }
         }
-        return camera.capturesPhotos ? MavlinkCameraControl.CAM_MODE_PHOTO
-                                     : (camera.capturesVideo ? MavlinkCameraControl.CAM_MODE_VIDEO
-                                                             : MavlinkCameraControl.CAM_MODE_UNDEFINED)
+        return camera.cameraMode
     }
     readonly property bool _photoMode: _mode === MavlinkCameraControl.CAM_MODE_PHOTO
                                        || _mode === MavlinkCameraControl.CAM_MODE_SURVEY
@@ -221,7 +225,7 @@ Rectangle {
                 value: root.camera ? root.camera.zoomLevel : 0
                 onPressedChanged: {
                     if (!pressed && root.camera) {
-                        root.camera.setZoomLevel(value)
+                        root.camera.zoomLevel = value
                         value = Qt.binding(function() { return root.camera ? root.camera.zoomLevel : 0 })
                     }
                 }
@@ -248,14 +252,13 @@ Rectangle {
         GridLayout {
             Layout.fillWidth: true
             visible: root.videoManager.hasVideo
-            columns: 2
+            columns: 1
             columnSpacing: root._margin / 2
             rowSpacing: root._margin / 2
 
             KVXButton {
                 objectName: "streamRecordButton"
                 Layout.fillWidth: true
-                Layout.columnSpan: 2
                 enabled: root.videoManager.decoding || root.videoManager.recording
                 text: root.videoManager.recording ? qsTr("Stop Stream Recording") : qsTr("Record Stream")
                 onClicked: root.videoManager.recording ? root.videoManager.stopRecording()
