@@ -127,8 +127,7 @@ void BM_LookupTask(benchmark::State& state)
         QObject context;
         for (int i = 0; i < tilesPerRun; i++) {
             auto* const task = new KVXFetchTileTask(tileHash(i));
-            QObject::connect(task, &KVXFetchTileTask::tileFetched, &context, [&answered](KVXCacheTile* tile) {
-                delete tile;
+            QObject::connect(task, &KVXFetchTileTask::tileFetched, &context, [&answered](const KVXCacheTile&) {
                 answered++;
             });
             QObject::connect(task, &KVXMapTask::error, &context, [&answered, &missing] {
