@@ -300,7 +300,9 @@ void tst_GStreamer::sinkBinAnswersCapsWithGlUploadCaps()
     GstCaps* uploadCaps = gst_pad_query_caps(uploadPad, nullptr);
     QVERIFY(!gst_caps_is_empty(binCaps));
     QVERIFY(!gst_caps_is_any(binCaps));
-    QVERIFY2(gst_caps_is_equal(binCaps, uploadCaps), gst_caps_to_string(binCaps));
+    // The bin converts what the upload cannot take (4:4:4 10-bit) in front of it, so its caps are
+    // the converter's, and they still reach the upload's.
+    QVERIFY2(gst_caps_can_intersect(binCaps, uploadCaps), gst_caps_to_string(binCaps));
 
     gst_caps_unref(binCaps);
     gst_caps_unref(uploadCaps);

@@ -65,9 +65,11 @@ void tst_PlanToolBarStatistics::initTestCase()
 
 void tst_PlanToolBarStatistics::init()
 {
-    // The legs ask for their terrain, which this machine's test has no network for.
-    QTest::failOnWarning(QRegularExpression(
-        QStringLiteral("^(?!KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\")")));
+    // The legs ask for their terrain, which this machine's test has no network for: the tile reply
+    // and the terrain manager that it fails both say so.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(
+        "^(?!KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\""
+        "|Elevation tile fetching returned error: \"Network Not Available\")")));
     _backend = std::make_unique<VehicleTestBackend>();
     PlanItemTest::installTerrainRecorder()->holding = true;
     setOfflineVehicle(12, 2);

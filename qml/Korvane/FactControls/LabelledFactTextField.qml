@@ -23,17 +23,8 @@ RowLayout {
         wrapMode: Text.WordWrap
     }
 
-    // A text (a host and port, a file path) gets room for what it holds, within reason, rather than
-    // the numeric field's width, which showed only its tail ("alhost:14445").
-    readonly property real _textWidth: ScreenTools.defaultFontPixelWidth
-                                       * Math.min(Math.max(_textField.text.length + 6, 24), 50)
-
     FactTextField {
         id: _textField
-        Layout.preferredWidth: textFieldPreferredWidth >= 0 ? textFieldPreferredWidth
-                                                            : (fact && fact.typeIsString ? _textWidth : -1)
-        Layout.minimumWidth: fact && fact.typeIsString && textFieldPreferredWidth < 0
-                             ? Math.min(_textWidth, parent.width * 0.6) : -1
-        Layout.maximumWidth: parent.width * 0.6
+        Layout.preferredWidth: textFieldPreferredWidth
     }
 }

@@ -502,8 +502,11 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
     FlyViewTest::settle(_app.window, 6);
     QStringList shown;
     for (QObject* object : _app.window->findChildren<QObject*>()) {
-        if (object->inherits("QQuickPopup") && object->property("opened").toBool()) {
-            shown << object->property("text").toString();
+        // The test vehicle's short parameter set raises its own notice; only the go-to's count here.
+        const QString text = object->property("text").toString();
+        if (object->inherits("QQuickPopup") && object->property("opened").toBool()
+            && !text.startsWith(QStringLiteral("Parameters are missing"))) {
+            shown << text;
         }
     }
     QVERIFY2(shown.count() == 1, qPrintable(shown.join(QStringLiteral(" | "))));

@@ -1,90 +1,301 @@
-import QtQuick import QtQuick.Controls import QtQuick.Layouts
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 
-    import Korvane import Korvane.AppSettings import Korvane.Controls import Korvane.FactControls import Korvane.KVXMapEngineManager import Korvane.ScreenTools
+import Korvane
+import Korvane.AppSettings
+import Korvane.Controls
+import Korvane.FactControls
+import Korvane.KVXMapEngineManager
+import Korvane.ScreenTools
 
-    SettingsPage{ id:root
+SettingsPage {
+    id: root
 
-                  readonly property var _mapEngine:Korvane.mapEngineManager readonly property var _flightMapSettings:Korvane.settingsManager.flightMapSettings readonly property var _mapsSettings:Korvane.settingsManager.mapsSettings readonly property var _appSettings:Korvane.settingsManager.appSettings readonly property var _providers:_mapEngine.mapProviderList readonly property var _mapTypes:_mapEngine.mapTypeList(_flightMapSettings.mapProvider.rawValue)
+    readonly property var _mapEngine: Korvane.mapEngineManager
+    readonly property var _flightMapSettings: Korvane.settingsManager.flightMapSettings
+    readonly property var _mapsSettings: Korvane.settingsManager.mapsSettings
+    readonly property var _appSettings: Korvane.settingsManager.appSettings
+    readonly property var _providers: _mapEngine.mapProviderList
+    readonly property var _mapTypes: _mapEngine.mapTypeList(_flightMapSettings.mapProvider.rawValue)
 
-                          readonly property bool _actionRunning:_mapEngine.importAction == = KVXMapEngineManager.ActionImporting || _mapEngine.importAction == = KVXMapEngineManager.ActionExporting
+    readonly property bool _actionRunning: _mapEngine.importAction === KVXMapEngineManager.ActionImporting
+                                           || _mapEngine.importAction === KVXMapEngineManager.ActionExporting
 
-                      // Loaded once: a reload would restart the downloads that are running.
-                      Component.onCompleted: { if (_mapEngine.tileSets.count == = 0){ _mapEngine.loadTileSets() } }
+    // Loaded once: a reload would restart the downloads that are running.
+    Component.onCompleted: {
+        if (_mapEngine.tileSets.count === 0) {
+            _mapEngine.loadTileSets()
+        }
+    }
 
-                          function _actionText(){ switch (_mapEngine.importAction){ case KVXMapEngineManager.ActionImporting: return qsTr("Importing: %1%").arg(_mapEngine.actionProgress) case KVXMapEngineManager.ActionExporting: return qsTr("Exporting: %1%").arg(_mapEngine.actionProgress) case KVXMapEngineManager.ActionDone: return qsTr("Done") } return "" }
+    function _actionText() {
+        switch (_mapEngine.importAction) {
+        case KVXMapEngineManager.ActionImporting:
+            return qsTr("Importing: %1%").arg(_mapEngine.actionProgress)
+        case KVXMapEngineManager.ActionExporting:
+            return qsTr("Exporting: %1%").arg(_mapEngine.actionProgress)
+        case KVXMapEngineManager.ActionDone:
+            return qsTr("Done")
+        }
+        return ""
+    }
 
-                              Connections{ target:_mapEngine function onErrorMessageChanged(){
-                                  // Emptied when an action starts, so that its refusal shows even when it reads the same.
-                                  if (_mapEngine.errorMessage == = ""){ return } _error.text = _mapEngine.errorMessage _error.open() } }
+    Connections {
+        target: _mapEngine
+        function onErrorMessageChanged() {
+            // Cleared when an import or export starts, so that the same refusal shows again.
+            if (_mapEngine.errorMessage === "") {
+                return
+            }
+            _error.text = _mapEngine.errorMessage
+            _error.open()
+        }
+    }
 
-                                  KVXMessageDialog{ id:_error title:qsTr("Offline Maps") destroyOnClose: false parent:Overlay.overlay }
+    KVXMessageDialog {
+        id: _error
+        title: qsTr("Offline Maps")
+        destroyOnClose: false
+        parent: Overlay.overlay
+    }
 
-                                      OfflineMapEditor{ id:_editor objectName: "offlineMapEditor" }
+    OfflineMapEditor {
+        id: _editor
+        objectName: "offlineMapEditor"
+    }
 
-                                      SettingsGroupLayout{ Layout.fillWidth: true heading:qsTr("Map")
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Map")
 
-                                                               RowLayout{ Layout.fillWidth: true
+        RowLayout {
+            Layout.fillWidth: true
 
-                                                                          KVXLabel{ Layout.fillWidth: true text:qsTr("Provider") }
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Provider")
+            }
 
-                                                                              KVXComboBox{ sizeToContents: true model:root._providers currentIndex:Math.max(0, root._providers.indexOf(_flightMapSettings.mapProvider.rawValue)) onActivated:function(index){ var provider = root._providers[index] _flightMapSettings.mapProvider.rawValue = provider var types = _mapEngine.mapTypeList(provider) if (types.length> 0){ _flightMapSettings.mapType.rawValue = types[0] } } } }
+            KVXComboBox {
+                sizeToContents: true
+                model: root._providers
+                currentIndex: Math.max(0, root._providers.indexOf(_flightMapSettings.mapProvider.rawValue))
+                onActivated: function(index) {
+                    var provider = root._providers[index]
+                    _flightMapSettings.mapProvider.rawValue = provider
+                    var types = _mapEngine.mapTypeList(provider)
+                    if (types.length > 0) {
+                        _flightMapSettings.mapType.rawValue = types[0]
+                    }
+                }
+            }
+        }
 
-                                                                                                                                                                                                                                                              RowLayout{ Layout.fillWidth: true
+        RowLayout {
+            Layout.fillWidth: true
 
-                                                                                                                                                                                                                                                                         KVXLabel{ Layout.fillWidth: true text:qsTr("Type") }
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Type")
+            }
 
-                                                                                                                                                                                                                                                                             KVXComboBox{ sizeToContents: true model:root._mapTypes currentIndex:Math.max(0, root._mapTypes.indexOf(_flightMapSettings.mapType.rawValue)) onActivated:function(index){ _flightMapSettings.mapType.rawValue = root._mapTypes[index] } } }
+            KVXComboBox {
+                sizeToContents: true
+                model: root._mapTypes
+                currentIndex: Math.max(0, root._mapTypes.indexOf(_flightMapSettings.mapType.rawValue))
+                onActivated: function(index) { _flightMapSettings.mapType.rawValue = root._mapTypes[index] }
+            }
+        }
 
-                                                                                                                                                                                                                                                                                                                                                          RowLayout{ Layout.fillWidth: true
+        RowLayout {
+            Layout.fillWidth: true
 
-                                                                                                                                                                                                                                                                                                                                                                     KVXLabel{ Layout.fillWidth: true text:qsTr("Elevation Provider") }
+            KVXLabel {
+                Layout.fillWidth: true
+                text: qsTr("Elevation Provider")
+            }
 
-                                                                                                                                                                                                                                                                                                                                                                         KVXComboBox{ sizeToContents: true model:_mapEngine.elevationProviderList currentIndex:Math.max(0, _mapEngine.elevationProviderList.indexOf(_flightMapSettings.elevationMapProvider.rawValue)) onActivated:function(index){ _flightMapSettings.elevationMapProvider.rawValue = _mapEngine.elevationProviderList[index] } } } }
+            KVXComboBox {
+                sizeToContents: true
+                model: _mapEngine.elevationProviderList
+                currentIndex: Math.max(0, _mapEngine.elevationProviderList.indexOf(
+                                           _flightMapSettings.elevationMapProvider.rawValue))
+                onActivated: function(index) {
+                    _flightMapSettings.elevationMapProvider.rawValue = _mapEngine.elevationProviderList[index]
+                }
+            }
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                             SettingsGroupLayout{ Layout.fillWidth: true heading:qsTr("Offline Maps") headingDescription:qsTr("Download map tiles for use when offline")
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Offline Maps")
+        headingDescription: qsTr("Download map tiles for use when offline")
 
-                                                                                                                                                                                                                                                                                                                                                                                                      Repeater{ model:_mapEngine.tileSets
+        Repeater {
+            model: _mapEngine.tileSets
 
-                                                                                                                                                                                                                                                                                                                                                                                                                OfflineTileSetRow{ Layout.fillWidth: true tileSet:object } }
+            OfflineTileSetRow {
+                Layout.fillWidth: true
+                tileSet: object
+            }
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                KVXLabel{ visible:_mapEngine.tileSets.count == = 0 text:qsTr("Loading the offline tile sets") }
+        KVXLabel {
+            visible: _mapEngine.tileSets.count === 0
+            text: qsTr("Loading the offline tile sets")
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                    RowLayout{ Layout.fillWidth: true spacing:ScreenTools.defaultFontPixelWidth
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
 
-                                                                                                                                                                                                                                                                                                                                                                                                                               KVXButton{ text:qsTr("Add New Set") onClicked:_editor.open() } Item{ Layout.fillWidth: true } KVXButton{ text:qsTr("Select All") onClicked:_mapEngine.selectAll() } KVXButton{ text:qsTr("Select None") enabled:_mapEngine.selectedCount> 0 onClicked:_mapEngine.selectNone() } }
+            KVXButton {
+                text: qsTr("Add New Set")
+                onClicked: _editor.open()
+            }
+            Item { Layout.fillWidth: true }
+            KVXButton {
+                text: qsTr("Select All")
+                onClicked: _mapEngine.selectAll()
+            }
+            KVXButton {
+                text: qsTr("Select None")
+                enabled: _mapEngine.selectedCount > 0
+                onClicked: _mapEngine.selectNone()
+            }
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                   RowLayout{ Layout.fillWidth: true spacing:ScreenTools.defaultFontPixelWidth visible:Korvane.corePlugin.options.showOfflineMapExport
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
+            visible: Korvane.corePlugin.options.showOfflineMapExport
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                              KVXLabel{ text:qsTr("Export to") } KVXTextField{ id:_exportPath Layout.fillWidth: true placeholderText:qsTr("File for the selected sets") } KVXButton{ text:qsTr("Export") enabled:_mapEngine.selectedCount> 0 && _exportPath.text != = "" && !root._actionRunning onClicked:_mapEngine.exportSets(_exportPath.text) } }
+            KVXLabel { text: qsTr("Export to") }
+            KVXTextField {
+                id: _exportPath
+                Layout.fillWidth: true
+                placeholderText: qsTr("File for the selected sets")
+            }
+            KVXButton {
+                text: qsTr("Export")
+                enabled: _mapEngine.selectedCount > 0 && _exportPath.text !== "" && !root._actionRunning
+                onClicked: _mapEngine.exportSets(_exportPath.text)
+            }
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                  RowLayout{ Layout.fillWidth: true spacing:ScreenTools.defaultFontPixelWidth visible:Korvane.corePlugin.options.showOfflineMapImport
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
+            visible: Korvane.corePlugin.options.showOfflineMapImport
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                             KVXLabel{ text:qsTr("Import from") } KVXTextField{ id:_importPath Layout.fillWidth: true placeholderText:qsTr("Exported tile set file") } KVXCheckBox{ text:qsTr("Replace the cache") checked:_mapEngine.importReplace onClicked:_mapEngine.importReplace = checked } KVXButton{ text:qsTr("Import") enabled:_importPath.text != = "" && !root._actionRunning onClicked:_mapEngine.importSets(_importPath.text) } }
+            KVXLabel { text: qsTr("Import from") }
+            KVXTextField {
+                id: _importPath
+                Layout.fillWidth: true
+                placeholderText: qsTr("Exported tile set file")
+            }
+            KVXCheckBox {
+                text: qsTr("Replace the cache")
+                checked: _mapEngine.importReplace
+                onClicked: _mapEngine.importReplace = checked
+            }
+            KVXButton {
+                text: qsTr("Import")
+                enabled: _importPath.text !== "" && !root._actionRunning
+                onClicked: _mapEngine.importSets(_importPath.text)
+            }
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                 KVXLabel{ Layout.fillWidth: true visible:_mapEngine.importAction != = KVXMapEngineManager.ActionNone text:root._actionText() } }
+        KVXLabel {
+            Layout.fillWidth: true
+            visible: _mapEngine.importAction !== KVXMapEngineManager.ActionNone
+            text: root._actionText()
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                 SettingsGroupLayout{ Layout.fillWidth: true heading:qsTr("Tokens") headingDescription:qsTr("Allows access to additional providers")
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Tokens")
+        headingDescription: qsTr("Allows access to additional providers")
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          LabelledFactTextField{ Layout.fillWidth: true label:qsTr("Mapbox") fact:_appSettings.mapboxToken visible:fact.visible }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Mapbox")
+            fact: _appSettings.mapboxToken
+            visible: fact.visible
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 LabelledFactTextField{ Layout.fillWidth: true label:qsTr("Esri") fact:_appSettings.esriToken visible:fact.visible }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Esri")
+            fact: _appSettings.esriToken
+            visible: fact.visible
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                        LabelledFactTextField{ Layout.fillWidth: true label:qsTr("VWorld") fact:_appSettings.vworldToken visible:fact.visible }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("VWorld")
+            fact: _appSettings.vworldToken
+            visible: fact.visible
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                               LabelledFactTextField{ Layout.fillWidth: true label:qsTr("LINZ") fact:_appSettings.linzToken visible:fact.visible } }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("LINZ")
+            fact: _appSettings.linzToken
+            visible: fact.visible
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                   SettingsGroupLayout{ Layout.fillWidth: true heading:qsTr("Mapbox Login")
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Mapbox Login")
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                            LabelledFactTextField{ Layout.fillWidth: true label:qsTr("Account") fact:_appSettings.mapboxAccount visible:fact.visible }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Account")
+            fact: _appSettings.mapboxAccount
+            visible: fact.visible
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                   LabelledFactTextField{ Layout.fillWidth: true label:qsTr("Map Style") fact:_appSettings.mapboxStyle visible:fact.visible } }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Map Style")
+            fact: _appSettings.mapboxStyle
+            visible: fact.visible
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       SettingsGroupLayout{ Layout.fillWidth: true heading:qsTr("Custom Map URL") headingDescription:qsTr("URL with {x} {y} {z} or {zoom} substitutions")
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Custom Map URL")
+        headingDescription: qsTr("URL with {x} {y} {z} or {zoom} substitutions")
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                LabelledFactTextField{ Layout.fillWidth: true label:qsTr("Server URL") fact:_appSettings.customURL visible:fact.visible textFieldPreferredWidth:ScreenTools.defaultFontPixelWidth * 40 } }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            label: qsTr("Server URL")
+            fact: _appSettings.customURL
+            visible: fact.visible
+            textFieldPreferredWidth: ScreenTools.defaultFontPixelWidth * 40
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    SettingsGroupLayout{ Layout.fillWidth: true heading:qsTr("Tile Cache")
+    SettingsGroupLayout {
+        Layout.fillWidth: true
+        heading: qsTr("Tile Cache")
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                             LabelledFactTextField{ Layout.fillWidth: true fact:_mapsSettings.maxCacheDiskSize visible:fact.visible }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            fact: _mapsSettings.maxCacheDiskSize
+            visible: fact.visible
+        }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                 LabelledFactTextField{ Layout.fillWidth: true fact:_mapsSettings.maxCacheMemorySize visible:fact.visible } } }
+        LabelledFactTextField {
+            Layout.fillWidth: true
+            fact: _mapsSettings.maxCacheMemorySize
+            visible: fact.visible
+        }
+    }
+}
