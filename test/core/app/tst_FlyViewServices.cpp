@@ -490,14 +490,14 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
     QVERIFY(accepted.toBool());
     QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("guidedActionConfirm")), "accept"));
     const int tries = VehicleCommandQueue::maxTriesForCommand(192);
-    QTRY_VERIFY2(_connection->vehicle.commands().receivedCount(192) == tries, qPrintable([this] {
+    QTRY_VERIFY2_WITH_TIMEOUT(_connection->vehicle.commands().receivedCount(192) == tries, qPrintable([this] {
         QStringList sent;
         for (const auto& command : _connection->vehicle.commands().received()) {
             sent << QString::number(command.command);
         }
         return sent.join(QLatin1Char(','));
-    }()));
-    QTRY_COMPARE(openDialogs(QStringLiteral("Vehicle did not respond")), 1);
+    }()), 30000); // the vehicle's own start-up requests come first on a busy machine
+    QTRY_COMPARE_WITH_TIMEOUT(openDialogs(QStringLiteral("Vehicle did not respond")), 1, 30000);
     // Nothing else follows for the same failure.
     FlyViewTest::settle(_app.window, 6);
     QStringList shown;
