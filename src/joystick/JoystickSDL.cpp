@@ -74,6 +74,9 @@ JoystickSDL::~JoystickSDL()
 bool JoystickSDL::initialiseSdl()
 {
     SDL_SetMainReady();
+    // The program ends on SIGTERM/SIGINT through its own close path; SDL's handlers would turn
+    // them into an event nobody reads, and the program would not end.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) < 0) {
         SDL_JoystickEventState(SDL_IGNORE);
         qCWarning(JoystickSDLLog) << "Failed to initialize SDL:" << SDL_GetError();

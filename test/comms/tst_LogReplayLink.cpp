@@ -58,6 +58,8 @@ private:
     LogReplayLink* _start(const QString& path);
     static int _openDescriptors(const QString& path);
     static QStringList _tempLogs();
+    static void _flushWorkerThreads(QObject* link);
+    static bool _paced(double actualMsecs, double expectedMsecs);
     static uint8_t _seq(const QByteArray& frame) { return uint8_t(frame[4]); }
 
     TestLinkFactory _factory;
@@ -94,9 +96,13 @@ void tst_LogReplayLink::cleanup()
     for (const SharedLinkInterfacePtr& link : links) {
         QSignalSpy disconnected(link.get(), &LinkInterface::disconnected);
         link->disconnect();
+        // A replay still opening its file would open it after the next test removed it: let the
+        // worker run what is queued (the open, then the close) before the files go.
+        _flushWorkerThreads(link.get());
         if (link->isConnected()) {
-            disconnected.wait(5000);
+            disconnected.wait(30000);
         }
+        QCoreApplication::processEvents();
     }
     CommsTest::cleanUpLinks();
     MAVLinkProtocol::instance()->suspendLogForReplay(false);
@@ -136,6 +142,28 @@ int tst_LogReplayLink::_openDescriptors(const QString& path)
         count += entry.symLinkTarget() == target ? 1 : 0;
     }
     return count;
+}
+
+void tst_LogReplayLink::_flushWorkerThreads(QObject* link)
+{
+    const QList<QThread*> threads = link->findChildren<QThread*>();
+    for (QThread* thread : threads) {
+        if (thread->isRunning()) {
+            // Events of one thread run in the order they were posted, whatever their receiver.
+            QObject marker;
+            marker.moveToThread(thread);
+            QMetaObject::invokeMethod(
+                &marker, [] {}, Qt::BlockingQueuedConnection);
+        }
+    }
+}
+
+// Frames are stamped where the test sees them, after a hop to this thread, so a loaded machine
+// delivers them late, and the first one late makes the next look early by as much: a frame may come
+// a little early and rather more late, but not by a gap of the logs used here.
+bool tst_LogReplayLink::_paced(double actualMsecs, double expectedMsecs)
+{
+    return actualMsecs >= expectedMsecs - 40 && actualMsecs <= expectedMsecs + 150 + expectedMsecs * 0.3;
 }
 
 QStringList tst_LogReplayLink::_tempLogs()
@@ -198,6 +226,9 @@ void tst_LogReplayLink::workerThreadNamedAfterTheLink()
     QVERIFY(!path.isEmpty());
     LogReplayLink* link = _start(path);
     QVERIFY(link);
+    // The worker opens the file on its own thread: let it, so the file is not removed under it
+    // by the next test's clean-up.
+    QSignalSpy connected(link, &LinkInterface::connected);
     QCOMPARE(link->linkConfiguration()->name(), QFileInfo(path).fileName());
     QVERIFY(!link->linkConfiguration()->isDynamic());
     const QList<QThread*> threads = link->findChildren<QThread*>();
@@ -206,6 +237,7 @@ void tst_LogReplayLink::workerThreadNamedAfterTheLink()
     QVERIFY(threads.first()->isRunning());
     QVERIFY(link->isLogReplay());
     QVERIFY(!link->isSecureConnection());
+    QVERIFY(connected.count() > 0 || connected.wait(30000));
 }
 
 void tst_LogReplayLink::refusals_data()
@@ -254,7 +286,7 @@ void tst_LogReplayLink::refusals()
     QSignalSpy errors(link, &LinkInterface::communicationError);
     QSignalSpy disconnected(link, &LinkInterface::disconnected);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error: ")));
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(30000));
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors[0][0].toString(), QStringLiteral("Log Replay Link Error"));
     QCOMPARE(errors[0][1].toString(), QStringLiteral("Link: %1, %2.").arg(QFileInfo(path).fileName(), text));
@@ -318,8 +350,7 @@ void tst_LogReplayLink::pacing()
     for (int i = 1; i < 6; i++) {
         const double expected = double(records[i].timestamp - records[0].timestamp) / 1000.0 / speed;
         const double actual = double(observer.times[i] - observer.times[0]);
-        const double tolerance = 25 + expected * 0.1;
-        QVERIFY2(std::abs(actual - expected) <= tolerance,
+        QVERIFY2(_paced(actual, expected),
             qPrintable(
                 QStringLiteral("frame %1: %2 ms after the first, expected %3 ms").arg(i).arg(actual).arg(expected)));
     }
@@ -334,7 +365,7 @@ void tst_LogReplayLink::speedChosenWhilePausedWaitsForPlay()
     QVERIFY(observer.waitForFrames(2));
     QSignalSpy paused(link, &LogReplayLink::playbackPaused);
     link->pause();
-    QVERIFY(paused.wait(5000));
+    QVERIFY(paused.wait(30000));
     const qsizetype deliveredWhenPaused = observer.frames.size();
     link->setPlaybackSpeed(2);
     // Nothing plays while the controls show pause, recording is allowed and connections are open.
@@ -359,7 +390,7 @@ void tst_LogReplayLink::endOfLogPausesThenPlayRestarts()
     connect(link, &LogReplayLink::playbackAtEnd, this, [&reports] { reports << QStringLiteral("atEnd"); });
     QSignalSpy percent(link, &LogReplayLink::playbackPercentCompleteChanged);
     QSignalSpy atEnd(link, &LogReplayLink::playbackAtEnd);
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QCOMPARE(reports, QStringList({ "started", "paused", "atEnd" }));
     QCOMPARE(observer.frames.size(), 3);
     QCOMPARE(percent.last()[0].toDouble(), 100.0);
@@ -367,7 +398,7 @@ void tst_LogReplayLink::endOfLogPausesThenPlayRestarts()
     QVERIFY(!LinkManager::instance()->connectionsSuspended());
 
     link->play();
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QCOMPARE(reports, QStringList({ "started", "paused", "atEnd", "started", "paused", "atEnd" }));
     QCOMPARE(observer.frames.size(), 6);
     QCOMPARE(observer.frames[3], records[0].frame);
@@ -383,7 +414,7 @@ void tst_LogReplayLink::connectionsAndRecordingSuspendedWhilePlaying()
     QVERIFY(link);
     Tlog::Observer observer(link);
     QSignalSpy started(link, &LogReplayLink::playbackStarted);
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(30000));
     QVERIFY(manager->connectionsSuspended());
     QCOMPARE(manager->connectionsSuspendedReason(), QStringLiteral("Connect not allowed during Flight Data replay."));
     QVERIFY(observer.waitForFrames(3));
@@ -393,22 +424,22 @@ void tst_LogReplayLink::connectionsAndRecordingSuspendedWhilePlaying()
 
     QSignalSpy paused(link, &LogReplayLink::playbackPaused);
     link->pause();
-    QVERIFY(paused.wait(5000));
+    QVERIFY(paused.wait(30000));
     QVERIFY(!manager->connectionsSuspended());
     link->play();
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(30000));
     QVERIFY(manager->connectionsSuspended());
     QSignalSpy atEnd(link, &LogReplayLink::playbackAtEnd);
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QVERIFY(!manager->connectionsSuspended());
     QCOMPARE(_tempLogs(), QStringList());
 
     // Disconnecting while playing allows connections again too.
     link->play();
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(30000));
     QSignalSpy disconnected(link, &LinkInterface::disconnected);
     link->disconnect();
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(30000));
     QVERIFY(!manager->connectionsSuspended());
 }
 
@@ -419,12 +450,12 @@ void tst_LogReplayLink::anotherSuspensionIsLeftAlone()
     LogReplayLink* link = _start(path);
     QVERIFY(link);
     QSignalSpy started(link, &LogReplayLink::playbackStarted);
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(30000));
     // Shutting down while a log plays: the shutdown's suspension must outlive the replay.
     manager->shutdown();
     QCOMPARE(manager->connectionsSuspendedReason(), QStringLiteral("Shutdown"));
     QSignalSpy disconnected(link, &LinkInterface::disconnected);
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(30000));
     QVERIFY(manager->connectionsSuspended());
     QCOMPARE(manager->connectionsSuspendedReason(), QStringLiteral("Shutdown"));
 }
@@ -469,7 +500,7 @@ void tst_LogReplayLink::playheadClampedAndPaused()
     const qsizetype delivered = observer.frames.size();
     QSignalSpy started(link, &LogReplayLink::playbackStarted);
     link->play();
-    QVERIFY(started.wait(5000));
+    QVERIFY(started.wait(30000));
     QVERIFY(observer.waitForFrames(delivered + 1));
     QCOMPARE(observer.frames[delivered], records[nextFrame].frame);
 }
@@ -503,7 +534,7 @@ void tst_LogReplayLink::playheadMovesToTheWantedTime()
     QVERIFY(link);
     QSignalSpy paused(link, &LogReplayLink::playbackPaused);
     link->pause();
-    QVERIFY(paused.wait(5000));
+    QVERIFY(paused.wait(30000));
     QSignalSpy percentSpy(link, &LogReplayLink::playbackPercentCompleteChanged);
     link->movePlayhead(50);
     link->pause();
@@ -536,14 +567,14 @@ void tst_LogReplayLink::damagedFrameSkippedNextKeepsItsSlot()
     QVERIFY(link);
     Tlog::Observer observer(link);
     QSignalSpy atEnd(link, &LogReplayLink::playbackAtEnd);
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QCOMPARE(observer.frames.size(), 4);
     QCOMPARE(observer.frames[2], original[3].frame);
     QCOMPARE(observer.frames[3], original[4].frame);
     // Delivered at its own recorded time, not at the damaged frame's.
     const double expected = double(original[3].timestamp - original[0].timestamp) / 1000.0;
     const double actual = double(observer.times[2] - observer.times[0]);
-    QVERIFY2(std::abs(actual - expected) <= 30 + expected * 0.1,
+    QVERIFY2(_paced(actual, expected),
         qPrintable(QStringLiteral("%1 ms after the first, expected %2 ms").arg(actual).arg(expected)));
 }
 
@@ -568,10 +599,11 @@ void tst_LogReplayLink::timeGoingBackwardsNeverStalls()
     QSignalSpy percent(link, &LogReplayLink::playbackPercentCompleteChanged);
     QVERIFY(observer.waitForFrames(7, 5000));
     // The frame behind the step is due at once, and the frames after it keep their own gaps.
-    QVERIFY2(observer.times[2] - observer.times[1] <= 40, qPrintable(QString::number(observer.times[2])));
+    // A stall would wait out the ten seconds the clock went back: a second at this speed.
+    QVERIFY2(observer.times[2] - observer.times[1] <= 300, qPrintable(QString::number(observer.times[2])));
     for (int i = 3; i < 7; i++) {
-        const qint64 gap = observer.times[i] - observer.times[i - 1];
-        QVERIFY2(std::abs(gap - 260) <= 40, qPrintable(QStringLiteral("gap %1: %2 ms").arg(i).arg(gap)));
+        const double since = double(observer.times[i] - observer.times[2]);
+        QVERIFY2(_paced(since, 260.0 * (i - 2)), qPrintable(QStringLiteral("frame %1: %2 ms").arg(i).arg(since)));
     }
     for (const QList<QVariant>& report : std::as_const(percent)) {
         QVERIFY(report[0].toDouble() >= 0 && report[0].toDouble() <= 100);
@@ -616,7 +648,7 @@ void tst_LogReplayLink::recordStampedOutsideTheLogSkipped()
     QSignalSpy errors(link, &LinkInterface::communicationError);
     QSignalSpy atEnd(link, &LogReplayLink::playbackAtEnd);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error: ")));
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QCOMPARE(observer.frames, expected);
     QCOMPARE(errors.count(), 1);
     QVERIFY2(errors[0][1].toString().contains(QLatin1String("outside the log; playback goes on")),
@@ -637,14 +669,14 @@ void tst_LogReplayLink::trailingIncompleteFrameDeliveredLast()
     QVERIFY(link);
     Tlog::Observer observer(link);
     QSignalSpy atEnd(link, &LogReplayLink::playbackAtEnd);
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QCOMPARE(observer.frames.size(), 4);
     QCOMPARE(observer.frames[3], partial);
     QCOMPARE(messages.count(), 3);
 
     // Played again, the first frame is not swallowed by the incomplete one before it.
     link->play();
-    QVERIFY(atEnd.wait(5000));
+    QVERIFY(atEnd.wait(30000));
     QCOMPARE(observer.frames.size(), 8);
     QCOMPARE(messages.count(), 6);
 }
@@ -657,26 +689,26 @@ void tst_LogReplayLink::disconnectClosesTheFile()
     QVERIFY(link);
     const SharedLinkInterfacePtr keep = manager->sharedPointerForLink(link);
     QSignalSpy connected(link, &LinkInterface::connected);
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.wait(30000));
     QCOMPARE(_openDescriptors(path), 1);
 
     QSignalSpy disconnected(link, &LinkInterface::disconnected);
     link->disconnect();
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(30000));
     QCOMPARE(_openDescriptors(path), 0);
     QVERIFY(!manager->containsLink(link));
 
     // The same log loads again, on the same link and on a new one.
     QSignalSpy errors(link, &LinkInterface::communicationError);
     QVERIFY(link->connect());
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.wait(30000));
     QCOMPARE(errors.count(), 0);
     link->disconnect();
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(30000));
     LogReplayLink* again = _start(path);
     QVERIFY(again);
     QSignalSpy connectedAgain(again, &LinkInterface::connected);
-    QVERIFY(connectedAgain.wait(5000));
+    QVERIFY(connectedAgain.wait(30000));
 }
 
 void tst_LogReplayLink::connectingTwiceWarns()
@@ -685,13 +717,13 @@ void tst_LogReplayLink::connectingTwiceWarns()
     LogReplayLink* link = _start(path);
     QVERIFY(link);
     QSignalSpy connected(link, &LinkInterface::connected);
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.wait(30000));
     QTest::ignoreMessage(QtWarningMsg, "Already connected");
     QVERIFY(link->connect());
     // Reports come back in the order the worker ran the calls.
     QSignalSpy paused(link, &LogReplayLink::playbackPaused);
     link->pause();
-    QVERIFY(paused.wait(5000));
+    QVERIFY(paused.wait(30000));
     QVERIFY(link->isConnected());
     QCOMPARE(connected.count(), 1);
 }

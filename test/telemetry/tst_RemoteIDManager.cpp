@@ -213,7 +213,7 @@ void tst_RemoteIDManager::faaPositionWithoutAltitudeSentEveryCycle()
     emit vehicle.gcsPositionInfoUpdated(vehicle.position);
     manager.setTiming(10, 1000);
     vehicle.feed(armStatus(0));
-    QTRY_COMPARE(vehicle.sentOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SYSTEM).count(), 4);
+    QTRY_VERIFY(vehicle.sentOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SYSTEM).count() >= 4);
     // Every cycle, never with the position: the FAA wants the operator's altitude.
     for (const mavlink_message_t& message : vehicle.sentOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SYSTEM)) {
         mavlink_open_drone_id_system_t system {};

@@ -55,11 +55,22 @@ int KVXProcessEntry::run(int argc, char* argv[])
     int exitCode = 0;
     {
         KVXApplication app(argc, argv, simpleBootTest);
+        // Taken from before the boot, so a signal during it is neither lost to a library's handler
+        // nor to a quit() that finds no running loop: the boot ends, then the program closes.
+        const KVXQuitSignals quitSignals;
+        bool running = false;
+        bool quitDuringBoot = false;
+        QObject::connect(&quitSignals, &KVXQuitSignals::quitRequested, &app, [&running, &quitDuringBoot] {
+            if (running) {
+                // The same request as the window's close button: the root window's checks decide.
+                QCoreApplication::quit();
+            } else {
+                quitDuringBoot = true;
+            }
+        });
         app.setUp();
-        if (!simpleBootTest) {
-            const KVXQuitSignals quitSignals;
-            // The same request as the window's close button: the root window's checks decide.
-            QObject::connect(&quitSignals, &KVXQuitSignals::quitRequested, &app, &QCoreApplication::quit);
+        if (!simpleBootTest && !quitDuringBoot) {
+            running = true;
             exitCode = KVXApplication::exec();
         }
         app.tearDown();

@@ -36,6 +36,7 @@ private slots:
     void runningInstanceHoldsGuard();
     void logOutputFile();
     void normalBootLogsItsSteps();
+    void terminatedDuringBootClosesNormally();
     void bootTestBesideRunningInstance();
     void recordingSurvivesTheEnd_data();
     void recordingSurvivesTheEnd();
@@ -150,7 +151,7 @@ void tst_TalvenkoProcess::simpleBootTestExitsZero()
 
     std::unique_ptr<QProcess> process = startTalvenko({ option, QStringLiteral("--log-output") });
     QVERIFY(process->waitForStarted());
-    QVERIFY(process->waitForFinished(60000));
+    QVERIFY(process->waitForFinished(120000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
 
@@ -169,7 +170,7 @@ void tst_TalvenkoProcess::runningInstanceHoldsGuard()
 {
     std::unique_ptr<QProcess> first = startTalvenko({});
     QVERIFY(first->waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(guardKeyFile()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(guardKeyFile()), 120000);
     QCOMPARE(first->state(), QProcess::Running);
 
     {
@@ -182,7 +183,7 @@ void tst_TalvenkoProcess::runningInstanceHoldsGuard()
     first->kill();
     QVERIFY(first->waitForFinished(10000));
     std::unique_ptr<QProcess> next = startTalvenko({ QStringLiteral("--simple-boot-test") });
-    QVERIFY(next->waitForFinished(60000));
+    QVERIFY(next->waitForFinished(120000));
     QCOMPARE(next->exitStatus(), QProcess::NormalExit);
     QCOMPARE(next->exitCode(), 0);
 }
@@ -212,7 +213,7 @@ void tst_TalvenkoProcess::logOutputFile()
         QFile file(logPath);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Setings location is not writable")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Setings location is not writable")), 120000);
     process->kill();
     QVERIFY(process->waitForFinished(10000));
 
@@ -234,7 +235,7 @@ void tst_TalvenkoProcess::normalBootLogsItsSteps()
         QFile file(logPath);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Boot step: automatic links")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Boot step: automatic links")), 120000);
     QCOMPARE(process->state(), QProcess::Running);
     process->kill();
     QVERIFY(process->waitForFinished(10000));
@@ -257,6 +258,28 @@ void tst_TalvenkoProcess::normalBootLogsItsSteps()
     // The root window loaded: no QML error reached the console.
     QVERIFY2(!text.contains(QStringLiteral("failed to load component")), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral(".qml:")), qPrintable(text));
+}
+
+// A SIGTERM while the program still boots (a session manager, a service stop) once went to a
+// library's handler, and the program never ended.
+void tst_TalvenkoProcess::terminatedDuringBootClosesNormally()
+{
+    const QString logPath
+        = QDir(homeDir()).filePath(QStringLiteral("Documents/Talvenko version 4.3.0/CrashLogs/KVXConsole.log"));
+    std::unique_ptr<QProcess> process
+        = startTalvenko({ QStringLiteral("--logging:kvx.kvxapplication"), QStringLiteral("--log-output") });
+    QVERIFY(process->waitForStarted());
+    const auto logText = [&logPath] {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // The joystick library sets up as this step runs.
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Boot step: joystick manager")), 120000);
+    process->terminate();
+    QVERIFY(process->waitForFinished(120000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(guardKeyFile()));
 }
 
 QStringList tst_TalvenkoProcess::files(const QString& directory, const QString& pattern) const
@@ -359,7 +382,7 @@ void tst_TalvenkoProcess::bootTestBesideRunningInstance()
     QVERIFY(process->waitForStarted());
     QElapsedTimer clock;
     clock.start();
-    while (process->state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+    while (process->state() != QProcess::NotRunning && clock.elapsed() < 120000) {
         process->waitForFinished(50);
         QCoreApplication::processEvents();
     }
@@ -413,7 +436,8 @@ void tst_TalvenkoProcess::recordingSurvivesTheEnd()
         return vehicleSpan(records);
     };
     const double wanted = killed ? 4.5 : 1.0;
-    QTRY_VERIFY_WITH_TIMEOUT(recordedSpan() >= wanted, 30000);
+    // A cold start of the whole program on a busy two-core machine takes most of half a minute.
+    QTRY_VERIFY_WITH_TIMEOUT(recordedSpan() >= wanted, 120000);
 
     if (killed) {
         process->kill();
@@ -424,7 +448,7 @@ void tst_TalvenkoProcess::recordingSurvivesTheEnd()
         // The next start recovers what the killed one left.
         process = startTalvenko({});
         QVERIFY(process->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(files(telemetryDir(), QStringLiteral("*.tlog")).size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(files(telemetryDir(), QStringLiteral("*.tlog")).size(), 1, 120000);
     }
     // SIGTERM, which once ended the process without the tear-down.
     process->terminate();
@@ -482,11 +506,11 @@ void tst_TalvenkoProcess::heartbeatSwitchSurvivesRestart()
     // A new vehicle gets one HEARTBEAT at once whatever the switch says; the periodic ones follow
     // the switch.
     if (emitHeartbeat) {
-        QTRY_VERIFY_WITH_TIMEOUT(fromGcs(true) > 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(fromGcs(true) > 1, 120000);
     } else {
         // The program talks to the vehicle (its bring-up), and for more than two heartbeat periods
         // after that sends no further HEARTBEAT.
-        QTRY_VERIFY_WITH_TIMEOUT(fromGcs(false) > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(fromGcs(false) > 0, 120000);
         QTest::qWait(2500);
         QCOMPARE(fromGcs(true), 1);
     }
