@@ -7,6 +7,7 @@
 #include "APMFrameClass.h"
 #include "APMSetupTestFixture.h"
 #include "FirmwareUpgradeSettings.h"
+#include "KvxTestPath.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "TestHttpServer.h"
@@ -27,14 +28,14 @@ const QString paramFile = QStringLiteral("Sub/bluerov2-4_0_0.params");
 
 QSslCertificate testCertificate()
 {
-    QFile file(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
+    QFile file(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.crt"));
     file.open(QIODevice::ReadOnly);
     return QSslCertificate(&file, QSsl::Pem);
 }
 
 QSslKey testKey()
 {
-    QFile file(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+    QFile file(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.key"));
     file.open(QIODevice::ReadOnly);
     return QSslKey(&file, QSsl::Rsa, QSsl::Pem);
 }
@@ -172,16 +173,19 @@ void tst_APMAirframeComponentController::frameTypesAndPictures_data()
                           << "/qmlimages/Airframe/QuadRotorX" << true;
     // Any other FRAME_TYPE flies the Y6 as its row without a type says: Y6A.
     QTest::newRow("Y6 offers 10 and 11") << 5 << QStringList { "Y6B", "Y6F" } << QVariantList { 10, 11 } << 10
-                                         << "/qmlimages/Airframe/Y6B" << "/qmlimages/Airframe/Y6A" << true;
+                                         << "/qmlimages/Airframe/Y6B"
+                                         << "/qmlimages/Airframe/Y6A" << true;
     // Its one row has no frame type: the picture whatever FRAME_TYPE holds.
     QTest::newRow("tri has no types") << 7 << QStringList() << QVariantList() << -1 << "/qmlimages/Airframe/YPlus"
                                       << "/qmlimages/Airframe/YPlus" << false;
     QTest::newRow("dodeca-hexa") << 12 << QStringList { "X", "Plus" } << QVariantList { 1, 0 } << 1
-                                 << "/qmlimages/Airframe/DodecaHexaX" << "/qmlimages/Airframe/DodecaHexaX" << true;
-    QTest::newRow("single copter") << 8 << QStringList() << QVariantList() << -1
-                                   << "/qmlimages/Airframe/SingleCopter" << "/qmlimages/Airframe/SingleCopter" << false;
+                                 << "/qmlimages/Airframe/DodecaHexaX"
+                                 << "/qmlimages/Airframe/DodecaHexaX" << true;
+    QTest::newRow("single copter") << 8 << QStringList() << QVariantList() << -1 << "/qmlimages/Airframe/SingleCopter"
+                                   << "/qmlimages/Airframe/SingleCopter" << false;
     QTest::newRow("deca") << 14 << QStringList { "X", "Plus" } << QVariantList { 1, 0 } << 1
-                          << "/qmlimages/Airframe/DecaRotorX" << "/qmlimages/Airframe/DecaRotorX" << true;
+                          << "/qmlimages/Airframe/DecaRotorX"
+                          << "/qmlimages/Airframe/DecaRotorX" << true;
 }
 
 void tst_APMAirframeComponentController::frameTypesAndPictures()

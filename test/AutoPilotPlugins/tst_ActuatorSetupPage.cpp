@@ -7,6 +7,7 @@
 #include "ActuatorTest.h"
 #include "Actuators.h"
 #include "FlyViewTestSupport.h"
+#include "KvxTestPath.h"
 #include "Mixers.h"
 #include "MotorAssignment.h"
 #include "ParameterManager.h"
@@ -184,7 +185,7 @@ Actuators* tst_ActuatorSetupPage::_open(const Functions& functions, const QStrin
     }
     _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle);
     // As the component information delivers it, before the parameters.
-    vehicle->loadActuatorsMetadata(1, QStringLiteral(KVX_ACTUATORS_FIXTURES_DIR "/identification.json"));
+    vehicle->loadActuatorsMetadata(1, kvxTestPath(KVX_ACTUATORS_FIXTURES_DIR "/identification.json"));
     auto* const actuators = qobject_cast<Actuators*>(vehicle->actuators());
     if (!actuators) {
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include "Fact.h"
 #include "FactMetaData.h"
+#include "KvxTestPath.h"
 #include "ParameterManager.h"
 
 #include <QtCore/QFile>
@@ -42,7 +43,7 @@ inline Fact* addParameter(
 
 inline QJsonDocument fixture(const QString& fileName)
 {
-    QFile file(QStringLiteral(KVX_ACTUATORS_FIXTURES_DIR "/") + fileName);
+    QFile file(kvxTestPath(KVX_ACTUATORS_FIXTURES_DIR "/") + fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }

@@ -8,6 +8,7 @@
 #include "Actuators.h"
 #include "ComponentInformationManager.h"
 #include "Fact.h"
+#include "KvxTestPath.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
 #include "TestVehicleActuators.h"
@@ -40,7 +41,7 @@ inline void initProcess(const QString& name)
 
 inline QByteArray fixtureBytes(const QString& fileName)
 {
-    QFile file(QStringLiteral(KVX_ACTUATORS_FIXTURES_DIR "/") + fileName);
+    QFile file(kvxTestPath(KVX_ACTUATORS_FIXTURES_DIR "/") + fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -6,6 +6,7 @@
 #include "CameraDefinitionCache.h"
 #include "Fact.h"
 #include "FakeCameraVehicle.h"
+#include "KvxTestPath.h"
 #include "TestHttpServer.h"
 #include "VehicleCameraControl.h"
 #include "mavlink_wire.h"
@@ -43,7 +44,7 @@ mavlink_message_t informationMessage(
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(QStringLiteral(KVX_CAMERA_DEFINITIONS_DIR "/") + name);
+    QFile file(kvxTestPath(KVX_CAMERA_DEFINITIONS_DIR "/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -124,8 +125,8 @@ void tst_VehicleCameraControlDefinition::_useTls()
     if (!QSslSocket::supportsSsl()) {
         QSKIP("No TLS backend");
     }
-    QFile certificateFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
-    QFile keyFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+    QFile certificateFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.crt"));
+    QFile keyFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.key"));
     QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     const QSslCertificate certificate(&certificateFile, QSsl::Pem);
     const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);

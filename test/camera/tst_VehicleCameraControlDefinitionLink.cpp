@@ -7,6 +7,7 @@
 #include "AppSettings.h"
 #include "CameraDefinitionCache.h"
 #include "KVXCameraManager.h"
+#include "KvxTestPath.h"
 #include "MavlinkCameraControl.h"
 #include "SettingsManager.h"
 #include "TestVehicleCamera.h"
@@ -61,7 +62,7 @@ QByteArray xz(const QByteArray& plain)
 
 QByteArray fixture(const QString& name)
 {
-    QFile file(QStringLiteral(KVX_CAMERA_DEFINITIONS_DIR "/") + name);
+    QFile file(kvxTestPath(KVX_CAMERA_DEFINITIONS_DIR "/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

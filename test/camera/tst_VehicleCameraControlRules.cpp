@@ -7,6 +7,7 @@
 #include "Fact.h"
 #include "FakeCameraVehicle.h"
 #include "KVXCameraParamIO.h"
+#include "KvxTestPath.h"
 #include "VehicleCameraControl.h"
 #include "mavlink_wire.h"
 #include "msgs/camera_information.h"
@@ -124,7 +125,7 @@ void tst_VehicleCameraControlRules::cleanup()
 
 std::unique_ptr<OpenCamera> tst_VehicleCameraControlRules::_camera(const QString& fixture, uint32_t flags)
 {
-    QFile file(QStringLiteral(KVX_CAMERA_DEFINITIONS_DIR "/") + fixture);
+    QFile file(kvxTestPath(KVX_CAMERA_DEFINITIONS_DIR "/") + fixture);
     QString error;
     if (!file.open(QIODevice::ReadOnly)
         || !CameraDefinitionCache::write(

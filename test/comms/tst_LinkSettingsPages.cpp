@@ -3,6 +3,7 @@
 
 #include "BluetoothConfiguration.h"
 #include "CommsTestHelpers.h"
+#include "KvxTestPath.h"
 #include "SerialConfiguration.h"
 #include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
@@ -47,7 +48,7 @@ void tst_LinkSettingsPages::cleanup()
 
 std::unique_ptr<QObject> tst_LinkSettingsPages::_load(const QString& file, QObject* config)
 {
-    QQmlComponent component(&_engine, QUrl::fromLocalFile(QStringLiteral(KVX_QML_DIR "/") + file));
+    QQmlComponent component(&_engine, QUrl::fromLocalFile(kvxTestPath(KVX_QML_DIR "/") + file));
     if (component.isError()) {
         qWarning() << component.errors();
         return nullptr;

@@ -4,6 +4,7 @@
 #include "CommsTestHelpers.h"
 #include "Fact.h"
 #include "FlyViewSettings.h"
+#include "KvxTestPath.h"
 #include "LinkManager.h"
 #include "LogReplayConfiguration.h"
 #include "LogReplayLink.h"
@@ -82,7 +83,7 @@ void tst_LogReplayStatusBar::init()
     component.setData("import QtQuick\nimport QtQuick.Window\n"
                       "Window { width: 900; height: 100\n"
                       "  LogReplayStatusBar { objectName: 'bar'; width: parent.width } }",
-        QUrl::fromLocalFile(QStringLiteral(KVX_QML_DIR "/Window.qml")));
+        QUrl::fromLocalFile(kvxTestPath(KVX_QML_DIR "/Window.qml")));
     _window.reset(qobject_cast<QQuickWindow*>(component.create()));
     QVERIFY2(_window, qPrintable(component.errorString()));
     QObject* bar = _bar();
@@ -201,7 +202,7 @@ void tst_LogReplayStatusBar::closeHidesTheBar()
 
 void tst_LogReplayStatusBar::settingsPageEditsTheFile()
 {
-    QQmlComponent component(_engine.get(), QUrl::fromLocalFile(QStringLiteral(KVX_QML_DIR "/LogReplaySettings.qml")));
+    QQmlComponent component(_engine.get(), QUrl::fromLocalFile(kvxTestPath(KVX_QML_DIR "/LogReplaySettings.qml")));
     LogReplayConfiguration config(QStringLiteral("Replay"));
     config.setFilename(QStringLiteral("/logs/old.tlog"));
     std::unique_ptr<QObject> page(component.createWithInitialProperties(

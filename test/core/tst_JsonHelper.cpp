@@ -2,6 +2,7 @@
 // and coordinate arrays.
 
 #include "JsonHelper.h"
+#include "KvxTestPath.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -224,7 +225,7 @@ void tst_JsonHelper::factMetaDataDefaultsTranslateKeys()
 // process-wide translator as the language set-up would do.
 void tst_JsonHelper::translationLookup()
 {
-    QVERIFY(JsonHelper::jsonTranslator()->load(QStringLiteral(KVX_TEST_CATALOGUE)));
+    QVERIFY(JsonHelper::jsonTranslator()->load(kvxTestPath(KVX_TEST_CATALOGUE)));
     QCOMPARE(JsonHelper::jsonTranslator(), JsonHelper::jsonTranslator());
 
     const QString path = _writeFile("Strings.json", R"({

@@ -9,6 +9,7 @@
 #include "FirmwareTestSupport.h"
 #include "FirmwareUpgradeController.h"
 #include "FirmwareUpgradeSettings.h"
+#include "KvxTestPath.h"
 #include "TestHttpServer.h"
 #include "TestPortList.h"
 
@@ -32,14 +33,14 @@ public:
 
     static QSslCertificate certificate()
     {
-        QFile file(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
+        QFile file(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.crt"));
         file.open(QIODevice::ReadOnly);
         return QSslCertificate(&file, QSsl::Pem);
     }
 
     static QSslKey key()
     {
-        QFile file(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+        QFile file(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.key"));
         file.open(QIODevice::ReadOnly);
         return QSslKey(&file, QSsl::Rsa, QSsl::Pem);
     }

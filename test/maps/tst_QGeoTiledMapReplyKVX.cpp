@@ -4,6 +4,7 @@
 // reach an error text.
 
 #include "KVXTileNetworkStatus.h"
+#include "KvxTestPath.h"
 #include "MapViewTestFixture.h"
 #include "QGeoTileFetcherKVX.h"
 #include "QGeoTiledMapReplyKVX.h"
@@ -357,8 +358,8 @@ void tst_QGeoTiledMapReplyKVX::credentialsNeverInErrorTexts()
 
 void tst_QGeoTiledMapReplyKVX::selfSignedServerRefused()
 {
-    QFile certificateFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
-    QFile keyFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+    QFile certificateFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.crt"));
+    QFile keyFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.key"));
     QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     TestHttpServer secure;
     secure.useTls(QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));

@@ -5,6 +5,7 @@
 #include "AppSettings.h"
 #include "Fact.h"
 #include "FakeTelemetryServiceVehicle.h"
+#include "KvxTestPath.h"
 #include "MAVLinkLogFiles.h"
 #include "MAVLinkLogManager.h"
 #include "QmlObjectListModel.h"
@@ -48,8 +49,8 @@ class UploadServer : public QObject
 public:
     UploadServer()
     {
-        QFile certificateFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
-        QFile keyFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+        QFile certificateFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.crt"));
+        QFile keyFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.key"));
         certificateFile.open(QIODevice::ReadOnly);
         keyFile.open(QIODevice::ReadOnly);
         certificate = QSslCertificate(certificateFile.readAll());

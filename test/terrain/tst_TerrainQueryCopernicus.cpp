@@ -2,6 +2,7 @@
 // "points", the three answers, replies that are failures (status, JSON shape, missing, non-numeric
 // or short heights, empty "data"), and a self-signed server that is refused.
 
+#include "KvxTestPath.h"
 #include "MapProviderServers.h"
 #include "TerrainQueryCopernicus.h"
 #include "TestHttpServer.h"
@@ -236,8 +237,8 @@ void tst_TerrainQueryCopernicus::emptyCoordinateListSendsNothing()
 
 void tst_TerrainQueryCopernicus::selfSignedServerRefused()
 {
-    QFile certificateFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.crt"));
-    QFile keyFile(QStringLiteral(KVX_TEST_TLS_DIR "/tls-test.key"));
+    QFile certificateFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.crt"));
+    QFile keyFile(kvxTestPath(KVX_TEST_TLS_DIR "/tls-test.key"));
     QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     TestHttpServer secure;
     secure.useTls(QSslCertificate(certificateFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Rsa));

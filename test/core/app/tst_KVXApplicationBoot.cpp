@@ -2,6 +2,7 @@
 #include "KVXApplication.h"
 #include "KVXImageProvider.h"
 #include "KVXTestApp.h"
+#include "KvxTestPath.h"
 #include "LinkManager.h"
 #include "SettingsManager.h"
 
@@ -28,6 +29,7 @@ private slots:
     void cleanup();
 
     void simpleBootTest();
+    void resourceFontsLoad();
     void bootOrderWithRootWindow();
     void settingsResetMessageOnceInItsPlace();
     void rootWindowThatFailsEndsEventLoop();
@@ -132,6 +134,19 @@ void tst_KVXApplicationBoot::simpleBootTest()
     QVERIFY(LinkManager::instance()->links().isEmpty());
 }
 
+// The fonts are linked in as a prebuilt resource object: each must be there whole, a TrueType file.
+void tst_KVXApplicationBoot::resourceFontsLoad()
+{
+    const char* fonts[] = { ":/fonts/opensans", ":/fonts/opensans-demibold", ":/fonts/NanumGothic-Regular",
+        ":/fonts/NanumGothic-Bold" };
+    for (const char* font : fonts) {
+        QFile file(QString::fromLatin1(font));
+        QVERIFY2(file.open(QIODevice::ReadOnly), font);
+        QVERIFY2(file.size() > 100000, font);
+        QCOMPARE(file.read(4), QByteArray("\x00\x01\x00\x00", 4));
+    }
+}
+
 void tst_KVXApplicationBoot::bootOrderWithRootWindow()
 {
     // The real root window, loaded through the core plugin.
@@ -183,7 +198,7 @@ void tst_KVXApplicationBoot::settingsResetMessageOnceInItsPlace()
         QSettings settings;
         settings.setValue(QStringLiteral("SettingsVersion"), 8);
     }
-    makeApp(false, QUrl::fromLocalFile(QStringLiteral(KVX_TEST_ROOT_WINDOW)));
+    makeApp(false, QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
     QVERIFY(_app->settingsReset());
     _app->setUp();
 
@@ -220,7 +235,7 @@ void tst_KVXApplicationBoot::rootWindowThatFailsEndsEventLoop()
 
 void tst_KVXApplicationBoot::quitGoesThroughCloseChecks()
 {
-    makeApp(false, QUrl::fromLocalFile(QStringLiteral(KVX_TEST_ROOT_WINDOW)));
+    makeApp(false, QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
     _app->setUp();
     QObject* root = _app->rootQmlObject();
     QVERIFY(root);
@@ -236,7 +251,7 @@ void tst_KVXApplicationBoot::quitGoesThroughCloseChecks()
 
 void tst_KVXApplicationBoot::quitWithForceCloseQuits()
 {
-    makeApp(false, QUrl::fromLocalFile(QStringLiteral(KVX_TEST_ROOT_WINDOW)));
+    makeApp(false, QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
     _app->setUp();
     QObject* root = _app->rootQmlObject();
     root->setProperty(KVXApplication::rootWindowForceCloseProperty, true);

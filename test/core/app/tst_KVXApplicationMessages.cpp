@@ -1,6 +1,7 @@
 #include "KVXAppServices.h"
 #include "KVXApplication.h"
 #include "KVXTestApp.h"
+#include "KvxTestPath.h"
 #include "RebootMessageLimiter.h"
 
 #include <QtCore/QRegularExpression>
@@ -66,7 +67,7 @@ void tst_KVXApplicationMessages::init()
     _args = std::make_unique<TestArguments>();
     const bool testMode = QByteArray(QTest::currentTestFunction()) == "testModeDropsMessagesWithoutRoot";
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), testMode);
-    _app->setRootWindowUrl(QUrl::fromLocalFile(QStringLiteral(KVX_TEST_ROOT_WINDOW)));
+    _app->setRootWindowUrl(QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
 }
 
 void tst_KVXApplicationMessages::cleanup()
@@ -260,7 +261,7 @@ void tst_KVXApplicationMessages::settingsResetMessageAtBoot()
         settings.setValue(QStringLiteral("foo"), 1);
     }
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
-    _app->setRootWindowUrl(QUrl::fromLocalFile(QStringLiteral(KVX_TEST_ROOT_WINDOW)));
+    _app->setRootWindowUrl(QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
     QVERIFY(_app->settingsReset());
     boot();
     QTRY_COMPARE(shown(),

@@ -1,3 +1,4 @@
+#include "KvxTestPath.h"
 #include "SingleInstanceGuard.h"
 #include "TestVehicle.h"
 #include "mavlink_wire.h"
@@ -75,7 +76,7 @@ private:
 void tst_TalvenkoProcess::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(QFile::exists(QStringLiteral(KVX_TALVENKO_EXECUTABLE)));
+    QVERIFY(QFile::exists(kvxTestPath(KVX_TALVENKO_EXECUTABLE)));
 }
 
 void tst_TalvenkoProcess::init()
@@ -116,7 +117,7 @@ std::unique_ptr<QProcess> tst_TalvenkoProcess::startTalvenko(const QStringList& 
     }
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(KVX_TALVENKO_EXECUTABLE), arguments);
+    process->start(kvxTestPath(KVX_TALVENKO_EXECUTABLE), arguments);
     return process;
 }
 

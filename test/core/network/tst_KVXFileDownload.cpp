@@ -3,6 +3,7 @@
 
 #include "KVXFileDownload.h"
 #include "KVXTemporaryFile.h"
+#include "KvxTestPath.h"
 #include "TestHttpServer.h"
 
 #include <QtCore/QRegularExpression>
@@ -256,7 +257,7 @@ void tst_KVXFileDownload::secureToInsecureRedirectionRefused()
     if (!QSslSocket::supportsSsl()) {
         QSKIP("No TLS backend");
     }
-    const QString dir = QStringLiteral(KVX_TEST_TLS_DIR);
+    const QString dir = kvxTestPath(KVX_TEST_TLS_DIR);
     QFile certificateFile(dir + QStringLiteral("/tls-test.crt"));
     QFile keyFile(dir + QStringLiteral("/tls-test.key"));
     QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
