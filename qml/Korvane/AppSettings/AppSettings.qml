@@ -72,10 +72,8 @@ Rectangle {
             x: ScreenTools.defaultFontPixelWidth
             y: ScreenTools.defaultFontPixelHeight / 2
             spacing: ScreenTools.defaultFontPixelHeight / 2
-            // Wide enough for the longest page name ("PX4 Log Transfer" was cut short at 18).
-            width: Math.max(ScreenTools.defaultFontPixelWidth * 18, _widestButton)
-
-            property real _widestButton: 0
+            // As wide as its widest entry needs ("PX4 Log Transfer" was cut short at 18).
+            width: Math.max(ScreenTools.defaultFontPixelWidth * 18, implicitWidth)
 
             // Wrapped inside the column: bold, the heading is wider than the buttons and would
             // otherwise run into the column's edges.
@@ -95,7 +93,6 @@ Rectangle {
                     Layout.fillWidth: true
                     text: modelData.name
                     visible: modelData.visible
-                    Component.onCompleted: _buttonColumn._widestButton = Math.max(_buttonColumn._widestButton, implicitWidth)
                     showHighlight: _pageLoader.pageName === modelData.name
                     onClicked: {
                         if (root.allowViewSwitch()) {

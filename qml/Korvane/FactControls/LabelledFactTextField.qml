@@ -23,8 +23,15 @@ RowLayout {
         wrapMode: Text.WordWrap
     }
 
+    // A text (a host and port, a file path) gets room for what it holds, within reason, instead of
+    // the numeric field's width, which showed only its tail ("alhost:14445"). Sized from the text
+    // alone: a limit taken from the parent's width feeds back into the layouts that hold the field.
+    readonly property real _textWidth: ScreenTools.defaultFontPixelWidth
+                                       * Math.min(Math.max(_textField.text.length + 4, 24), 48)
+
     FactTextField {
         id: _textField
-        Layout.preferredWidth: textFieldPreferredWidth
+        Layout.preferredWidth: textFieldPreferredWidth >= 0 ? textFieldPreferredWidth
+                                                            : (fact && fact.typeIsString ? _textWidth : -1)
     }
 }

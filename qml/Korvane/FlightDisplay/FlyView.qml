@@ -59,24 +59,27 @@ Item {
     // The map follows the vehicle while keepMapCenteredOnVehicle is on; otherwise it comes to each
     // vehicle once, when it becomes the active one (or first reports a position as the active one),
     // and zooms in from a world view. centerOnVehicle brings it back on demand.
+    // Both read the vehicle's own coordinate: the change handlers run before the bindings of
+    // _activeCoordinate and _activeHasPosition follow a new position or a new active vehicle.
     property var _centeredVehicle: null
     function centerOnVehicle() {
-        if (!_activeHasPosition) {
+        var coordinate = _copy(activeVehicle ? activeVehicle.coordinate : null)
+        if (!coordinate.isValid) {
             return
         }
         // Zoomed first: the map keeps its centre while it zooms, not the other way round.
         if (_map.zoomLevel < Korvane.flightMapInitialZoom - 3) {
             _map.zoomLevel = Korvane.flightMapInitialZoom
         }
-        _map.center = _activeCoordinate
+        _map.center = coordinate
     }
     function _followVehicle() {
-        if (!_activeHasPosition) {
+        if (!activeVehicle || !activeVehicle.coordinate.isValid) {
             return
         }
         if (_flyViewSettings.keepMapCenteredOnVehicle.rawValue) {
             _centeredVehicle = activeVehicle
-            _map.center = _activeCoordinate
+            _map.center = _copy(activeVehicle.coordinate)
         } else if (_centeredVehicle !== activeVehicle) {
             _centeredVehicle = activeVehicle
             centerOnVehicle()

@@ -52,6 +52,8 @@ private slots:
     void vehicleServicePagesShown_data();
     void vehicleServicePagesShown();
     void remoteIdRegionSwitchesOperatorID();
+    void pagesShowTextsWhole_data();
+    void pagesShowTextsWhole();
 
 private:
     QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
@@ -414,6 +416,84 @@ void tst_AppSettingsView::emitHeartbeatSwitch()
         }
     }
     links->removeConfiguration(shared.get());
+}
+
+void tst_AppSettingsView::pagesShowTextsWhole_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QSize>("size");
+    for (const char* page : { "General", "Fly View", "Plan View", "Video", "Telemetry", "ADSB Server", "Comm Links",
+             "Maps", "Remote ID", "PX4 Log Transfer" }) {
+        for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+            QTest::addRow("%s %dx%d", page, size.width(), size.height()) << QString::fromLatin1(page) << size;
+        }
+    }
+}
+
+// Every page as the settings view shows it: no button, label or field cut short, none running past
+// the window's edge. With KVX_SCREENSHOT_DIR set, each is saved there as a PNG.
+void tst_AppSettingsView::pagesShowTextsWhole()
+{
+    QFETCH(QString, page);
+    QFETCH(QSize, size);
+    QVERIFY(QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant())));
+    QObject* const view = settingsView();
+    QVERIFY(view);
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(view, "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, page)));
+    QVERIFY2(shown.toBool(), qPrintable(page));
+    _window->resize(size);
+    QTRY_COMPARE(_window->size(), size);
+    // The first-run prompts, answered elsewhere, would cover the page.
+    for (QObject* object : _window->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(object, "close");
+        }
+    }
+    for (int frame = 0; frame < 3; frame++) {
+        QSignalSpy swapped(_window, &QQuickWindow::frameSwapped);
+        _window->update();
+        swapped.wait(500);
+    }
+    const QString dir = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString name = QString(page).remove(QLatin1Char(' '));
+        QVERIFY(_window->grabWindow().save(QDir(dir).filePath(
+            QStringLiteral("settings-%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height()))));
+    }
+
+    QStringList cut;
+    const auto shownOnScreen = [](QQuickItem* item) {
+        for (QQuickItem* up = item; up; up = up->parentItem()) {
+            if (!up->isVisible() || up->opacity() == 0) {
+                return false;
+            }
+        }
+        return item->width() > 0 && item->height() > 0;
+    };
+    findItem(qobject_cast<QQuickItem*>(view), [&](QQuickItem* item) {
+        if (!shownOnScreen(item)) {
+            return false;
+        }
+        const QString text = item->property("text").toString();
+        if (item->property("truncated").toBool()) {
+            cut << QStringLiteral("label \"%1\"").arg(text);
+        }
+        // A field's text scrolled inside it: only its tail shows.
+        if (item->inherits("QQuickTextInput") && !text.isEmpty() && item->property("echoMode").toInt() == 0) {
+            const double room
+                = item->width() - item->property("leftPadding").toDouble() - item->property("rightPadding").toDouble();
+            if (item->property("contentWidth").toDouble() > room + 1) {
+                cut << QStringLiteral("field \"%1\"").arg(text);
+            }
+        }
+        if (!text.isEmpty() && item->mapToScene(QPointF(item->width(), 0)).x() > size.width() + 1) {
+            cut << QStringLiteral("past the edge \"%1\"").arg(text);
+        }
+        return false;
+    });
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 QTEST_APPLESS_MAIN(tst_AppSettingsView)

@@ -62,6 +62,12 @@ bool inside(const QObject* ancestor, const QObject* object)
     return false;
 }
 
+// Whether the map shows the coordinate in its centre (within half a metre).
+bool centredOn(QObject* map, const QGeoCoordinate& coordinate)
+{
+    return map->property("center").value<QGeoCoordinate>().distanceTo(coordinate) < 0.5;
+}
+
 } // namespace
 
 class tst_FlyViewServices : public QObject
@@ -85,6 +91,7 @@ private slots:
     void unansweredGoToShownOnce_data();
     void unansweredGoToShownOnce();
     void vehicleListRowsWhole();
+    void mapCentresOnActiveVehicle();
     void imageryProgressClearOfTelemetryBar();
     void screenshots();
 
@@ -496,7 +503,8 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
             sent << QString::number(command.command);
         }
         return sent.join(QLatin1Char(','));
-    }()), 30000); // the vehicle's own start-up requests come first on a busy machine
+    }()),
+        30000); // the vehicle's own start-up requests come first on a busy machine
     QTRY_COMPARE_WITH_TIMEOUT(openDialogs(QStringLiteral("Vehicle did not respond")), 1, 30000);
     // Nothing else follows for the same failure.
     FlyViewTest::settle(_app.window, 6);
@@ -538,6 +546,77 @@ void tst_FlyViewServices::vehicleListRowsWhole()
         QVERIFY2(stateRect.right() <= rowRect.right(), qPrintable(name));
         QVERIFY2(rowRect.right() <= _app.window->width(), qPrintable(name));
     }
+}
+
+void tst_FlyViewServices::mapCentresOnActiveVehicle()
+{
+    // The whole world, as a first start shows it.
+    QObject* const map = flyMap();
+    QVERIFY(map);
+    map->setProperty("zoomLevel", 2.0);
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(0, 0)));
+    const QGeoCoordinate first(47.3977, 8.5456);
+    const QGeoCoordinate second(46.9480, 7.4474);
+
+    // Up without a position: nothing to go to, and no button for it.
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Centre link"));
+    QVERIFY(vehicle);
+    QQuickItem* const button = item(QStringLiteral("centerOnVehicle"));
+    QVERIFY(button);
+    FlyViewTest::settle(_app.window);
+    QVERIFY(!button->isVisible());
+    QCOMPARE(map->property("zoomLevel").toDouble(), 2.0);
+
+    // Its first position: the map goes there and zooms in from the world view.
+    _connection->fly(first.latitude(), first.longitude());
+    QTRY_VERIFY(vehicle->coordinate().isValid());
+    QTRY_VERIFY(centredOn(map, first));
+    QCOMPARE(map->property("zoomLevel").toDouble(), 17.0);
+
+    // The operator looks elsewhere, by dragging the map: the vehicle moving on does not pull it back.
+    const QPoint middle(_app.window->width() / 2, _app.window->height() / 2);
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, middle);
+    for (int step = 1; step <= 10; step++) {
+        QTest::mouseMove(_app.window, middle + QPoint(step * 30, step * 20));
+    }
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, middle + QPoint(300, 200));
+    QVERIFY(!centredOn(map, first));
+    const QGeoCoordinate moved = first.atDistanceAndAzimuth(20, 45);
+    _connection->sendPosition(moved.latitude(), moved.longitude(), 30.0);
+    QTRY_VERIFY(vehicle->coordinate().distanceTo(moved) < 0.05);
+    FlyViewTest::settle(_app.window);
+    QVERIFY(!centredOn(map, moved));
+
+    // The control brings it back.
+    QTRY_VERIFY(button->isVisible());
+    click(button);
+    QTRY_VERIFY(centredOn(map, moved));
+
+    // Another vehicle made active from the vehicle list: the map goes to it.
+    _second = std::make_unique<VehicleConnection>(2);
+    Vehicle* const other = _second->connect(QStringLiteral("Second centre link"));
+    QVERIFY(other);
+    _second->fly(second.latitude(), second.longitude());
+    QTRY_VERIFY(other->coordinate().isValid());
+    FlyViewTest::settle(_app.window);
+    QVERIFY(centredOn(map, moved));
+    QTRY_VERIFY(item(QStringLiteral("vehicleRow_2")) && item(QStringLiteral("vehicleRow_2"))->isVisible());
+    FlyViewTest::settle(_app.window);
+    click(item(QStringLiteral("vehicleRow_2")));
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), other);
+    QTRY_VERIFY(centredOn(map, second));
+
+    // Back to the first: there again.
+    click(item(QStringLiteral("vehicleRow_1")));
+    QTRY_COMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
+    QTRY_VERIFY(centredOn(map, moved));
+
+    // Kept centred: every position moves the map.
+    SettingsManager::instance()->flyViewSettings()->keepMapCenteredOnVehicle()->setRawValue(true);
+    const QGeoCoordinate further = moved.atDistanceAndAzimuth(40, 90);
+    _connection->sendPosition(further.latitude(), further.longitude(), 30.0);
+    QTRY_VERIFY(centredOn(map, further));
 }
 
 void tst_FlyViewServices::imageryProgressClearOfTelemetryBar()
@@ -610,6 +689,8 @@ void tst_FlyViewServices::screenshots()
         QObject* const map = flyMap();
         map->setProperty("zoomLevel", 16.0);
         map->setProperty("center", QVariant::fromValue(origin));
+        // The ground drawn whole, not grey squares still on their way.
+        QTRY_VERIFY_WITH_TIMEOUT(map->property("tilesLoaded").toBool(), 30000);
         QVERIFY(find(QStringLiteral("obstacleOverlay"))->property("visible").toBool());
         QVERIFY(find(QStringLiteral("prearmErrorBanner"))->property("visible").toBool());
         QVERIFY(FlyViewTest::shoot(
