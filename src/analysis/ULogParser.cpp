@@ -41,6 +41,7 @@ bool readCameraCaptures(
 {
     errorText.clear();
     auto container = std::make_shared<ulog_cpp::DataContainer>(ulog_cpp::StorageMode::AllData);
+    container->reserve(size_t(bytes.size()));
     try {
         ulog_cpp::StreamReader reader(container);
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());

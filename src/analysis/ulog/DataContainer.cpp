@@ -6,7 +6,16 @@ namespace ulog_cpp {
 
 DataContainer::DataContainer(StorageMode storageMode)
     : _storageMode(storageMode)
+    , _arena(std::make_shared<SampleArena>())
 {
+}
+
+void DataContainer::reserve(size_t logBytes)
+{
+    if (_storageMode == StorageMode::AllData) {
+        // The samples' bytes are a little less than the log's; their index takes 24 bytes each.
+        _arena->reserve(logBytes + logBytes / 2);
+    }
 }
 
 void DataContainer::onHeaderComplete()
@@ -116,7 +125,7 @@ void DataContainer::onAddLoggedMessage(const AddLoggedMessage& message)
     if (format == _formats.end()) {
         throw ParsingException("AddLoggedMessage message format not found");
     }
-    auto subscription = std::make_shared<Subscription>(message, format->second);
+    auto subscription = std::make_shared<Subscription>(message, format->second, _arena);
     _subscriptionsById.emplace(message.msgId, subscription);
     if (_subscriptionTable.size() <= message.msgId) {
         _subscriptionTable.resize(size_t(message.msgId) + 1, nullptr);

@@ -27,6 +27,10 @@ class DataContainer : public DataHandlerInterface
 public:
     explicit DataContainer(StorageMode storageMode);
 
+    // The length of the whole log in bytes, where the caller knows it before reading: the samples'
+    // memory is then taken in one piece of about that size.
+    void reserve(size_t logBytes);
+
     void onHeaderComplete() override;
     void onError(const std::string& message, bool recoverable) override;
     void onFileHeader(const LogFileHeader& header) override;
@@ -76,6 +80,8 @@ private:
     std::map<std::string, KeyedValue> _initialParameters;
     std::map<std::string, DefaultParameter> _defaultParameters;
     std::vector<KeyedValue> _changedParameters;
+    // The samples' memory, shared by the subscriptions (which may outlive the container).
+    std::shared_ptr<SampleArena> _arena;
     std::map<uint16_t, std::shared_ptr<Subscription>> _subscriptionsById;
     // The same subscriptions indexed by msg_id, for the lookup every data message needs.
     std::vector<Subscription*> _subscriptionTable;
