@@ -6,7 +6,8 @@
 //   a 100 MB log of the same kind read from its file into a container: the first read of a fresh
 //   process (a forked child per iteration, which pays for every page of memory the container
 //   takes) and a read repeated in a process that has read it before; processor time (user and
-//   system) of the reading process, and the minor page faults of the read (getrusage) per MB
+//   system) of the reading process, and the minor page faults of the read (getrusage) per MB; the
+//   first read also with the file mapped and its samples kept in place
 // Run a Release build: scripts/bench.sh
 
 #include "DataContainer.h"
@@ -14,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,9 +231,56 @@ FileRead readFileIntoContainer(const std::string& path)
     return result;
 }
 
+// The file mapped and read in one piece, its samples kept in place in the mapping.
+FileRead mapFileIntoContainer(const std::string& path)
+{
+    FileRead result;
+    const long faultsBefore = minorFaultsSoFar();
+    const double start = processorSeconds();
+    auto container = std::make_shared<ulog_cpp::DataContainer>(ulog_cpp::StorageMode::AllData);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat status {
+    };
+    if (fd < 0 || fstat(fd, &status) != 0 || status.st_size <= 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        result.samples = -1;
+        return result;
+    }
+    const size_t size = size_t(status.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        result.samples = -1;
+        return result;
+    }
+    const std::shared_ptr<const void> mapping(mapped, [size](const void* p) { munmap(const_cast<void*>(p), size); });
+    container->reserve(size);
+    container->shareSource(mapping, static_cast<const uint8_t*>(mapped), size);
+    {
+        ulog_cpp::StreamReader reader(container);
+        reader.consume(static_cast<const uint8_t*>(mapped), int32_t(size));
+        reader.finish();
+        result.bytes = long(size);
+    }
+    result.seconds = processorSeconds() - start;
+    result.minorFaults = minorFaultsSoFar() - faultsBefore;
+    if (container->hasFatalError() || !container->headerParsed()) {
+        result.samples = -1;
+        return result;
+    }
+    for (const auto& [id, subscription] : container->subscriptionsById()) {
+        result.samples += long(subscription->samples().size());
+    }
+    return result;
+}
+
+using FileReadFunction = FileRead (*)(const std::string&);
+
 // The read in a child forked for it: the child's memory is the parent's as it was before any
 // container existed, so every page the read needs is a fresh one.
-FileRead readInFreshProcess(const std::string& path)
+FileRead readInFreshProcess(FileReadFunction readFunction, const std::string& path)
 {
     int pipeEnds[2];
     FileRead result;
@@ -240,7 +291,7 @@ FileRead readInFreshProcess(const std::string& path)
     const pid_t child = fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        const FileRead read = readFileIntoContainer(path);
+        const FileRead read = readFunction(path);
         const ssize_t written = ::write(pipeEnds[1], &read, sizeof(read));
         _exit(written == ssize_t(sizeof(read)) ? 0 : 1);
     }
@@ -256,7 +307,7 @@ FileRead readInFreshProcess(const std::string& path)
     return result;
 }
 
-template <bool freshProcess> void readFile(benchmark::State& state)
+template <bool freshProcess, FileReadFunction readFunction> void readFile(benchmark::State& state)
 {
     const std::string& path = bigLogFile();
     if (path.empty()) {
@@ -264,12 +315,12 @@ template <bool freshProcess> void readFile(benchmark::State& state)
         return;
     }
     if (!freshProcess) {
-        readFileIntoContainer(path); // the first read of this process, not counted
+        readFunction(path); // the first read of this process, not counted
     }
     long faults = 0;
     FileRead read;
     for (auto _ : state) {
-        read = freshProcess ? readInFreshProcess(path) : readFileIntoContainer(path);
+        read = freshProcess ? readInFreshProcess(readFunction, path) : readFunction(path);
         if (read.samples < 0) {
             state.SkipWithError("log not parsed");
             return;
@@ -308,11 +359,15 @@ void registerAll()
         ->Iterations(3);
     // Fresh and repeated alternate, so that a change in the machine's load shows in both.
     for (int round = 0; round < 3; ++round) {
-        benchmark::RegisterBenchmark("FileFirstRead/100MB", readFile<true>)
+        benchmark::RegisterBenchmark("FileFirstRead/100MB", readFile<true, readFileIntoContainer>)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
-        benchmark::RegisterBenchmark("FileRepeatedRead/100MB", readFile<false>)
+        benchmark::RegisterBenchmark("FileFirstRead/100MB_mapped", readFile<true, mapFileIntoContainer>)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("FileRepeatedRead/100MB", readFile<false, readFileIntoContainer>)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);

@@ -18,6 +18,16 @@ void DataContainer::reserve(size_t logBytes)
     }
 }
 
+void DataContainer::shareSource(std::shared_ptr<const void> owner, const uint8_t* begin, size_t size)
+{
+    if (_storageMode != StorageMode::AllData || !owner) {
+        return;
+    }
+    _arena->keep(std::move(owner));
+    _sharedBegin = begin;
+    _sharedEnd = begin + size;
+}
+
 void DataContainer::onHeaderComplete()
 {
     for (auto& [name, format] : _formats) {
@@ -150,7 +160,13 @@ void DataContainer::onData(const DataSample& sample)
     if (!subscription) {
         throw ParsingException("Invalid subscription");
     }
-    subscription->addSample(sample);
+    const auto bytes = reinterpret_cast<uintptr_t>(sample.data.data());
+    if (_sharedBegin && bytes >= reinterpret_cast<uintptr_t>(_sharedBegin)
+        && bytes + sample.data.size() <= reinterpret_cast<uintptr_t>(_sharedEnd)) {
+        subscription->addSampleInPlace(sample);
+    } else {
+        subscription->addSample(sample);
+    }
 }
 
 void DataContainer::onDropout(const DropoutRecord& dropout)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ulog_cpp {
@@ -25,6 +26,8 @@ public:
 
     // The next region taken holds at least this many bytes (a hint: more regions follow as needed).
     void reserve(size_t bytes);
+    // Keeps owner alive as long as the arena: the bytes of a source the samples point into.
+    void keep(std::shared_ptr<const void> owner) { _kept.push_back(std::move(owner)); }
     // Uninitialised memory for size bytes, aligned to alignment (a power of two up to 64).
     // Throws std::bad_alloc when the system has none.
     uint8_t* allocate(size_t size, size_t alignment = 1);
@@ -37,6 +40,7 @@ private:
     void _newRegion(size_t atLeast);
 
     std::vector<Region> _regions;
+    std::vector<std::shared_ptr<const void>> _kept;
     uint8_t* _next = nullptr;
     size_t _free = 0;
     size_t _nextRegionSize = size_t(4) << 20;

@@ -117,6 +117,8 @@ public:
 
     // Keeps a copy of the sample's bytes.
     void addSample(const DataSample& sample);
+    // Keeps the sample as it is: its bytes stay where they are, in memory the arena keeps alive.
+    void addSampleInPlace(const DataSample& sample) { _samples.push_back(sample, *_arena); }
 
 private:
     AddLoggedMessage _announcement;

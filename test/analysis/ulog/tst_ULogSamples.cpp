@@ -20,13 +20,21 @@ QByteArray readTestFile(const QString& name)
     return file.readAll();
 }
 
-// The log in chunks of chunkSize bytes (0: all at once), with the samples' memory reserved from
-// the log's length or not.
-std::shared_ptr<DataContainer> readBytes(const QByteArray& bytes, int chunkSize = 0, bool reserve = false)
+enum class Memory {
+    Own, // the container copies every sample
+    Reserved, // the same, its memory reserved from the log's length
+    Shared, // samples stay in the caller's bytes, which the container then keeps
+};
+
+// The log in chunks of chunkSize bytes (0: all at once).
+std::shared_ptr<DataContainer> readBytes(const QByteArray& bytes, int chunkSize = 0, Memory memory = Memory::Own)
 {
     auto container = std::make_shared<DataContainer>(StorageMode::AllData);
-    if (reserve) {
+    if (memory == Memory::Reserved) {
         container->reserve(size_t(bytes.size()));
+    } else if (memory == Memory::Shared) {
+        const auto held = std::make_shared<const QByteArray>(bytes);
+        container->shareSource(held, reinterpret_cast<const uint8_t*>(held->constData()), size_t(held->size()));
     }
     StreamReader reader(container);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
@@ -251,6 +259,8 @@ QStringList infoPrintout(const DataContainer& container)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Memory)
+
 class tst_ULogSamples : public QObject
 {
     Q_OBJECT
@@ -325,12 +335,15 @@ void tst_ULogSamples::chunkedReadEqualsWholeRead_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("chunkSize");
-    QTest::addColumn<bool>("reserve");
+    QTest::addColumn<Memory>("memory");
     for (const char* name :
         { "sample_log_small", "sample_logging_tagged_and_default_params", "sample_appended_multiple" }) {
-        QTest::addRow("%s in 1-byte chunks", name) << QString::fromLatin1(name) << 1 << false;
-        QTest::addRow("%s in 1-byte chunks, reserved", name) << QString::fromLatin1(name) << 1 << true;
-        QTest::addRow("%s whole, reserved", name) << QString::fromLatin1(name) << 0 << true;
+        const QString log = QString::fromLatin1(name);
+        QTest::addRow("%s in 1-byte chunks", name) << log << 1 << Memory::Own;
+        QTest::addRow("%s in 1-byte chunks, reserved", name) << log << 1 << Memory::Reserved;
+        QTest::addRow("%s whole, reserved", name) << log << 0 << Memory::Reserved;
+        QTest::addRow("%s whole, shared", name) << log << 0 << Memory::Shared;
+        QTest::addRow("%s in 1000-byte chunks, shared", name) << log << 1000 << Memory::Shared;
     }
 }
 
@@ -338,11 +351,16 @@ void tst_ULogSamples::chunkedReadEqualsWholeRead()
 {
     QFETCH(QString, name);
     QFETCH(int, chunkSize);
-    QFETCH(bool, reserve);
+    QFETCH(Memory, memory);
     const QByteArray bytes = readTestFile(name + ".ulg");
     const QStringList whole = contents(*readBytes(bytes));
     QVERIFY(whole.size() > 1000);
-    const QStringList chunked = contents(*readBytes(bytes, chunkSize, reserve));
+    // Read from a copy of the file's bytes that goes before the container is looked at, so that
+    // samples kept in place must be kept alive by the container.
+    QByteArray copy(bytes.constData(), bytes.size());
+    const auto container = readBytes(copy, chunkSize, memory);
+    copy = QByteArray();
+    const QStringList chunked = contents(*container);
     QCOMPARE(chunked.size(), whole.size());
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (chunked.at(i) != whole.at(i)) {
