@@ -1,6 +1,8 @@
 // Receive path throughput: messages per second from a test link's bytesReceived to
 // MAVLinkProtocol::messageReceived, with the telemetry log recording, on the shared telemetry
-// stream (telemetry-4MB.bin) delivered in 1024-byte chunks as a transport would read them.
+// stream (telemetry-4MB.bin) delivered in 1024-byte chunks as a transport would read them, against
+// the bare parse of the same chunks (mavlink_parse_byte as the receive path calls it, nothing
+// else). The two alternate, three rounds each, so that the ratio of a round is read on one load.
 // Run a Release build: scripts/bench.sh
 
 #include "BenchSupport.h"
@@ -45,10 +47,57 @@ QByteArray heartbeatFrame()
     return QByteArray(reinterpret_cast<const char*>(buffer), length);
 }
 
+constexpr qsizetype chunk = 1024;
+
+const QList<QByteArray>& telemetryChunks()
+{
+    static const QList<QByteArray> chunks = [] {
+        const QByteArray data = readTelemetry();
+        QList<QByteArray> list;
+        for (qsizetype pos = 0; pos < data.size(); pos += chunk) {
+            list.append(data.mid(pos, chunk));
+        }
+        return list;
+    }();
+    return chunks;
+}
+
+qsizetype bytesOf(const QList<QByteArray>& chunks)
+{
+    qsizetype bytes = 0;
+    for (const QByteArray& bytesOfChunk : chunks) {
+        bytes += bytesOfChunk.size();
+    }
+    return bytes;
+}
+
+void BM_BareParse(benchmark::State& state)
+{
+    const QList<QByteArray>& chunks = telemetryChunks();
+    if (chunks.isEmpty()) {
+        state.SkipWithError("telemetry-4MB.bin not found");
+        return;
+    }
+    // A channel no link of this program takes.
+    const uint8_t channel = MAVLINK_COMM_NUM_BUFFERS - 1;
+    int64_t messages = 0;
+    mavlink_message_t message;
+    for (auto _ : state) {
+        for (const QByteArray& bytes : chunks) {
+            for (const char byte : bytes) {
+                messages += mavlink_parse_byte(channel, uint8_t(byte), &message, nullptr);
+            }
+        }
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetBytesProcessed(int64_t(bytesOf(chunks)) * state.iterations());
+    state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
+}
+
 void BM_ReceivePathWithRecording(benchmark::State& state)
 {
-    const QByteArray data = readTelemetry();
-    if (data.isEmpty()) {
+    const QList<QByteArray>& chunks = telemetryChunks();
+    if (chunks.isEmpty()) {
         state.SkipWithError("telemetry-4MB.bin not found");
         return;
     }
@@ -76,18 +125,13 @@ void BM_ReceivePathWithRecording(benchmark::State& state)
         return;
     }
 
-    constexpr qsizetype chunk = 1024;
-    QList<QByteArray> chunks;
-    for (qsizetype pos = 0; pos < data.size(); pos += chunk) {
-        chunks.append(data.mid(pos, chunk));
-    }
     messages = 0;
     for (auto _ : state) {
         for (const QByteArray& bytes : std::as_const(chunks)) {
             link->receive(bytes);
         }
     }
-    state.SetBytesProcessed(int64_t(data.size()) * state.iterations());
+    state.SetBytesProcessed(int64_t(bytesOf(chunks)) * state.iterations());
     state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
     link->disconnect();
     manager->removeConfiguration(config.get());
@@ -95,6 +139,11 @@ void BM_ReceivePathWithRecording(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

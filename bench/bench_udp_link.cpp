@@ -7,6 +7,8 @@
 // byte. The "lost" counter must stay 0.
 // BM_UdpLinkBurst: bursts of 256 datagrams back to back, for the ceiling of the whole road
 // (socket, worker, queued hand-over, bytesReceived).
+// BM_RawSocketBurst: the same bursts into a plain datagram socket read by blocking recv() on the
+// benchmark's thread, the anchor of BM_UdpLinkBurst; the two alternate, three rounds each.
 // Run a Release build: scripts/bench.sh
 
 #include "BenchSupport.h"
@@ -192,6 +194,65 @@ void runSends(benchmark::State& state, int framesPerIteration, int framesPerSeco
     state.SetBytesProcessed(target.received);
 }
 
+// A plain datagram socket on a free loopback port, read with blocking recv() until the bytes of a
+// burst are in (or a second passes without a datagram).
+void BM_RawSocketBurst(benchmark::State& state)
+{
+    if (frames().isEmpty()) {
+        state.SkipWithError("telemetry-4MB.bin not found");
+        return;
+    }
+    const int framesPerIteration = 256;
+    const int receiver = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t addressLength = sizeof(address);
+    const int bufferBytes = 2 * 1024 * 1024; // as the link asks for
+    ::setsockopt(receiver, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof(bufferBytes));
+    const timeval timeout { 1, 0 };
+    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    if (::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || ::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0) {
+        ::close(receiver);
+        state.SkipWithError("socket did not bind");
+        return;
+    }
+    const quint16 port = ntohs(address.sin_port);
+    const Sender sender;
+    int next = 0;
+    int64_t delivered = 0;
+    qint64 received = 0;
+    qint64 lostBytes = 0;
+    char buffer[65536];
+    for (auto _ : state) {
+        const int first = next;
+        const qint64 expected = bytesOf(first, framesPerIteration);
+        std::thread sending(
+            [&sender, port, first, framesPerIteration] { sender.send(port, first, framesPerIteration, 0); });
+        qint64 got = 0;
+        while (got < expected) {
+            const ssize_t n = ::recv(receiver, buffer, sizeof(buffer), 0);
+            if (n < 0) {
+                break;
+            }
+            got += n;
+        }
+        sending.join();
+        next = (next + framesPerIteration) % int(frames().size());
+        received += got;
+        if (got >= expected) {
+            delivered += framesPerIteration;
+        } else {
+            lostBytes += expected - got;
+        }
+    }
+    ::close(receiver);
+    state.counters["frames/s"] = benchmark::Counter(double(delivered), benchmark::Counter::kIsRate);
+    state.counters["lostBytes"] = double(lostBytes);
+    state.SetBytesProcessed(received);
+}
+
 void BM_UdpLinkPaced(benchmark::State& state)
 {
     const int framesPerSecond = int(state.range(0));
@@ -206,6 +267,11 @@ void BM_UdpLinkBurst(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_UdpLinkPaced)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawSocketBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UdpLinkBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawSocketBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UdpLinkBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RawSocketBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_UdpLinkBurst)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -41,9 +41,12 @@ bool readCameraCaptures(
 {
     errorText.clear();
     auto container = std::make_shared<ulog_cpp::DataContainer>(ulog_cpp::StorageMode::AllData);
+    // The samples stay in the log's bytes (shared, not copied) instead of a copy of each.
+    const auto held = std::make_shared<const QByteArray>(bytes);
+    const auto* data = reinterpret_cast<const uint8_t*>(held->constData());
+    container->shareSource(held, data, size_t(held->size()));
     try {
         ulog_cpp::StreamReader reader(container);
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
         for (qsizetype position = 0; position < bytes.size(); position += kChunkSize) {
             if (cancel && cancel->load()) {
                 return false;

@@ -15,6 +15,7 @@
 #include "msgs/setup_signing.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
@@ -151,6 +152,26 @@ void MAVLinkProtocol::receiveBytes(LinkInterface* link, const QByteArray& data)
     }
     const uint8_t channel = link->mavlinkChannel();
     mavlink_status_t* const channelStatus = mavlink_get_channel_status(channel);
+    // The telemetry log's records of these bytes go to the file in one write at the end.
+    struct ReceiveScope {
+        MAVLinkProtocol* protocol;
+        explicit ReceiveScope(MAVLinkProtocol* p)
+            : protocol(p)
+        {
+            protocol->_receiveDepth++;
+        }
+        ~ReceiveScope()
+        {
+            if (--protocol->_receiveDepth == 0) {
+                protocol->_writePendingLogRecords();
+            }
+        }
+    } receiveScope(this);
+
+    // Read once for all the messages of these bytes: they arrived together, and the clock and
+    // the settings cost more per message than the parse does.
+    const quint64 receivedUsecs = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000;
+    const bool forwarding = CommsSettings::forwardMavlink();
 
     mavlink_message_t message;
     for (const char byte : data) {
@@ -169,10 +190,10 @@ void MAVLinkProtocol::receiveBytes(LinkInterface* link, const QByteArray& data)
         }
 
         _updateStatistics(channel, message);
-        if (message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
+        if (forwarding && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
             _forward(message);
         }
-        _logMessage(message);
+        _logMessage(message, receivedUsecs);
         _handleHeartbeats(link, message);
 
         if (_totalReceiveCounter[channel] % statusMessageInterval == 0) {

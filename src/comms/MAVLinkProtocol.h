@@ -21,6 +21,7 @@
 #include <QtCore/QObject>
 
 #include <array>
+#include <vector>
 
 class KVXTemporaryFile;
 class LinkInterface;
@@ -106,8 +107,11 @@ private:
     void _handleHeartbeats(LinkInterface* link, const mavlink_message_t& message);
 
     // Telemetry log.
-    void _logMessage(const mavlink_message_t& message);
+    // receivedUsecs: when the bytes holding the message arrived (microseconds since the epoch).
+    void _logMessage(const mavlink_message_t& message, quint64 receivedUsecs);
     bool _writeLogRecord(const char* data, qsizetype length);
+    // Writes the records held back while bytes were being handled; false when the write failed.
+    bool _writePendingLogRecords();
     void _startLogging();
     void _stopLogging();
     bool _closeLogFile();
@@ -129,6 +133,10 @@ private:
 
     KVXTemporaryFile* _tempLogFile = nullptr; // child
     QTimer* _logFlushTimer = nullptr; // child, runs while a recording is open
+    // While receiveBytes runs (_receiveDepth > 0) the records go here and reach the file in one
+    // write when it ends, before the file closes, or before the timer's flush.
+    std::vector<char> _pendingLogRecords;
+    int _receiveDepth = 0;
     bool _logSuspendError = false;
     bool _logSuspendReplay = false;
     bool _vehicleWasArmed = false;

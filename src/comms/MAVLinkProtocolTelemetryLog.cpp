@@ -19,6 +19,7 @@
 #include <QtCore/QtEndian>
 
 #include <cstring>
+#include <utility>
 
 KVX_DECLARE_LOGGING_CATEGORY(MAVLinkProtocolLog)
 
@@ -27,9 +28,8 @@ namespace {
 constexpr qsizetype timestampLength = 8;
 constexpr qsizetype setupSigningKeyOffset = 10; // initial_timestamp, target_system, target_component
 
-void putTimestamp(char* out)
+void putTimestamp(char* out, quint64 usecs = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000)
 {
-    const quint64 usecs = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000;
     qToBigEndian(usecs, out);
 }
 
@@ -90,6 +90,10 @@ QString MAVLinkProtocol::_tempLogDirectory() const
 
 bool MAVLinkProtocol::_writeLogRecord(const char* data, qsizetype length)
 {
+    if (_receiveDepth > 0) {
+        _pendingLogRecords.insert(_pendingLogRecords.end(), data, data + length);
+        return true;
+    }
     if (_tempLogFile->write(data, length) == length) {
         return true;
     }
@@ -101,13 +105,35 @@ bool MAVLinkProtocol::_writeLogRecord(const char* data, qsizetype length)
     return false;
 }
 
-void MAVLinkProtocol::_logMessage(const mavlink_message_t& message)
+bool MAVLinkProtocol::_writePendingLogRecords()
+{
+    if (_pendingLogRecords.empty()) {
+        return true;
+    }
+    // Taken out first: a failed write stops the recording, which comes back here.
+    std::vector<char> records;
+    records.swap(_pendingLogRecords);
+    bool written = false;
+    if (!_logSuspendError && _tempLogFile->isOpen()) {
+        const int depth = std::exchange(_receiveDepth, 0);
+        written = _writeLogRecord(records.data(), qsizetype(records.size()));
+        _receiveDepth = depth;
+    }
+    // The buffer's memory serves the next bytes.
+    records.clear();
+    if (_pendingLogRecords.empty()) {
+        _pendingLogRecords.swap(records);
+    }
+    return written;
+}
+
+void MAVLinkProtocol::_logMessage(const mavlink_message_t& message, quint64 receivedUsecs)
 {
     if (_logSuspendError || _logSuspendReplay || !_tempLogFile->isOpen()) {
         return;
     }
     char record[timestampLength + MAVLINK_MAX_PACKET_LEN];
-    putTimestamp(record);
+    putTimestamp(record, receivedUsecs);
     auto* const frame = reinterpret_cast<uint8_t*>(record + timestampLength);
     const uint16_t frameLength = mavlink_frame_to_bytes(frame, &message);
     if (message.msgid == MAVLINK_MSG_ID_SETUP_SIGNING && message.magic == MAVLINK_STX) {
@@ -172,6 +198,7 @@ void MAVLinkProtocol::_startLogging()
 void MAVLinkProtocol::_flushLogFile()
 {
     // What reaches the operating system survives the end of the process, however it ends.
+    _writePendingLogRecords();
     if (_tempLogFile->isOpen()) {
         _tempLogFile->flush();
     }
@@ -180,6 +207,7 @@ void MAVLinkProtocol::_flushLogFile()
 bool MAVLinkProtocol::_closeLogFile()
 {
     _logFlushTimer->stop();
+    _writePendingLogRecords();
     if (!_tempLogFile->isOpen()) {
         return false;
     }

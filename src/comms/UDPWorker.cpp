@@ -99,6 +99,8 @@ void UDPWorker::connectLink(const UDPWorker::Settings& settings)
 void UDPWorker::disconnectLink()
 {
     _closeSocket();
+    _lastSender = QHostAddress();
+    _lastSenderPort = 0;
     const QMutexLocker locker(&_peersMutex);
     _peers.clear();
 }
@@ -151,37 +153,47 @@ void UDPWorker::_onSocketReadyRead()
         return;
     }
 
+    // Datagrams are read straight into the tail of the batch: no datagram object, no size query
+    // and no copy per datagram. The largest UDP payload fits.
+    constexpr qsizetype largestDatagram = 65536;
     QByteArray buffer;
-    buffer.reserve(chunkBytes);
+    buffer.reserve(chunkBytes + largestDatagram);
     QElapsedTimer timer;
     timer.start();
     bool batchEmitted = false;
     bool datagramSeen = false;
 
     while (_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = _socket->receiveDatagram();
+        const qsizetype filled = buffer.size();
+        buffer.resize(filled + largestDatagram);
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 length = _socket->readDatagram(buffer.data() + filled, largestDatagram, &sender, &senderPort);
+        buffer.resize(filled + qMax<qint64>(length, 0));
         datagramSeen = true;
-        if (!datagram.isValid() || datagram.data().isEmpty()) {
+        if (length <= 0) {
             // Read (so the ones behind it are not held up) and dropped. Anyone may send an empty
             // datagram, so it is no reason to interrupt the operator.
             if (!_emptyDatagramWarned) {
-                qCWarning(UDPLinkLog) << "Empty datagram dropped from" << datagram.senderAddress().toString()
-                                      << datagram.senderPort();
+                qCWarning(UDPLinkLog) << "Empty datagram dropped from" << sender.toString() << senderPort;
                 _emptyDatagramWarned = true;
             } else {
                 qCDebug(UDPLinkLog) << "Empty datagram dropped";
             }
             continue;
         }
-        buffer.append(datagram.data());
         if (buffer.size() > chunkBytes || timer.elapsed() > chunkMsecs) {
             emit dataReceived(buffer);
             buffer = QByteArray();
-            buffer.reserve(chunkBytes);
+            buffer.reserve(chunkBytes + largestDatagram);
             timer.restart();
             batchEmitted = true;
         }
-        _learnPeer(datagram.senderAddress(), quint16(datagram.senderPort()));
+        if (senderPort != _lastSenderPort || sender != _lastSender) {
+            _learnPeer(sender, senderPort);
+            _lastSender = sender;
+            _lastSenderPort = senderPort;
+        }
     }
 
     if (!buffer.isEmpty()) {

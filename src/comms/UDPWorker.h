@@ -66,6 +66,10 @@ private:
     mutable QMutex _peersMutex;
     QList<UDPClient> _peers; // guarded by _peersMutex
     QSet<QHostAddress> _ownAddresses;
+    // The sender last learned: a vehicle's stream comes from one, and looking it up again for every
+    // datagram would cost a lock and a search.
+    QHostAddress _lastSender;
+    quint16 _lastSenderPort = 0;
     bool _connectedState = false;
     bool _errorReported = false;
     bool _binding = false;

@@ -6,7 +6,26 @@ namespace ulog_cpp {
 
 DataContainer::DataContainer(StorageMode storageMode)
     : _storageMode(storageMode)
+    , _arena(std::make_shared<SampleArena>())
 {
+}
+
+void DataContainer::reserve(size_t logBytes)
+{
+    if (_storageMode == StorageMode::AllData) {
+        // The samples' bytes are a little less than the log's; their index takes 24 bytes each.
+        _arena->reserve(logBytes + logBytes / 2);
+    }
+}
+
+void DataContainer::shareSource(std::shared_ptr<const void> owner, const uint8_t* begin, size_t size)
+{
+    if (_storageMode != StorageMode::AllData || !owner) {
+        return;
+    }
+    _arena->keep(std::move(owner));
+    _sharedBegin = begin;
+    _sharedEnd = begin + size;
 }
 
 void DataContainer::onHeaderComplete()
@@ -116,7 +135,7 @@ void DataContainer::onAddLoggedMessage(const AddLoggedMessage& message)
     if (format == _formats.end()) {
         throw ParsingException("AddLoggedMessage message format not found");
     }
-    auto subscription = std::make_shared<Subscription>(message, format->second);
+    auto subscription = std::make_shared<Subscription>(message, format->second, _arena);
     _subscriptionsById.emplace(message.msgId, subscription);
     if (_subscriptionTable.size() <= message.msgId) {
         _subscriptionTable.resize(size_t(message.msgId) + 1, nullptr);
@@ -141,7 +160,13 @@ void DataContainer::onData(const DataSample& sample)
     if (!subscription) {
         throw ParsingException("Invalid subscription");
     }
-    subscription->addSample(sample);
+    const auto bytes = reinterpret_cast<uintptr_t>(sample.data.data());
+    if (_sharedBegin && bytes >= reinterpret_cast<uintptr_t>(_sharedBegin)
+        && bytes + sample.data.size() <= reinterpret_cast<uintptr_t>(_sharedEnd)) {
+        subscription->addSampleInPlace(sample);
+    } else {
+        subscription->addSample(sample);
+    }
 }
 
 void DataContainer::onDropout(const DropoutRecord& dropout)

@@ -27,6 +27,14 @@ class DataContainer : public DataHandlerInterface
 public:
     explicit DataContainer(StorageMode storageMode);
 
+    // The length of the whole log in bytes, where the caller knows it before reading: the samples'
+    // memory is then taken in one piece of about that size.
+    void reserve(size_t logBytes);
+    // The bytes [begin, begin + size) stay unchanged as long as owner lives (a mapped file, or a
+    // buffer the caller holds the whole log in): samples read from them are kept where they are,
+    // and owner is kept with the samples. Other samples (split between chunks) are copied.
+    void shareSource(std::shared_ptr<const void> owner, const uint8_t* begin, size_t size);
+
     void onHeaderComplete() override;
     void onError(const std::string& message, bool recoverable) override;
     void onFileHeader(const LogFileHeader& header) override;
@@ -76,6 +84,10 @@ private:
     std::map<std::string, KeyedValue> _initialParameters;
     std::map<std::string, DefaultParameter> _defaultParameters;
     std::vector<KeyedValue> _changedParameters;
+    // The samples' memory, shared by the subscriptions (which may outlive the container).
+    std::shared_ptr<SampleArena> _arena;
+    const uint8_t* _sharedBegin = nullptr;
+    const uint8_t* _sharedEnd = nullptr;
     std::map<uint16_t, std::shared_ptr<Subscription>> _subscriptionsById;
     // The same subscriptions indexed by msg_id, for the lookup every data message needs.
     std::vector<Subscription*> _subscriptionTable;

@@ -11,9 +11,11 @@ constexpr size_t kBlockSize = 1024 * 1024;
 
 } // namespace
 
-Subscription::Subscription(AddLoggedMessage announcement, std::shared_ptr<MessageFormat> format)
+Subscription::Subscription(
+    AddLoggedMessage announcement, std::shared_ptr<MessageFormat> format, std::shared_ptr<SampleArena> arena)
     : _announcement(std::move(announcement))
     , _format(std::move(format))
+    , _arena(std::move(arena))
 {
 }
 
@@ -23,14 +25,13 @@ void Subscription::addSample(const DataSample& sample)
     if (size > _blockFree) {
         // A topic with few samples takes a block sized to what it has needed so far.
         const size_t blockSize = std::max(size, std::min(kBlockSize, size * (_samples.size() + 1) * 2));
-        _blocks.emplace_back(new uint8_t[blockSize]); // left uninitialised: every byte used is copied in
-        _blockNext = _blocks.back().get();
+        _blockNext = _arena->allocate(blockSize); // left uninitialised: every byte used is copied in
         _blockFree = blockSize;
     }
     if (size > 0) {
         std::memcpy(_blockNext, sample.data.data(), size);
     }
-    _samples.emplace_back(sample.msgId, ByteView(_blockNext, size));
+    _samples.push_back(DataSample(sample.msgId, ByteView(_blockNext, size)), *_arena);
     _blockNext += size;
     _blockFree -= size;
 }

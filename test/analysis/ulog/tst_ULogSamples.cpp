@@ -20,14 +20,91 @@ QByteArray readTestFile(const QString& name)
     return file.readAll();
 }
 
-std::shared_ptr<DataContainer> readLog(const QString& name)
+enum class Memory {
+    Own, // the container copies every sample
+    Reserved, // the same, its memory reserved from the log's length
+    Shared, // samples stay in the caller's bytes, which the container then keeps
+};
+
+// The log in chunks of chunkSize bytes (0: all at once).
+std::shared_ptr<DataContainer> readBytes(const QByteArray& bytes, int chunkSize = 0, Memory memory = Memory::Own)
 {
-    const QByteArray bytes = readTestFile(name + ".ulg");
     auto container = std::make_shared<DataContainer>(StorageMode::AllData);
+    if (memory == Memory::Reserved) {
+        container->reserve(size_t(bytes.size()));
+    } else if (memory == Memory::Shared) {
+        const auto held = std::make_shared<const QByteArray>(bytes);
+        container->shareSource(held, reinterpret_cast<const uint8_t*>(held->constData()), size_t(held->size()));
+    }
     StreamReader reader(container);
-    reader.consume(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const int step = chunkSize > 0 ? chunkSize : int(bytes.size());
+    for (int position = 0; position < bytes.size(); position += step) {
+        reader.consume(data + position, std::min(step, int(bytes.size()) - position));
+    }
     reader.finish();
     return container;
+}
+
+std::shared_ptr<DataContainer> readLog(const QString& name)
+{
+    return readBytes(readTestFile(name + ".ulg"));
+}
+
+// Everything a container kept, one line per item: subscriptions with every sample's bytes,
+// information, parameters, strings, dropouts and errors.
+QStringList contents(const DataContainer& container)
+{
+    QStringList lines;
+    lines << QStringLiteral("header %1 fatal %2 errors %3")
+                 .arg(container.headerParsed())
+                 .arg(container.hasFatalError())
+                 .arg(container.parseErrors().size());
+    for (const auto& [id, subscription] : container.subscriptionsById()) {
+        const auto& announcement = subscription->announcement();
+        lines << QStringLiteral("subscription %1 %2 %3 samples %4")
+                     .arg(id)
+                     .arg(QString::fromStdString(announcement.messageName))
+                     .arg(announcement.multiId)
+                     .arg(subscription->samples().size());
+        for (const auto& sample : subscription->samples()) {
+            lines << QString::number(sample.msgId) + ' '
+                    + QByteArray(reinterpret_cast<const char*>(sample.data.data()), qsizetype(sample.data.size()))
+                          .toHex();
+        }
+    }
+    const auto value = [](const std::vector<uint8_t>& bytes) {
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())).toHex();
+    };
+    for (const auto& [name, info] : container.messageInfo()) {
+        lines << QStringLiteral("info %1 %2").arg(QString::fromStdString(name), value(info.value));
+    }
+    for (const auto& [name, values] : container.messageInfoMulti()) {
+        for (const auto& parts : values) {
+            for (const auto& part : parts) {
+                lines << QStringLiteral("multi %1 %2").arg(QString::fromStdString(name), value(part.value));
+            }
+        }
+    }
+    for (const auto& [name, parameter] : container.initialParameters()) {
+        lines << QStringLiteral("parameter %1 %2").arg(QString::fromStdString(name), value(parameter.value));
+    }
+    for (const auto& [name, parameter] : container.defaultParameters()) {
+        lines << QStringLiteral("default %1 %2 %3")
+                     .arg(QString::fromStdString(name), value(parameter.value))
+                     .arg(parameter.defaultTypes);
+    }
+    for (const auto& parameter : container.changedParameters()) {
+        lines << QStringLiteral("changed %1 %2")
+                     .arg(QString::fromStdString(parameter.key.name()), value(parameter.value));
+    }
+    for (const auto& logged : container.loggedStrings()) {
+        lines << QStringLiteral("string %1 %2 %3").arg(logged.timestamp).arg(QString::fromStdString(logged.message));
+    }
+    for (const auto& dropout : container.dropouts()) {
+        lines << QStringLiteral("dropout %1").arg(dropout.durationMs);
+    }
+    return lines;
 }
 
 QString clock(uint64_t microseconds)
@@ -182,6 +259,8 @@ QStringList infoPrintout(const DataContainer& container)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Memory)
+
 class tst_ULogSamples : public QObject
 {
     Q_OBJECT
@@ -190,6 +269,8 @@ private slots:
     void loggedStrings_data();
     void loggedStrings();
     void appendedLogInformation();
+    void chunkedReadEqualsWholeRead_data();
+    void chunkedReadEqualsWholeRead();
 };
 
 void tst_ULogSamples::loggedStrings_data()
@@ -248,6 +329,44 @@ void tst_ULogSamples::appendedLogInformation()
     const QStringList actual = infoPrintout(*container);
     const QStringList expected = expectedLines("sample_appended_multiple_info.txt");
     QCOMPARE(actual, expected);
+}
+
+void tst_ULogSamples::chunkedReadEqualsWholeRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<Memory>("memory");
+    for (const char* name :
+        { "sample_log_small", "sample_logging_tagged_and_default_params", "sample_appended_multiple" }) {
+        const QString log = QString::fromLatin1(name);
+        QTest::addRow("%s in 1-byte chunks", name) << log << 1 << Memory::Own;
+        QTest::addRow("%s in 1-byte chunks, reserved", name) << log << 1 << Memory::Reserved;
+        QTest::addRow("%s whole, reserved", name) << log << 0 << Memory::Reserved;
+        QTest::addRow("%s whole, shared", name) << log << 0 << Memory::Shared;
+        QTest::addRow("%s in 1000-byte chunks, shared", name) << log << 1000 << Memory::Shared;
+    }
+}
+
+void tst_ULogSamples::chunkedReadEqualsWholeRead()
+{
+    QFETCH(QString, name);
+    QFETCH(int, chunkSize);
+    QFETCH(Memory, memory);
+    const QByteArray bytes = readTestFile(name + ".ulg");
+    const QStringList whole = contents(*readBytes(bytes));
+    QVERIFY(whole.size() > 1000);
+    // Read from a copy of the file's bytes that goes before the container is looked at, so that
+    // samples kept in place must be kept alive by the container.
+    QByteArray copy(bytes.constData(), bytes.size());
+    const auto container = readBytes(copy, chunkSize, memory);
+    copy = QByteArray();
+    const QStringList chunked = contents(*container);
+    QCOMPARE(chunked.size(), whole.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (chunked.at(i) != whole.at(i)) {
+            QFAIL(qPrintable(QStringLiteral("line %1: %2 against %3").arg(i).arg(chunked.at(i), whole.at(i))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ULogSamples)
