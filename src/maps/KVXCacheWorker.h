@@ -30,6 +30,10 @@ class KVXCacheWorker : public QThread
 
 public:
     static constexpr int defaultIdleTimeoutMs = 5000;
+    // Tasks queued one behind the other that share one commit at most, and the types that may:
+    // tile saves and download states.
+    static constexpr int maxSaveBatch = 256;
+    static bool sharesCommit(int type);
     static constexpr const char* bingNoTileDoneKey = "_deleteBingNoTileTilesDone";
     static constexpr const char* bingNoTileResource = ":/res/BingNoTileBytes.dat";
 
@@ -48,9 +52,12 @@ public:
 
     // Tests: points where a test can hold or observe the worker. beforeTask runs on the worker
     // thread before each task; atExitPoint there after the thread has decided to end and before it
-    // ends; beforeRestartWait on the GUI thread when enqueueTask waits for such a thread.
+    // ends; beforeRestartWait on the GUI thread when enqueueTask waits for such a thread;
+    // duringTotals on the worker thread in a full count, after its queries and before it takes
+    // their results.
     struct TestHooks {
         std::function<void()> beforeTask;
+        std::function<void()> duringTotals;
         std::function<void()> atExitPoint;
         std::function<void()> beforeRestartWait;
     };
