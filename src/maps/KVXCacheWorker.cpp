@@ -25,9 +25,17 @@ KVXCacheWorker::~KVXCacheWorker()
     wait();
 }
 
-bool KVXCacheWorker::sharesCommit(int type)
+int KVXCacheWorker::batchKind(int type)
 {
-    return type == KVXMapTask::taskCacheTile || type == KVXMapTask::taskUpdateTileDownloadState;
+    switch (type) {
+    case KVXMapTask::taskCacheTile:
+    case KVXMapTask::taskUpdateTileDownloadState:
+        return writeBatch;
+    case KVXMapTask::taskFetchTile:
+        return readBatch;
+    default:
+        return 0;
+    }
 }
 
 int KVXCacheWorker::nextUpdateTimeout(qsizetype queued, int current)
@@ -108,12 +116,14 @@ void KVXCacheWorker::run()
             break;
         }
         // Saves (and the download states that follow an offline set's saves) waiting one behind the
-        // other share one commit: a commit costs far more than the insert of a tile. They still run
-        // one at a time in arrival order; nothing answers them but an error, and the worker's own
-        // later reads see their rows.
+        // other share one commit: a commit costs far more than the insert of a tile. Fetches waiting
+        // one behind the other share one read transaction (one lock and snapshot instead of one
+        // each). The tasks still run one at a time in arrival order; a batch of writes is committed
+        // before any later task answers, so what a task reports is in the file for every reader.
         QList<KVXMapTask*> batch { _taskQueue.dequeue() };
-        if (sharesCommit(batch.first()->type())) {
-            while (batch.size() < maxSaveBatch && !_taskQueue.isEmpty() && sharesCommit(_taskQueue.head()->type())) {
+        const int kind = batchKind(batch.first()->type());
+        if (kind != 0) {
+            while (batch.size() < maxBatch && !_taskQueue.isEmpty() && batchKind(_taskQueue.head()->type()) == kind) {
                 batch.append(_taskQueue.dequeue());
             }
         }
@@ -125,7 +135,7 @@ void KVXCacheWorker::run()
             }
             _runTask(task);
         }
-        if (transaction && !_database->commitTransaction()) {
+        if (transaction && !_database->commitTransaction() && kind == writeBatch) {
             // The saves are gone with the failed commit, so the running totals no longer hold.
             _totalsDirty = true;
         }

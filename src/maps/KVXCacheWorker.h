@@ -30,10 +30,13 @@ class KVXCacheWorker : public QThread
 
 public:
     static constexpr int defaultIdleTimeoutMs = 5000;
-    // Tasks queued one behind the other that share one commit at most, and the types that may:
-    // tile saves and download states.
-    static constexpr int maxSaveBatch = 256;
-    static bool sharesCommit(int type);
+    // Tasks queued one behind the other that share one transaction: at most this many, of one kind
+    // (writeBatch: tile saves and download states; readBatch: tile fetches; 0: a task that runs
+    // in a transaction of its own).
+    static constexpr int maxBatch = 256;
+    static constexpr int writeBatch = 1;
+    static constexpr int readBatch = 2;
+    static int batchKind(int type);
     static constexpr const char* bingNoTileDoneKey = "_deleteBingNoTileTilesDone";
     static constexpr const char* bingNoTileResource = ":/res/BingNoTileBytes.dat";
 
