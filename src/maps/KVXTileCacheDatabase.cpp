@@ -170,6 +170,8 @@ QSqlQuery& KVXTileCacheDatabase::_prepared(std::unique_ptr<QSqlQuery>& query, co
         return *query;
     }
     auto made = std::make_unique<QSqlQuery>(*_database);
+    // Rows are read once, in order: no copy of each row is kept for going back.
+    made->setForwardOnly(true);
     if (!made->prepare(QLatin1String(statement))) {
         // Kept for this one call only: the next call prepares again (the tables may come later).
         _unprepared = std::move(made);
