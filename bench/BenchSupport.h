@@ -5,10 +5,13 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +61,26 @@ public:
 private:
     QTemporaryDir _home;
 };
+
+// Runs the event loop as the application's own does until the condition holds: it sleeps until an
+// event arrives (never spinning, which on one core would take the processor from the threads being
+// measured, and never napping between passes as QTest::qWaitFor does, which leaves them waiting),
+// and deletes what was handed to deleteLater. A slow tick lets conditions that no event announces be
+// seen. False when the time ran out.
+template <typename Condition> bool waitUntil(Condition done, int timeoutMs = 120000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(20);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
 
 // A figure of this process in MB from the kernel's status file (Linux), such as "VmHWM:" (the peak
 // resident set) or "VmRSS:" (the resident set now); 0 where there is none.

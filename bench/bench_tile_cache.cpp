@@ -1,8 +1,10 @@
 // Tile cache throughput: 30 KB tiles saved and looked up through the task path (tasks handed to
 // KVXMapEngine::addTask, run on the cache worker thread, answers received on the GUI thread) beside
-// the same statements run directly on one thread with no task objects, on the same file system;
-// and one totals pass and one prune pass on a cache of 78,000 tiles (the 1024 MB default at 13652
-// bytes a tile), with and without the membership and age indexes.
+// the anchor: the same schema, connection settings and statements run with the SQLite C library
+// directly on one thread (each statement prepared once, the 1000 saves in one transaction, each
+// fetched tile's bytes copied out), on the same file system; and one totals pass and one prune pass
+// on a cache of 78,000 tiles (the 1024 MB default at 13652 bytes a tile), with and without the
+// membership and age indexes.
 
 #include "BenchSupport.h"
 #include "KVXCacheTile.h"
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QSettings>
@@ -21,6 +24,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -43,12 +48,9 @@ QByteArray tileImage(int i)
     return image;
 }
 
-// Runs the event loop until the condition holds.
-template<typename Condition> void spinUntil(Condition done)
+template <typename Condition> void spinUntil(Condition done)
 {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    BenchSupport::waitUntil(done);
 }
 
 // Waits until the tasks queued before it have run.
@@ -96,21 +98,108 @@ void BM_InsertTask(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * tilesPerRun);
 }
 
+// The anchor's connection: the cache's file and settings, no Qt SQL in between.
+class RawCache
+{
+public:
+    explicit RawCache(const QString& path)
+    {
+        {
+            // The schema as the worker makes it, then closed again.
+            KVXTileCacheDatabase database;
+            database.open(path);
+            database.createSchema(true);
+        }
+        sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_SHAREDCACHE, nullptr);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        sqlite3_prepare_v2(_db, "INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)", -1,
+            &_insert, nullptr);
+        sqlite3_prepare_v2(_db, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)", -1, &_link, nullptr);
+        sqlite3_prepare_v2(_db, "SELECT tile, format, type FROM Tiles WHERE hash = ?", -1, &_fetch, nullptr);
+        sqlite3_stmt* setId = nullptr;
+        sqlite3_prepare_v2(_db, "SELECT setID FROM TileSets WHERE defaultSet = 1", -1, &setId, nullptr);
+        if (sqlite3_step(setId) == SQLITE_ROW) {
+            _defaultSetId = sqlite3_column_int64(setId, 0);
+        }
+        sqlite3_finalize(setId);
+    }
+    ~RawCache()
+    {
+        for (sqlite3_stmt* statement : { _insert, _link, _fetch }) {
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(_db);
+    }
+    bool valid() const { return _insert && _link && _fetch; }
+    void exec(const char* statement) { sqlite3_exec(_db, statement, nullptr, nullptr, nullptr); }
+
+    void save(const QString& hash, const QByteArray& image, const QString& format, const QString& type)
+    {
+        sqlite3_bind_text16(_insert, 1, hash.utf16(), int(hash.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_text16(_insert, 2, format.utf16(), int(format.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_blob(_insert, 3, image.constData(), int(image.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(_insert, 4, image.size());
+        sqlite3_bind_text16(_insert, 5, type.utf16(), int(type.size() * 2), SQLITE_STATIC);
+        sqlite3_bind_int64(_insert, 6, QDateTime::currentSecsSinceEpoch());
+        const bool added = sqlite3_step(_insert) == SQLITE_DONE;
+        sqlite3_reset(_insert);
+        if (added) {
+            sqlite3_bind_int64(_link, 1, sqlite3_last_insert_rowid(_db));
+            sqlite3_bind_int64(_link, 2, _defaultSetId);
+            sqlite3_step(_link);
+            sqlite3_reset(_link);
+        }
+    }
+
+    // The tile's bytes, format and type, copied out as the task hands them over.
+    bool fetch(const QString& hash, QByteArray& image, QString& format, QString& type)
+    {
+        sqlite3_bind_text16(_fetch, 1, hash.utf16(), int(hash.size() * 2), SQLITE_STATIC);
+        const bool found = sqlite3_step(_fetch) == SQLITE_ROW;
+        if (found) {
+            image
+                = QByteArray(static_cast<const char*>(sqlite3_column_blob(_fetch, 0)), sqlite3_column_bytes(_fetch, 0));
+            format = QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(_fetch, 1)), sqlite3_column_bytes(_fetch, 1));
+            type = QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(_fetch, 2)), sqlite3_column_bytes(_fetch, 2));
+        }
+        sqlite3_reset(_fetch);
+        return found;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _insert = nullptr;
+    sqlite3_stmt* _link = nullptr;
+    sqlite3_stmt* _fetch = nullptr;
+    sqlite3_int64 _defaultSetId = 1;
+};
+
+void saveRaw(RawCache& cache, int count)
+{
+    cache.exec("BEGIN");
+    for (int i = 0; i < count; i++) {
+        cache.save(tileHash(i), tileImage(i), QStringLiteral("png"), QStringLiteral("Google Street Map"));
+    }
+    cache.exec("COMMIT");
+}
+
 void BM_InsertRaw(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-        KVXTileCacheDatabase database;
-        database.open(dir.filePath(QStringLiteral("kvxMapCache.db")));
-        database.createSchema(true);
-        state.ResumeTiming();
-        for (int i = 0; i < tilesPerRun; i++) {
-            database.saveTile(
-                KVXCacheTile(tileHash(i), tileImage(i), QStringLiteral("png"), QStringLiteral("Google Street Map")));
+        auto cache = std::make_unique<RawCache>(dir.filePath(QStringLiteral("kvxMapCache.db")));
+        if (!cache->valid()) {
+            state.SkipWithError("anchor statements did not prepare");
+            break;
         }
+        state.ResumeTiming();
+        saveRaw(*cache, tilesPerRun);
         state.PauseTiming();
-        database.close();
+        cache.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * tilesPerRun);
@@ -127,9 +216,8 @@ void BM_LookupTask(benchmark::State& state)
         QObject context;
         for (int i = 0; i < tilesPerRun; i++) {
             auto* const task = new KVXFetchTileTask(tileHash(i));
-            QObject::connect(task, &KVXFetchTileTask::tileFetched, &context, [&answered](const KVXCacheTile&) {
-                answered++;
-            });
+            QObject::connect(
+                task, &KVXFetchTileTask::tileFetched, &context, [&answered](const KVXCacheTile&) { answered++; });
             QObject::connect(task, &KVXMapTask::error, &context, [&answered, &missing] {
                 answered++;
                 missing++;
@@ -148,15 +236,20 @@ void BM_LookupTask(benchmark::State& state)
 void BM_LookupRaw(benchmark::State& state)
 {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
-    KVXTileCacheDatabase database;
-    database.open(dir.filePath(QStringLiteral("kvxMapCache.db")));
-    database.createSchema(true);
-    for (int i = 0; i < tilesPerRun; i++) {
-        database.saveTile(KVXCacheTile(tileHash(i), tileImage(i), QStringLiteral("png"), QStringLiteral("Google Street Map")));
-    }
+    RawCache cache(dir.filePath(QStringLiteral("kvxMapCache.db")));
+    saveRaw(cache, tilesPerRun);
+    QByteArray image;
+    QString format;
+    QString type;
     for (auto _ : state) {
+        int missing = 0;
         for (int i = 0; i < tilesPerRun; i++) {
-            benchmark::DoNotOptimize(database.fetchTile(tileHash(i)));
+            missing += cache.fetch(tileHash(i), image, format, type) ? 0 : 1;
+            benchmark::DoNotOptimize(image.constData());
+        }
+        if (missing) {
+            state.SkipWithError("tiles missing from the cache");
+            break;
         }
     }
     state.SetItemsProcessed(state.iterations() * tilesPerRun);
@@ -175,7 +268,8 @@ public:
         db.transaction();
         const QByteArray image(largeTileBytes, 'x');
         for (int i = 0; i < largeCacheTiles; i++) {
-            database.saveTile(KVXCacheTile(tileHash(i), image, QStringLiteral("png"), QStringLiteral("Google Street Map")));
+            database.saveTile(
+                KVXCacheTile(tileHash(i), image, QStringLiteral("png"), QStringLiteral("Google Street Map")));
         }
         QSqlQuery dates(db);
         dates.exec(QStringLiteral("UPDATE Tiles SET date = tileID"));

@@ -25,6 +25,19 @@ KVXCacheWorker::~KVXCacheWorker()
     wait();
 }
 
+int KVXCacheWorker::batchKind(int type)
+{
+    switch (type) {
+    case KVXMapTask::taskCacheTile:
+    case KVXMapTask::taskUpdateTileDownloadState:
+        return writeBatch;
+    case KVXMapTask::taskFetchTile:
+        return readBatch;
+    default:
+        return 0;
+    }
+}
+
 int KVXCacheWorker::nextUpdateTimeout(qsizetype queued, int current)
 {
     if (queued > 100) {
@@ -102,14 +115,34 @@ void KVXCacheWorker::run()
         if (_taskQueue.isEmpty()) {
             break;
         }
-        KVXMapTask* const task = _taskQueue.dequeue();
-        locker.unlock();
-        if (_hooks.beforeTask) {
-            _hooks.beforeTask();
+        // Saves (and the download states that follow an offline set's saves) waiting one behind the
+        // other share one commit: a commit costs far more than the insert of a tile. Fetches waiting
+        // one behind the other share one read transaction (one lock and snapshot instead of one
+        // each). The tasks still run one at a time in arrival order; a batch of writes is committed
+        // before any later task answers, so what a task reports is in the file for every reader.
+        QList<KVXMapTask*> batch { _taskQueue.dequeue() };
+        const int kind = batchKind(batch.first()->type());
+        if (kind != 0) {
+            while (batch.size() < maxBatch && !_taskQueue.isEmpty() && batchKind(_taskQueue.head()->type()) == kind) {
+                batch.append(_taskQueue.dequeue());
+            }
         }
-        _runTask(task);
+        locker.unlock();
+        const bool transaction = batch.size() > 1 && _valid && _database->beginTransaction();
+        for (KVXMapTask* const task : std::as_const(batch)) {
+            if (_hooks.beforeTask) {
+                _hooks.beforeTask();
+            }
+            _runTask(task);
+        }
+        if (transaction && !_database->commitTransaction() && kind == writeBatch) {
+            // The saves are gone with the failed commit, so the running totals no longer hold.
+            _totalsDirty = true;
+        }
         locker.relock();
-        task->deleteLater();
+        for (KVXMapTask* const task : std::as_const(batch)) {
+            task->deleteLater();
+        }
 
         const qsizetype queued = _taskQueue.size();
         _updateTimeout = nextUpdateTimeout(queued, _updateTimeout);
@@ -222,19 +255,24 @@ void KVXCacheWorker::_saveTile(KVXMapTask* task)
         return;
     }
     const KVXCacheTile& tile = static_cast<KVXSaveTileTask*>(task)->tile();
-    const bool inserted = _database->saveTile(tile);
+    const KVXTileCacheDatabase::SavedTile saved = _database->saveTile(tile);
     const bool toDefault = tile.set == KVXCacheTile::defaultSet || tile.set == _database->defaultSetId();
-    // A tile fetched for one set also belongs to the other sets that cover it.
-    const int alsoLinked = toDefault ? 0 : KVXTileSetDatabase(*_database).linkWaitingSets(tile.hash, tile.set);
-    if (!inserted) {
-        _totalsDirty = true;
-        return;
+    // A tile fetched for one set also belongs to the other sets that cover it. Those are never the
+    // default set, and the tile belongs to its own set already, so the default set's share stays.
+    if (!toDefault) {
+        KVXTileSetDatabase(*_database).linkWaitingSets(tile.hash, tile.set);
     }
-    _totalCount++;
-    _totalSize += quint64(tile.image.size());
-    if (toDefault && alsoLinked == 0) {
+    // Kept as running sums: a full count reads every tile's membership and size.
+    if (saved.result == KVXTileCacheDatabase::TileAdded) {
+        _totalCount++;
+        _totalSize += saved.size;
+    }
+    if (saved.defaultChange > 0) {
         _defaultCount++;
-        _defaultSize += quint64(tile.image.size());
+        _defaultSize += saved.size;
+    } else if (saved.defaultChange < 0) {
+        _defaultCount -= qMin(_defaultCount, 1u);
+        _defaultSize -= qMin(_defaultSize, saved.size);
     }
 }
 
@@ -284,6 +322,9 @@ KVXTileCacheDatabase::Totals KVXCacheWorker::_currentTotals()
     KVXTileCacheDatabase::Totals totals { _totalCount, _totalSize, _defaultCount, _defaultSize };
     if (_totalsDirty && _valid) {
         _totalsDirty = !_database->computeTotals(totals);
+        if (_hooks.duringTotals) {
+            _hooks.duringTotals();
+        }
         _totalCount = totals.totalCount;
         _totalSize = totals.totalSize;
         _defaultCount = totals.defaultCount;

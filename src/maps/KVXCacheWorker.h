@@ -30,6 +30,13 @@ class KVXCacheWorker : public QThread
 
 public:
     static constexpr int defaultIdleTimeoutMs = 5000;
+    // Tasks queued one behind the other that share one transaction: at most this many, of one kind
+    // (writeBatch: tile saves and download states; readBatch: tile fetches; 0: a task that runs
+    // in a transaction of its own).
+    static constexpr int maxBatch = 256;
+    static constexpr int writeBatch = 1;
+    static constexpr int readBatch = 2;
+    static int batchKind(int type);
     static constexpr const char* bingNoTileDoneKey = "_deleteBingNoTileTilesDone";
     static constexpr const char* bingNoTileResource = ":/res/BingNoTileBytes.dat";
 
@@ -48,9 +55,12 @@ public:
 
     // Tests: points where a test can hold or observe the worker. beforeTask runs on the worker
     // thread before each task; atExitPoint there after the thread has decided to end and before it
-    // ends; beforeRestartWait on the GUI thread when enqueueTask waits for such a thread.
+    // ends; beforeRestartWait on the GUI thread when enqueueTask waits for such a thread;
+    // duringTotals on the worker thread in a full count, after its queries and before it takes
+    // their results.
     struct TestHooks {
         std::function<void()> beforeTask;
+        std::function<void()> duringTotals;
         std::function<void()> atExitPoint;
         std::function<void()> beforeRestartWait;
     };

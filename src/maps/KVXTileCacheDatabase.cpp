@@ -85,6 +85,7 @@ void KVXTileCacheDatabase::close()
     if (!_database) {
         return;
     }
+    _dropPrepared();
     _database->close();
     _database.reset();
     QSqlDatabase::removeDatabase(_connectionName);
@@ -163,60 +164,111 @@ quint64 KVXTileCacheDatabase::defaultSetId()
     return 1;
 }
 
-bool KVXTileCacheDatabase::_linkTile(qint64 tileId, quint64 setId)
+QSqlQuery& KVXTileCacheDatabase::_prepared(std::unique_ptr<QSqlQuery>& query, const char* statement)
 {
-    QSqlQuery query(*_database);
-    if (!query.exec(QStringLiteral("INSERT INTO SetTiles(tileID, setID) VALUES(%1, %2)").arg(tileId).arg(setId))) {
-        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << query.lastError().text();
-        return false;
+    if (query) {
+        return *query;
     }
-    return true;
+    auto made = std::make_unique<QSqlQuery>(*_database);
+    // Rows are read once, in order: no copy of each row is kept for going back.
+    made->setForwardOnly(true);
+    if (!made->prepare(QLatin1String(statement))) {
+        // Kept for this one call only: the next call prepares again (the tables may come later).
+        _unprepared = std::move(made);
+        return *_unprepared;
+    }
+    query = std::move(made);
+    return *query;
 }
 
-bool KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
+void KVXTileCacheDatabase::_dropPrepared()
 {
-    const quint64 setId = tile.set == KVXCacheTile::defaultSet ? defaultSetId() : tile.set;
-    QSqlQuery query(*_database);
-    query.prepare(QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(tile.hash);
-    query.addBindValue(tile.format);
-    query.addBindValue(tile.image);
-    query.addBindValue(tile.image.size());
-    query.addBindValue(tile.type);
-    query.addBindValue(nowSeconds());
-    if (query.exec()) {
-        _linkTile(query.lastInsertId().toLongLong(), setId);
-        return true;
+    _insertTileQuery.reset();
+    _linkTileQuery.reset();
+    _fetchTileQuery.reset();
+    _findTileQuery.reset();
+    _unprepared.reset();
+}
+
+bool KVXTileCacheDatabase::_linkTile(qint64 tileId, quint64 setId)
+{
+    QSqlQuery& query = _prepared(_linkTileQuery, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
+    query.bindValue(0, tileId);
+    query.bindValue(1, setId);
+    const bool ok = query.exec();
+    if (!ok) {
+        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << query.lastError().text();
+    }
+    query.finish();
+    return ok;
+}
+
+KVXTileCacheDatabase::SavedTile KVXTileCacheDatabase::saveTile(const KVXCacheTile& tile)
+{
+    const quint64 defaultId = defaultSetId();
+    const quint64 setId = tile.set == KVXCacheTile::defaultSet ? defaultId : tile.set;
+    QSqlQuery& query = _prepared(
+        _insertTileQuery, "INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)");
+    query.bindValue(0, tile.hash);
+    query.bindValue(1, tile.format);
+    query.bindValue(2, tile.image);
+    query.bindValue(3, tile.image.size());
+    query.bindValue(4, tile.type);
+    query.bindValue(5, nowSeconds());
+    const bool inserted = query.exec();
+    const qint64 newTileId = inserted ? query.lastInsertId().toLongLong() : 0;
+    query.finish();
+    SavedTile saved;
+    if (inserted) {
+        _linkTile(newTileId, setId);
+        saved.result = TileAdded;
+        saved.defaultChange = setId == defaultId ? 1 : 0;
+        saved.size = quint64(tile.image.size());
+        return saved;
     }
 
     // Stored already (the key is unique): the tile still joins the requested set, or an offline set
     // would lack a tile the map view cached and pruning could take it.
-    QSqlQuery existing(*_database);
-    existing.prepare(QStringLiteral("SELECT tileID FROM Tiles WHERE hash = ?"));
-    existing.addBindValue(tile.hash);
-    if (!existing.exec() || !existing.next()) {
-        return false;
+    QSqlQuery& existing = _prepared(_findTileQuery, "SELECT tileID, size FROM Tiles WHERE hash = ?");
+    existing.bindValue(0, tile.hash);
+    const bool found = existing.exec() && existing.next();
+    const qint64 tileId = found ? existing.value(0).toLongLong() : 0;
+    saved.size = found ? existing.value(1).toULongLong() : 0;
+    existing.finish();
+    if (!found) {
+        return saved;
     }
-    const qint64 tileId = existing.value(0).toLongLong();
-    QSqlQuery linked(*_database);
-    if (!linked.exec(QStringLiteral("SELECT 1 FROM SetTiles WHERE setID = %1 AND tileID = %2").arg(setId).arg(tileId))
-        || linked.next()) {
-        return false;
+    QList<quint64> sets;
+    QSqlQuery links(*_database);
+    if (!links.exec(QStringLiteral("SELECT setID FROM SetTiles WHERE tileID = %1").arg(tileId))) {
+        return saved;
     }
-    _linkTile(tileId, setId);
-    return false;
+    while (links.next()) {
+        sets.append(links.value(0).toULongLong());
+    }
+    links.finish();
+    if (sets.contains(setId) || !_linkTile(tileId, setId)) {
+        return saved;
+    }
+    saved.result = TileLinked;
+    const bool wasDefaultOnly = sets == QList<quint64> { defaultId };
+    const bool isDefaultOnly = sets.isEmpty() && setId == defaultId;
+    saved.defaultChange = int(isDefaultOnly) - int(wasDefaultOnly);
+    return saved;
 }
 
 std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& hash)
 {
-    QSqlQuery query(*_database);
-    query.prepare(QStringLiteral("SELECT tile, format, type FROM Tiles WHERE hash = ?"));
-    query.addBindValue(hash);
-    if (!query.exec() || !query.next()) {
-        return nullptr;
+    QSqlQuery& query = _prepared(_fetchTileQuery, "SELECT tile, format, type FROM Tiles WHERE hash = ?");
+    query.bindValue(0, hash);
+    std::unique_ptr<KVXCacheTile> tile;
+    if (query.exec() && query.next()) {
+        tile = std::make_unique<KVXCacheTile>(
+            hash, query.value(0).toByteArray(), query.value(1).toString(), query.value(2).toString());
     }
-    return std::make_unique<KVXCacheTile>(
-        hash, query.value(0).toByteArray(), query.value(1).toString(), query.value(2).toString());
+    // Left open, the statement would hold its read snapshot and keep the journal from being folded back.
+    query.finish();
+    return tile;
 }
 
 bool KVXTileCacheDatabase::prune(quint64 amount, Totals* removed)
@@ -260,6 +312,8 @@ bool KVXTileCacheDatabase::prune(quint64 amount, Totals* removed)
 
 bool KVXTileCacheDatabase::reset()
 {
+    // Prepared statements on the tables would keep them from being dropped.
+    _dropPrepared();
     for (const char* table : { "Tiles", "TileSets", "SetTiles", "TilesDownload" }) {
         QSqlQuery query(*_database);
         query.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
@@ -278,9 +332,17 @@ bool KVXTileCacheDatabase::computeTotals(Totals& totals)
     } else {
         ok = false;
     }
-    const QString unique = QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)")
-                               .arg(uniqueToSet(defaultSetId()));
-    if (query.exec(unique) && query.next()) {
+    // The sizes are read from the hash index, which holds them: looked up row by row in the table,
+    // each size lies behind its tile's bytes and reading it walks all their overflow pages. A file
+    // that lacks the index is counted the slow way.
+    const QString unique = uniqueToSet(defaultSetId());
+    const bool counted
+        = (query.exec(QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles INDEXED BY hash WHERE tileID IN (%1)")
+                          .arg(unique))
+              || query.exec(
+                  QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)").arg(unique)))
+        && query.next();
+    if (counted) {
         totals.defaultCount = query.value(0).toUInt();
         totals.defaultSize = query.value(1).toULongLong();
     } else {
@@ -289,10 +351,29 @@ bool KVXTileCacheDatabase::computeTotals(Totals& totals)
     return ok;
 }
 
+bool KVXTileCacheDatabase::beginTransaction()
+{
+    return _database && _database->transaction();
+}
+
+bool KVXTileCacheDatabase::commitTransaction()
+{
+    if (!_database) {
+        return false;
+    }
+    if (_database->commit()) {
+        return true;
+    }
+    qWarning() << "Map Cache SQL error (commit saved tiles):" << _database->lastError().text();
+    _database->rollback();
+    return false;
+}
+
 void KVXTileCacheDatabase::deleteTilesEqualTo(const QByteArray& placeholder)
 {
     QSqlQuery query(*_database);
-    if (!query.exec(QStringLiteral("SELECT tileID, tile, hash FROM Tiles WHERE LENGTH(tile) = %1").arg(placeholder.size()))) {
+    if (!query.exec(
+            QStringLiteral("SELECT tileID, tile, hash FROM Tiles WHERE LENGTH(tile) = %1").arg(placeholder.size()))) {
         qCWarning(KVXTileCacheWorkerLog) << "_deleteBingNoTileTiles query failed";
         return;
     }

@@ -14,6 +14,7 @@
 
 class KVXCacheTile;
 class QSqlDatabase;
+class QSqlQuery;
 
 class KVXTileCacheDatabase
 {
@@ -50,8 +51,19 @@ public:
     quint64 defaultSetId();
     void forgetDefaultSetId() { _defaultSetId = 0; }
 
-    // True when the tile was new (a row was added).
-    bool saveTile(const KVXCacheTile& tile);
+    enum SaveResult {
+        TileAdded, // a new row, linked to its set
+        TileLinked, // stored already, and now linked to the requested set as well
+        TileUnchanged, // stored already and linked to that set, or the save failed
+    };
+    struct SavedTile {
+        SaveResult result = TileUnchanged;
+        // +1 when the stored tile now belongs to the default set alone and did not before, -1 when
+        // it did and no longer does; size: its stored byte length then.
+        int defaultChange = 0;
+        quint64 size = 0;
+    };
+    SavedTile saveTile(const KVXCacheTile& tile);
     // Null when the tile is not stored.
     std::unique_ptr<KVXCacheTile> fetchTile(const QString& hash);
     // False when the selection failed (no pruned signal then). removed: count and bytes deleted.
@@ -63,12 +75,24 @@ public:
     // Deletes tiles byte-equal to the placeholder a tile server sends for tiles it lacks.
     void deleteTilesEqualTo(const QByteArray& placeholder);
 
+    // One transaction around several saves, so that they share one commit.
+    bool beginTransaction();
+    bool commitTransaction();
+
 private:
     bool _exec(const char* statement, const char* what);
     bool _insertDefaultSet();
     bool _linkTile(qint64 tileId, quint64 setId);
+    // The statements every save and fetch runs, prepared once per connection.
+    QSqlQuery& _prepared(std::unique_ptr<QSqlQuery>& query, const char* statement);
+    void _dropPrepared();
 
     std::unique_ptr<QSqlDatabase> _database;
+    std::unique_ptr<QSqlQuery> _insertTileQuery;
+    std::unique_ptr<QSqlQuery> _linkTileQuery;
+    std::unique_ptr<QSqlQuery> _fetchTileQuery;
+    std::unique_ptr<QSqlQuery> _findTileQuery;
+    std::unique_ptr<QSqlQuery> _unprepared; // the last statement that did not prepare
     QString _connectionName;
     quint64 _defaultSetId = 0; // 0: not looked up (SQLite row ids start at 1)
 };

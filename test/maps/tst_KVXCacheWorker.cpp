@@ -12,8 +12,8 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QSettings>
 
-#include <atomic>
 #include <QtTest/QtTest>
+#include <atomic>
 
 using namespace MapsTest;
 
@@ -41,6 +41,7 @@ private slots:
     void updateTimeout_data();
     void updateTimeout();
     void totals();
+    void savedDuringTotalsPass();
     void runningTilesPendingAfterOpen();
 
 private:
@@ -121,7 +122,8 @@ void tst_KVXCacheWorker::reopenAddsNothing()
     {
         const auto engine = _startEngine();
         TestDatabase db(_path());
-        before = db.rows(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")).value(0).value(0).toString();
+        before
+            = db.rows(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")).value(0).value(0).toString();
     }
     const auto engine = _startEngine();
     TestDatabase db(_path());
@@ -170,7 +172,8 @@ void tst_KVXCacheWorker::unusableFileKept()
 
     RecordingAppBackend app;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Map Cache: unusable tile cache file moved aside")));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^Map Cache: unusable tile cache file moved aside")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed To Init Database$")));
     KVXMapEngine engine;
     QSignalSpy finished(engine.worker(), &QThread::finished);
@@ -191,7 +194,9 @@ void tst_KVXCacheWorker::unusableFileKept()
         // What the operator had is still in the file that was moved aside.
         TestDatabase kept(_dir->filePath(aside.first()));
         const QString firstObject = prepare.first().section(QLatin1Char(' '), 2, 2);
-        QCOMPARE(kept.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(firstObject)).toInt(), 1);
+        QCOMPARE(
+            kept.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(firstObject)).toInt(),
+            1);
     }
     QTRY_COMPARE(app.messages.size(), 1);
     QVERIFY(app.messages.first().contains(aside.first()));
@@ -237,7 +242,8 @@ void tst_KVXCacheWorker::saveBindsAndLinks()
     sync(*engine);
 
     TestDatabase db(_path());
-    const QList<QVariantList> tiles = db.rows(QStringLiteral("SELECT tileID, hash, format, tile, size, type, date FROM Tiles"));
+    const QList<QVariantList> tiles
+        = db.rows(QStringLiteral("SELECT tileID, hash, format, tile, size, type, date FROM Tiles"));
     QCOMPARE(tiles.size(), 1);
     const QVariantList& tile = tiles.first();
     QCOMPARE(tile.at(1).toString(), QStringLiteral("0000000001000000020000000303"));
@@ -267,8 +273,8 @@ void tst_KVXCacheWorker::duplicateSaveLinksRequestedSet()
 
     TestDatabase db(_path());
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 1);
-    QCOMPARE(db.rows(QStringLiteral("SELECT setID FROM SetTiles ORDER BY setID")),
-        QList<QVariantList>({ { 1 }, { 7 } }));
+    QCOMPARE(
+        db.rows(QStringLiteral("SELECT setID FROM SetTiles ORDER BY setID")), QList<QVariantList>({ { 1 }, { 7 } }));
 }
 
 void tst_KVXCacheWorker::fetchStoredAndMissing()
@@ -278,8 +284,8 @@ void tst_KVXCacheWorker::fetchStoredAndMissing()
     QVERIFY(!missing.tile);
     QCOMPARE(missing.error, QStringLiteral("Tile not in cache database"));
 
-    auto* const stored = new KVXCacheTile(
-        QStringLiteral("0000000001000000020000000305"), "jpeg bytes", "jpg", "Bing Satellite", 9);
+    auto* const stored
+        = new KVXCacheTile(QStringLiteral("0000000001000000020000000305"), "jpeg bytes", "jpg", "Bing Satellite", 9);
     engine->addTask(new KVXSaveTileTask(stored));
     const FetchResult found = MapsTest::fetch(*engine, QStringLiteral("0000000001000000020000000305"));
     QVERIFY(found.tile);
@@ -442,6 +448,45 @@ void tst_KVXCacheWorker::totals()
     // All three tiles; of them only "a" belongs to the default set alone.
     const QVariantList expected = { 3u, 70ull, 1u, 10ull };
     QTRY_VERIFY(!totals.isEmpty() && totals.last() == expected);
+}
+
+void tst_KVXCacheWorker::savedDuringTotalsPass()
+{
+    {
+        // A file with tiles from before: the first start counts them.
+        const auto engine = _startEngine();
+        engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("old"), QByteArray(100, 'o'))));
+        sync(*engine);
+    }
+    QSemaphore inPass;
+    QSemaphore release;
+    std::atomic<bool> holdOnce { true };
+    KVXCacheWorker::TestHooks hooks;
+    hooks.duringTotals = [&] {
+        if (holdOnce.exchange(false)) {
+            inPass.release();
+            release.acquire();
+        }
+    };
+    const auto engine = _makeEngine(5000, hooks);
+    QSignalSpy totals(engine.get(), &KVXMapEngine::updateTotals);
+    QVERIFY(initDatabase(*engine, _path()));
+    QVERIFY(inPass.tryAcquire(1, 30000));
+    // Queued while the count is held: one alone, then several one behind the other.
+    for (const char* hash : { "new 1", "new 2", "new 3" }) {
+        QVERIFY(engine->addTask(new KVXSaveTileTask(cacheTile(QLatin1String(hash), QByteArray(10, 'n')))));
+    }
+    release.release();
+    sync(*engine);
+
+    const QVariantList expected = { 4u, 130ull, 4u, 130ull };
+    QTRY_VERIFY_WITH_TIMEOUT(!totals.isEmpty() && totals.last() == expected, 30000);
+    for (const char* hash : { "old", "new 1", "new 2", "new 3" }) {
+        QVERIFY2(MapsTest::fetch(*engine, QLatin1String(hash)).tile, hash);
+    }
+    // The running sums agree with a count of the file.
+    TestDatabase db(_path());
+    QCOMPARE(db.value(QStringLiteral("SELECT SUM(size) FROM Tiles")).toULongLong(), 130ull);
 }
 
 void tst_KVXCacheWorker::runningTilesPendingAfterOpen()
