@@ -43,6 +43,16 @@ constexpr int roundTailBins = 3;
 // Bins already received that the last request of a round carries behind its gap, so that the end
 // of a round of single-bin gaps still shows when the gap's own packet is lost again.
 constexpr uint32_t roundPadBins = 2;
+
+bool allCarried(const LogTransfer::Run& run, const QList<uint32_t>& carried)
+{
+    for (uint32_t bin = run.first; bin < run.end; bin++) {
+        if (!carried.contains(bin)) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 LogDownloadController::LogDownloadController(QObject* parent)
@@ -668,7 +678,18 @@ void LogDownloadController::_requestMissing(const QList<uint32_t>& carried)
     if (runs.isEmpty()) {
         return;
     }
-    runs.last().end = std::min(runs.last().end + roundPadBins, _transfer->binCount());
+    // The padding goes behind the last run that is asked for anew: bins carried from the round
+    // before may still arrive from it, so they cannot show this round's end.
+    qsizetype last = runs.size() - 1;
+    while (last > 0 && allCarried(runs[last], carried)) {
+        last--;
+    }
+    const uint32_t limit = last + 1 < runs.size() ? runs[last + 1].first : _transfer->binCount();
+    runs[last].end = std::min(runs[last].end + roundPadBins, limit);
+    if (last + 1 < runs.size() && runs[last].end == runs[last + 1].first) {
+        runs[last].end = runs[last + 1].end;
+        runs.removeAt(last + 1);
+    }
     const uint32_t chunkBin = _transfer->chunk() * LogTransfer::binsPerChunk;
     for (const LogTransfer::Run& run : std::as_const(runs)) {
         sendDataRequest(uint16_t(_transfer->logId()), (chunkBin + run.first) * LogTransfer::binBytes,
