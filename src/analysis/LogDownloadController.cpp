@@ -678,18 +678,24 @@ void LogDownloadController::_requestMissing(const QList<uint32_t>& carried)
     if (runs.isEmpty()) {
         return;
     }
+    // A run that ends the chunk has no bins behind it to show its end: it goes first, so that the
+    // round closes behind a run that has them.
+    if (runs.size() > 1 && runs.last().end == _transfer->binCount()) {
+        runs.prepend(runs.takeLast());
+    }
     // The padding goes behind the last run that is asked for anew: bins carried from the round
     // before may still arrive from it, so they cannot show this round's end.
     qsizetype last = runs.size() - 1;
     while (last > 0 && allCarried(runs[last], carried)) {
         last--;
     }
-    const uint32_t limit = last + 1 < runs.size() ? runs[last + 1].first : _transfer->binCount();
-    runs[last].end = std::min(runs[last].end + roundPadBins, limit);
-    if (last + 1 < runs.size() && runs[last].end == runs[last + 1].first) {
-        runs[last].end = runs[last + 1].end;
-        runs.removeAt(last + 1);
+    uint32_t limit = _transfer->binCount();
+    for (const LogTransfer::Run& run : std::as_const(runs)) {
+        if (run.first >= runs[last].end) {
+            limit = std::min(limit, run.first);
+        }
     }
+    runs[last].end = std::min(runs[last].end + roundPadBins, limit);
     const uint32_t chunkBin = _transfer->chunk() * LogTransfer::binsPerChunk;
     for (const LogTransfer::Run& run : std::as_const(runs)) {
         sendDataRequest(uint16_t(_transfer->logId()), (chunkBin + run.first) * LogTransfer::binBytes,

@@ -110,7 +110,7 @@ void LogTransfer::beginRound(const QList<Run>& runs, const QList<uint32_t>& carr
     _roundRuns = runs;
     _roundCarried = carried;
     _roundTail.clear();
-    _lastNewBin = -1;
+    _lastNewPosition = -1;
     for (qsizetype i = runs.size() - 1; i >= 0 && _roundTail.size() < tailBins; i--) {
         for (uint32_t bin = runs[i].end; bin > runs[i].first && _roundTail.size() < tailBins; bin--) {
             if (!carried.contains(bin - 1)) {
@@ -148,10 +148,19 @@ bool LogTransfer::breaksOrder(uint32_t bin)
     if (_roundCarried.contains(bin)) {
         return false;
     }
-    if (int64_t(bin) < _lastNewBin) {
-        return true;
+    // The bin's place in the round's order; a bin the round did not ask for says nothing.
+    int64_t position = 0;
+    for (const Run& run : std::as_const(_roundRuns)) {
+        if (bin >= run.first && bin < run.end) {
+            position += bin - run.first;
+            if (position < _lastNewPosition) {
+                return true;
+            }
+            _lastNewPosition = position;
+            return false;
+        }
+        position += run.end - run.first;
     }
-    _lastNewBin = bin;
     return false;
 }
 

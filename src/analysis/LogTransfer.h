@@ -86,7 +86,8 @@ public:
     QList<uint32_t> binsAfter(uint32_t bin) const;
     // A bin of the chunk is missing that is not one of these.
     bool missingBesides(const QList<uint32_t>& bins) const;
-    // A newly arrived bin below one that arrived before it in this round: the link reorders.
+    // A newly arrived bin that comes before one arrived earlier in the round's order: the link
+    // reorders.
     bool breaksOrder(uint32_t bin);
 
     // The gap asked for last, until one of its bins arrives.
@@ -136,7 +137,7 @@ private:
     QList<Run> _roundRuns;
     QList<uint32_t> _roundTail;
     QList<uint32_t> _roundCarried;
-    int64_t _lastNewBin = -1;
+    int64_t _lastNewPosition = -1;
     QByteArray _pending;
     qint64 _pendingOffset = 0;
     int _fileWrites = 0;

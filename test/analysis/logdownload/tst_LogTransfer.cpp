@@ -141,6 +141,12 @@ void tst_LogTransfer::roundEndsAtItsTail()
     QVERIFY(!transfer.breaksOrder(18));
     QVERIFY(!transfer.breaksOrder(8));
     QVERIFY(transfer.breaksOrder(3));
+
+    // The order is the round's, not the bins': the run at the chunk's end may be asked for first.
+    transfer.beginRound({ { 18, 20 }, { 3, 4 } }, {}, 3);
+    QVERIFY(!transfer.breaksOrder(18));
+    QVERIFY(!transfer.breaksOrder(3));
+    QVERIFY(transfer.breaksOrder(19));
 }
 
 void tst_LogTransfer::packetsInAnyOrderMakeTheLog_data()
