@@ -3,9 +3,18 @@
 // with their real timers (1500 ms and 250 ms); the vehicle asks again for a missing item after
 // 250 ms.
 //
-// Each run is set against its bound: the round trips it started times the measured round-trip
-// time, plus every timer that expired (the manager's and the vehicle's), each at its interval.
-// Counters: ratio (time / bound), round_trips, expired_timers, rtt_ms, failed.
+// Each run is set against its bound: the round trips that completed times the measured round-trip
+// time, plus every timer that expired (the manager's and the vehicle's), each at its interval. A
+// lost message breaks the round trip it belongs to, whose time the expired timer then stands for,
+// so the round trips counted are the exchanges started less the messages lost. A run that ends in
+// an error is reported as failed, with the error's text, and gives no time.
+// Counters: ratio (time / bound), round_trips, expired_timers, rtt_ms.
+//
+// BM_MissionDownloadFailures/<loss>: how often a 500-item download fails at that loss over 20
+// seeds, with the manager's retry counts as they are. Each run is shortened (2 ms one way, timers of
+// 300 ms and 100 ms, still well above the round trip), which changes no outcome: whether a run
+// fails depends only on which messages are lost and how often a step may be tried.
+// Counters: failed, runs.
 // Run a Release build: scripts/bench.sh
 
 #include "../test/planning/PlanTestPeer.h"
@@ -23,6 +32,8 @@
 #include <QtTest/QSignalSpy>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,23 +110,68 @@ void runTransfer(benchmark::State& state, bool upload)
         } else {
             manager.loadFromVehicle();
         }
-        while (done.isEmpty()) {
-            done.wait(120000);
+        while (done.isEmpty() && errors.isEmpty()) {
+            done.wait(1000);
         }
         const double elapsedMsecs = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(elapsedMsecs / 1000);
+        if (!errors.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + errors.first().at(1).toString()));
+            return;
+        }
 
         const int vehicleExpired = vehicle.mission().rerequestsSent();
         const int roundTrips = upload ? int(peer.attempted.count(MAVLINK_MSG_ID_MISSION_COUNT)
                                    + peer.attempted.count(MAVLINK_MSG_ID_MISSION_ITEM_INT))
                                       : int(peer.attempted.count(MAVLINK_MSG_ID_MISSION_REQUEST_LIST)
                                           + peer.attempted.count(MAVLINK_MSG_ID_MISSION_REQUEST_INT));
-        const double bound = roundTrips * rtt + expiredMsecs + vehicleExpired * rerequestMsecs;
+        const int lost = vehicle.mission().droppedIncoming() + vehicle.mission().droppedOutgoing();
+        const int completed = std::max(roundTrips - lost, 0);
+        const double bound = completed * rtt + expiredMsecs + vehicleExpired * rerequestMsecs;
         state.counters["ratio"] = elapsedMsecs / bound;
-        state.counters["round_trips"] = roundTrips;
+        state.counters["round_trips"] = completed;
         state.counters["expired_timers"] = expired + vehicleExpired;
         state.counters["rtt_ms"] = rtt;
-        state.counters["failed"] = errors.isEmpty() ? 0 : 1;
+    }
+}
+
+// One shortened download; true when it ended with the items, false on an error.
+bool downloadSucceeds(double loss, quint32 seed)
+{
+    TestVehicle vehicle;
+    vehicle.start();
+    PlanTestPeer peer(vehicle);
+    peer.arduPilot = true;
+    vehicle.mission().setArduPilot(true);
+    vehicle.mission().setLink(2, loss, loss, seed);
+    for (int i = 0; i < itemCount; i++) {
+        TestVehicleMission::Item item;
+        item.x = 470000000 + i;
+        item.y = 80000000 + i;
+        vehicle.mission().items(0).append(item);
+    }
+    PlanManager manager(peer, 0);
+    manager.setTiming(300, 100);
+    QSignalSpy errors(&manager, &PlanManager::error);
+    QSignalSpy done(&manager, &PlanManager::newMissionItemsAvailable);
+    manager.loadFromVehicle();
+    while (done.isEmpty() && errors.isEmpty()) {
+        done.wait(1000);
+    }
+    return errors.isEmpty();
+}
+
+void BM_MissionDownloadFailures(benchmark::State& state)
+{
+    const double loss = double(state.range(0)) / 100.0;
+    constexpr int seeds = 20;
+    for (auto _ : state) {
+        int failed = 0;
+        for (int seed = 0; seed < seeds; seed++) {
+            failed += downloadSucceeds(loss, 7000 + quint32(seed)) ? 0 : 1;
+        }
+        state.counters["failed"] = failed;
+        state.counters["runs"] = seeds;
     }
 }
 
@@ -145,6 +201,8 @@ BENCHMARK(BM_MissionDownload)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_MissionDownloadFailures)->Arg(10)->Arg(20)->ArgName("losspct")->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -7,7 +7,8 @@
 // buffer, sink synchronised to the clock), -1 the low-latency mode.
 // BM_VideoReceiveCpu: processor time of this process per second of one such stream, the sender
 // running as a separate gst-launch-1.0 process so its encoder is not counted ("cpu_percent": 100
-// is one core).
+// is one core). The benchmark's own thread sleeps in its event loop meanwhile (no polling), so what
+// is counted is the receiver: its GStreamer threads and the events it posts to this thread.
 // Run a Release build: scripts/bench.sh
 
 #include "BenchSupport.h"
@@ -16,7 +17,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtNetwork/QUdpSocket>
 
 #include <benchmark/benchmark.h>
@@ -30,9 +33,9 @@
 
 namespace {
 
-constexpr const char* encoder =
-    "video/x-raw,width=640,height=480,framerate=30/1 ! x264enc tune=zerolatency speed-preset=ultrafast "
-    "key-int-max=30 bitrate=1000 ! rtph264pay config-interval=-1 pt=96";
+constexpr const char* encoder
+    = "video/x-raw,width=640,height=480,framerate=30/1 ! x264enc tune=zerolatency speed-preset=ultrafast "
+      "key-int-max=30 bitrate=1000 ! rtph264pay config-interval=-1 pt=96";
 
 quint16 freeUdpPort()
 {
@@ -81,8 +84,8 @@ private:
         GstBuffer* buffer = gst_pad_probe_info_get_buffer(info);
         GstMapInfo map;
         if (known && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            const gsize centre = gsize(videoInfo.height / 2) * gsize(GST_VIDEO_INFO_PLANE_STRIDE(&videoInfo, 0)) +
-                                 gsize(videoInfo.width / 2);
+            const gsize centre = gsize(videoInfo.height / 2) * gsize(GST_VIDEO_INFO_PLANE_STRIDE(&videoInfo, 0))
+                + gsize(videoInfo.width / 2);
             const bool bright = centre < map.size && map.data[centre] > 128;
             gst_buffer_unmap(buffer, &map);
             std::lock_guard<std::mutex> lock(self->_mutex);
@@ -173,9 +176,9 @@ void BM_VideoReceiveCpu(benchmark::State& state)
         const std::clock_t cpuStart = std::clock();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        }
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         cpuPercent = 100.0 * cpuSeconds / (double(wall.elapsed()) / 1000.0);
     }

@@ -34,6 +34,25 @@ constexpr qint64 rateUpdateMsecs = 17;
 constexpr double rateWeightNew = 0.05;
 constexpr double rateWeightOld = 0.95;
 constexpr uint8_t maxDataCount = 90; // LOG_DATA's data field
+// A round of gap requests: a lossy chunk leaves a few dozen runs; beyond this many the runs split by
+// the fewest received bins are joined, which costs a few repeats and keeps the request count bounded.
+constexpr int maxRoundRequests = 32;
+// The last bins of a round that announce its end. One lost packet must not hide the end (it would
+// cost a whole data wait), so several count; all of them lost is rare.
+constexpr int roundTailBins = 3;
+// Bins already received that the last request of a round carries behind its gap, so that the end
+// of a round of single-bin gaps still shows when the gap's own packet is lost again.
+constexpr uint32_t roundPadBins = 2;
+
+bool allCarried(const LogTransfer::Run& run, const QList<uint32_t>& carried)
+{
+    for (uint32_t bin = run.first; bin < run.end; bin++) {
+        if (!carried.contains(bin)) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 LogDownloadController::LogDownloadController(QObject* parent)
@@ -97,6 +116,7 @@ void LogDownloadController::download(const QString& path)
         _discardTransfer(tr("Canceled"));
     }
     _downloadPath = directory;
+    _linkReorders = false;
     if (_downloadPath.isEmpty()) {
         return;
     }
@@ -419,7 +439,7 @@ void LogDownloadController::beginNextLog()
         return;
     }
     _retries = 0;
-    sendDataRequest(uint16_t(_transfer->logId()), 0, _transfer->binCount() * LogTransfer::binBytes);
+    _requestMissing({});
     _timer->start(_timing.dataWaitMsecs);
 }
 
@@ -501,6 +521,12 @@ void LogDownloadController::_logData(uint32_t ofs, uint16_t id, uint8_t count, c
         return;
     }
     const bool repeat = _transfer->binReceived(*bin);
+    if (!repeat && !_linkReorders && _transfer->breaksOrder(*bin)) {
+        // Order tells nothing on this link: from here only the timer and packets running into
+        // received bins reveal gaps.
+        qCDebug(LogDownloadControllerLog) << "The link reorders log data";
+        _linkReorders = true;
+    }
     // The file never grows past the log.
     const uint32_t bytes = std::min<uint32_t>(count, _transfer->logSize() - ofs);
     if (!_writePacket(ofs, data, bytes)) {
@@ -518,6 +544,16 @@ void LogDownloadController::_logData(uint32_t ofs, uint16_t id, uint8_t count, c
             _completeLog();
         } else {
             _advanceChunk();
+        }
+    } else if (!_linkReorders) {
+        if (_transfer->endsRound(*bin)) {
+            // The vehicle has answered the round up to here: what is missing before was lost. What
+            // follows may still be on its way; it is asked for again only with a loss before it, so
+            // a chunk without loss costs no request beyond its own.
+            const QList<uint32_t> after = _transfer->binsAfter(*bin);
+            if (_transfer->missingBesides(after)) {
+                _requestMissing(after);
+            }
         }
     } else if (!repeat && !_transfer->awaitingGap() && _transfer->binReceived(*bin + 1)) {
         // Packets run into bins already here: what lies behind is lost, ask for it now. A repeat
@@ -616,6 +652,10 @@ void LogDownloadController::checkDataGaps()
         return;
     }
     refreshRateText();
+    if (!_linkReorders) {
+        _requestMissing({});
+        return;
+    }
     const LogTransfer::Gap gap = _transfer->firstGap();
     _transfer->setAwaitedGap(gap);
     sendDataRequest(uint16_t(_transfer->logId()),
@@ -626,8 +666,42 @@ void LogDownloadController::checkDataGaps()
 void LogDownloadController::_advanceChunk()
 {
     _transfer->nextChunk();
-    sendDataRequest(uint16_t(_transfer->logId()), _transfer->chunk() * LogTransfer::chunkBytes,
-        _transfer->binCount() * LogTransfer::binBytes);
+    _requestMissing({});
+}
+
+// Every missing run of the chunk at once, each its own request (never more than the chunk). A
+// vehicle that serves one request at a time and drops it for the next still answers the last of
+// them, and the next round asks again for the rest.
+void LogDownloadController::_requestMissing(const QList<uint32_t>& carried)
+{
+    QList<LogTransfer::Run> runs = _transfer->missingRuns(maxRoundRequests);
+    if (runs.isEmpty()) {
+        return;
+    }
+    // A run that ends the chunk has no bins behind it to show its end: it goes first, so that the
+    // round closes behind a run that has them.
+    if (runs.size() > 1 && runs.last().end == _transfer->binCount()) {
+        runs.prepend(runs.takeLast());
+    }
+    // The padding goes behind the last run that is asked for anew: bins carried from the round
+    // before may still arrive from it, so they cannot show this round's end.
+    qsizetype last = runs.size() - 1;
+    while (last > 0 && allCarried(runs[last], carried)) {
+        last--;
+    }
+    uint32_t limit = _transfer->binCount();
+    for (const LogTransfer::Run& run : std::as_const(runs)) {
+        if (run.first >= runs[last].end) {
+            limit = std::min(limit, run.first);
+        }
+    }
+    runs[last].end = std::min(runs[last].end + roundPadBins, limit);
+    const uint32_t chunkBin = _transfer->chunk() * LogTransfer::binsPerChunk;
+    for (const LogTransfer::Run& run : std::as_const(runs)) {
+        sendDataRequest(uint16_t(_transfer->logId()), (chunkBin + run.first) * LogTransfer::binBytes,
+            (run.end - run.first) * LogTransfer::binBytes);
+    }
+    _transfer->beginRound(runs, carried, roundTailBins);
 }
 
 // Every bin is here: "Downloaded" once the file holds all of it, then the next log.

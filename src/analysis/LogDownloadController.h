@@ -3,8 +3,11 @@
 // Onboard log download: lists the logs stored on the active vehicle (LOG_REQUEST_LIST, LOG_ENTRY),
 // copies the selected ones into files "log_<id>_<date>.<ext>" of a folder (LOG_REQUEST_DATA,
 // LOG_DATA, one chunk of 46080 bytes at a time, the gaps a lossy link leaves re-requested), cancels
-// a transfer (LOG_REQUEST_END) and erases every log (LOG_ERASE). While a list or a download is
-// running the vehicle's communication-lost check is off; every way out switches it on again.
+// a transfer (LOG_REQUEST_END) and erases every log (LOG_ERASE). On a link that keeps the order of
+// packets, the end of each round of requests shows which packets were lost, and all of the chunk's
+// gaps are asked for at once, so a loss costs a round trip instead of a data wait; once packets are
+// seen out of order, a gap is asked for when packets run into received bins or the wait runs out. While a list or a
+// download is running the vehicle's communication-lost check is off; every way out switches it on again.
 //
 // It always works on the multi-vehicle manager's active vehicle, reached through the narrow
 // LogDownloadVehicle, the vehicle service the vehicle owns (LogDownloadVehicleAdapter); a change of active vehicle ends
@@ -16,6 +19,7 @@
 #include "LogDownloadVehicle.h"
 #include "QmlObjectListModel.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -110,6 +114,7 @@ private:
     std::optional<uint32_t> _acceptedBin(uint32_t ofs, uint16_t id, uint8_t count);
     bool _writePacket(uint32_t ofs, const uint8_t* data, uint32_t bytes);
     void _advanceChunk();
+    void _requestMissing(const QList<uint32_t>& carried);
     void _completeLog();
     void _failLog();
     void _discardTransfer(const QString& status);
@@ -134,4 +139,7 @@ private:
     int _finishedFileWrites = 0;
     // The log whose transfer ended last: its packets still in flight are no fault.
     std::optional<uint32_t> _previousLogId;
+    // Packets of the running download have arrived out of order, so a packet past a gap does not
+    // prove the gap lost.
+    bool _linkReorders = false;
 };

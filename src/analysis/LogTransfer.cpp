@@ -58,6 +58,7 @@ void LogTransfer::nextChunk()
     _chunk++;
     _bins = QBitArray(qsizetype(binCount(_logSize, _chunk)));
     _awaitedGap = Gap();
+    beginRound({}, {}, 0);
 }
 
 LogTransfer::Gap LogTransfer::firstGap() const
@@ -73,6 +74,94 @@ LogTransfer::Gap LogTransfer::firstGap() const
         gap.end++;
     }
     return gap;
+}
+
+QList<LogTransfer::Run> LogTransfer::missingRuns(int maxRuns) const
+{
+    QList<Run> runs;
+    const uint32_t bins = binCount();
+    for (uint32_t bin = 0; bin < bins;) {
+        if (_bins.testBit(qsizetype(bin))) {
+            bin++;
+            continue;
+        }
+        Run run { bin, bin };
+        while (run.end < bins && !_bins.testBit(qsizetype(run.end))) {
+            run.end++;
+        }
+        runs.append(run);
+        bin = run.end;
+    }
+    while (maxRuns > 0 && runs.size() > maxRuns) {
+        qsizetype shortest = 1;
+        for (qsizetype i = 2; i < runs.size(); i++) {
+            if (runs[i].first - runs[i - 1].end < runs[shortest].first - runs[shortest - 1].end) {
+                shortest = i;
+            }
+        }
+        runs[shortest - 1].end = runs[shortest].end;
+        runs.removeAt(shortest);
+    }
+    return runs;
+}
+
+void LogTransfer::beginRound(const QList<Run>& runs, const QList<uint32_t>& carried, int tailBins)
+{
+    _roundRuns = runs;
+    _roundCarried = carried;
+    _roundTail.clear();
+    _lastNewPosition = -1;
+    for (qsizetype i = runs.size() - 1; i >= 0 && _roundTail.size() < tailBins; i--) {
+        for (uint32_t bin = runs[i].end; bin > runs[i].first && _roundTail.size() < tailBins; bin--) {
+            if (!carried.contains(bin - 1)) {
+                _roundTail.append(bin - 1);
+            }
+        }
+    }
+}
+
+QList<uint32_t> LogTransfer::binsAfter(uint32_t bin) const
+{
+    QList<uint32_t> after;
+    bool found = false;
+    for (const Run& run : _roundRuns) {
+        for (uint32_t at = run.first; at < run.end; at++) {
+            if (found) {
+                after.append(at);
+            }
+            found = found || at == bin;
+        }
+    }
+    return after;
+}
+
+bool LogTransfer::missingBesides(const QList<uint32_t>& bins) const
+{
+    const qsizetype missing = _bins.count(false);
+    const qsizetype missingOfThese
+        = std::count_if(bins.begin(), bins.end(), [this](uint32_t bin) { return !binReceived(bin); });
+    return missing > missingOfThese;
+}
+
+bool LogTransfer::breaksOrder(uint32_t bin)
+{
+    if (_roundCarried.contains(bin)) {
+        return false;
+    }
+    // The bin's place in the round's order; a bin the round did not ask for says nothing.
+    int64_t position = 0;
+    for (const Run& run : std::as_const(_roundRuns)) {
+        if (bin >= run.first && bin < run.end) {
+            position += bin - run.first;
+            if (position < _lastNewPosition) {
+                return true;
+            }
+            _lastNewPosition = position;
+            return false;
+        }
+        position += run.end - run.first;
+    }
+    return false;
 }
 
 LogTransfer::WriteResult LogTransfer::write(uint32_t offset, const uint8_t* data, uint32_t count)

@@ -14,6 +14,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
@@ -66,6 +67,29 @@ public:
         uint32_t end = 0;
     };
     Gap firstGap() const;
+    // The runs of missing bins in bin order, at most maxRuns of them: beyond that the runs split by
+    // the shortest stretches of received bins are joined (those bins come again, as repeats).
+    struct Run {
+        uint32_t first = 0;
+        uint32_t end = 0;
+        bool operator==(const Run& other) const { return first == other.first && end == other.end; }
+    };
+    QList<Run> missingRuns(int maxRuns) const;
+
+    // One round: the requests sent together. An in-order link answers them in that order, so a
+    // packet of the round's last few bins (its tail) ends the round: whatever is still missing then
+    // was lost, except the bins behind it in the round, which may still be on their way. Those are
+    // carried into the next round, where they neither end it nor show reordering.
+    void beginRound(const QList<Run>& runs, const QList<uint32_t>& carried, int tailBins);
+    bool endsRound(uint32_t bin) const { return _roundTail.contains(bin); }
+    // The bins that follow bin in the round's order.
+    QList<uint32_t> binsAfter(uint32_t bin) const;
+    // A bin of the chunk is missing that is not one of these.
+    bool missingBesides(const QList<uint32_t>& bins) const;
+    // A newly arrived bin that comes before one arrived earlier in the round's order: the link
+    // reorders.
+    bool breaksOrder(uint32_t bin);
+
     // The gap asked for last, until one of its bins arrives.
     void setAwaitedGap(const Gap& gap) { _awaitedGap = gap; }
     bool awaitingGap() const { return _awaitedGap.first < _awaitedGap.end; }
@@ -110,6 +134,10 @@ private:
     QBitArray _bins;
     uint32_t _chunk = 0;
     Gap _awaitedGap;
+    QList<Run> _roundRuns;
+    QList<uint32_t> _roundTail;
+    QList<uint32_t> _roundCarried;
+    int64_t _lastNewPosition = -1;
     QByteArray _pending;
     qint64 _pendingOffset = 0;
     int _fileWrites = 0;

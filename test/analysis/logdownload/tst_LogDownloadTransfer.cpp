@@ -89,6 +89,7 @@ private slots:
     void contentSurvivesALossyLink_data();
     void contentSurvivesALossyLink();
     void gapsAreRequestedAtOnceAndStrayPacketsIgnored();
+    void lostPacketsAreAskedForWithoutWaiting();
     void countPastTheEndIsClipped();
     void cancelEndsTheTransfer();
     void vehicleChangeEndsTheTransfer();
@@ -377,6 +378,36 @@ void tst_LogDownloadTransfer::gapsAreRequestedAtOnceAndStrayPacketsIgnored()
     QCOMPARE(dataRequests(setup.testVehicle)[4], (DataRequest { 0, 2 * chunk1, 900 }));
     QCOMPARE(entryAt(*setup.controller, 0)->status(), QStringLiteral("Downloaded"));
     QCOMPARE(readFile(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg"))), log);
+}
+
+// On a link that keeps the order, the packets that follow a loss show it: every gap is asked for
+// again without a data wait running out, several requests at a time, none beyond its chunk.
+void tst_LogDownloadTransfer::lostPacketsAreAskedForWithoutWaiting()
+{
+    Setup setup;
+    const QByteArray log = TestVehicleLogs::patternBytes(46080 * 6 + 777, 9);
+    setup.testVehicle.logs().addLog(log, 0);
+    QVERIFY(bringUp(setup));
+    LogDownloadController::Timing timing = testTiming();
+    timing.dataWaitMsecs = 600000;
+    timing.stallMsecs = 6000000;
+    setup.controller->setTiming(timing);
+    setup.testVehicle.logs().loseData(0.05, 17);
+    QTemporaryDir dir;
+    select(*setup.controller, { 0 });
+
+    setup.controller->download(dir.path());
+    QVERIFY(waitDownloadEnd(*setup.controller, 60000));
+
+    QCOMPARE(entryAt(*setup.controller, 0)->status(), QStringLiteral("Downloaded"));
+    QVERIFY(readFile(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg"))) == log);
+    QVERIFY(setup.testVehicle.logs().dataLost() > 6 * 10);
+    const QList<DataRequest> requests = dataRequests(setup.testVehicle);
+    QVERIFY(requests.count() > 7 * 2);
+    for (const DataRequest& request : requests) {
+        QVERIFY(request.count > 0 && request.count <= 46080);
+        QCOMPARE(request.ofs / 46080, (request.ofs + request.count - 1) / 46080);
+    }
 }
 
 void tst_LogDownloadTransfer::countPastTheEndIsClipped()

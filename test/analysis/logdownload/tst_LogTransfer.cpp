@@ -19,6 +19,9 @@ private slots:
     void chunkArithmetic_data();
     void chunkArithmetic();
     void gapsOfAChunk();
+    void missingRunsAreJoinedWhenTooMany_data();
+    void missingRunsAreJoinedWhenTooMany();
+    void roundEndsAtItsTail();
     void packetsInAnyOrderMakeTheLog_data();
     void packetsInAnyOrderMakeTheLog();
     void openFailsWithoutAFile();
@@ -77,6 +80,73 @@ void tst_LogTransfer::gapsOfAChunk()
     QVERIFY(transfer.chunkComplete());
     QCOMPARE(transfer.firstGap().first, 10u);
     QVERIFY(transfer.lastChunk());
+}
+
+using Runs = QList<LogTransfer::Run>;
+
+void tst_LogTransfer::missingRunsAreJoinedWhenTooMany_data()
+{
+    QTest::addColumn<QList<uint>>("received");
+    QTest::addColumn<int>("maxRuns");
+    QTest::addColumn<Runs>("runs");
+
+    QTest::newRow("nothing yet") << QList<uint> {} << 4 << Runs { { 0, 20 } };
+    QTest::newRow("complete") << QList<uint> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 }
+                              << 4 << Runs {};
+    QTest::newRow("every run") << QList<uint> { 0, 1, 4, 5, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 } << 4
+                               << Runs { { 2, 4 }, { 6, 9 } };
+    // Runs 2-3, 6-8, 12, 19: the stretch of two received bins (4, 5) goes first, then of three (9-11).
+    QTest::newRow("joined over the shortest stretches")
+        << QList<uint> { 0, 1, 4, 5, 9, 10, 11, 13, 14, 15, 16, 17, 18 } << 2 << Runs { { 2, 13 }, { 19, 20 } };
+}
+
+void tst_LogTransfer::missingRunsAreJoinedWhenTooMany()
+{
+    QFETCH(QList<uint>, received);
+    QFETCH(int, maxRuns);
+    QFETCH(Runs, runs);
+
+    KVXLogEntry entry(0, QDateTime(), 20 * LogTransfer::binBytes, true);
+    LogTransfer transfer(entry, _dir.filePath(QStringLiteral("runs")), QStringLiteral("runs"));
+    QCOMPARE(transfer.open(), LogTransfer::OpenResult::Opened);
+    for (const uint bin : received) {
+        transfer.setBinReceived(bin);
+    }
+    QCOMPARE(transfer.missingRuns(maxRuns), runs);
+}
+
+void tst_LogTransfer::roundEndsAtItsTail()
+{
+    KVXLogEntry entry(0, QDateTime(), 20 * LogTransfer::binBytes, true);
+    LogTransfer transfer(entry, _dir.filePath(QStringLiteral("round")), QStringLiteral("round"));
+    QCOMPARE(transfer.open(), LogTransfer::OpenResult::Opened);
+    for (uint32_t bin = 0; bin < 20; bin++) {
+        if (bin != 3 && bin != 8 && bin != 18) {
+            transfer.setBinReceived(bin);
+        }
+    }
+    // Bin 18 is still on its way from the round before; the tail skips it.
+    transfer.beginRound({ { 3, 4 }, { 8, 11 }, { 18, 19 } }, { 18 }, 3);
+    QVERIFY(!transfer.endsRound(3));
+    QVERIFY(!transfer.endsRound(18));
+    QVERIFY(transfer.endsRound(8) && transfer.endsRound(9) && transfer.endsRound(10));
+    QCOMPARE(transfer.binsAfter(3), (QList<uint32_t> { 8, 9, 10, 18 }));
+    QCOMPARE(transfer.binsAfter(9), (QList<uint32_t> { 10, 18 }));
+    QVERIFY(transfer.missingBesides({ 8, 18 }));
+    QVERIFY(!transfer.missingBesides({ 3, 8, 18 }));
+
+    // In order, the carried bin anywhere: no reordering. A bin below one newly arrived: reordering.
+    QVERIFY(!transfer.breaksOrder(18));
+    QVERIFY(!transfer.breaksOrder(3));
+    QVERIFY(!transfer.breaksOrder(18));
+    QVERIFY(!transfer.breaksOrder(8));
+    QVERIFY(transfer.breaksOrder(3));
+
+    // The order is the round's, not the bins': the run at the chunk's end may be asked for first.
+    transfer.beginRound({ { 18, 20 }, { 3, 4 } }, {}, 3);
+    QVERIFY(!transfer.breaksOrder(18));
+    QVERIFY(!transfer.breaksOrder(3));
+    QVERIFY(transfer.breaksOrder(19));
 }
 
 void tst_LogTransfer::packetsInAnyOrderMakeTheLog_data()
