@@ -56,6 +56,12 @@ double waitForFrame(QQuickWindow* window, const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0 : times[times.size() / 2];
+}
+
 void report(benchmark::State& state, std::vector<double>& times)
 {
     std::sort(times.begin(), times.end());
@@ -102,19 +108,24 @@ void BM_DragRedraw5000(benchmark::State& state)
     auto* const dragged = mission->visualItems()->objectAt<VisualMissionItem*>(waypointCount / 2);
     const QGeoCoordinate start = dragged->coordinate();
     std::vector<double> times;
+    std::vector<double> eventTimes;
     int step = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         dragged->setCoordinate(start.atDistanceAndAzimuth(2.0 * (++step % 5), 45));
-        // The queued rebuild and statistics pass, then the frame that shows them.
+        // The queued rebuild and statistics pass (and the bindings they move), then the frame that
+        // shows them.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        eventTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
         const double ms = waitForFrame(app().window, clock);
         times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
     state.counters["segments"] = line->property("segmentCount").toDouble();
+    // The part before the frame: the controller's passes and what the views do on their signals.
+    state.counters["events ms"] = median(eventTimes);
     report(state, times);
 }
 

@@ -19,6 +19,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPair>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
@@ -313,11 +314,16 @@ private:
 
     Vehicle* _controllerVehicle() const;
     void _startUpdateTimer();
-    FlightPathSegment* _addFlightPathSegment(
-        SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
+    // The segment from one item to the next, kept from the old table where it still fits, added to
+    // the rebuild's list.
+    FlightPathSegment* _addFlightPathSegment(SegmentTable& oldTable, QList<QObject*>& segments, VisualMissionItem* from,
+        VisualMissionItem* to, bool terrainFrame);
     FlightPathSegment* _createFlightPathSegmentWorker(
         VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame);
-    void _addLastSegmentArrow(SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to);
+    void _addLastSegmentArrow(
+        SegmentTable& oldTable, QList<QObject*>& arrows, VisualMissionItem* from, VisualMissionItem* to);
+    // Brings a segment model to the list, announcing only the rows that differ.
+    static void _applySegmentList(QmlObjectListModel& model, const QList<QObject*>& segments);
     void _resetMissionFlightStatus();
     void _emitFlightStatusSignals();
     void _addTimeDistance(
@@ -326,10 +332,18 @@ private:
     void _addCruiseTime(double cruiseTime, double distance, int sequenceNumber);
     void _updateBatteryInfo(int sequenceNumber);
     void _addTakeoffClimb(SimpleMissionItem* takeoffItem);
+    // The leg into an item as the statistics pass finds it.
+    struct ItemLeg {
+        double azimuth = 0;
+        double distance = 0;
+        double distanceFromStart = 0;
+    };
     void _addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome,
-        double& horizontalDistance);
+        double& horizontalDistance, ItemLeg& leg);
     void _takeSpeedAndVtolMode(VisualMissionItem* item);
     void _updateAltitudePercents();
+    // The waypoint path from its items' coordinates now; announced when it changed or when asked.
+    void _updateWaypointPath(bool announce);
     Vehicle* _managerVehicle() const;
     // No real vehicle is the plan's manager vehicle.
     bool _offline() const;
@@ -392,6 +406,7 @@ private:
     QmlObjectListModel _directionArrows;
     QmlObjectListModel _incompleteComplexItemLines;
     QVariantList _waypointPath;
+    QList<QPointer<VisualMissionItem>> _waypointPathItems; // the path's items, in its order
     SegmentTable _flightPathSegmentHashTable;
     MissionFlightStatus _missionFlightStatus;
     QTimer _updateTimer;

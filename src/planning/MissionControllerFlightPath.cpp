@@ -130,8 +130,8 @@ FlightPathSegment* MissionController::_createFlightPathSegmentWorker(
     return segment;
 }
 
-FlightPathSegment* MissionController::_addFlightPathSegment(
-    SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame)
+FlightPathSegment* MissionController::_addFlightPathSegment(SegmentTable& oldTable, QList<QObject*>& segments,
+    VisualMissionItem* from, VisualMissionItem* to, bool terrainFrame)
 {
     const auto pair = qMakePair(from, to);
     FlightPathSegment* segment = oldTable.value(pair);
@@ -141,11 +141,12 @@ FlightPathSegment* MissionController::_addFlightPathSegment(
         segment = _createFlightPathSegmentWorker(from, to, terrainFrame);
     }
     _flightPathSegmentHashTable.insert(pair, segment);
-    _simpleFlightPathSegments.append(segment);
+    segments.append(segment);
     return segment;
 }
 
-void MissionController::_addLastSegmentArrow(SegmentTable& oldTable, VisualMissionItem* from, VisualMissionItem* to)
+void MissionController::_addLastSegmentArrow(
+    SegmentTable& oldTable, QList<QObject*>& arrows, VisualMissionItem* from, VisualMissionItem* to)
 {
     const auto pair = qMakePair(from, to);
     FlightPathSegment* segment = _flightPathSegmentHashTable.value(pair);
@@ -160,7 +161,34 @@ void MissionController::_addLastSegmentArrow(SegmentTable& oldTable, VisualMissi
             this);
     }
     _flightPathSegmentHashTable.insert(pair, segment);
-    _directionArrows.append(segment);
+    arrows.append(segment);
+}
+
+// Views of a long plan keep what they show of each unchanged row: only the stretch between the
+// common start and end of the two lists is announced, and nothing at all when they are equal.
+void MissionController::_applySegmentList(QmlObjectListModel& model, const QList<QObject*>& segments)
+{
+    const QList<QObject*>& current = model.objectList();
+    if (current == segments) {
+        return;
+    }
+    const qsizetype oldCount = current.count();
+    const qsizetype newCount = segments.count();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && current.at(head) == segments.at(head)) {
+        head++;
+    }
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+        && current.at(oldCount - 1 - tail) == segments.at(newCount - 1 - tail)) {
+        tail++;
+    }
+    if (oldCount - head - tail > 0) {
+        model.removeRows(int(head), int(oldCount - head - tail));
+    }
+    if (newCount - head - tail > 0) {
+        model.insert(int(head), segments.mid(head, newCount - head - tail));
+    }
 }
 
 void MissionController::_dropFlightPathSegments()
@@ -203,13 +231,16 @@ void MissionController::_recalcFlightPathSegments()
     SegmentTable oldTable;
     oldTable.swap(_flightPathSegmentHashTable);
     _missionContainsVTOLTakeoff = false;
-    _waypointPath.clear();
-    _simpleFlightPathSegments.beginReset();
-    _directionArrows.beginReset();
-    _incompleteComplexItemLines.beginReset();
-    _simpleFlightPathSegments.clear();
-    _directionArrows.clear();
-    _incompleteComplexItemLines.clearAndDeleteContents();
+    _waypointPathItems.clear();
+    // Built aside and compared with what the models hold: a rebuild that finds the same legs (an
+    // item dragged, whose legs follow it on their own) tells the views nothing.
+    QList<QObject*> segments;
+    QList<QObject*> arrows;
+    segments.reserve(_simpleFlightPathSegments.count());
+    arrows.reserve(_directionArrows.count());
+    if (_incompleteComplexItemLines.count()) {
+        _incompleteComplexItemLines.clearAndDeleteContents();
+    }
     for (int i = 0; i < _visualItems->count(); i++) {
         _visualItems->objectAt<VisualMissionItem*>(i)->setSimpleFlightPathSegment(nullptr);
     }
@@ -267,10 +298,10 @@ void MissionController::_recalcFlightPathSegments()
                 const auto* const lastSimple = qobject_cast<SimpleMissionItem*>(lastFlyThroughItem);
                 const bool terrainFrame = lastSimple && lastSimple->missionItem().frame() == frameGlobalTerrainAlt;
                 FlightPathSegment* const segment
-                    = _addFlightPathSegment(oldTable, lastFlyThroughItem, item, terrainFrame);
+                    = _addFlightPathSegment(oldTable, segments, lastFlyThroughItem, item, terrainFrame);
                 segment->setSpecialVisual(roiActive);
                 if (addArrow) {
-                    _directionArrows.append(segment);
+                    arrows.append(segment);
                 }
                 if (item->isCurrentItem() && _delayedSplitSegmentUpdate) {
                     _splitSegment = segment;
@@ -281,40 +312,68 @@ void MissionController::_recalcFlightPathSegments()
             }
         }
         firstCoordinateNotFound = false;
-        _waypointPath.append(QVariant::fromValue(item->coordinate()));
+        _waypointPathItems.append(item);
         lastFlyThroughItem = item;
     }
 
     if (linkStartToHome && homeValid) {
-        _waypointPath.prepend(QVariant::fromValue(_settingsItem->coordinate()));
+        _waypointPathItems.prepend(_settingsItem);
     }
     if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
         lastSegmentPair = qMakePair(lastFlyThroughItem, static_cast<VisualMissionItem*>(_settingsItem));
         if (_flyView) {
-            _waypointPath.append(QVariant::fromValue(_settingsItem->coordinate()));
+            _waypointPathItems.append(_settingsItem);
         }
-        FlightPathSegment* const segment = _addFlightPathSegment(oldTable, lastFlyThroughItem, _settingsItem, false);
+        FlightPathSegment* const segment
+            = _addFlightPathSegment(oldTable, segments, lastFlyThroughItem, _settingsItem, false);
         segment->setSpecialVisual(roiActive);
         lastFlyThroughItem->setSimpleFlightPathSegment(segment);
     }
     if (lastSegmentPair.first) {
-        _addLastSegmentArrow(oldTable, lastSegmentPair.first, lastSegmentPair.second);
+        _addLastSegmentArrow(oldTable, arrows, lastSegmentPair.first, lastSegmentPair.second);
     }
 
-    _simpleFlightPathSegments.endReset();
-    _directionArrows.endReset();
-    _incompleteComplexItemLines.endReset();
-    qDeleteAll(oldTable);
+    _applySegmentList(_simpleFlightPathSegments, segments);
+    _applySegmentList(_directionArrows, arrows);
+    // Segments no longer flown go after the views have let go of them.
+    for (FlightPathSegment* const segment : std::as_const(oldTable)) {
+        if (segment == _splitSegment) {
+            _splitSegment = nullptr;
+            splitSegmentDue = true;
+        }
+        delete segment;
+    }
 
     emit _recalcMissionFlightStatusSignal();
-    if (_waypointPath.isEmpty()) {
-        _waypointPath.append(QVariant::fromValue(QGeoCoordinate(0, 0)));
-        _waypointPath.append(QVariant::fromValue(QGeoCoordinate(0, 0)));
-    }
-    emit waypointPathChanged();
+    _updateWaypointPath(true);
     emit recalcTerrainProfile();
     if (splitSegmentDue) {
         emit splitSegmentChanged();
+    }
+}
+
+// The path's items are those of the last segment rebuild; their coordinates are read again on
+// every statistics pass, so a dragged item moves the path without a rebuild.
+void MissionController::_updateWaypointPath(bool announce)
+{
+    QVariantList path;
+    path.reserve(qMax(qsizetype(2), _waypointPathItems.count()));
+    for (const QPointer<VisualMissionItem>& item : std::as_const(_waypointPathItems)) {
+        if (item) {
+            path.append(QVariant::fromValue(item->coordinate()));
+        }
+    }
+    if (path.isEmpty()) {
+        path.append(QVariant::fromValue(QGeoCoordinate(0, 0)));
+        path.append(QVariant::fromValue(QGeoCoordinate(0, 0)));
+    }
+    bool changed = path.count() != _waypointPath.count();
+    for (qsizetype i = 0; !changed && i < path.count(); i++) {
+        changed = path.at(i).value<QGeoCoordinate>() != _waypointPath.at(i).value<QGeoCoordinate>();
+    }
+    _waypointPath = path;
+    if (changed || announce) {
+        emit waypointPathChanged();
     }
 }
 
@@ -412,8 +471,8 @@ void MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
     _updateBatteryInfo(-1);
 }
 
-void MissionController::_addFlyThroughLeg(
-    VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome, double& horizontalDistance)
+void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem,
+    bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg)
 {
     MissionFlightStatus& status = _missionFlightStatus;
     const bool inHover = status.vtolMode == vtolModeMultiRotor;
@@ -429,10 +488,10 @@ void MissionController::_addFlyThroughLeg(
         const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
         const double distance = from.distanceTo(item->coordinate());
         item->setAltDifference(item->amslEntryAlt() - lastFlyThroughItem->amslExitAlt());
-        item->setAzimuth(from.azimuthTo(item->coordinate()));
-        item->setDistance(distance);
+        leg.azimuth = from.azimuthTo(item->coordinate());
+        leg.distance = distance;
         horizontalDistance += distance;
-        item->setDistanceFromStart(horizontalDistance);
+        leg.distanceFromStart = horizontalDistance;
         status.maxTelemetryDistance
             = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(item->coordinate()));
         _addTimeDistance(inHover, legTime(distance, status.hoverSpeed), legTime(distance, status.cruiseSpeed), 0,
@@ -501,9 +560,6 @@ void MissionController::_recalcMissionFlightStatus()
     double minAMSL = std::numeric_limits<double>::quiet_NaN();
     double maxAMSL = std::numeric_limits<double>::quiet_NaN();
     _settingsItem->setAltDifference(0);
-    _settingsItem->setAzimuth(0);
-    _settingsItem->setDistance(0);
-    _settingsItem->setDistanceFromStart(0);
     _resetMissionFlightStatus();
     MissionFlightStatus& status = _missionFlightStatus;
     const bool showGimbalOnlyWhenSet
@@ -516,9 +572,9 @@ void MissionController::_recalcMissionFlightStatus()
         if (command == cmdReturnToLaunch) {
             linkEndToHome = true;
         }
-        item->setAzimuth(0);
-        item->setDistance(0);
-        item->setDistanceFromStart(0);
+        // Each item's leg figures are set once, at their final values: a pass that moved nothing
+        // (or one item) tells the views of the rest nothing.
+        ItemLeg leg;
         if (command == cmdNavRoi || command == cmdRoiLocation || command == cmdRoiWpNextOffset
             || command == cmdGimbalManagerPitchYaw) {
             status.gimbalYaw = std::numeric_limits<double>::quiet_NaN();
@@ -548,11 +604,14 @@ void MissionController::_recalcMissionFlightStatus()
                 }
                 if (!item->isStandaloneCoordinate()) {
                     firstCoordinateItem = false;
-                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance);
+                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg);
                     lastFlyThroughItem = item;
                 }
             }
         }
+        item->setAzimuth(leg.azimuth);
+        item->setDistance(leg.distance);
+        item->setDistanceFromStart(leg.distanceFromStart);
         _takeSpeedAndVtolMode(item);
     }
     lastFlyThroughItem->setMissionVehicleYaw(status.vehicleYaw);
@@ -580,6 +639,7 @@ void MissionController::_recalcMissionFlightStatus()
     emit minAMSLAltitudeChanged(_minAMSLAltitude);
     emit maxAMSLAltitudeChanged(_maxAMSLAltitude);
     _updateAltitudePercents();
+    _updateWaypointPath(false);
     _startUpdateTimer();
     emit recalcTerrainProfile();
 }

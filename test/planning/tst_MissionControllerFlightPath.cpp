@@ -17,6 +17,8 @@
 #include "TerrainTestFixture.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtTest/QtTest>
 
 using namespace PlanItemTest;
@@ -52,6 +54,63 @@ public:
     BatteryPlugin plugin;
 };
 
+QString number(double value)
+{
+    return QString::number(value, 'g', 12);
+}
+
+QString coordinateText(const QGeoCoordinate& coordinate)
+{
+    return number(coordinate.latitude()) + QLatin1Char(',') + number(coordinate.longitude());
+}
+
+QStringList segmentsText(const QmlObjectListModel& segments)
+{
+    QStringList text;
+    for (int i = 0; i < segments.count(); i++) {
+        const auto* const segment = segments.objectAt<FlightPathSegment*>(i);
+        text << QStringLiteral("%1 %2 -> %3 %4, %5 m, type %6%7")
+                    .arg(coordinateText(segment->coordinate1()), number(segment->coord1AMSLAlt()),
+                        coordinateText(segment->coordinate2()), number(segment->coord2AMSLAlt()),
+                        number(segment->totalDistance()))
+                    .arg(int(segment->segmentType()))
+                    .arg(segment->specialVisual() ? QStringLiteral(" special") : QString());
+    }
+    return text;
+}
+
+// Everything a segment rebuild and a statistics pass produce, as text to compare.
+QStringList flightPathText(MissionController& controller)
+{
+    QStringList text;
+    text << QStringLiteral("segments") << segmentsText(*controller.simpleFlightPathSegments());
+    text << QStringLiteral("arrows") << segmentsText(*controller.directionArrows());
+    text << QStringLiteral("path");
+    for (const QVariant& point : controller.waypointPath()) {
+        text << coordinateText(point.value<QGeoCoordinate>());
+    }
+    text << QStringLiteral("items");
+    QmlObjectListModel* const items = controller.visualItems();
+    for (int i = 0; i < items->count(); i++) {
+        auto* const item = items->objectAt<VisualMissionItem*>(i);
+        text << QStringLiteral("%1: az %2 dist %3 from start %4 alt diff %5 yaw %6 alt %7")
+                    .arg(item->sequenceNumber())
+                    .arg(number(item->azimuth()), number(item->distance()), number(item->distanceFromStart()),
+                        number(item->altDifference()), number(item->missionVehicleYaw()), number(item->altPercent()));
+    }
+    text << QStringLiteral("statistics: distance %1 time %2 hover %3 m %4 s cruise %5 m %6 s telemetry %7 "
+                           "batteries %8 change %9")
+                .arg(number(controller.missionDistance()), number(controller.missionTime()),
+                    number(controller.missionHoverDistance()), number(controller.missionHoverTime()),
+                    number(controller.missionCruiseDistance()), number(controller.missionCruiseTime()),
+                    number(controller.missionMaxTelemetry()))
+                .arg(controller.batteriesRequired())
+                .arg(controller.batteryChangePoint());
+    text << QStringLiteral("AMSL %1 to %2")
+                .arg(number(controller.minAMSLAltitude()), number(controller.maxAMSLAltitude()));
+    return text;
+}
+
 } // namespace
 
 class tst_MissionControllerFlightPath : public QObject
@@ -71,6 +130,8 @@ private slots:
     void oneRebuildPerPass();
     void batteryFigures_data();
     void batteryFigures();
+    void editMatchesFullRebuild_data();
+    void editMatchesFullRebuild();
 
 private:
     void _make(int mavType, int autopilot = autopilotPX4);
@@ -269,6 +330,110 @@ void tst_MissionControllerFlightPath::batteryFigures()
     QCOMPARE(_controller->missionFlightStatus().ampMinutesAvailable, 210.0);
     QCOMPARE(_controller->batteriesRequired(), batteriesRequired);
     QCOMPARE(_controller->batteryChangePoint(), batteryChangePoint);
+}
+
+void tst_MissionControllerFlightPath::editMatchesFullRebuild_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("index");
+    // Rows the segment model may announce: none for a move, the legs around an inserted or
+    // removed item for those.
+    QTest::addColumn<int>("rowsAnnounced");
+
+    // Items: 0 the settings, 1 the takeoff, 2-5 waypoints, 6 the region of interest, 7-11
+    // waypoints, 12 its cancel, 13-28 waypoints.
+    QTest::newRow("drag a middle waypoint") << "drag" << 16 << 0;
+    QTest::newRow("drag the first waypoint") << "drag" << 2 << 0;
+    QTest::newRow("drag the last waypoint") << "drag" << 28 << 0;
+    QTest::newRow("drag inside the region of interest") << "drag" << 8 << 0;
+    QTest::newRow("drag the region of interest") << "drag" << 6 << 0;
+    QTest::newRow("drag, then a segment rebuild") << "drag and rebuild" << 16 << 0;
+    QTest::newRow("raise a waypoint") << "altitude" << 15 << 0;
+    QTest::newRow("insert a waypoint") << "insert" << 16 << 3;
+    QTest::newRow("remove a waypoint") << "remove" << 16 << 3;
+}
+
+// A plan edited in place (its segments kept, its statistics recomputed) ends as the same plan read
+// afresh into a new controller ends, and the segment list announces only the rows the edit
+// touched, never a reset.
+void tst_MissionControllerFlightPath::editMatchesFullRebuild()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, index);
+    QFETCH(int, rowsAnnounced);
+
+    // Takeoff, then waypoints in a zigzag with holds on some, and a region of interest over a few.
+    _controller->settingsItem()->setCoordinate(home);
+    _controller->insertTakeoffItem(home, -1);
+    for (int i = 1; i <= 25; i++) {
+        if (i == 5) {
+            _controller->insertROIMissionItem(home.atDistanceAndAzimuth(300, 0), -1);
+        }
+        if (i == 10) {
+            _controller->insertCancelROIMissionItem(-1);
+        }
+        auto* const item = qobject_cast<SimpleMissionItem*>(
+            _controller->insertSimpleMissionItem(home.atDistanceAndAzimuth(80.0 * i, i % 2 ? 80 : 100), -1));
+        item->missionItem().setParam1(i % 4 == 0 ? 3 : 0);
+    }
+    _settle();
+    QCOMPARE(_controller->visualItems()->count(), 29);
+
+    QmlObjectListModel* const segments = _controller->simpleFlightPathSegments();
+    const QList<QObject*> segmentsBefore = segments->objectList();
+    QSignalSpy resets(segments, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(segments, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(segments, &QAbstractItemModel::rowsRemoved);
+    const auto rows = [](const QSignalSpy& spy) {
+        int count = 0;
+        for (const QList<QVariant>& arguments : spy) {
+            count += arguments.at(2).toInt() - arguments.at(1).toInt() + 1;
+        }
+        return count;
+    };
+
+    auto* const item = _controller->visualItems()->objectAt<VisualMissionItem*>(index);
+    if (edit.startsWith(QLatin1String("drag"))) {
+        // A drag: many moves in one event-loop pass.
+        for (int step = 1; step <= 5; step++) {
+            item->setCoordinate(item->coordinate().atDistanceAndAzimuth(7, 30));
+        }
+        if (edit == QLatin1String("drag and rebuild")) {
+            emit _controller->_recalcFlightPathSegmentsSignal();
+        }
+    } else if (edit == QLatin1String("altitude")) {
+        qobject_cast<SimpleMissionItem*>(item)->altitude()->setRawValue(120.0);
+    } else if (edit == QLatin1String("insert")) {
+        _controller->insertSimpleMissionItem(item->coordinate().atDistanceAndAzimuth(40, 0), index);
+    } else if (edit == QLatin1String("remove")) {
+        _controller->removeVisualItem(index);
+    }
+    _settle();
+
+    QCOMPARE(resets.count(), 0);
+    QVERIFY2(rows(inserted) + rows(removed) <= rowsAnnounced,
+        qPrintable(QStringLiteral("%1 rows inserted, %2 removed").arg(rows(inserted)).arg(rows(removed))));
+    if (rowsAnnounced == 0) {
+        // The legs followed the item; each is the one it was.
+        QCOMPARE(segments->objectList(), segmentsBefore);
+    }
+
+    QJsonObject saved;
+    _controller->save(saved);
+    ControllerContext freshContext(autopilotPX4, mavTypeQuadrotor);
+    MissionController fresh(&freshContext, false);
+    freshContext.controller = &fresh;
+    fresh.start();
+    QString errorString;
+    QVERIFY2(fresh.load(saved, errorString), qPrintable(errorString));
+    _settle();
+    QCOMPARE(fresh.visualItems()->count(), _controller->visualItems()->count());
+    const QStringList edited = flightPathText(*_controller);
+    const QStringList rebuilt = flightPathText(fresh);
+    for (int i = 0; i < qMin(edited.size(), rebuilt.size()); i++) {
+        QCOMPARE(edited.at(i), rebuilt.at(i));
+    }
+    QCOMPARE(edited.size(), rebuilt.size());
 }
 
 QTEST_APPLESS_MAIN(tst_MissionControllerFlightPath)

@@ -48,52 +48,117 @@ void KVXGeoMapSegmentLines::setModel(QObject* model)
     _modelConnections.clear();
     _model = itemModel;
     if (_model) {
-        _modelConnections << connect(_model, &QAbstractItemModel::modelReset, this, &KVXGeoMapSegmentLines::_rewatch)
-                          << connect(_model, &QAbstractItemModel::rowsInserted, this, &KVXGeoMapSegmentLines::_rewatch)
-                          << connect(_model, &QAbstractItemModel::rowsRemoved, this, &KVXGeoMapSegmentLines::_rewatch)
-                          << connect(_model, &QAbstractItemModel::dataChanged, this, &KVXGeoMapSegmentLines::_rewatch);
+        _modelConnections
+            << connect(_model, &QAbstractItemModel::modelReset, this, &KVXGeoMapSegmentLines::_rewatch)
+            << connect(_model, &QAbstractItemModel::layoutChanged, this, &KVXGeoMapSegmentLines::_rewatch)
+            << connect(_model, &QAbstractItemModel::rowsMoved, this, &KVXGeoMapSegmentLines::_rewatch)
+            << connect(_model, &QAbstractItemModel::rowsInserted, this, &KVXGeoMapSegmentLines::_rowsInserted)
+            << connect(_model, &QAbstractItemModel::rowsRemoved, this, &KVXGeoMapSegmentLines::_rowsRemoved)
+            << connect(_model, &QAbstractItemModel::dataChanged, this, &KVXGeoMapSegmentLines::_dataChanged);
     }
     _rewatch();
     emit modelChanged();
 }
 
-void KVXGeoMapSegmentLines::_unwatch()
+void KVXGeoMapSegmentLines::_unwatch(Row& row)
 {
-    for (const QMetaObject::Connection& connection : std::as_const(_objectConnections)) {
+    for (const QMetaObject::Connection& connection : std::as_const(row.connections)) {
         disconnect(connection);
     }
-    _objectConnections.clear();
-    _objects.clear();
+    row.connections.clear();
+}
+
+void KVXGeoMapSegmentLines::_unwatch()
+{
+    for (Row& row : _rows) {
+        _unwatch(row);
+    }
+    _rows.clear();
 }
 
 // Each object's own change signals repaint; the legs themselves are read at paint time.
+KVXGeoMapSegmentLines::Row KVXGeoMapSegmentLines::_watch(int modelRow)
+{
+    Row row;
+    QObject* const object = _model->data(_model->index(modelRow, 0), _objectRole).value<QObject*>();
+    if (!object) {
+        return row;
+    }
+    row.object = object;
+    const QMetaObject* const meta = object->metaObject();
+    const auto property = [meta](const char* name) {
+        const int index = meta->indexOfProperty(name);
+        return index >= 0 ? meta->property(index) : QMetaProperty();
+    };
+    row.from = property("coordinate1");
+    row.to = property("coordinate2");
+    if (!_alternateProperty.isEmpty()) {
+        row.alternate = property(_alternateProperty.toUtf8().constData());
+    }
+    const QMetaMethod repaint = metaObject()->method(metaObject()->indexOfMethod("_changed()"));
+    for (const QMetaProperty& watched : { row.from, row.to, row.alternate }) {
+        if (watched.isValid() && watched.hasNotifySignal()) {
+            row.connections << connect(object, watched.notifySignal(), this, repaint);
+        }
+    }
+    row.connections << connect(object, &QObject::destroyed, this, &KVXGeoMapSegmentLines::_changed);
+    return row;
+}
+
 void KVXGeoMapSegmentLines::_rewatch()
 {
     _unwatch();
     if (_model) {
-        const int role = objectRole(_model);
-        const QMetaMethod repaint = metaObject()->method(metaObject()->indexOfMethod("_changed()"));
-        QByteArrayList names { "coordinate1", "coordinate2" };
-        if (!_alternateProperty.isEmpty()) {
-            names << _alternateProperty.toUtf8();
+        _objectRole = objectRole(_model);
+        const int count = _model->rowCount();
+        _rows.reserve(count);
+        for (int row = 0; row < count; row++) {
+            _rows.append(_watch(row));
         }
-        for (int row = 0; row < _model->rowCount(); row++) {
-            QObject* const object = _model->data(_model->index(row, 0), role).value<QObject*>();
-            if (!object) {
-                continue;
-            }
-            _objects.append(object);
-            for (const QByteArray& name : std::as_const(names)) {
-                const int index = object->metaObject()->indexOfProperty(name.constData());
-                if (index >= 0) {
-                    const QMetaProperty property = object->metaObject()->property(index);
-                    if (property.hasNotifySignal()) {
-                        _objectConnections << connect(object, property.notifySignal(), this, repaint);
-                    }
-                }
-            }
-            _objectConnections << connect(object, &QObject::destroyed, this, &KVXGeoMapSegmentLines::_changed);
-        }
+    }
+    _changed();
+}
+
+void KVXGeoMapSegmentLines::_rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid()) {
+        return;
+    }
+    if (first > _rows.size()) {
+        _rewatch();
+        return;
+    }
+    for (int row = first; row <= last; row++) {
+        _rows.insert(row, _watch(row));
+    }
+    _changed();
+}
+
+void KVXGeoMapSegmentLines::_rowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid()) {
+        return;
+    }
+    first = qMax(first, 0);
+    last = qMin(last, int(_rows.size()) - 1);
+    for (int row = first; row <= last; row++) {
+        _unwatch(_rows[row]);
+    }
+    if (first <= last) {
+        _rows.remove(first, last - first + 1);
+    }
+    _changed();
+}
+
+void KVXGeoMapSegmentLines::_dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (topLeft.parent().isValid()) {
+        return;
+    }
+    const int last = qMin(bottomRight.row(), int(_rows.size()) - 1);
+    for (int row = qMax(topLeft.row(), 0); row <= last; row++) {
+        _unwatch(_rows[row]);
+        _rows[row] = _watch(row);
     }
     _changed();
 }
@@ -168,15 +233,16 @@ void KVXGeoMapSegmentLines::setArrowPosition(int position)
 QList<KVXGeoMapSegmentLines::Leg> KVXGeoMapSegmentLines::_legs() const
 {
     QList<Leg> legs;
-    const QByteArray alternate = _alternateProperty.toUtf8();
-    for (const QPointer<QObject>& object : _objects) {
+    legs.reserve(_rows.size() + _lines.size() / 2);
+    for (const Row& row : _rows) {
+        QObject* const object = row.object.data();
         if (!object) {
             continue;
         }
         Leg leg;
-        leg.from = object->property("coordinate1").value<QGeoCoordinate>();
-        leg.to = object->property("coordinate2").value<QGeoCoordinate>();
-        leg.alternate = !alternate.isEmpty() && object->property(alternate.constData()).toBool();
+        leg.from = row.from.read(object).value<QGeoCoordinate>();
+        leg.to = row.to.read(object).value<QGeoCoordinate>();
+        leg.alternate = row.alternate.isValid() && row.alternate.read(object).toBool();
         if (leg.from.isValid() && leg.to.isValid()) {
             legs.append(leg);
         }
@@ -243,7 +309,8 @@ void KVXGeoMapSegmentLines::paint(QPainter* painter)
             const QPointF across(-along.y(), along.x());
             const double size = qMax(6.0, _lineWidth * 3);
             const QPointF tip = from + (to - from) * (qBound(1, _arrowPosition, 15) / 16.0);
-            const QPolygonF head { tip, tip - along * size + across * size * 0.6, tip - along * size - across * size * 0.6 };
+            const QPolygonF head { tip, tip - along * size + across * size * 0.6,
+                tip - along * size - across * size * 0.6 };
             painter->drawPolygon(head);
         }
     }

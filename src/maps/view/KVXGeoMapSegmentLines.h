@@ -14,6 +14,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
+#include <QtCore/QMetaProperty>
 #include <QtCore/QPointer>
 
 class QAbstractItemModel;
@@ -26,8 +27,8 @@ class KVXGeoMapSegmentLines : public KVXGeoMapItemBase
     Q_PROPERTY(QVariantList lines READ lines WRITE setLines NOTIFY linesChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(QColor alternateColor READ alternateColor WRITE setAlternateColor NOTIFY alternateColorChanged)
-    Q_PROPERTY(QString alternateProperty READ alternateProperty WRITE setAlternateProperty NOTIFY
-            alternatePropertyChanged)
+    Q_PROPERTY(
+        QString alternateProperty READ alternateProperty WRITE setAlternateProperty NOTIFY alternatePropertyChanged)
     Q_PROPERTY(double lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
     Q_PROPERTY(bool drawLines READ drawLines WRITE setDrawLines NOTIFY drawLinesChanged)
     Q_PROPERTY(int arrowPosition READ arrowPosition WRITE setArrowPosition NOTIFY arrowPositionChanged)
@@ -82,15 +83,30 @@ private:
         QGeoCoordinate to;
         bool alternate = false;
     };
+    // A row of the model: its object, the properties the legs are read from, and the connections
+    // that repaint when they change.
+    struct Row {
+        QPointer<QObject> object;
+        QMetaProperty from;
+        QMetaProperty to;
+        QMetaProperty alternate;
+        QList<QMetaObject::Connection> connections;
+    };
 
+    // A reset watches every row again; inserted, removed and changed rows watch only themselves.
     void _rewatch();
     void _unwatch();
+    Row _watch(int row);
+    static void _unwatch(Row& row);
+    void _rowsInserted(const QModelIndex& parent, int first, int last);
+    void _rowsRemoved(const QModelIndex& parent, int first, int last);
+    void _dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     QList<Leg> _legs() const;
 
     QPointer<QAbstractItemModel> _model;
+    int _objectRole = Qt::UserRole;
     QList<QMetaObject::Connection> _modelConnections;
-    QList<QMetaObject::Connection> _objectConnections;
-    QList<QPointer<QObject>> _objects;
+    QList<Row> _rows;
     QVariantList _lines;
     QColor _color = Qt::black;
     QColor _alternateColor = Qt::red;

@@ -170,9 +170,33 @@ void SimpleMissionItem::_altitudeModeFromFrame()
     }
 }
 
+const SimpleMissionItem::UIInfoLookup& SimpleMissionItem::_lookUpUIInfo() const
+{
+    const Vehicle* const vehicle = controllerVehicle();
+    const int firmwareType = vehicle ? vehicle->firmwareType() : -1;
+    const int vehicleType = vehicle ? vehicle->vehicleType() : -1;
+    const int currentCommand = command();
+    UIInfoLookup& lookup = _uiInfoLookup;
+    if (lookup.info && lookup.vehicle == vehicle && lookup.firmwareType == firmwareType
+        && lookup.vehicleType == vehicleType && lookup.vtolMode == _previousVTOLMode
+        && lookup.command == currentCommand) {
+        return lookup;
+    }
+    lookup.vehicle = vehicle;
+    lookup.firmwareType = firmwareType;
+    lookup.vehicleType = vehicleType;
+    lookup.vtolMode = _previousVTOLMode;
+    lookup.command = currentCommand;
+    // The tree owns its entries for the life of the process.
+    lookup.info = MissionCommandTree::instance()->getUIInfo(vehicle, _previousVTOLMode, currentCommand);
+    lookup.specifiesCoordinate = lookup.info && lookup.info->specifiesCoordinate();
+    lookup.standaloneCoordinate = lookup.info && lookup.info->isStandaloneCoordinate();
+    return lookup;
+}
+
 const MissionCommandUIInfo* SimpleMissionItem::_uiInfo() const
 {
-    return MissionCommandTree::instance()->getUIInfo(controllerVehicle(), _previousVTOLMode, command());
+    return _lookUpUIInfo().info;
 }
 
 const MissionCommandUIInfo* SimpleMissionItem::_factListUIInfo() const
@@ -366,14 +390,12 @@ bool SimpleMissionItem::isLandCommand() const
 
 bool SimpleMissionItem::isStandaloneCoordinate() const
 {
-    const MissionCommandUIInfo* const info = _uiInfo();
-    return info && info->isStandaloneCoordinate();
+    return _lookUpUIInfo().standaloneCoordinate;
 }
 
 bool SimpleMissionItem::specifiesCoordinate() const
 {
-    const MissionCommandUIInfo* const info = _uiInfo();
-    return info && info->specifiesCoordinate();
+    return _lookUpUIInfo().specifiesCoordinate;
 }
 
 bool SimpleMissionItem::specifiesAltitudeOnly() const

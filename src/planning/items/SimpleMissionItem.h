@@ -148,6 +148,8 @@ private slots:
 private:
     void _rebuildNanFacts();
     void _rebuildComboboxFacts();
+    // The command's entry in the command tree, looked up again only when what it depends on
+    // changed: the flight path and statistics passes ask every item for it several times.
     const MissionCommandUIInfo* _uiInfo() const;
     // The entry the fact lists follow: the home position's for the home item.
     const MissionCommandUIInfo* _factListUIInfo() const;
@@ -177,4 +179,18 @@ private:
     QmlObjectListModel _comboboxFacts { this };
     FactMetaData* _paramMetaData[7] = {}; // children, reused across rebuilds
     FactMetaData* _rawParamMetaData = nullptr; // shared by every item, never freed
+
+    // What _uiInfo found, with what it was found for and the entry's answers the passes ask for.
+    struct UIInfoLookup {
+        const Vehicle* vehicle = nullptr;
+        int firmwareType = -1;
+        int vehicleType = -1;
+        int vtolMode = -1;
+        int command = -1;
+        const MissionCommandUIInfo* info = nullptr;
+        bool specifiesCoordinate = false;
+        bool standaloneCoordinate = false;
+    };
+    const UIInfoLookup& _lookUpUIInfo() const;
+    mutable UIInfoLookup _uiInfoLookup;
 };
