@@ -257,6 +257,11 @@ void MissionController::_newMissionItemsAvailableFromVehicle(bool removeAllReque
     emit containsItemsChanged(containsItems());
     emit newItemsFromVehicle();
     _itemsRequested = false;
+    // A fly view opened (or a plan read again) while the vehicle flies marks its item at once, not
+    // only when the vehicle moves on to the next one.
+    if (_flyView && _missionManager && _missionManager->currentIndex() >= 0) {
+        _currentMissionIndexChanged(_missionManager->currentIndex());
+    }
 }
 
 void MissionController::_currentMissionIndexChanged(int sequenceNumber)
