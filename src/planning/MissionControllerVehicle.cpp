@@ -291,8 +291,9 @@ int MissionController::resumeMissionIndex() const
         return 0;
     }
     const int resumeIndex = _missionManager->lastCurrentIndex() + _homeItemOffset();
+    // The last number the plan sends: a landing pattern at the end spans several.
     const int lastSequenceNumber = _visualItems->count()
-        ? _visualItems->objectAt<VisualMissionItem*>(_visualItems->count() - 1)->sequenceNumber()
+        ? _visualItems->objectAt<VisualMissionItem*>(_visualItems->count() - 1)->lastSequenceNumber()
         : 0;
     // Resume at the item before the one the vehicle was flying to.
     return resumeIndex > 1 && resumeIndex != lastSequenceNumber ? resumeIndex - 1 : 0;
