@@ -31,6 +31,21 @@ Item {
 
     objectName: "planMapItems"
 
+    // A take-off or land read from a vehicle without a position of its own carries (0, 0): it is not
+    // drawn there, nor flown through.
+    function _placed(coordinate) {
+        return coordinate.isValid && (coordinate.latitude !== 0 || coordinate.longitude !== 0)
+    }
+    function _placedPath(path) {
+        var placed = []
+        for (var i = 0; i < path.length; i++) {
+            if (_placed(path[i])) {
+                placed.push(path[i])
+            }
+        }
+        return placed
+    }
+
     Repeater {
         model: root._missionController ? root._missionController.visualItems : 0
 
@@ -38,7 +53,7 @@ Item {
             objectName: "planMissionItem"
             map: root.map
             vehicle: root.planMasterController.controllerVehicle
-            missionItem: index > 0 ? model.object : null
+            missionItem: index > 0 && root._placed(model.object.coordinate) ? model.object : null
             visualOpacity: root.opacity
             interactive: false
         }
@@ -48,7 +63,7 @@ Item {
         objectName: "planMissionPath"
         parent: root.map
         visible: root._hasMission && path.length > 1
-        path: root._missionController ? root._missionController.waypointPath : []
+        path: root._missionController ? root._placedPath(root._missionController.waypointPath) : []
         line.width: 3
         line.color: root._pathColor
         opacity: root.opacity

@@ -161,7 +161,7 @@ void tst_FlyViewPlan::vehiclePlanDrawn()
     // fence shapes and the rally points.
     QTRY_COMPARE(markerLabels().count(), 6);
     QCOMPARE(markerLabels().mid(1, 3), QStringList({ "2", "3", "4" }));
-    QCOMPARE(mapItems(QStringLiteral("planMissionPath")).count(), 1);
+    QTRY_COMPARE(mapItems(QStringLiteral("planMissionPath")).count(), 1);
     auto pathOnMap = [this] {
         QList<QGeoCoordinate> path;
         for (const QVariant& point : mapItems(QStringLiteral("planMissionPath")).first()->property("path").toList()) {
