@@ -257,6 +257,11 @@ void MissionController::_newMissionItemsAvailableFromVehicle(bool removeAllReque
     emit containsItemsChanged(containsItems());
     emit newItemsFromVehicle();
     _itemsRequested = false;
+    // A fly view opened (or a plan read again) while the vehicle flies marks its item at once, not
+    // only when the vehicle moves on to the next one.
+    if (_flyView && _missionManager && _missionManager->currentIndex() >= 0) {
+        _currentMissionIndexChanged(_missionManager->currentIndex());
+    }
 }
 
 void MissionController::_currentMissionIndexChanged(int sequenceNumber)
@@ -286,8 +291,9 @@ int MissionController::resumeMissionIndex() const
         return 0;
     }
     const int resumeIndex = _missionManager->lastCurrentIndex() + _homeItemOffset();
+    // The last number the plan sends: a landing pattern at the end spans several.
     const int lastSequenceNumber = _visualItems->count()
-        ? _visualItems->objectAt<VisualMissionItem*>(_visualItems->count() - 1)->sequenceNumber()
+        ? _visualItems->objectAt<VisualMissionItem*>(_visualItems->count() - 1)->lastSequenceNumber()
         : 0;
     // Resume at the item before the one the vehicle was flying to.
     return resumeIndex > 1 && resumeIndex != lastSequenceNumber ? resumeIndex - 1 : 0;

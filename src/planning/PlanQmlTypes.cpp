@@ -10,7 +10,6 @@
 #include "PlanViewSupport.h"
 #include "RallyPointController.h"
 #include "TerrainProfile.h"
-#include "VehiclePlanMapModel.h"
 #include "VisualMissionItem.h"
 
 #include <QtQml/QQmlEngine>
@@ -29,8 +28,6 @@ void registerPlanQmlTypes()
     qmlRegisterUncreatableType<VisualMissionItem>("Korvane", 1, 0, "VisualMissionItem", referenceOnly);
     qmlRegisterType<PlanMasterController>("Korvane.Controllers", 1, 0, "PlanMasterController");
     qmlRegisterType<PlanToolBarStatistics>("Korvane.Controllers", 1, 0, "PlanToolBarStatistics");
-    qmlRegisterType<VehiclePlanMapModel>("Korvane", 1, 0, "VehiclePlanMapModel");
     qmlRegisterType<TerrainProfile>("Korvane.Controls", 1, 0, "TerrainProfile");
-    qmlRegisterSingletonType<PlanViewSupport>(
-        "Korvane.Controllers", 1, 0, "PlanViewSupport", &PlanViewSupport::create);
+    qmlRegisterSingletonType<PlanViewSupport>("Korvane.Controllers", 1, 0, "PlanViewSupport", &PlanViewSupport::create);
 }

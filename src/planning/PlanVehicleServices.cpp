@@ -11,17 +11,75 @@
 #include "VehiclePlanManagerVehicle.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
 
 #include <memory>
 
 namespace {
 
-// The operator hears of every failed transfer of the vehicle's plan, whoever started it.
-template <class Manager> Manager* showingTransferErrors(Manager* manager, const char* text)
+// The operator hears of every failed transfer of the vehicle's plan, whoever started it. Transfers
+// that run side by side (a clear of the whole plan clears mission, geofence and rally points at
+// once) and fail together are told in one message, a line for each part that failed, once the last
+// of them has ended.
+// Threading: GUI thread; a child of its vehicle.
+class PlanTransferErrors : public QObject
 {
-    QObject::connect(manager, &Manager::error, manager, [text](int, const QString& errorMsg) {
-        KVXAppServices::showAppMessage(QCoreApplication::translate("Vehicle", text).arg(errorMsg));
-    });
+public:
+    static PlanTransferErrors& of(Vehicle& vehicle)
+    {
+        const QString name = QStringLiteral("planTransferErrors");
+        auto* errors = dynamic_cast<PlanTransferErrors*>(vehicle.findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+        if (!errors) {
+            errors = new PlanTransferErrors(&vehicle);
+            errors->setObjectName(name);
+        }
+        return *errors;
+    }
+
+    template <class Manager> void watch(Manager* manager, const char* text)
+    {
+        _managers.append(manager);
+        connect(manager, &Manager::error, this, [this, manager, text](int, const QString& errorMsg) {
+            _pending << QCoreApplication::translate("Vehicle", text).arg(errorMsg);
+            _showWhenIdle(manager);
+        });
+        connect(manager, &PlanManager::inProgressChanged, this, [this](bool inProgress) {
+            if (!inProgress) {
+                _showWhenIdle(nullptr);
+            }
+        });
+    }
+
+private:
+    explicit PlanTransferErrors(QObject* parent)
+        : QObject(parent)
+    {
+    }
+
+    // except: the manager that reports, which ends its transfer right after.
+    void _showWhenIdle(const PlanManager* except)
+    {
+        if (_pending.isEmpty()) {
+            return;
+        }
+        for (const QPointer<PlanManager>& manager : std::as_const(_managers)) {
+            if (manager && manager != except && manager->inProgress()) {
+                return;
+            }
+        }
+        const QString message = _pending.join(QLatin1Char('\n'));
+        _pending.clear();
+        KVXAppServices::showAppMessage(message);
+    }
+
+    QList<QPointer<PlanManager>> _managers;
+    QStringList _pending;
+};
+
+template <class Manager> Manager* showingTransferErrors(Manager* manager, Vehicle& vehicle, const char* text)
+{
+    PlanTransferErrors::of(vehicle).watch(manager, text);
     return manager;
 }
 
@@ -48,17 +106,17 @@ void registerPlanVehicleServices(MultiVehicleManager& manager)
     // refuse transfers.
     manager.registerVehicleService<MissionManager>([](Vehicle& vehicle) -> QObject* {
         return followingCurrentItem(
-            showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
+            showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)), vehicle,
                 QT_TRANSLATE_NOOP("Vehicle", "Mission transfer failed. Error: %1")),
             vehicle);
     });
     manager.registerVehicleService<GeoFenceManager>([](Vehicle& vehicle) -> QObject* {
-        return showingTransferErrors(new GeoFenceManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
+        return showingTransferErrors(new GeoFenceManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)), vehicle,
             QT_TRANSLATE_NOOP("Vehicle", "GeoFence transfer failed. Error: %1"));
     });
     manager.registerVehicleService<RallyPointManager>([](Vehicle& vehicle) -> QObject* {
         return showingTransferErrors(new RallyPointManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)),
-            QT_TRANSLATE_NOOP("Vehicle", "Rally Point transfer failed. Error: %1"));
+            vehicle, QT_TRANSLATE_NOOP("Vehicle", "Rally Point transfer failed. Error: %1"));
     });
     manager.registerVehicleService<VehiclePlanFileSender>(
         [](Vehicle& vehicle) -> QObject* { return new VehiclePlanFileSender(vehicle); });

@@ -2,19 +2,23 @@
 // older mission files by suffix, the remembered ".plan" path), the templates by vehicle class, the
 // reaction to a vehicle coming and going, and the transfer chains against a test vehicle over UDP.
 #include "GeoFenceController.h"
+#include "GeoFenceManager.h"
 #include "KVXFenceCircle.h"
 #include "KVXFencePolygon.h"
 #include "KVXMAVLink.h"
 #include "MissionController.h"
 #include "MissionItem.h"
+#include "MissionManager.h"
 #include "MissionSettingsItem.h"
 #include "PlanMasterController.h"
 #include "PlanMasterTestFixture.h"
 #include "QmlObjectListModel.h"
 #include "RallyPoint.h"
 #include "RallyPointController.h"
+#include "RallyPointManager.h"
 #include "SimpleMissionItem.h"
 #include "VisualMissionItem.h"
+#include "msgs/mission_clear_all.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -172,6 +176,7 @@ private slots:
     void sendPlanFile();
     void sendPlanRefusedFileDeletesSender();
     void removeAllFromVehicleOnlySupported();
+    void unansweredClearsAreOneMessage();
 
 private:
     std::unique_ptr<VehicleTestBackend> _backend;
@@ -757,6 +762,43 @@ void tst_PlanMasterController::removeAllFromVehicleOnlySupported()
     QTRY_COMPARE(online.testVehicle.receivedOf(45).count(), clearsBefore + 2);
     QTRY_VERIFY(!master->syncInProgress());
     QCOMPARE(online.testVehicle.mission().items(1).count(), 1);
+}
+
+// A vehicle that never answers the geofence and rally point clears: once both have given up, one
+// message names the two parts that failed; the mission, which was cleared, is not in it.
+void tst_PlanMasterController::unansweredClearsAreOneMessage()
+{
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    online.vehicle->service<MissionManager>()->setTiming(200, 50);
+    // Unequal, so the two failures do not arrive together by chance.
+    online.vehicle->service<GeoFenceManager>()->setTiming(150, 50);
+    online.vehicle->service<RallyPointManager>()->setTiming(250, 50);
+    online.testVehicle.dropIncomingIf(
+        [](const mavlink_message_t& message) {
+            if (message.msgid != MAVLINK_MSG_ID_MISSION_CLEAR_ALL) {
+                return false;
+            }
+            mavlink_mission_clear_all_t clear;
+            mavlink_decode_mission_clear_all(&message, &clear);
+            return clear.mission_type != 0;
+        },
+        1000);
+    auto master = planViewMaster();
+    fillPlan(*master);
+    QSignalSpy fenceCleared(online.vehicle->service<GeoFenceManager>(), &GeoFenceManager::removeAllComplete);
+    QSignalSpy rallyCleared(online.vehicle->service<RallyPointManager>(), &RallyPointManager::removeAllComplete);
+    master->removeAllFromVehicle();
+    QTRY_VERIFY_WITH_TIMEOUT(fenceCleared.count() == 1 && rallyCleared.count() == 1, 30000);
+    QTRY_VERIFY(!master->syncInProgress());
+    QCOMPARE(fenceCleared.first().first().toBool(), true);
+    QCOMPARE(rallyCleared.first().first().toBool(), true);
+    QCOMPARE(_backend->messages.count(), 1);
+    const QStringList lines = _backend->messages.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.count(), 2);
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("GeoFence transfer failed. Error: ")), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("Rally Point transfer failed. Error: ")), qPrintable(lines.at(1)));
+    QVERIFY(online.testVehicle.mission().items(0).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_PlanMasterController)

@@ -7,16 +7,20 @@
 #include "TestVehicleEvents.h"
 #include "TestVehicleFtp.h"
 #include "TestVehicleMission.h"
+#include "TestVehicleMissionFlight.h"
 #include "TestVehicleParameters.h"
 #include "mavlink_wire.h"
 #include "msgs/command_ack.h"
 #include "msgs/command_long.h"
 #include "msgs/event.h"
 #include "msgs/file_transfer_protocol.h"
+#include "msgs/global_position_int.h"
 #include "msgs/heartbeat.h"
 #include "msgs/mission_ack.h"
 #include "msgs/mission_count.h"
+#include "msgs/mission_current.h"
 #include "msgs/mission_item_int.h"
+#include "msgs/mission_item_reached.h"
 #include "msgs/mission_request_int.h"
 #include "msgs/mission_request_list.h"
 #include "msgs/param_request_list.h"
@@ -30,6 +34,7 @@
 #include <QtNetwork/QUdpSocket>
 #include <QtTest/QtTest>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -123,6 +128,8 @@ private slots:
     void events();
     void eventsWrapDropAndDestination();
     void incomingDropsHideFromResponders();
+    void missionFlight_data();
+    void missionFlight();
 };
 
 void tst_TestVehicle::init()
@@ -378,6 +385,105 @@ void tst_TestVehicle::incomingDropsHideFromResponders()
     QTRY_COMPARE(peer.of(MAVLINK_MSG_ID_COMMAND_ACK).count(), 1);
     QCOMPARE(vehicle.commands().received().count(), 1);
     QCOMPARE(int(vehicle.commands().received().first().confirmation), 1);
+}
+
+void tst_TestVehicle::missionFlight_data()
+{
+    QTest::addColumn<bool>("arduPilot");
+    // PX4 flies once armed in its mission mode; ArduPilot is armed in another mode and told to start.
+    QTest::newRow("PX4") << false;
+    QTest::newRow("ArduPilot") << true;
+}
+
+void tst_TestVehicle::missionFlight()
+{
+    QFETCH(bool, arduPilot);
+    TestVehicle vehicle;
+    const uint32_t missionMode = arduPilot ? 3 : 0x04040000;
+    if (arduPilot) {
+        vehicle.setArduPilot(2);
+        vehicle.mission().setArduPilot(true);
+    }
+    vehicle.commands().setFollowsModeAndArming(true);
+    QVERIFY(vehicle.start());
+    Peer peer(vehicle);
+    TestVehicleMissionFlight flight(vehicle);
+    flight.setMissionMode(missionMode);
+    flight.setStepInterval(5);
+    flight.setStepsPerItem(2);
+    auto item = [](uint16_t command, double north, float altitude, uint8_t frame = 3) {
+        TestVehicleMission::Item item;
+        item.command = command;
+        item.frame = frame;
+        item.x = int32_t(std::lround((47.3977 + north / 111111.0) * 1e7));
+        item.y = int32_t(std::lround(8.5456 * 1e7));
+        item.z = altitude;
+        return item;
+    };
+    // Home (ArduPilot only), take-off, a speed change (no position), two waypoints, a landing.
+    QList<TestVehicleMission::Item> items { item(22, 0, 20), item(178, 0, 0, 2), item(16, 100, 30), item(16, 200, 30),
+        item(21, 250, 0) };
+    if (arduPilot) {
+        items.prepend(item(16, 0, 0, 0));
+    }
+    vehicle.mission().items(0) = items;
+    const int first = arduPilot ? 1 : 0;
+
+    // Armed outside the mission mode (ArduPilot's Guided): it waits to be told.
+    vehicle.setMode(uint8_t(1 | 128), arduPilot ? 4 : 0x00030000);
+    QVERIFY(!flight.flying());
+    if (arduPilot) {
+        peer.send(mavlink_pack_command_long, uint8_t(1), uint8_t(1), uint16_t(300), uint8_t(0), 0.0f, 0.0f, 0.0f, 0.0f,
+            0.0f, 0.0f, 0.0f);
+    } else {
+        vehicle.setMode(uint8_t(1 | 128), missionMode);
+    }
+    QSignalSpy finished(&flight, &TestVehicleMissionFlight::flightFinished);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(vehicle.customMode(), missionMode);
+    QList<int> expected;
+    for (int seq = first; seq < items.count(); seq++) {
+        expected << seq;
+    }
+    QCOMPARE(flight.itemsReached(), expected);
+    // Landed and disarmed at the landing point.
+    QCOMPARE(vehicle.baseMode() & 128, 0);
+    QVERIFY(flight.position().distanceTo(QGeoCoordinate(47.3977 + 250 / 111111.0, 8.5456)) < 0.5);
+
+    QTRY_COMPARE(peer.of(MAVLINK_MSG_ID_MISSION_ITEM_REACHED).count(), expected.count());
+    QList<int> reached;
+    for (const mavlink_message_t& message : peer.of(MAVLINK_MSG_ID_MISSION_ITEM_REACHED)) {
+        mavlink_mission_item_reached_t itemReached;
+        mavlink_decode_mission_item_reached(&message, &itemReached);
+        reached << itemReached.seq;
+    }
+    QCOMPARE(reached, expected);
+    // The current item only moves forward, through every item, and the mission ends complete.
+    QList<int> current;
+    uint8_t lastState = 0;
+    for (const mavlink_message_t& message : peer.of(MAVLINK_MSG_ID_MISSION_CURRENT)) {
+        mavlink_mission_current_t missionCurrent;
+        mavlink_decode_mission_current(&message, &missionCurrent);
+        QCOMPARE(missionCurrent.total, uint16_t(items.count()));
+        if (current.isEmpty() || current.last() != missionCurrent.seq) {
+            current << missionCurrent.seq;
+        }
+        lastState = missionCurrent.mission_state;
+    }
+    QCOMPARE(current, expected);
+    QCOMPARE(lastState, uint8_t(5));
+    // Positions on the way: climbing to 30 m between the waypoints, down to the ground at the end.
+    QTRY_VERIFY(peer.of(MAVLINK_MSG_ID_GLOBAL_POSITION_INT).count() >= 6);
+    mavlink_global_position_int_t position;
+    mavlink_decode_global_position_int(&peer.of(MAVLINK_MSG_ID_GLOBAL_POSITION_INT).last(), &position);
+    QCOMPARE(position.relative_alt, 0);
+    QCOMPARE(position.alt, 400000);
+    bool sawCruise = false;
+    for (const mavlink_message_t& message : peer.of(MAVLINK_MSG_ID_GLOBAL_POSITION_INT)) {
+        mavlink_decode_global_position_int(&message, &position);
+        sawCruise = sawCruise || position.relative_alt == 30000;
+    }
+    QVERIFY(sawCruise);
 }
 
 QTEST_GUILESS_MAIN(tst_TestVehicle)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 
 import Korvane.Controls
 import Korvane.Palette
@@ -59,11 +60,13 @@ Rectangle {
                     id: _button
                     readonly property var _action: modelData
                     readonly property bool _highlighted: _mouse.pressed || _action.checked
+                    // The theme's text colour on the strip (dark on the light theme's white), white on
+                    // the orange highlight.
+                    readonly property color _foreground: _highlighted ? "#ffffff" : _buttonPalette.text
                     visible: _action.visible
                     width: _root._buttonSize
                     height: visible ? _content.implicitHeight + ScreenTools.defaultFontPixelHeight * 0.6 : 0
                     radius: ScreenTools.defaultFontPixelWidth / 2
-                    // White icons stay readable on the orange highlight in both themes.
                     color: _highlighted ? _palette.mapButtonHighlight
                                         : (_mouse.containsMouse ? _palette.toolStripHoverColor : "transparent")
 
@@ -82,13 +85,38 @@ Rectangle {
                             Layout.alignment: Qt.AlignHCenter
                             implicitWidth: ScreenTools.defaultFontPixelHeight * 2
                             implicitHeight: implicitWidth
+                            // Where nothing can tint them (the software renderer) the white icons sit
+                            // on a dark disc wherever the strip itself is light.
+                            Rectangle {
+                                objectName: "toolStripIconBacking"
+                                anchors.centerIn: parent
+                                width: parent.width * 1.1
+                                height: width
+                                radius: width / 2
+                                visible: !_tint.visible && _root.color.hslLightness > 0.5
+                                color: "#585858"
+                                opacity: _icon.opacity
+                            }
                             Image {
+                                id: _icon
                                 anchors.fill: parent
+                                // Shown as drawn (white) where the scene graph has no shader effects.
+                                visible: !_tint.visible
                                 opacity: _button._action.enabled ? 1 : 0.4
                                 source: _button._action.showAlternateIcon ? _button._action.alternateIconSource
                                                                           : _button._action.iconSource
                                 sourceSize.height: height
                                 fillMode: Image.PreserveAspectFit
+                            }
+                            // The icons are drawn white; tinted with the text so they read on either theme.
+                            ColorOverlay {
+                                id: _tint
+                                objectName: "toolStripIconTint"
+                                anchors.fill: parent
+                                visible: GraphicsInfo.api !== GraphicsInfo.Software
+                                opacity: _icon.opacity
+                                source: _icon
+                                color: _button._foreground
                             }
                             Image {
                                 anchors.fill: parent
@@ -105,7 +133,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                             font.family: ScreenTools.normalFontFamily
                             font.pointSize: ScreenTools.smallFontPointSize
-                            color: _buttonPalette.toolStripFGColor
+                            color: _button._foreground
                         }
                     }
 

@@ -15,7 +15,7 @@ import Viewer3D
 // The view the operator flies from: the map with the vehicles, the active vehicle's trail and home,
 // the ground station; the tool strip of guided actions; the instrument panel; the telemetry bar;
 // the vehicle list while several vehicles are connected. A click on the map offers the actions at
-// a position (go to, orbit, region of interest). The active vehicle's plan is drawn read-only.
+// a position (go to, orbit, region of interest). Each vehicle's plan is drawn read-only.
 Item {
     id: root
 
@@ -43,17 +43,20 @@ Item {
         id: _palette
     }
 
-    // The active vehicle's plan, read from its plan managers.
-    VehiclePlanMapModel {
-        id: _plan
-        objectName: "flyViewPlan"
-        vehicle: root.activeVehicle
+    // The active vehicle's plan: the item it flies to, where a mission would resume, the resume
+    // mission itself. The map draws each vehicle's plan through a controller of its own.
+    PlanMasterController {
+        id: _planMaster
+        objectName: "flyViewPlanController"
+        flyView: true
+        Component.onCompleted: start()
     }
 
     GuidedActionsController {
         id: _guided
         objectName: "guidedActionsController"
         vehicle: root.activeVehicle
+        missionController: _planMaster.missionController
     }
 
     // The map follows the vehicle while keepMapCenteredOnVehicle is on; otherwise it comes to each
@@ -126,14 +129,25 @@ Item {
             map: _map
         }
 
-        PlanMapItems {
-            map: _map
-            missionItems: _plan.missionItems
-            missionPath: _plan.missionPath
-            fencePolygons: _plan.fencePolygons
-            fenceCircles: _plan.fenceCircles
-            breachReturnPoint: _plan.breachReturnPoint
-            rallyPoints: _plan.rallyPoints
+        // Every vehicle's plan, each bound to its vehicle for as long as it is connected; those of
+        // the vehicles not flown now are faded.
+        Repeater {
+            objectName: "flyViewPlans"
+            model: root._vehicles
+
+            PlanMapItems {
+                id: _vehiclePlan
+                required property var object
+                map: _map
+                planMasterController: _vehiclePlanMaster
+                opacity: object === root.activeVehicle ? 1 : 0.5
+
+                PlanMasterController {
+                    id: _vehiclePlanMaster
+                    objectName: "flyViewMapPlanController"
+                    Component.onCompleted: startStaticActiveVehicle(_vehiclePlan.object)
+                }
+            }
         }
 
         TrajectoryPolyline {
@@ -189,6 +203,7 @@ Item {
             ToolStripAction { text: _guided.title(_guided.actionDisarm); iconSource: "qrc:/InstrumentValueIcons/lock-closed.svg"; visible: _guided.showDisarm; onTriggered: _guided.request(_guided.actionDisarm) },
             ToolStripAction { text: _guided.title(_guided.actionTakeoff); iconSource: "qrc:/InstrumentValueIcons/arrow-thick-up.svg"; visible: _guided.showTakeoff; onTriggered: _guided.request(_guided.actionTakeoff) },
             ToolStripAction { text: _guided.title(_guided.actionStartMission); iconSource: "qrc:/InstrumentValueIcons/travel-walk.svg"; visible: _guided.showStartMission; onTriggered: _guided.request(_guided.actionStartMission) },
+            ToolStripAction { objectName: "resumeMissionTool"; text: _guided.title(_guided.actionResumeMission); iconSource: "qrc:/InstrumentValueIcons/travel-walk.svg"; visible: _guided.showResumeMission; onTriggered: _guided.request(_guided.actionResumeMission) },
             ToolStripAction { text: _guided.title(_guided.actionLand); iconSource: "qrc:/InstrumentValueIcons/arrow-thick-down.svg"; visible: _guided.showLand; onTriggered: _guided.request(_guided.actionLand) },
             ToolStripAction { text: _guided.title(_guided.actionRTL); iconSource: "qrc:/InstrumentValueIcons/home.svg"; visible: _guided.showRTL; onTriggered: _guided.request(_guided.actionRTL) },
             ToolStripAction { text: _guided.title(_guided.actionPause); iconSource: "qrc:/InstrumentValueIcons/timer.svg"; visible: _guided.showPause; onTriggered: _guided.request(_guided.actionPause) },

@@ -12,6 +12,9 @@ Item {
     id: root
 
     property var vehicle: null
+    // The fly view's mission controller (the active vehicle's plan): the resume index and the
+    // resume mission.
+    property var missionController: null
     property var flyViewOptions: Korvane.corePlugin.options.flyView
 
     readonly property int actionArm: 1
@@ -26,6 +29,7 @@ Item {
     readonly property int actionGotoLocation: 10
     readonly property int actionOrbit: 11
     readonly property int actionROI: 12
+    readonly property int actionResumeMission: 13
 
     readonly property var _settings: Korvane.settingsManager.flyViewSettings
     readonly property var _report: vehicle ? vehicle.healthAndArmingCheckReport : null
@@ -50,6 +54,11 @@ Item {
     readonly property bool showGotoLocation: _guided && _flying
     readonly property bool showOrbit: _online && vehicle.orbitModeSupported && _flying && flyViewOptions.guidedBarShowOrbit
     readonly property bool showROI: _online && vehicle.roiModeSupported && _flying && flyViewOptions.guidedBarShowROI
+    // A mission left on the way (the vehicle came back and was disarmed) can go on from where it
+    // stopped: the resume mission replaces the vehicle's, then Start Mission flies it.
+    readonly property int resumeMissionIndex: missionController ? missionController.resumeMissionIndex : 0
+    readonly property bool showResumeMission: _online && !_armed && resumeMissionIndex > 0
+                                              && vehicle.missionFlightMode !== "" && !missionController.syncInProgress
 
     // The action waiting for the operator's confirmation (0: none), its map position and the
     // slider the confirmation shows for it.
@@ -72,6 +81,7 @@ Item {
         case actionGotoLocation: return showGotoLocation
         case actionOrbit: return showOrbit
         case actionROI: return showROI
+        case actionResumeMission: return showResumeMission
         }
         return false
     }
@@ -90,6 +100,7 @@ Item {
         case actionGotoLocation: return qsTr("Go To Location")
         case actionOrbit: return qsTr("Orbit")
         case actionROI: return qsTr("ROI")
+        case actionResumeMission: return qsTr("Resume Mission")
         }
         return ""
     }
@@ -108,6 +119,7 @@ Item {
         case actionGotoLocation: return qsTr("Move the vehicle to the specified location.")
         case actionOrbit: return qsTr("Orbit the vehicle around the specified location.")
         case actionROI: return qsTr("Make the specified location a Region Of Interest.")
+        case actionResumeMission: return qsTr("Resume the mission at item %1.").arg(resumeMissionIndex)
         }
         return ""
     }
@@ -179,6 +191,7 @@ Item {
             break
         }
         case actionROI: vehicle.guidedModeROI(coordinate); break
+        case actionResumeMission: missionController.resumeMission(resumeMissionIndex); break
         default: return false
         }
         return true

@@ -1,13 +1,21 @@
-// The active vehicle's plan on the Fly view's map, read-only, against a scripted PX4 vehicle over
-// UDP: the mission read from the vehicle gives numbered markers for the items with a position and a
-// flight path through them, the geofence gives its polygons and circles, the rally points their
-// markers; a vehicle that holds nothing draws nothing, and neither does the map once it is gone.
+// Each vehicle's plan on the Fly view's map, read-only, against scripted vehicles over UDP, drawn
+// through the plan master controllers the view and its map declare: the mission read from the
+// vehicle gives its numbered markers and a flight path through them, the geofence its polygons and
+// circles, the rally points their markers; the item the vehicle flies to is marked as it moves on; a
+// mission left on the way is resumed from the Fly view's guided actions; a vehicle that holds
+// nothing draws nothing, and neither does the map once it is gone.
 
 #include "FlyViewTestSupport.h"
+#include "GeoFenceController.h"
+#include "MissionController.h"
+#include "PlanMasterController.h"
+#include "RallyPointController.h"
 #include "VehicleTerrainAltitude.h"
+#include "VisualMissionItem.h"
+#include "msgs/mission_current.h"
 
-using FlyViewTest::VehicleConnection;
 using FlyViewTest::planItem;
+using FlyViewTest::VehicleConnection;
 
 namespace {
 
@@ -17,6 +25,9 @@ QGeoCoordinate offset(double northMetres, double eastMetres)
 {
     return origin.atDistanceAndAzimuth(northMetres, 0).atDistanceAndAzimuth(eastMetres, 90);
 }
+
+constexpr uint32_t px4Mission = 0x04040000; // AUTO.MISSION
+constexpr uint32_t px4Return = 0x05040000; // AUTO.RTL
 
 } // namespace
 
@@ -33,10 +44,21 @@ private slots:
     void vehiclePlanDrawn();
     void emptyPlanDrawsNothing();
     void arduPilotHomeItemLeftToHome();
+    void resumeFromFlyView();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
-    int countNamed(const QString& name) const;
+    PlanMasterController* mapPlan() const
+    {
+        return qobject_cast<PlanMasterController*>(find(QStringLiteral("flyViewMapPlanController")));
+    }
+    PlanMasterController* viewPlan() const
+    {
+        return qobject_cast<PlanMasterController*>(find(QStringLiteral("flyViewPlanController")));
+    }
+    QList<QQuickItem*> mapItems(const QString& name) const;
+    QStringList markerLabels() const;
+    void sendCurrent(uint16_t seq);
 
     FlyViewTest::App _app;
     FlyViewTest::TileServer _tiles;
@@ -67,26 +89,51 @@ void tst_FlyViewPlan::cleanup()
 {
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
+    // The Plan view kept the vehicle's plan meanwhile; the next test starts without it (and without
+    // its question about that plan).
+    FlyViewTest::closePopups(_app.window);
+    if (auto* const planView
+        = qobject_cast<PlanMasterController*>(FlyViewTest::find(_app.window, QStringLiteral("planMasterController")))) {
+        planView->removeAll();
+        planView->setDirty(false);
+    }
 }
 
-int tst_FlyViewPlan::countNamed(const QString& name) const
+QList<QQuickItem*> tst_FlyViewPlan::mapItems(const QString& name) const
 {
     auto* const map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
-    int count = 0;
+    QList<QQuickItem*> items;
     for (QQuickItem* child : map->childItems()) {
-        count += child->objectName() == name && child->isVisible() ? 1 : 0;
+        if (child->objectName() == name && child->isVisible()) {
+            items << child;
+        }
     }
-    return count;
+    return items;
+}
+
+// The texts of the mission's markers on the map, in the order of the plan.
+QStringList tst_FlyViewPlan::markerLabels() const
+{
+    QStringList labels;
+    for (QQuickItem* marker : mapItems(QStringLiteral("planItemMarker"))) {
+        labels << marker->property("label").toString();
+    }
+    return labels;
+}
+
+void tst_FlyViewPlan::sendCurrent(uint16_t seq)
+{
+    _connection->vehicle.send(
+        mavlink_pack_mission_current, seq, uint16_t(0), uint8_t(3), uint8_t(1), uint32_t(0), uint32_t(0), uint32_t(0));
 }
 
 void tst_FlyViewPlan::vehiclePlanDrawn()
 {
     _connection = std::make_unique<VehicleConnection>();
     TestVehicleMission& plans = _connection->vehicle.mission();
-    // Take-off without a position of its own, three waypoints, a region of interest off the path,
-    // and a landing.
-    plans.items(0) = { planItem(22, QGeoCoordinate(0, 0)), planItem(16, offset(100, 0)), planItem(16, offset(100, 100)),
-        planItem(16, offset(0, 100)), planItem(201, offset(50, 200)), planItem(21, offset(0, 0)) };
+    // Take-off, three waypoints, a region of interest off the path, and a landing.
+    plans.items(0) = { planItem(22, offset(0, 0)), planItem(16, offset(100, 0)), planItem(16, offset(100, 100)),
+        planItem(16, offset(0, 100)), planItem(201, offset(50, 200), 3), planItem(21, offset(0, 0)) };
     // An inclusion polygon of four vertices and an exclusion circle of 40 m.
     plans.items(1) = { planItem(5001, offset(-200, -200), 4), planItem(5001, offset(300, -200), 4),
         planItem(5001, offset(300, 300), 4), planItem(5001, offset(-200, 300), 4), planItem(5004, offset(50, 50), 40) };
@@ -96,46 +143,67 @@ void tst_FlyViewPlan::vehiclePlanDrawn()
     _connection->fly();
     QVERIFY(FlyViewTest::loadPlans(vehicle));
 
-    QObject* plan = find(QStringLiteral("flyViewPlan"));
+    // The map's controller holds the vehicle's plan, item for item.
+    PlanMasterController* const plan = mapPlan();
     QVERIFY(plan);
-    const QVariantList items = plan->property("missionItems").toList();
+    QCOMPARE(plan->managerVehicle(), vehicle);
+    QTRY_COMPARE(plan->missionController()->visualItems()->count(), 7);
     QList<int> sequence;
-    for (const QVariant& item : items) {
-        sequence << item.toMap().value(QStringLiteral("sequenceNumber")).toInt();
+    for (int i = 1; i < 7; i++) {
+        sequence << plan->missionController()->visualItems()->objectAt<VisualMissionItem*>(i)->sequenceNumber();
     }
-    QCOMPARE(sequence, QList<int>({ 1, 2, 3, 4, 5 }));
+    QCOMPARE(sequence, QList<int>({ 1, 2, 3, 4, 5, 6 }));
+    QCOMPARE(plan->geoFenceController()->polygons()->count(), 1);
+    QCOMPARE(plan->geoFenceController()->circles()->count(), 1);
+    QCOMPARE(plan->rallyPointController()->points()->count(), 2);
+
+    // On the map: a marker per item (the take-off and the landing by their letters), the path, the
+    // fence shapes and the rally points.
+    QTRY_COMPARE(markerLabels().count(), 6);
+    QCOMPARE(markerLabels().mid(1, 3), QStringList({ "2", "3", "4" }));
+    QTRY_COMPARE(mapItems(QStringLiteral("planMissionPath")).count(), 1);
+    auto pathOnMap = [this] {
+        QList<QGeoCoordinate> path;
+        for (const QVariant& point : mapItems(QStringLiteral("planMissionPath")).first()->property("path").toList()) {
+            path << point.value<QGeoCoordinate>();
+        }
+        return path;
+    };
     // The region of interest is marked but not flown through.
-    const QVariantList path = plan->property("missionPath").toList();
-    QCOMPARE(path.count(), 4);
-    QVERIFY(path.first().value<QGeoCoordinate>().distanceTo(offset(100, 0)) < 0.05);
-    QVERIFY(path.last().value<QGeoCoordinate>().distanceTo(origin) < 0.05);
+    QTRY_VERIFY(pathOnMap().count() >= 5);
+    const QList<QGeoCoordinate> path = pathOnMap();
+    QVERIFY(path.last().distanceTo(origin) < 0.05);
+    QVERIFY(path.at(path.count() - 4).distanceTo(offset(100, 0)) < 0.05);
+    QVERIFY(path.at(path.count() - 2).distanceTo(offset(0, 100)) < 0.05);
+    for (const QGeoCoordinate& point : path) {
+        QVERIFY(point.distanceTo(offset(50, 200)) > 1);
+    }
+    QCOMPARE(mapItems(QStringLiteral("planFencePolygon")).count(), 1);
+    QCOMPARE(mapItems(QStringLiteral("planFenceCircle")).count(), 1);
+    QCOMPARE(mapItems(QStringLiteral("planFenceCircle")).first()->property("radius").toDouble(), 40.0);
+    QCOMPARE(mapItems(QStringLiteral("planRallyPoint")).count(), 2);
 
-    const QVariantList polygons = plan->property("fencePolygons").toList();
-    QCOMPARE(polygons.count(), 1);
-    QVERIFY(polygons.first().toMap().value(QStringLiteral("inclusion")).toBool());
-    QCOMPARE(polygons.first().toMap().value(QStringLiteral("path")).toList().count(), 4);
-    const QVariantList circles = plan->property("fenceCircles").toList();
-    QCOMPARE(circles.count(), 1);
-    QVERIFY(!circles.first().toMap().value(QStringLiteral("inclusion")).toBool());
-    QCOMPARE(circles.first().toMap().value(QStringLiteral("radius")).toDouble(), 40.0);
-    QCOMPARE(plan->property("rallyPoints").toList().count(), 2);
-
-    // On the map: one marker per item, the path, the fence shapes and the rally points.
-    QTRY_COMPARE(countNamed(QStringLiteral("planMissionItem")), 5);
-    QCOMPARE(countNamed(QStringLiteral("planMissionPath")), 1);
-    QCOMPARE(
-        FlyViewTest::findItem(_app.window, QStringLiteral("planMissionPath"))->property("path").toList().count(), 4);
-    QCOMPARE(countNamed(QStringLiteral("planFencePolygon")), 1);
-    QCOMPARE(countNamed(QStringLiteral("planFenceCircle")), 1);
-    QCOMPARE(countNamed(QStringLiteral("planRallyPoint")), 2);
+    // The vehicle flies to its third item (PX4 counts from the take-off, the plan from home): the
+    // Fly view's controller and the marker follow.
+    sendCurrent(2);
+    QTRY_COMPARE(viewPlan()->missionController()->currentMissionIndex(), 3);
+    QTRY_VERIFY(plan->missionController()->visualItems()->objectAt<VisualMissionItem*>(3)->isCurrentItem());
+    QTRY_COMPARE(mapItems(QStringLiteral("planItemMarker")).at(2)->property("checked").toBool(), true);
+    QCOMPARE(mapItems(QStringLiteral("planItemMarker")).at(1)->property("checked").toBool(), false);
+    sendCurrent(3);
+    QTRY_COMPARE(viewPlan()->missionController()->currentMissionIndex(), 4);
+    QTRY_COMPARE(mapItems(QStringLiteral("planItemMarker")).at(3)->property("checked").toBool(), true);
+    QCOMPARE(mapItems(QStringLiteral("planItemMarker")).at(2)->property("checked").toBool(), false);
 
     // The vehicle goes: its plan goes with it.
     _connection.reset();
     QVERIFY(FlyViewTest::waitForNoVehicles());
-    QTRY_COMPARE(countNamed(QStringLiteral("planMissionItem")), 0);
-    QCOMPARE(plan->property("missionPath").toList().count(), 0);
-    QCOMPARE(countNamed(QStringLiteral("planFencePolygon")), 0);
-    QCOMPARE(countNamed(QStringLiteral("planRallyPoint")), 0);
+    QTRY_COMPARE(markerLabels().count(), 0);
+    QVERIFY(!mapPlan());
+    QCOMPARE(mapItems(QStringLiteral("planMissionPath")).count(), 0);
+    QCOMPARE(mapItems(QStringLiteral("planFencePolygon")).count(), 0);
+    QCOMPARE(mapItems(QStringLiteral("planRallyPoint")).count(), 0);
+    QTRY_COMPARE(viewPlan()->missionController()->visualItems()->count(), 1);
 }
 
 void tst_FlyViewPlan::emptyPlanDrawsNothing()
@@ -144,12 +212,14 @@ void tst_FlyViewPlan::emptyPlanDrawsNothing()
     Vehicle* vehicle = _connection->connect(QStringLiteral("Empty plan link"));
     QVERIFY(vehicle);
     QVERIFY(FlyViewTest::loadPlans(vehicle));
-    QObject* plan = find(QStringLiteral("flyViewPlan"));
-    QVERIFY(plan->property("missionItems").toList().isEmpty());
-    QVERIFY(plan->property("missionPath").toList().isEmpty());
-    QVERIFY(plan->property("fencePolygons").toList().isEmpty());
-    QVERIFY(plan->property("rallyPoints").toList().isEmpty());
-    QCOMPARE(countNamed(QStringLiteral("planMissionItem")), 0);
+    PlanMasterController* const plan = mapPlan();
+    QVERIFY(plan);
+    QTRY_COMPARE(plan->managerVehicle(), vehicle);
+    QCOMPARE(plan->missionController()->visualItems()->count(), 1);
+    QCOMPARE(plan->rallyPointController()->points()->count(), 0);
+    QCOMPARE(markerLabels().count(), 0);
+    QCOMPARE(mapItems(QStringLiteral("planMissionPath")).count(), 0);
+    QCOMPARE(mapItems(QStringLiteral("planFencePolygon")).count(), 0);
     QVERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("planBreachReturn"))->isVisible());
 }
 
@@ -164,13 +234,78 @@ void tst_FlyViewPlan::arduPilotHomeItemLeftToHome()
     Vehicle* vehicle = _connection->connect(QStringLiteral("ArduPilot plan link"));
     QVERIFY(vehicle);
     QVERIFY(FlyViewTest::loadPlans(vehicle));
-    QObject* plan = find(QStringLiteral("flyViewPlan"));
-    QList<int> sequence;
-    for (const QVariant& item : plan->property("missionItems").toList()) {
-        sequence << item.toMap().value(QStringLiteral("sequenceNumber")).toInt();
+    PlanMasterController* const plan = mapPlan();
+    QVERIFY(plan);
+    QTRY_COMPARE(plan->missionController()->visualItems()->count(), 3);
+    QTRY_COMPARE(markerLabels(), QStringList({ "1", "2" }));
+    // ArduPilot counts like the plan: its current item 2 is the plan's second waypoint.
+    sendCurrent(2);
+    QTRY_COMPARE(viewPlan()->missionController()->currentMissionIndex(), 2);
+    QTRY_COMPARE(mapItems(QStringLiteral("planItemMarker")).at(1)->property("checked").toBool(), true);
+}
+
+// A mission flown to its fourth item, then left for a return and a landing: the Fly view offers to
+// resume it, and the vehicle receives the mission from the item before the one it flew to.
+void tst_FlyViewPlan::resumeFromFlyView()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    TestVehicle& testVehicle = _connection->vehicle;
+    QList<TestVehicleMission::Item> items { planItem(22, offset(0, 0)) };
+    for (int i = 1; i <= 5; i++) {
+        items << planItem(16, offset(100.0 * i, 0));
     }
-    QCOMPARE(sequence, QList<int>({ 1, 2 }));
-    QCOMPARE(plan->property("missionPath").toList().count(), 2);
+    testVehicle.mission().items(0) = items;
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Resume link"));
+    QVERIFY(vehicle);
+    QVERIFY(FlyViewTest::loadPlans(vehicle));
+    MissionController* const mission = viewPlan()->missionController();
+    QTRY_COMPARE(mission->visualItems()->count(), 7);
+    QObject* const guided = find(QStringLiteral("guidedActionsController"));
+    QVERIFY(guided);
+
+    // In the mission, flying to the waypoint at vehicle index 3 (the plan's 4).
+    testVehicle.setMode(uint8_t(1 | 128), px4Mission);
+    testVehicle.sendHeartbeat();
+    QTRY_COMPARE(vehicle->flightMode(), vehicle->missionFlightMode());
+    sendCurrent(3);
+    QTRY_COMPARE(mission->currentMissionIndex(), 4);
+    testVehicle.sendHeartbeat();
+    QTRY_COMPARE(mission->resumeMissionIndex(), 3);
+    QVERIFY(!guided->property("showResumeMission").toBool());
+    // Returned and landed.
+    testVehicle.setMode(uint8_t(1), px4Return);
+    testVehicle.sendHeartbeat();
+    QTRY_VERIFY(!vehicle->armed());
+    QTRY_VERIFY(guided->property("showResumeMission").toBool());
+
+    // The tool strip's Resume Mission, confirmed.
+    QObject* const tool = find(QStringLiteral("resumeMissionTool"));
+    QVERIFY(tool);
+    auto* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [tool](QObject* object) {
+        return object->property("_action").value<QObject*>() == tool && qobject_cast<QQuickItem*>(object);
+    }));
+    QVERIFY(button);
+    QTRY_VERIFY(button->isVisible());
+    const int uploads = testVehicle.mission().uploadsCompleted(0);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    auto* const confirm = FlyViewTest::findItem(_app.window, QStringLiteral("guidedActionConfirm"));
+    QTRY_VERIFY(confirm->isVisible());
+    QCOMPARE(FlyViewTest::findItem(_app.window, QStringLiteral("guidedActionTitle"))->property("text").toString(),
+        QStringLiteral("Resume Mission"));
+    QSignalSpy ready(mission, &MissionController::resumeMissionReady);
+    QVERIFY(QMetaObject::invokeMethod(confirm, "accept"));
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(testVehicle.mission().uploadsCompleted(0), uploads + 1);
+    // The take-off, then the waypoints from vehicle index 2 on, the first of them current.
+    const QList<TestVehicleMission::Item>& resumed = testVehicle.mission().items(0);
+    QCOMPARE(resumed.count(), 1 + 4);
+    QCOMPARE(resumed.at(0).command, uint16_t(22));
+    QCOMPARE(resumed.at(1).x, items.at(2).x);
+    QCOMPARE(resumed.at(4).x, items.at(5).x);
+    // The Fly view shows the resume mission the vehicle now holds.
+    QTRY_COMPARE(mission->visualItems()->count(), 1 + 5);
+    QTRY_VERIFY(!guided->property("showResumeMission").toBool());
 }
 
 QTEST_APPLESS_MAIN(tst_FlyViewPlan)
