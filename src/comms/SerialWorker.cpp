@@ -103,6 +103,7 @@ void SerialWorker::disconnectFromPort()
 void SerialWorker::_onPortConnected()
 {
     _errorReported = false;
+    _portGone = false;
     _emitConnected();
 }
 
@@ -114,6 +115,11 @@ void SerialWorker::_onPortDisconnected()
 
 void SerialWorker::writeData(const QByteArray& data)
 {
+    if (_portGone && !_port->isOpen()) {
+        // The link already told of the loss; what was sent while it went is not another failure.
+        qCDebug(SerialLinkLog) << "Dropped" << data.size() << "bytes for a port that has gone";
+        return;
+    }
     _writeToStream(_port, true, data, tr("Port is not Connected"), tr("Port is not Writable"));
 }
 
@@ -153,6 +159,7 @@ void SerialWorker::_onPortErrorOccurred(QSerialPort::SerialPortError portError)
     const bool readFailed = portError == QSerialPort::ResourceError || portError == QSerialPort::ReadError;
     if (readFailed && _port->isOpen() && (portError == QSerialPort::ResourceError || !_portStillPresent())) {
         qCDebug(SerialLinkLog) << "Port" << _settings.portName << "has gone";
+        _portGone = true;
         _port->close();
     }
 }
@@ -163,6 +170,7 @@ void SerialWorker::_checkPortAvailability()
         return;
     }
     qCDebug(SerialLinkLog) << "Port" << _settings.portName << "has gone";
+    _portGone = true;
     _port->close();
 }
 

@@ -57,6 +57,8 @@ private:
     QSerialPort* _port = nullptr; // child
     QTimer* _availabilityTimer = nullptr; // child
     bool _errorReported = false;
+    // The device went away while open: writes still queued for it are dropped, not reported.
+    bool _portGone = false;
     // The port's own error during an open is only logged: the failed open is reported instead.
     bool _opening = false;
     // Devices without modem lines (virtual serial ports) refuse DTR; that is no error of the link.

@@ -659,6 +659,8 @@ QString PlanManager::_ackTypeToString(AckType_t ack) const
         return QStringLiteral("MISSION_ITEM");
     case AckMissionRequest:
         return QStringLiteral("MISSION_REQUEST");
+    case AckMissionClearAll:
+        return QStringLiteral("MISSION_CLEAR_ALL");
     case AckGuidedItem:
         return QStringLiteral("Guided Mode Item");
     default:

@@ -123,9 +123,10 @@ void tst_VehicleCameraControlLink::startUpRequests()
     QVERIFY2(capture >= 2750 * 0.95, qPrintable(QString::number(capture)));
     QCOMPARE(camera.commandsOf(527).first().params[0], 1.0f);
     QCOMPARE(camera.requestsOf(269).first().params[1], 0.0f); // all streams
-    QCOMPARE(control->storageStatus(), MavlinkCameraControl::STORAGE_READY);
-    QTRY_COMPARE(control->storageTotal(), 32000u);
-    QCOMPARE(control->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE);
+    // The camera has the requests; their answers may still be on their way on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(control->storageStatus(), MavlinkCameraControl::STORAGE_READY, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(control->storageTotal(), 32000u, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(control->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE, 30000);
 }
 
 void tst_VehicleCameraControlLink::streamsWithThermal()

@@ -198,8 +198,12 @@ void tst_SerialLink::unlistedPortClosesWhenItsDeviceGoes()
     // At the first read error, not at the next presence check.
     QVERIFY(unplugged.elapsed() < SerialWorker::availabilityCheckMsecs);
     QVERIFY(!worker.port()->isOpen());
-    // The read errors of the vanished device are reported once.
+    // The read errors of the vanished device are reported once, and so are writes still on their
+    // way to it.
     QVERIFY(errorSpy.count() <= 1);
+    const int reported = errorSpy.count();
+    worker.writeData(QByteArray("late"));
+    QCOMPARE(errorSpy.count(), reported);
 }
 
 void tst_SerialLink::linkRunsOnItsNamedThreadAndCarriesBytes()
