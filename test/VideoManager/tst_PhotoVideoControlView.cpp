@@ -2,8 +2,8 @@
 // the scripted test vehicle's camera component 100 over UDP answers the camera protocol, and a real
 // H.264 RTP sender on 127.0.0.1 is its stream. What each click puts on the wire; the simulated
 // camera of a vehicle without one; the camera choice among several; the tracking rectangle over
-// the video; a local camera that is not there; a camera definition's settings in the panel and
-// its "CAM_MODE" under the mode switch. With KVX_SCREENSHOT_DIR set the window is saved at
+// the video; a local camera that is not there; a camera definition fetched over HTTP, its settings
+// in the panel and its "CAM_MODE" under the mode switch. With KVX_SCREENSHOT_DIR set the window is saved at
 // 1920x1080 and 1280x800. Needs an X server with OpenGL (xvfb-run with Mesa).
 
 #include "../core/app/FlyViewTestSupport.h"
@@ -127,10 +127,11 @@ void tst_PhotoVideoControlView::initTestCase()
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     _sender = std::make_unique<GstLaunchSender>(VideoTestSender::freeUdpPort(), 640, 360, QStringLiteral("smpte"));
     QVERIFY(_sender->start());
+    QVERIFY(_app.boot());
+    // After the boot: a server made before the application has no event loop to accept on.
     _http = std::make_unique<TestHttpServer>();
     QVERIFY(_http->listen());
     _http->setResponse(QStringLiteral("/survey.xml"), { 200, definition, {} });
-    QVERIFY(_app.boot());
     _app.window->resize(1920, 1080);
     SettingsManager::instance()->flyViewSettings()->showSimpleCameraControl()->setRawValue(true);
 }
@@ -555,20 +556,19 @@ void tst_PhotoVideoControlView::screens()
 
 void tst_PhotoVideoControlView::definitionFromTheCamera()
 {
-    // The file lies in the cache already, as after an earlier flight (the download itself is
-    // tested with the camera alone).
-    const QString uri = _http->url(QStringLiteral("/survey.xml"));
-    const QString directory = SettingsManager::instance()->appSettings()->parameterSavePath();
-    QDir().mkpath(directory);
-    QString error;
-    QVERIFY2(CameraDefinitionCache::write(CameraDefinitionCache::pathInside(directory,
-                                              CameraDefinitionCache::fileName(
-                                                  QStringLiteral("Korvane Test"), QStringLiteral("Survey Cam 20"), 1)),
-                 definition, uri, error),
-        qPrintable(error));
-    MavlinkCameraControl* const camera = _connectCamera(capVideo | capImage | capModes | capStream, uri.toUtf8());
+    // Nothing cached: the file comes over HTTP from the address the camera names, and is kept.
+    const QString cache
+        = CameraDefinitionCache::pathInside(SettingsManager::instance()->appSettings()->parameterSavePath(),
+            CameraDefinitionCache::fileName(QStringLiteral("Korvane Test"), QStringLiteral("Survey Cam 20"), 1));
+    QFile::remove(cache);
+    const QString path = QStringLiteral("/survey.xml");
+    const int downloads = _http->count(path);
+    MavlinkCameraControl* const camera
+        = _connectCamera(capVideo | capImage | capModes | capStream, _http->url(path).toUtf8());
     QVERIFY(camera);
+    QCOMPARE(_http->count(path), downloads + 1);
     QVERIFY(!camera->isBasic());
+    QVERIFY(QFileInfo::exists(cache));
     // The mode is the definition's "CAM_MODE", read from the camera.
     QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
     QTRY_VERIFY(_item(QStringLiteral("photoModeButton"))->property("checked").toBool());
