@@ -46,6 +46,7 @@ struct CameraTiming {
     int recordTimeTickMs = 333;
     int resetParamsMs = 500;
     int resetSettingsMs = 2500;
+    int definitionDownloadMs = 30000; // a definition download that stalls this long ends as failed
     int paramWriteMs = 3000; // a definition parameter's write is resent after this silence
     int paramRequestMs = 3500; // and its read is asked again
     int queuedParamsMs = 500; // the re-reads a definition's update rules ask for, gathered this long

@@ -142,6 +142,9 @@ void VehicleCameraControl::_httpRequest(const QString& uri)
     // Each redirection is judged below: same host, never from https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(maxRedirects);
+    // A server that takes the connection and never answers would otherwise hold the camera's
+    // set-up (settings, storage, capture status) back for good.
+    request.setTransferTimeout(_vehicle.timing().definitionDownloadMs);
     QNetworkReply* const reply = _netManager->get(request);
     const QUrl origin = request.url();
     connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& target) {

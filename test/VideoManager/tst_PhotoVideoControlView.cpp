@@ -2,7 +2,8 @@
 // the scripted test vehicle's camera component 100 over UDP answers the camera protocol, and a real
 // H.264 RTP sender on 127.0.0.1 is its stream. What each click puts on the wire; the simulated
 // camera of a vehicle without one; the camera choice among several; the tracking rectangle over
-// the video; a local camera that is not there. With KVX_SCREENSHOT_DIR set the window is saved at
+// the video; a local camera that is not there; a camera definition fetched over HTTP, its settings
+// in the panel and its "CAM_MODE" under the mode switch. With KVX_SCREENSHOT_DIR set the window is saved at
 // 1920x1080 and 1280x800. Needs an X server with OpenGL (xvfb-run with Mesa).
 
 #include "../core/app/FlyViewTestSupport.h"
@@ -24,6 +25,7 @@
 #include "msgs/battery_status.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <QtQuick/QQuickItem>
 
 using FlyViewTest::VehicleConnection;
@@ -97,6 +99,7 @@ private slots:
     void trackingRectangleOverTheVideo();
     void liveVideoRecordGrabAndFullScreen();
     void localCameraThatIsNotThere();
+    void definitionFromTheCamera();
     void screens();
 
 private:
@@ -124,10 +127,11 @@ void tst_PhotoVideoControlView::initTestCase()
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     _sender = std::make_unique<GstLaunchSender>(VideoTestSender::freeUdpPort(), 640, 360, QStringLiteral("smpte"));
     QVERIFY(_sender->start());
+    QVERIFY(_app.boot());
+    // After the boot: a server made before the application has no event loop to accept on.
     _http = std::make_unique<TestHttpServer>();
     QVERIFY(_http->listen());
     _http->setResponse(QStringLiteral("/survey.xml"), { 200, definition, {} });
-    QVERIFY(_app.boot());
     _app.window->resize(1920, 1080);
     SettingsManager::instance()->flyViewSettings()->showSimpleCameraControl()->setRawValue(true);
 }
@@ -265,6 +269,8 @@ void tst_PhotoVideoControlView::controlToWire_data()
     QTest::addColumn<QList<float>>("params"); // the first ones; the rest are not looked at
     QTest::newRow("shutter in photo mode") << "photo" << 2000 << QList<float> { 0, 0, 1 };
     QTest::newRow("shutter in time-lapse 2.5 s x 10") << "lapse" << 2000 << QList<float> { 0, 2.5f, 10 };
+    QTest::newRow("shutter in time-lapse, interval from the slider")
+        << "lapseSlider" << 2000 << QList<float> { 0, 5, 10 };
     QTest::newRow("shutter while the time-lapse runs") << "lapseStop" << 2001 << QList<float> {};
     QTest::newRow("shutter in video mode") << "record" << 2500 << QList<float> { 0 };
     QTest::newRow("shutter while recording") << "recordStop" << 2501 << QList<float> { 0 };
@@ -283,20 +289,41 @@ void tst_PhotoVideoControlView::controlToWire()
     QFETCH(QString, action);
     QFETCH(int, command);
     QFETCH(QList<float>, params);
+    const bool lapse = action.startsWith(QLatin1String("lapse"));
+    if (lapse) {
+        // Interval and count as an earlier session left them in the choices every camera shares
+        // (the panel itself offers whole seconds and no count).
+        QSettings settings;
+        settings.setValue(QStringLiteral("PhotoLapse"), 2.5);
+        settings.setValue(QStringLiteral("PhotoLapseCount"), 10);
+    }
     MavlinkCameraControl* const camera = _connectCamera(allCaps);
     QVERIFY(camera);
     QCOMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
 
     if (action == QLatin1String("photo")) {
         _click(QStringLiteral("shutterButton"));
-    } else if (action == QLatin1String("lapse") || action == QLatin1String("lapseStop")) {
-        // Interval and count as an earlier session left them (the panel offers whole seconds).
-        camera->setPhotoLapse(2.5);
-        camera->setPhotoLapseCount(10);
+    } else if (lapse) {
+        QCOMPARE(camera->photoLapse(), 2.5);
         _openSettings();
         _choose(QStringLiteral("photoModeChoice"), 1);
         QTRY_COMPARE(camera->photoCaptureMode(), MavlinkCameraControl::PHOTO_CAPTURE_TIMELAPSE);
-        QVERIFY(_item(QStringLiteral("photoIntervalSlider"))->isVisible());
+        QQuickItem* const slider = _item(QStringLiteral("photoIntervalSlider"));
+        QTRY_VERIFY(slider->isVisible());
+        QCOMPARE(_item(QStringLiteral("photoIntervalValue"))->property("text").toString(), QStringLiteral("2.5"));
+        if (action == QLatin1String("lapseSlider")) {
+            // Its start (1 s), then four steps up with the arrow key.
+            FlyViewTest::settle(_app.window, 1, 200);
+            const QPointF start = slider->mapToScene(QPointF(1, slider->height() / 2));
+            QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, start.toPoint());
+            QTRY_COMPARE(camera->photoLapse(), 1.0);
+            QTRY_VERIFY(slider->hasActiveFocus());
+            for (int step = 0; step < 4; step++) {
+                QTest::keyClick(_app.window, Qt::Key_Right);
+            }
+            QTRY_COMPARE(camera->photoLapse(), 5.0);
+            QCOMPARE(_item(QStringLiteral("photoIntervalValue"))->property("text").toString(), QStringLiteral("5"));
+        }
         FlyViewTest::closePopups(_app.window);
         _click(QStringLiteral("shutterButton"));
         if (action == QLatin1String("lapseStop")) {
@@ -522,32 +549,71 @@ void tst_PhotoVideoControlView::screens()
     _camera->setCaptureState(0, 1, 754000);
     _camera->sendCaptureStatus(0, 1, 754000, 15000);
     QTRY_VERIFY(_item(QStringLiteral("recordTime"))->property("text").toString().startsWith(QStringLiteral("00:12:")));
+    QTRY_VERIFY(_item(QStringLiteral("freeSpace"))->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), 20000);
     _shoot(QStringLiteral("camera-video-recording"));
-    cleanup();
+}
 
-    // A camera with a definition file: its settings in the panel. The file lies in the cache
-    // already, as after an earlier flight (the download itself is tested with the camera).
-    const QString uri = _http->url(QStringLiteral("/survey.xml"));
-    const QString directory = SettingsManager::instance()->appSettings()->parameterSavePath();
-    QDir().mkpath(directory);
-    QString error;
-    QVERIFY2(CameraDefinitionCache::write(CameraDefinitionCache::pathInside(directory,
-                                              CameraDefinitionCache::fileName(
-                                                  QStringLiteral("Korvane Test"), QStringLiteral("Survey Cam 20"), 1)),
-                 definition, uri, error),
-        qPrintable(error));
-    camera = _connectCamera(
-        capVideo | capImage | capModes | capStream, _http->url(QStringLiteral("/survey.xml")).toUtf8());
+void tst_PhotoVideoControlView::definitionFromTheCamera()
+{
+    // Nothing cached: the file comes over HTTP from the address the camera names, and is kept.
+    const QString cache
+        = CameraDefinitionCache::pathInside(SettingsManager::instance()->appSettings()->parameterSavePath(),
+            CameraDefinitionCache::fileName(QStringLiteral("Korvane Test"), QStringLiteral("Survey Cam 20"), 1));
+    QFile::remove(cache);
+    const QString path = QStringLiteral("/survey.xml");
+    const int downloads = _http->count(path);
+    MavlinkCameraControl* const camera
+        = _connectCamera(capVideo | capImage | capModes | capStream, _http->url(path).toUtf8());
     QVERIFY(camera);
+    QCOMPARE(_http->count(path), downloads + 1);
     QVERIFY(!camera->isBasic());
+    QVERIFY(QFileInfo::exists(cache));
+    // The mode is the definition's "CAM_MODE", read from the camera.
+    QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+    QTRY_VERIFY(_item(QStringLiteral("photoModeButton"))->property("checked").toBool());
+
+    // One row per setting, each with its value from the camera.
     _openSettings();
-    QTRY_VERIFY(_item(QStringLiteral("cameraSetting_CAM_EV"))->isVisible());
+    for (const char* name : { "CAM_EXPMODE", "CAM_EV", "CAM_WBMODE", "CAM_NAME" }) {
+        QQuickItem* const row = _item(QStringLiteral("cameraSetting_") + QLatin1String(name));
+        QVERIFY2(row, name);
+        QTRY_VERIFY2(row->isVisible(), name);
+    }
+    QTRY_COMPARE(_item(QStringLiteral("cameraSettingChoice_CAM_WBMODE"))->property("currentText").toString(),
+        QStringLiteral("Cloudy"));
+    QTRY_COMPARE(_item(QStringLiteral("cameraSettingChoice_CAM_EXPMODE"))->property("currentText").toString(),
+        QStringLiteral("Manual"));
     _shoot(QStringLiteral("camera-settings-definition"));
+
+    // A choice made in its row is written to the camera.
+    TestVehicleCameraParams& params = _camera->params();
+    params.clearReceived();
+    _choose(QStringLiteral("cameraSettingChoice_CAM_WBMODE"), 1);
+    QTRY_COMPARE(params.receivedOf(323, "CAM_WBMODE").count(), 1);
+    QCOMPARE(qFromLittleEndian<uint32_t>(params.receivedOf(323, "CAM_WBMODE").first().value.constData()), 1u);
+    QTRY_COMPARE(params.value("CAM_WBMODE"), TestVehicleCameraParams::number(uint32_t(1)));
+
     // The reset's confirmation over it.
     _click(QStringLiteral("resetCameraButton"));
     QTRY_VERIFY(_item(QStringLiteral("cameraConfirmation"))->isVisible());
     _shoot(QStringLiteral("camera-settings-confirm"));
+    _click(QStringLiteral("cameraCancelButton"));
+    QTRY_VERIFY(!_item(QStringLiteral("cameraConfirmation"))->isVisible());
+    FlyViewTest::closePopups(_app.window);
+
+    // The mode switch writes "CAM_MODE" instead of sending MAV_CMD_SET_CAMERA_MODE.
+    params.clearReceived();
+    _click(QStringLiteral("videoModeButton"));
+    QTRY_COMPARE(params.receivedOf(323, "CAM_MODE").count(), 1);
+    QCOMPARE(qFromLittleEndian<uint32_t>(params.receivedOf(323, "CAM_MODE").first().value.constData()), 1u);
+    QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+    QTRY_VERIFY(_item(QStringLiteral("videoModeButton"))->property("checked").toBool());
+    _click(QStringLiteral("photoModeButton"));
+    QTRY_COMPARE(params.receivedOf(323, "CAM_MODE").count(), 2);
+    QCOMPARE(qFromLittleEndian<uint32_t>(params.receivedOf(323, "CAM_MODE").last().value.constData()), 0u);
+    QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+    QVERIFY(_sent(530).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(tst_PhotoVideoControlView)

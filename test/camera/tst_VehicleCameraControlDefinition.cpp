@@ -244,6 +244,7 @@ void tst_VehicleCameraControlDefinition::refusedDownloads_data()
     QTest::newRow("redirect from https to http")
         << "downgrade" << QStringList({ "W:^Camera definition redirection refused: http://127", downloadError })
         << true;
+    QTest::newRow("no answer") << "silent" << QStringList({ downloadError + "$" }) << true;
     QTest::newRow("too large") << "large" << QStringList({ "W:^Camera definition file too large: http" }) << true;
     QTest::newRow("other scheme") << "file" << QStringList({ "W:^Camera definition address refused: file:" }) << true;
     QTest::newRow("malformed") << "malformed"
@@ -273,6 +274,13 @@ void tst_VehicleCameraControlDefinition::refusedDownloads()
         _https->setResponse(
             path, { 302, QByteArray(), { { "Location", _http->url(QStringLiteral("/plain.xml")).toUtf8() } } });
         uri = _https->url(path);
+    } else if (kind == QLatin1String("silent")) {
+        CameraTiming timing;
+        timing.definitionDownloadMs = 300;
+        _vehicle->setTiming(timing);
+        TestHttpServer::Response silent;
+        silent.silent = true;
+        _http->setResponse(path, silent);
     } else if (kind == QLatin1String("large")) {
         const QByteArray padding(int(CameraDefinitionCache::maxDefinitionSize), ' ');
         _http->setResponse(path, { 200, fixture(QStringLiteral("settings.xml")) + padding, {} });

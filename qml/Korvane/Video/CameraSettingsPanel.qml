@@ -135,17 +135,20 @@ Popup {
                         text: _row.fact ? _row.fact.shortDescription : modelData
                     }
                     FactComboBox {
+                        objectName: "cameraSettingChoice_" + modelData
                         visible: _row._choices && !_row.fact.readOnly
                         Layout.preferredWidth: root._editorWidth
                         fact: visible ? _row.fact : null
                         indexModel: false
                     }
                     FactCheckBox {
+                        objectName: "cameraSettingCheck_" + modelData
                         visible: !_row._choices && _row.fact !== null && _row.fact.typeIsBool && !_row.fact.readOnly
                         Layout.preferredWidth: root._editorWidth
                         fact: visible ? _row.fact : null
                     }
                     FactTextField {
+                        objectName: "cameraSettingField_" + modelData
                         visible: !_row._choices && _row.fact !== null && !_row.fact.typeIsBool && !_row.fact.readOnly
                         Layout.preferredWidth: root._editorWidth
                         fact: visible ? _row.fact : null
@@ -201,9 +204,12 @@ Popup {
                         value: root.camera ? root.camera.photoLapse : 1
                         onMoved: root.camera.photoLapse = value
                     }
+                    // The interval as stored: one left by another station or an earlier version
+                    // may lie between whole seconds, and must not read as the next one.
                     KVXLabel {
-                        text: root.camera ? Number(root.camera.photoLapse).toFixed(0) : ""
-                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 3
+                        objectName: "photoIntervalValue"
+                        text: root.camera ? Number(Number(root.camera.photoLapse).toFixed(1)).toString() : ""
+                        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 4
                     }
                 }
             }
