@@ -75,6 +75,7 @@ private slots:
     void localization();
     void parseRules_data();
     void parseRules();
+    void refusedPartWayLeavesABasicCamera();
     void localPluginFile();
 
 private:
@@ -501,6 +502,29 @@ void tst_VehicleCameraControlDefinition::parseRules()
     if (loaded->type() != FactMetaData::valueTypeCustom) {
         QCOMPARE(loaded->rawValue().toInt(), value);
     }
+}
+
+// The second parameter's type is unknown, so the file is refused after the first had loaded: the
+// camera is a basic one, its settings naming no parameter (they had named all three before).
+void tst_VehicleCameraControlDefinition::refusedPartWayLeavesABasicCamera()
+{
+    const QByteArray definition = R"(<?xml version="1.0" encoding="UTF-8" ?>
+<mavlinkcamera>
+    <definition version="1"><model>M</model><vendor>V</vendor></definition>
+    <parameters>
+        <parameter name="CAM_A" type="uint32" default="0"><description>A</description></parameter>
+        <parameter name="CAM_B" type="uint31" default="0"><description>B</description></parameter>
+        <parameter name="CAM_C" type="uint32" default="0"><description>C</description></parameter>
+    </parameters>
+</mavlinkcamera>
+)";
+    QTest::ignoreMessage(QtCriticalMsg, "Unknown type for parameter CAM_B");
+    QTest::ignoreMessage(QtWarningMsg, "Unable to load camera parameters from camera definition");
+    const auto camera = _cachedCamera(definition);
+    QVERIFY(camera);
+    QVERIFY(camera->isBasic());
+    QCOMPARE(camera->settings(), QStringList());
+    QCOMPARE(camera->activeSettings(), QStringList());
 }
 
 void tst_VehicleCameraControlDefinition::localPluginFile()
