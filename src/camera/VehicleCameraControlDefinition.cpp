@@ -421,6 +421,12 @@ bool VehicleCameraControl::_loadSettings(const QDomNodeList& parameters)
             qCCritical(CameraControlLog) << "Parameter entry missing parameter name";
             return false;
         }
+        // A dot separates fact groups in a lookup: such a parameter could never be found again.
+        if (parameter.attribute(QStringLiteral("name")).contains(QLatin1Char('.'))) {
+            qCCritical(CameraControlLog).noquote()
+                << QStringLiteral("Parameter name %1 holds a dot").arg(parameter.attribute(QStringLiteral("name")));
+            return false;
+        }
         if (flagOn(parameter, QStringLiteral("control"), true)) {
             settings.append(parameter.attribute(QStringLiteral("name")));
         }
