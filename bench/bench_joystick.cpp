@@ -1,7 +1,8 @@
 // The joystick's manual control: the cost of one axis pass (four axes normalised and shaped) with
 // its MANUAL_CONTROL send to a vehicle linked over UDP on 127.0.0.1, and the spread of the intervals
-// between MANUAL_CONTROL frames as the scripted test vehicle receives them while a scripted device
-// polls at 25 and 200 Hz (median and 99th percentile, milliseconds).
+// between MANUAL_CONTROL frames as they leave while a scripted device polls at 25 and 200 Hz
+// (messages a second, median, 1st and 99th percentile and standard deviation of the spacing in
+// milliseconds), the test vehicle receiving every one.
 // Run a Release build: scripts/bench.sh
 
 #include "../test/joystick/ScriptedJoystick.h"
@@ -12,10 +13,12 @@
 #include "VehicleJoystickAdapter.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -75,26 +78,47 @@ void BM_ManualControlIntervals(benchmark::State& state)
         joystick.setCalibrated(true);
         joystick.setAxisFrequencyHz(frequency);
         vehicle->setJoystickEnabled(true);
+        // Sent times, taken on the polling thread as each MANUAL_CONTROL leaves: the test vehicle's
+        // receive times are those of the bench's event loop, which runs every 10 ms while it waits.
+        QMutex mutex;
+        std::vector<qint64> sent;
+        sent.reserve(size_t(frames) * 2);
         QElapsedTimer timer;
+        QObject::connect(
+            &joystick, &Joystick::axisValues, &joystick,
+            [&](float, float, float, float) {
+                const QMutexLocker locker(&mutex);
+                sent.push_back(timer.nsecsElapsed());
+            },
+            Qt::DirectConnection);
         timer.start();
         joystick.bindToVehicle(vehicle);
         (void)QTest::qWaitFor([&] { return testVehicle.receivedCount(manualControlId) >= frames + 1; }, 60000);
         joystick.unbindVehicle();
         joystick.wait(2000);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        const QList<TestVehicle::Frame> received = testVehicle.receivedOf(manualControlId);
-        if (received.count() < frames + 1) {
+        if (testVehicle.receivedCount(manualControlId) < frames + 1 || sent.size() < size_t(frames) + 1) {
             state.SkipWithError("too few frames");
             return;
         }
-        std::vector<qint64> intervals;
+        std::vector<double> intervals;
         for (int i = 1; i <= frames; i++) {
-            intervals.push_back(received.at(i).msecs - received.at(i - 1).msecs);
+            intervals.push_back(double(sent[size_t(i)] - sent[size_t(i) - 1]) / 1e6);
         }
+        const double span = double(sent[size_t(frames)] - sent[0]) / 1e9;
+        double sum = 0;
+        double squares = 0;
+        for (const double interval : intervals) {
+            sum += interval;
+            squares += interval * interval;
+        }
+        const double mean = sum / double(intervals.size());
         std::sort(intervals.begin(), intervals.end());
-        state.counters["median_ms"] = double(intervals[intervals.size() / 2]);
-        state.counters["p99_ms"] = double(intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)]);
-        state.counters["min_ms"] = double(intervals.front());
+        state.counters["per_second"] = double(frames) / span;
+        state.counters["median_ms"] = intervals[intervals.size() / 2];
+        state.counters["p1_ms"] = intervals[intervals.size() / 100];
+        state.counters["p99_ms"] = intervals[std::min(intervals.size() - 1, intervals.size() * 99 / 100)];
+        state.counters["stddev_ms"] = std::sqrt(std::max(0.0, squares / double(intervals.size()) - mean * mean));
     }
 }
 

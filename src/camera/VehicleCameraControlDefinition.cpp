@@ -417,14 +417,21 @@ bool VehicleCameraControl::_replaceLocaleStrings(const QDomElement& locale, QDom
 bool VehicleCameraControl::_loadSettings(const QDomNodeList& parameters)
 {
     const QDomNodeList list = parameters.item(0).toElement().elementsByTagName(QStringLiteral("parameter"));
+    QStringList settings;
     for (int i = 0; i < list.count(); i++) {
         const QDomElement parameter = list.item(i).toElement();
         if (!parameter.hasAttribute(QStringLiteral("name"))) {
             qCCritical(CameraControlLog) << "Parameter entry missing parameter name";
             return false;
         }
+        // A dot separates fact groups in a lookup: such a parameter could never be found again.
+        if (parameter.attribute(QStringLiteral("name")).contains(QLatin1Char('.'))) {
+            qCCritical(CameraControlLog).noquote()
+                << QStringLiteral("Parameter name %1 holds a dot").arg(parameter.attribute(QStringLiteral("name")));
+            return false;
+        }
         if (flagOn(parameter, QStringLiteral("control"), true)) {
-            _settings.append(parameter.attribute(QStringLiteral("name")));
+            settings.append(parameter.attribute(QStringLiteral("name")));
         }
     }
     for (int i = 0; i < list.count(); i++) {
@@ -436,6 +443,9 @@ bool VehicleCameraControl::_loadSettings(const QDomNodeList& parameters)
     if (_nameToFactMetaDataMap.isEmpty()) {
         return false;
     }
+    // Listed only once every parameter has loaded: a file refused part-way leaves a basic camera,
+    // not settings that name parameters it never made.
+    _settings = settings;
     _addFactGroup(this, QStringLiteral("camera"));
     _loadRangeValues();
     _activeSettings = _settings;

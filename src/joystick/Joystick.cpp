@@ -169,7 +169,7 @@ void Joystick::setAxisFrequencyHz(float frequency)
     _axisFrequencyHz = frequency;
     {
         QMutexLocker locker(&_mutex);
-        _poll.axisIntervalMsecs = int(1000.0f / frequency);
+        _poll.axisIntervalNsecs = JoystickAxisSchedule::intervalForFrequency(frequency);
     }
     storeSettings();
     emit axisFrequencyHzChanged();

@@ -14,6 +14,7 @@
 // emitted on the polling thread and reach GUI-thread receivers queued.
 
 #include "AxisCalibration.h"
+#include "JoystickAxisSchedule.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
@@ -239,7 +240,7 @@ private:
         bool negativeThrust = false;
         int throttleMode = FullDown;
         float exponential = 0;
-        int axisIntervalMsecs = 40;
+        qint64 axisIntervalNsecs = 40'000'000;
         int buttonIntervalMsecs = 200;
     };
     struct PendingAction {
@@ -312,6 +313,7 @@ private:
     // Polling thread only.
     std::vector<int> _axisValues;
     std::vector<uint8_t> _buttonStates; // 0 released, 1 pressed and not handled, 2 pressed and handled
-    QElapsedTimer _axisTimer;
+    QElapsedTimer _clock;
+    JoystickAxisSchedule _axisSchedule;
     float _accumulatorValue = 0.0f;
 };

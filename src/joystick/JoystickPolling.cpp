@@ -10,13 +10,16 @@
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 KVX_DECLARE_LOGGING_CATEGORY(JoystickLog)
 
 namespace {
 
-constexpr int loopSleepMsecs = 2;
+// The button pass's period; the axis pass keeps its own deadlines between.
+constexpr qint64 loopSleepNsecs = 2'000'000;
 constexpr int previousStateCount = 256;
 
 using ActionEmitter = void (*)(Joystick*);
@@ -45,9 +48,10 @@ bool performDownOnly(const DownOnlyAction (&table)[N], const QString& action, bo
 void Joystick::run()
 {
     openDevice();
-    _axisTimer.start();
+    _clock.start();
     {
         QMutexLocker locker(&_mutex);
+        _axisSchedule.start(_clock.nsecsElapsed(), _poll.axisIntervalNsecs);
         for (std::unique_ptr<ButtonBinding>& binding : _poll.bindings) {
             if (binding) {
                 binding->repeatTimer.start();
@@ -62,7 +66,9 @@ void Joystick::run()
                 _axisPass();
             }
         }
-        QThread::msleep(loopSleepMsecs);
+        // To the deadline itself: a fixed sleep would land the pass up to one sleep late every time.
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds(_axisSchedule.sleepFor(_clock.nsecsElapsed(), loopSleepNsecs)));
     }
     closeDevice();
 }
@@ -157,15 +163,13 @@ uint16_t Joystick::_buttonBits() const
 
 void Joystick::_axisPass()
 {
-    int interval = 0;
     {
         QMutexLocker locker(&_mutex);
-        interval = _poll.axisIntervalMsecs;
+        _axisSchedule.setInterval(_poll.axisIntervalNsecs);
     }
-    if (_axisTimer.elapsed() <= interval) {
+    if (!_axisSchedule.due(_clock.nsecsElapsed())) {
         return;
     }
-    _axisTimer.restart();
     for (int i = 0; i < _axisCount; i++) {
         const int value = readAxis(i);
         _axisValues[size_t(i)] = value;

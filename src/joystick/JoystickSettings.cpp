@@ -110,7 +110,7 @@ void Joystick::_restoreOptions(bool& bad)
     _poll.circleCorrection = settings.value(QStringLiteral("Circle_Correction"), false).toBool();
     _poll.negativeThrust = settings.value(QStringLiteral("NegativeThrust"), false).toBool();
     _poll.throttleMode = throttleMode;
-    _poll.axisIntervalMsecs = int(1000.0f / _axisFrequencyHz);
+    _poll.axisIntervalNsecs = JoystickAxisSchedule::intervalForFrequency(_axisFrequencyHz);
     _poll.buttonIntervalMsecs = int(1000.0f / _buttonFrequencyHz);
 }
 
@@ -249,7 +249,7 @@ void Joystick::applyDefaultCalibration()
         _poll.circleCorrection = false;
         _poll.deadband = false;
         _poll.throttleMode = FullDown;
-        _poll.axisIntervalMsecs = 40;
+        _poll.axisIntervalNsecs = JoystickAxisSchedule::intervalForFrequency(25.0f);
         _poll.buttonIntervalMsecs = 200;
     }
     _axisFrequencyHz = 25.0f;

@@ -392,6 +392,15 @@ QString KVXTileSetExchange::prepareReplacement(const QString& path, const QStrin
     if (refused.isEmpty() && !copy.createSchema(true)) {
         refused = QStringLiteral("its tables cannot be completed");
     }
+    // A link to a tile or a set the file lacks would hold its tile for a set that does not exist:
+    // never pruned, and kept when its real set is deleted.
+    QSqlQuery links(*copy.connection());
+    if (refused.isEmpty()
+        && !links.exec(QStringLiteral("DELETE FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles) OR setID "
+                                      "NOT IN (SELECT setID FROM TileSets)"))) {
+        refused = QStringLiteral("its tile links cannot be read");
+    }
+    links.finish();
     copy.close();
     if (!refused.isEmpty()) {
         QFile::remove(copyPath);

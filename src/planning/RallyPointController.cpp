@@ -123,6 +123,14 @@ bool RallyPointController::load(const QJsonObject& json, QString& errorString)
         errorString = tr("Rally: %1").arg(coordinateError);
         return false;
     }
+    // A null number reads as NaN, and a latitude past the pole is kept as given: such a point would
+    // reach the vehicle as a rally point at no position.
+    for (int i = 0; i < coordinates.count(); i++) {
+        if (!coordinates.at(i).isValid()) {
+            errorString = tr("Rally: point %1 is not a valid coordinate").arg(i + 1);
+            return false;
+        }
+    }
     _replacePoints(coordinates);
     return true;
 }

@@ -76,6 +76,8 @@ private slots:
     void localization();
     void parseRules_data();
     void parseRules();
+    void refusedPartWayLeavesABasicCamera_data();
+    void refusedPartWayLeavesABasicCamera();
     void localPluginFile();
 
 private:
@@ -510,6 +512,44 @@ void tst_VehicleCameraControlDefinition::parseRules()
     if (loaded->type() != FactMetaData::valueTypeCustom) {
         QCOMPARE(loaded->rawValue().toInt(), value);
     }
+}
+
+void tst_VehicleCameraControlDefinition::refusedPartWayLeavesABasicCamera_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("unknown type") << R"(name="CAM_B" type="uint31")"
+                                  << "Unknown type for parameter CAM_B";
+    // A lookup takes the dot for a fact group: the parameter could not be found again.
+    QTest::newRow("name with a dot") << R"(name="CAM.B" type="uint32")"
+                                     << "Parameter name CAM.B holds a dot";
+}
+
+// The second parameter is refused, after the first had loaded (or, for a name, before any did):
+// the camera is a basic one, its settings naming no parameter (they had named all three before).
+void tst_VehicleCameraControlDefinition::refusedPartWayLeavesABasicCamera()
+{
+    QFETCH(QString, second);
+    QFETCH(QString, refusal);
+    const QByteArray definition = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" ?>
+<mavlinkcamera>
+    <definition version="1"><model>M</model><vendor>V</vendor></definition>
+    <parameters>
+        <parameter name="CAM_A" type="uint32" default="0"><description>A</description></parameter>
+        <parameter %1 default="0"><description>B</description></parameter>
+        <parameter name="CAM_C" type="uint32" default="0"><description>C</description></parameter>
+    </parameters>
+</mavlinkcamera>
+)")
+                                      .arg(second)
+                                      .toUtf8();
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable(refusal));
+    QTest::ignoreMessage(QtWarningMsg, "Unable to load camera parameters from camera definition");
+    const auto camera = _cachedCamera(definition);
+    QVERIFY(camera);
+    QVERIFY(camera->isBasic());
+    QCOMPARE(camera->settings(), QStringList());
+    QCOMPARE(camera->activeSettings(), QStringList());
 }
 
 void tst_VehicleCameraControlDefinition::localPluginFile()

@@ -2,6 +2,7 @@
 // on a scripted device without a vehicle.
 
 #include "Joystick.h"
+#include "JoystickAxisSchedule.h"
 #include "ScriptedJoystick.h"
 #include "VehicleTestFixture.h"
 
@@ -44,6 +45,9 @@ private slots:
     void invalidIndicesWarn();
     void assignableActions();
     void defaultCalibrationOnlyWhenUncalibrated();
+    void axisScheduleKeepsTheRate_data();
+    void axisScheduleKeepsTheRate();
+    void axisScheduleAfterAStall();
 };
 
 void tst_Joystick::normaliseAxis_data()
@@ -412,3 +416,72 @@ void tst_Joystick::defaultCalibrationOnlyWhenUncalibrated()
 
 QTEST_GUILESS_MAIN(tst_Joystick)
 #include "tst_Joystick.moc"
+
+void tst_Joystick::axisScheduleKeepsTheRate_data()
+{
+    QTest::addColumn<float>("frequency");
+    QTest::addColumn<qint64>("lateNsecs"); // how late each wake-up comes, at most
+    QTest::addColumn<qint64>("workNsecs"); // the passes' own time
+    QTest::newRow("25 Hz, exact") << 25.0f << qint64(0) << qint64(0);
+    QTest::newRow("200 Hz, exact") << 200.0f << qint64(0) << qint64(0);
+    QTest::newRow("200 Hz, late wake-ups") << 200.0f << qint64(150'000) << qint64(40'000);
+    QTest::newRow("200 Hz, very late wake-ups") << 200.0f << qint64(1'500'000) << qint64(200'000);
+    QTest::newRow("150 Hz, late wake-ups") << 150.0f << qint64(300'000) << qint64(60'000);
+    QTest::newRow("0.25 Hz") << 0.25f << qint64(150'000) << qint64(40'000);
+}
+
+// The polling loop on a clock of the test's own: each iteration runs the pass when it is due, then
+// sleeps as the schedule says and wakes up late by a varying amount. Over 20 s the passes number
+// the rate times the time, each within one wake-up's lateness of its deadline (with a 2 ms sleep
+// and a restart after each pass, 200 Hz had given about 150 a second).
+void tst_Joystick::axisScheduleKeepsTheRate()
+{
+    QFETCH(float, frequency);
+    QFETCH(qint64, lateNsecs);
+    QFETCH(qint64, workNsecs);
+    constexpr qint64 pollNsecs = 2'000'000;
+    constexpr qint64 runNsecs = 20'000'000'000;
+    const qint64 interval = JoystickAxisSchedule::intervalForFrequency(frequency);
+    JoystickAxisSchedule schedule;
+    schedule.start(0, interval);
+    QList<qint64> passes;
+    qint64 now = 0;
+    quint32 noise = 12345;
+    while (now < runNsecs) {
+        if (schedule.due(now)) {
+            passes << now;
+            now += workNsecs;
+        }
+        const qint64 sleep = schedule.sleepFor(now, pollNsecs);
+        QVERIFY(sleep > 0 && sleep <= pollNsecs);
+        noise = noise * 1103515245u + 12345u;
+        now += sleep + (lateNsecs ? qint64(noise >> 8) % (lateNsecs + 1) : 0);
+    }
+    const qint64 expected = runNsecs / interval;
+    QVERIFY2(passes.count() == expected || passes.count() == expected - 1,
+        qPrintable(QStringLiteral("%1 passes, %2 expected").arg(passes.count()).arg(expected)));
+    for (int i = 0; i < passes.count(); i++) {
+        const qint64 deadline = qint64(i + 1) * interval;
+        QVERIFY2(passes.at(i) >= deadline && passes.at(i) <= deadline + lateNsecs + workNsecs,
+            qPrintable(QStringLiteral("pass %1 at %2 ns, deadline %3 ns").arg(i).arg(passes.at(i)).arg(deadline)));
+    }
+}
+
+// A pass far behind its deadline (the thread stalled) is one pass, and the grid starts again from
+// it; a new rate counts from the deadline last met.
+void tst_Joystick::axisScheduleAfterAStall()
+{
+    JoystickAxisSchedule schedule;
+    schedule.start(0, 5'000'000);
+    QVERIFY(!schedule.due(4'999'999));
+    QVERIFY(schedule.due(5'000'000));
+    QCOMPARE(schedule.deadline(), 10'000'000);
+    QVERIFY(schedule.due(107'000'000));
+    QVERIFY(!schedule.due(108'000'000));
+    QCOMPARE(schedule.deadline(), 112'000'000);
+    schedule.setInterval(40'000'000);
+    QCOMPARE(schedule.deadline(), 147'000'000);
+    // No pass looked at a gone deadline (no device): the loop sleeps a whole poll period.
+    QCOMPARE(schedule.sleepFor(150'000'000, 2'000'000), 2'000'000);
+    QCOMPARE(schedule.sleepFor(146'500'000, 2'000'000), 500'000);
+}

@@ -1,6 +1,7 @@
 // The polling loop end to end: a scripted device bound to a real Vehicle, whose MANUAL_CONTROL and
 // commands the scripted test vehicle receives over UDP.
 
+#include "JoystickAxisSchedule.h"
 #include "JoystickManager.h"
 #include "JoystickTestSupport.h"
 #include "JoystickVehicle.h"
@@ -165,8 +166,8 @@ void tst_JoystickManualControl::axisRateLimitsTheStream_data()
     QTest::newRow("100 Hz") << 100.0f;
 }
 
-// Every frame leaves at least (int)(1000 / rate) + 1 ms after the previous one, so within the
-// window the joystick polled no more can have been sent.
+// The frames leave on deadlines one interval apart from the bind, so within the window the joystick
+// polled no more than one per interval can have been sent.
 void tst_JoystickManualControl::axisRateLimitsTheStream()
 {
     QFETCH(float, frequency);
@@ -186,8 +187,8 @@ void tst_JoystickManualControl::axisRateLimitsTheStream()
     QTRY_COMPARE_WITH_TIMEOUT(_testVehicle->receivedCount(manualControlId),
         _testVehicle->receivedCount(manualControlId), 100);
     const int frames = _testVehicle->receivedCount(manualControlId);
-    const int interval = int(1000.0f / frequency) + 1;
-    QVERIFY2((frames - 1) * interval <= elapsed,
+    const qint64 interval = JoystickAxisSchedule::intervalForFrequency(frequency);
+    QVERIFY2(qint64(frames) * interval <= (elapsed + 1) * 1'000'000,
         qPrintable(QStringLiteral("%1 frames in %2 ms").arg(frames).arg(elapsed)));
 }
 

@@ -38,6 +38,7 @@ private slots:
     void mergeOfCachedTilesAddsNothing();
     void mergeDefaultSetIntoDefaultSet();
     void replaceReportsProgress();
+    void replaceDropsLinksToNothing();
     void hostileFilesRefused_data();
     void hostileFilesRefused();
     void ownPathRefused();
@@ -231,6 +232,27 @@ void tst_KVXTileSetExchange::replaceReportsProgress()
     // The worker writes into the new file.
     storeTile(google, 9, 9, 9, pngBytes(50, 2));
     QVERIFY(fetch(*KVXMapEngine::instance(), UrlFactory::tileHash(google, 9, 9, 9)).tile);
+}
+
+// Links to a tile or a set the file lacks are not taken over: the tile would stay held by a set
+// that does not exist.
+void tst_KVXTileSetExchange::replaceDropsLinksToNothing()
+{
+    const QString path = _exportBoth();
+    QVERIFY(!path.isEmpty());
+    {
+        TestDatabase file(path);
+        QVERIFY(file.exec(QStringLiteral("INSERT INTO SetTiles(setID, tileID) SELECT 999, MIN(tileID) FROM Tiles")));
+        QVERIFY(file.exec(QStringLiteral("INSERT INTO SetTiles(setID, tileID) SELECT MIN(setID), 999 FROM TileSets")));
+    }
+    QVERIFY(resetCache());
+    const Outcome outcome = _run(new KVXImportTileTask(path, true));
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles) "
+                                        "OR setID NOT IN (SELECT setID FROM TileSets)")),
+        0);
+    // The file's own links came over.
+    QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM SetTiles")), 3);
 }
 
 void tst_KVXTileSetExchange::hostileFilesRefused_data()

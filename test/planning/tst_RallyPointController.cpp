@@ -89,6 +89,10 @@ void tst_RallyPointController::load_data()
     QTest::newRow("point without altitude") << QByteArray(R"({"version":2,"points":[[1,2,3],[1,2]]})") << false
                                             << QString("Rally: Coordinate array must contain 3 values") << false
                                             << 0;
+    QTest::newRow("latitude past the pole") << QByteArray(R"({"version":2,"points":[[1,2,3],[94.4,8.5,30]]})") << false
+                                            << QString("Rally: point 2 is not a valid coordinate") << false << 0;
+    QTest::newRow("longitude unknown") << QByteArray(R"({"version":2,"points":[[47.1,null,30]]})") << false
+                                       << QString("Rally: point 1 is not a valid coordinate") << false << 0;
     QTest::newRow("points not an array") << QByteArray(R"({"version":2,"points":{}})") << false
                                          << QString("Incorrect value type - key:type:expected points:Object:Array")
                                          << false << 0;

@@ -98,6 +98,17 @@ void tst_TerrainTileCopernicus::refused_data()
                                          << "getJsonFromData Error in reading json: ";
     QTest::newRow("sw one number") << bytes(withData(good, "bounds", "sw", QJsonArray { 45.0 }))
                                    << "serializeFromData Incomplete bounding location";
+    // Each of these was stored as a tile the reader refuses (or, for text, one at 0 degrees).
+    const QString noExtent = QStringLiteral("serializeFromData Terrain tile bounds are no extent");
+    QTest::newRow("sw north of ne") << bytes(withData(good, "bounds", "sw", QJsonArray { 46.0, 7.0 })) << noExtent;
+    QTest::newRow("sw east of ne") << bytes(withData(good, "bounds", "sw", QJsonArray { 45.0, 7.5 })) << noExtent;
+    QTest::newRow("latitude beyond the pole")
+        << bytes(withData(good, "bounds", "ne", QJsonArray { 90.5, 7.01 })) << noExtent;
+    QTest::newRow("longitude beyond 180")
+        << bytes(withData(good, "bounds", "ne", QJsonArray { 45.01, 180.5 })) << noExtent;
+    QTest::newRow("corner as text") << bytes(withData(good, "bounds", "sw", QJsonArray { "45", 7.0 })) << noExtent;
+    QTest::newRow("corner null") << bytes(withData(good, "bounds", "ne", QJsonArray { 45.01, QJsonValue() }))
+                                 << noExtent;
     QTest::newRow("stats without avg") << bytes(
         withData(good, "stats", QString(), QJsonObject { { "min", 1 }, { "max", 2 } }))
                                        << "serializeFromData Error in reading json: ";

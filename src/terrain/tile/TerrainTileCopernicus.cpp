@@ -101,6 +101,22 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray& reply)
                                             << "Incomplete bounding location";
         return QByteArray();
     }
+    // The corners as the tile reader will take them: numbers on the earth, south-west of north-east.
+    // Anything else would be stored as a tile no lookup can use, or one at (0, 0) for a non-number.
+    const auto coordinate = [](const QJsonValue& value, double limit, double& degrees) {
+        degrees = value.toDouble();
+        return value.isDouble() && std::isfinite(degrees) && std::fabs(degrees) <= limit;
+    };
+    double swLat = 0;
+    double swLon = 0;
+    double neLat = 0;
+    double neLon = 0;
+    if (!coordinate(sw.at(0), 90, swLat) || !coordinate(sw.at(1), 180, swLon) || !coordinate(ne.at(0), 90, neLat)
+        || !coordinate(ne.at(1), 180, neLon) || swLat > neLat || swLon > neLon) {
+        qCWarning(TerrainTileCopernicusLog) << "serializeFromData"
+                                            << "Terrain tile bounds are no extent" << sw << ne;
+        return QByteArray();
+    }
     const QJsonObject stats = data[QLatin1String("stats")].toObject();
     static const QList<JsonHelper::KeyValidateInfo> statsKeys = {
         { "min", QJsonValue::Double, true },
@@ -120,10 +136,10 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray& reply)
     }
 
     TerrainTile::TileInfo_s info;
-    info.swLat = sw.at(0).toDouble();
-    info.swLon = sw.at(1).toDouble();
-    info.neLat = ne.at(0).toDouble();
-    info.neLon = ne.at(1).toDouble();
+    info.swLat = swLat;
+    info.swLon = swLon;
+    info.neLat = neLat;
+    info.neLon = neLon;
     info.minElevation = int16_t(stats.value(QLatin1String("min")).toInt());
     info.maxElevation = int16_t(stats.value(QLatin1String("max")).toInt());
     info.avgElevation = stats.value(QLatin1String("avg")).toDouble();
