@@ -17,6 +17,11 @@ QByteArray errorName(QNetworkReply::NetworkError code)
 
 } // namespace
 
+namespace {
+// Marks a reply the size check aborted.
+constexpr char cutOffProperty[] = "kvxCutOff";
+} // namespace
+
 TerrainOnlineQuery::TerrainOnlineQuery(QObject* parent)
     : TerrainQueryInterface(parent)
     , _networkManager(new QNetworkAccessManager(this))
@@ -24,6 +29,20 @@ TerrainOnlineQuery::TerrainOnlineQuery(QObject* parent)
 }
 
 TerrainOnlineQuery::~TerrainOnlineQuery() = default;
+
+bool TerrainOnlineQuery::_cutOff(const QNetworkReply& reply)
+{
+    return reply.property(cutOffProperty).toBool();
+}
+
+bool TerrainOnlineQuery::_tooLarge(const QByteArray& body)
+{
+    if (body.size() <= maxReplyBytes) {
+        return false;
+    }
+    qCWarning(TerrainQueryInterfaceLog) << "Terrain reply too large:" << body.size() << "bytes";
+    return true;
+}
 
 QByteArray TerrainOnlineQuery::_body(QNetworkReply& reply)
 {
@@ -39,6 +58,7 @@ void TerrainOnlineQuery::_connectReply(QNetworkReply* reply)
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if ((received > maxReplyBytes || total > maxReplyBytes) && reply->isRunning()) {
             qCWarning(TerrainQueryInterfaceLog) << "Terrain reply too large:" << qMax(received, total) << "bytes";
+            reply->setProperty(cutOffProperty, true);
             reply->abort();
         }
     });
@@ -53,8 +73,10 @@ void TerrainOnlineQuery::_requestFinished()
     }
     if (reply->error() != QNetworkReply::NoError) {
         // The URL is logged without its query, which may carry what the caller asked about.
-        qCWarning(TerrainQueryInterfaceLog) << Q_FUNC_INFO << "error:url:data" << errorName(reply->error())
-                                            << reply->url().toString(QUrl::RemoveQuery) << _body(*reply);
+        if (!_cutOff(*reply)) {
+            qCWarning(TerrainQueryInterfaceLog) << Q_FUNC_INFO << "error:url:data" << errorName(reply->error())
+                                                << reply->url().toString(QUrl::RemoveQuery) << _body(*reply);
+        }
         reply->deleteLater();
         _requestFailed();
         return;
@@ -69,6 +91,9 @@ void TerrainOnlineQuery::_requestError(QNetworkReply::NetworkError code)
         return;
     }
     auto* const reply = qobject_cast<QNetworkReply*>(sender());
+    if (reply && _cutOff(*reply)) {
+        return;
+    }
     qCWarning(TerrainQueryInterfaceLog) << Q_FUNC_INFO << "error:url:data" << errorName(code)
                                         << (reply ? reply->url().toString(QUrl::RemoveQuery) : QString())
                                         << (reply && reply->isOpen() ? reply->peek(reply->bytesAvailable())

@@ -37,6 +37,11 @@ protected:
     void _connectReply(QNetworkReply* reply);
     // What the reply still holds; empty for a closed one.
     static QByteArray _body(QNetworkReply& reply);
+    // True for a reply cut off at maxReplyBytes: its abort is already told, once.
+    static bool _cutOff(const QNetworkReply& reply);
+    // True, with the warning a cut-off reply gets, for a body over maxReplyBytes that arrived whole
+    // before the cut-off could act.
+    static bool _tooLarge(const QByteArray& body);
 
     QNetworkAccessManager* const _networkManager; // child of the back end
 };

@@ -156,16 +156,22 @@ void TerrainQueryCopernicus::_requestFinished()
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(TerrainQueryCopernicusLog)
-            << "_requestFinished"
-            << "error:url:data" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error())
-            << reply->url().toString(QUrl::RemoveQuery) << _body(*reply);
+        if (!_cutOff(*reply)) {
+            qCWarning(TerrainQueryCopernicusLog)
+                << "_requestFinished"
+                << "error:url:data" << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error())
+                << reply->url().toString(QUrl::RemoveQuery) << _body(*reply);
+        }
         reply->deleteLater();
         _requestFailed();
         return;
     }
     const QByteArray body = reply->readAll();
     reply->deleteLater();
+    if (_tooLarge(body)) {
+        _requestFailed();
+        return;
+    }
     const QJsonValue data = replyData(body);
     bool answered = false;
     if (!data.isUndefined()) {

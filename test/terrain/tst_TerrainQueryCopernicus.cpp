@@ -209,11 +209,7 @@ void tst_TerrainQueryCopernicus::failureReplies()
         // From the error signal as well as from the finished reply.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data")));
     }
-    if (body.size() > TerrainOnlineQuery::maxReplyBytes) {
-        // The cut-off reply ends with an error: from its error signal and from the finished reply.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data")));
-    }
+    // A reply over the cap is told once, whether it was cut off on its way or arrived whole first.
     TerrainQueryCopernicus query;
     const QList<QVariant> answer = _ask(query, Mode(mode));
     QCOMPARE(answer.count(), 4 - (mode == Coordinates ? 2 : 0));
