@@ -66,7 +66,15 @@ void AutoPilotPlugin::onParametersReady()
             Qt::UniqueConnection);
     }
     if (!_setupComplete) {
-        KVXAppServices::showAppMessage(tr("One or more vehicle components require setup prior to flight."));
+        const QString text = tr("One or more vehicle components require setup prior to flight.");
+        // The vehicle owns the plug-in (its parent); this library sits below it and reads its
+        // armed state as the property QML reads. Joined in flight: told without a dialog over the
+        // view the operator is flying from.
+        if (parent() && parent()->property("armed").toBool()) {
+            KVXAppServices::showAppNotice(text);
+        } else {
+            KVXAppServices::showAppMessage(text);
+        }
         KVXAppServices::showVehicleConfig();
         // Lets the window switch views before the bring-up goes on.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

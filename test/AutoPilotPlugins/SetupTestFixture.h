@@ -33,7 +33,9 @@ class SetupTestBackend : public VehicleTestBackend
 {
 public:
     void showVehicleConfig() override { vehicleConfigRequests++; }
+    void showAppNotice(const QString& message) override { notices << message; }
     int vehicleConfigRequests = 0;
+    QStringList notices;
 };
 
 namespace SetupTest {
@@ -60,8 +62,8 @@ inline void initProcess(const QString& name)
 // Starts the test vehicle, links it, waits until it is the active vehicle and its parameters are
 // downloaded; null on failure. beforeParameters runs on the new vehicle before the download (for
 // what the setup plug-in reads when the parameters become ready, such as the firmware version).
-inline Vehicle* connectWithParameters(TestVehicle& testVehicle, VehicleTest::Links& links,
-    const std::function<void(Vehicle*)>& beforeParameters = {})
+inline Vehicle* connectWithParameters(
+    TestVehicle& testVehicle, VehicleTest::Links& links, const std::function<void(Vehicle*)>& beforeParameters = {})
 {
     Vehicle* const vehicle = ParameterTest::connectVehicle(testVehicle, links);
     MultiVehicleManager* const manager = MultiVehicleManager::instance();

@@ -123,6 +123,7 @@ private slots:
     void genericPluginIsSetUp();
     void incompleteVehicleAsksForSetup_data();
     void incompleteVehicleAsksForSetup();
+    void armedVehicleIsToldWithoutADialog();
     void triggerParameterRecomputes();
     void findKnownVehicleComponent();
     void strayElementIsSkipped();
@@ -206,6 +207,26 @@ void tst_AutoPilotPlugin::incompleteVehicleAsksForSetup()
     QCOMPARE(plugin->setupComplete(), complete);
     QCOMPARE(_backend->messages.count(setupText), complete ? 0 : 1);
     QCOMPARE(_backend->vehicleConfigRequests, complete ? 0 : 1);
+    QVERIFY(_backend->notices.isEmpty());
+}
+
+// A vehicle already armed when its parameters arrive is told of its setup without a dialog.
+void tst_AutoPilotPlugin::armedVehicleIsToldWithoutADialog()
+{
+    _factory->plugin.scripts = {
+        { QStringLiteral("Ready"), AutoPilotPlugin::UnknownVehicleComponent, true, QString() },
+        { QStringLiteral("Radio"), AutoPilotPlugin::KnownRadioVehicleComponent, true, QStringLiteral("TEST_RADIO") },
+    };
+    TestVehicle testVehicle;
+    testVehicle.parameters().set(QStringLiteral("TEST_RADIO"), 0.0f);
+    testVehicle.setMode(128 /* MAV_MODE_FLAG_SAFETY_ARMED */, 0);
+    Vehicle* const vehicle = _connect(testVehicle, scriptedAutopilot);
+    QVERIFY(vehicle);
+    QVERIFY(vehicle->armed());
+    QVERIFY(!vehicle->autopilotPlugin()->setupComplete());
+    QCOMPARE(_backend->notices.count(setupText), 1);
+    QCOMPARE(_backend->messages.count(setupText), 0);
+    QCOMPARE(_backend->vehicleConfigRequests, 1);
 }
 
 void tst_AutoPilotPlugin::triggerParameterRecomputes()
