@@ -191,6 +191,21 @@ double processorSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The processor time and faults since the read began, and the samples kept (-1 for a refused log).
+FileRead finishRead(FileRead result, const ulog_cpp::DataContainer& container, double start, long faultsBefore)
+{
+    result.seconds = processorSeconds() - start;
+    result.minorFaults = minorFaultsSoFar() - faultsBefore;
+    if (container.hasFatalError() || !container.headerParsed()) {
+        result.samples = -1;
+        return result;
+    }
+    for (const auto& [id, subscription] : container.subscriptionsById()) {
+        result.samples += long(subscription->samples().size());
+    }
+    return result;
+}
+
 // The file into a container as the log readers of the program take it: opened, its length told to
 // the container, read and handed over in 1 MB pieces.
 FileRead readFileIntoContainer(const std::string& path)
@@ -219,16 +234,7 @@ FileRead readFileIntoContainer(const std::string& path)
         reader.finish();
     }
     std::fclose(file);
-    result.seconds = processorSeconds() - start;
-    result.minorFaults = minorFaultsSoFar() - faultsBefore;
-    if (container->hasFatalError() || !container->headerParsed()) {
-        result.samples = -1;
-        return result;
-    }
-    for (const auto& [id, subscription] : container->subscriptionsById()) {
-        result.samples += long(subscription->samples().size());
-    }
-    return result;
+    return finishRead(result, *container, start, faultsBefore);
 }
 
 // The file mapped and read in one piece, its samples kept in place in the mapping.
@@ -264,16 +270,7 @@ FileRead mapFileIntoContainer(const std::string& path)
         reader.finish();
         result.bytes = long(size);
     }
-    result.seconds = processorSeconds() - start;
-    result.minorFaults = minorFaultsSoFar() - faultsBefore;
-    if (container->hasFatalError() || !container->headerParsed()) {
-        result.samples = -1;
-        return result;
-    }
-    for (const auto& [id, subscription] : container->subscriptionsById()) {
-        result.samples += long(subscription->samples().size());
-    }
-    return result;
+    return finishRead(result, *container, start, faultsBefore);
 }
 
 using FileReadFunction = FileRead (*)(const std::string&);
