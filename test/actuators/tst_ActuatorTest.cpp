@@ -346,8 +346,14 @@ void tst_ActuatorTest::parameterChangeStopsRunning()
     QCOMPARE(test->actuators()->count(), 3);
     QTRY_COMPARE(stopFunctions(connection.responder.commandLongs(actuatorTestCommand)), QList<int>({ 101, 102 }));
     QTRY_VERIFY(test->state(0) == State::NotActive && !test->commandInProgress());
+    // A run command already on its way at the change may still arrive; none may follow a stop.
+    QSet<int> stopped;
     for (const TestVehicleActuators::Received& received : connection.responder.commandLongs(actuatorTestCommand)) {
-        QVERIFY2(isStop(received), "a motor kept running behind a slider at rest");
+        if (isStop(received)) {
+            stopped.insert(functionOf(received));
+        } else {
+            QVERIFY2(!stopped.contains(functionOf(received)), "a motor kept running behind a slider at rest");
+        }
     }
 }
 
