@@ -426,8 +426,10 @@ void tst_MAVLinkMessageMonitor::inspectorAfterVehicleReplaced()
     _waitForSystem(*inspector, 1);
     KVXMAVLinkSystem* const system = inspector->findSystem(1);
     QCOMPARE(inspector->activeSystem(), system);
-    KVXMAVLinkMessage* const heartbeat = system->findMessage(MAVLINK_MSG_ID_HEARTBEAT, 1);
-    QVERIFY(heartbeat);
+    // The first message the new inspector sees may be an answer to the log request; the heartbeat
+    // follows within its period.
+    KVXMAVLinkMessage* heartbeat = nullptr;
+    QTRY_VERIFY((heartbeat = system->findMessage(MAVLINK_MSG_ID_HEARTBEAT, 1)) != nullptr);
     select(*system, heartbeat);
     MAVLinkChartController* const chart = inspector->createChart();
     QLineSeries series;
