@@ -140,9 +140,7 @@ void KVXCacheWorker::run()
             _totalsDirty = true;
         }
         locker.relock();
-        for (KVXMapTask* const task : std::as_const(batch)) {
-            task->deleteLater();
-        }
+        _deleteLater(batch);
 
         const qsizetype queued = _taskQueue.size();
         _updateTimeout = nextUpdateTimeout(queued, _updateTimeout);
@@ -160,6 +158,38 @@ void KVXCacheWorker::run()
         _hooks.atExitPoint();
     }
     _database.reset();
+}
+
+namespace {
+
+// Holds the tasks of one batch and deletes them with itself. It lives on the GUI thread, where the
+// tasks do, so that one deferred delete there stands for the whole batch.
+class KVXFinishedTasks : public QObject
+{
+public:
+    explicit KVXFinishedTasks(const QList<KVXMapTask*>& tasks)
+        : _tasks(tasks)
+    {
+    }
+    ~KVXFinishedTasks() override { qDeleteAll(_tasks); }
+
+private:
+    const QList<KVXMapTask*> _tasks;
+};
+
+} // namespace
+
+void KVXCacheWorker::_deleteLater(const QList<KVXMapTask*>& batch)
+{
+    if (batch.size() == 1) {
+        batch.first()->deleteLater();
+        return;
+    }
+    // Each posted event wakes the GUI thread; one for the batch instead of one per task. The tasks
+    // still go on the GUI thread, by a deferred delete posted after their answers.
+    auto* const finished = new KVXFinishedTasks(batch);
+    finished->moveToThread(batch.first()->thread());
+    finished->deleteLater();
 }
 
 bool KVXCacheWorker::_initDatabase()

@@ -87,6 +87,8 @@ private:
     void _pruneCache(KVXMapTask* task);
     void _resetCacheDatabase(KVXMapTask* task);
     void _computeTotals();
+    // deleteLater for the tasks of a batch that has run, posted to the GUI thread as one event.
+    void _deleteLater(const QList<KVXMapTask*>& batch);
     // The totals as they stand, recomputed first when a task changed them in a way not counted.
     KVXTileCacheDatabase::Totals _currentTotals();
 

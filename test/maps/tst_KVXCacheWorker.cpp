@@ -13,6 +13,7 @@
 #include <QtCore/QSettings>
 
 #include <QtTest/QtTest>
+#include <algorithm>
 #include <atomic>
 
 using namespace MapsTest;
@@ -37,6 +38,7 @@ private slots:
     void threadEndsWhenIdleAndRestarts();
     void taskWhileThreadEnds();
     void stopDeletesQueuedUnrun();
+    void batchDeletedAfterAnswers();
     void placeholderPurgeOnce();
     void updateTimeout_data();
     void updateTimeout();
@@ -335,6 +337,57 @@ void tst_KVXCacheWorker::taskWhileThreadEnds()
     QVERIFY(engine->worker()->isRunning());
     const FetchResult result = MapsTest::fetch(*engine, QStringLiteral("absent"));
     QCOMPARE(result.error, QStringLiteral("Tile not in cache database"));
+}
+
+void tst_KVXCacheWorker::batchDeletedAfterAnswers()
+{
+    // Tasks waiting one behind the other run as one batch and go with one deferred delete: each is
+    // still destroyed on the GUI thread, after its own answer, and none is left behind.
+    QSemaphore inTask;
+    QSemaphore release;
+    std::atomic<bool> hold { false };
+    KVXCacheWorker::TestHooks hooks;
+    hooks.beforeTask = [&] {
+        if (hold.exchange(false)) {
+            inTask.release();
+            release.acquire();
+        }
+    };
+    const auto engine = _makeEngine(5000, hooks);
+    _init(*engine);
+    for (const char* hash : { "a", "b" }) {
+        engine->addTask(new KVXSaveTileTask(cacheTile(QLatin1String(hash), QByteArray(hash) + " bytes")));
+    }
+    sync(*engine);
+
+    hold = true;
+    engine->addTask(new KVXFetchTileTask(QStringLiteral("a")));
+    QVERIFY(inTask.tryAcquire(1, 10000));
+    QStringList events;
+    QList<QPointer<KVXMapTask>> tasks;
+    QObject context;
+    const QStringList hashes { "a", "missing", "b" };
+    for (const QString& hash : hashes) {
+        auto* const task = new KVXFetchTileTask(hash);
+        connect(task, &KVXFetchTileTask::tileFetched, &context,
+            [&events, hash](const KVXCacheTile& tile) { events << hash + QStringLiteral(" answered ") + tile.image; });
+        connect(task, &KVXMapTask::error, &context, [&events, hash](KVXMapTask::TaskType, const QString& text) {
+            events << hash + QStringLiteral(" ") + text;
+        });
+        connect(task, &QObject::destroyed, &context, [&events, hash] {
+            events << hash
+                    + (QThread::currentThread() == qApp->thread() ? QStringLiteral(" deleted")
+                                                                  : QStringLiteral(" deleted elsewhere"));
+        });
+        tasks << task;
+        QVERIFY(engine->addTask(task));
+    }
+    release.release();
+    QTRY_VERIFY(
+        std::all_of(tasks.cbegin(), tasks.cend(), [](const QPointer<KVXMapTask>& task) { return task.isNull(); }));
+    QCOMPARE(events,
+        QStringList({ "a answered a bytes", "missing Tile not in cache database", "b answered b bytes", "a deleted",
+            "missing deleted", "b deleted" }));
 }
 
 void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
