@@ -2,13 +2,17 @@
 // looking at every item's editor leaves it unchanged (no "Upload Required", no question when the
 // active vehicle changes), its takeoff is complete, and the question about an edited plan waits for
 // the Plan view instead of covering the Fly view. With a vehicle that knows its home the takeoff
-// from the tool strip is complete at once and the waypoints follow it.
+// from the tool strip is complete at once and the waypoints follow it; a plan file for another
+// firmware warns before it is uploaded; a deleted rally point leaves the plan to be sent again.
 
 #include "AppSettings.h"
 #include "PlanViewSettings.h"
 #include "PlanViewTestSupport.h"
+#include "RallyPointController.h"
 #include "TakeoffMissionItem.h"
 #include "VehicleTerrainAltitude.h"
+
+#include <QtCore/QTemporaryDir>
 
 using FlyViewTest::VehicleConnection;
 using namespace PlanViewTest;
@@ -67,6 +71,8 @@ private slots:
     void editorsLeavePlanUnchanged();
     void questionWaitsForPlanView();
     void takeoffAtVehicleHome();
+    void fileForOtherVehicleWarnsBeforeUpload();
+    void rallyPointDeletedNeedsUpload();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -356,6 +362,130 @@ void tst_PlanViewVehiclePlan::takeoffAtVehicleHome()
     QVERIFY(clickAction(QStringLiteral("waypointAction")));
     QCOMPARE(master()->readyForSaveState(), int(VisualMissionItem::ReadyForSave));
     QVERIFY(!visibleItem(QStringLiteral("notReadyMarker")));
+}
+
+// A plan file made for an ArduPilot plane, opened while a PX4 multirotor is connected: the upload
+// first warns that the plan is for another firmware or vehicle, and sends only when the operator
+// says so.
+void tst_PlanViewVehiclePlan::fileForOtherVehicleWarnsBeforeUpload()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    QVERIFY(_connection->connect(QStringLiteral("Plan file link")));
+    QTRY_VERIFY(!master()->offline());
+    FlyViewTest::closePopups(_app.window);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plane.plan"));
+    {
+        const QGeoCoordinate waypoint = origin.atDistanceAndAzimuth(300, 0);
+        const QJsonObject item { { "type", "SimpleItem" }, { "autoContinue", true }, { "command", 16 },
+            { "doJumpId", 1 }, { "frame", 3 },
+            { "params", QJsonArray { 0, 0, 0, 0, waypoint.latitude(), waypoint.longitude(), 50 } } };
+        const QJsonObject plan { { "fileType", "Plan" }, { "version", 1 }, { "groundStation", "Korvane" },
+            { "mission",
+                QJsonObject { { "version", 2 }, { "firmwareType", 3 }, { "vehicleType", 1 }, { "cruiseSpeed", 15 },
+                    { "hoverSpeed", 5 },
+                    { "plannedHomePosition", QJsonArray { origin.latitude(), origin.longitude(), 400 } },
+                    { "items", QJsonArray { item } } } },
+            { "geoFence", QJsonObject { { "version", 2 }, { "polygons", QJsonArray() }, { "circles", QJsonArray() } } },
+            { "rallyPoints", QJsonObject { { "version", 2 }, { "points", QJsonArray() } } } };
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(plan).toJson());
+    }
+    QVariant loaded;
+    QMetaObject::invokeMethod(
+        planView(_app.window), "loadPlanFile", Q_RETURN_ARG(QVariant, loaded), Q_ARG(QVariant, path));
+    QVERIFY(loaded.toBool());
+    QVERIFY(master()->controllerVehicle()->apmFirmware());
+    QVERIFY(master()->controllerVehicle()->fixedWing());
+    FlyViewTest::closePopups(_app.window);
+
+    // The tool bar lays itself out again as the vehicle's state arrives: the click waits for a drawn
+    // frame and is given again when no question came of it.
+    QObject* dialog = nullptr;
+    for (int attempt = 0; attempt < 5 && !dialog; attempt++) {
+        QQuickItem* upload = nullptr;
+        QTRY_VERIFY((upload = visibleItem(QStringLiteral("uploadButton"))));
+        FlyViewTest::settle(_app.window);
+        click(upload);
+        (void)QTest::qWaitFor([&] { return (dialog = openDialog(_app.window, QStringLiteral("Plan Upload"))); }, 2000);
+    }
+    QVERIFY(dialog);
+    QVERIFY2(dialogText(dialog).startsWith(QStringLiteral("This Plan was created for a different firmware or vehicle "
+                                                          "type than the firmware/vehicle type of vehicle you are "
+                                                          "uploading to. ")),
+        qPrintable(dialogText(dialog)));
+    QVERIFY(dialogText(dialog).endsWith(QStringLiteral("Click 'Ok' to upload the Plan anyway.")));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_upload_mismatch")));
+    QCOMPARE(_connection->vehicle.mission().uploadsCompleted(0), 0);
+    auto* const ok = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->inherits("QQuickAbstractButton")
+            && object->property("text").toString() == QLatin1String("OK");
+    }));
+    QVERIFY(ok);
+    click(ok);
+    QTRY_COMPARE_WITH_TIMEOUT(_connection->vehicle.mission().uploadsCompleted(0), 1, 10000);
+    QCOMPARE(_connection->vehicle.mission().items(0).count(), 1);
+}
+
+// Deleting a rally point the vehicle holds leaves the plan to be sent again, as moving one does.
+void tst_PlanViewVehiclePlan::rallyPointDeletedNeedsUpload()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Plan rally link"));
+    QVERIFY(vehicle);
+    // What its AUTOPILOT_VERSION would tell: missions, fences and rally points over MAVLink 2.
+    vehicle->applyCapabilityBits(4 | 8192 | 16384 | 32768);
+    QTRY_VERIFY(!master()->offline());
+    FlyViewTest::closePopups(_app.window);
+    map()->setProperty("center", QVariant::fromValue(origin));
+    map()->setProperty("zoomLevel", 16.0);
+    auto* const rallyTab = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->inherits("QQuickTabButton")
+            && object->property("text").toString() == QLatin1String("Rally");
+    }));
+    QVERIFY(rallyTab && rallyTab->isEnabled());
+    click(rallyTab);
+    QVERIFY(clickAction(QStringLiteral("waypointAction")));
+    clickMap(0.3, 0.4);
+    clickMap(0.6, 0.6);
+    RallyPointController* const rally = master()->rallyPointController();
+    QTRY_COMPARE(rally->points()->count(), 2);
+    QVERIFY(clickAction(QStringLiteral("waypointAction")));
+    QQuickItem* upload = nullptr;
+    QTRY_VERIFY((upload = visibleItem(QStringLiteral("uploadButton"))));
+    QCOMPARE(upload->property("text").toString(), QStringLiteral("Upload Required"));
+    TestVehicleMission& vehicleMission = _connection->vehicle.mission();
+    for (int attempt = 0; attempt < 5 && vehicleMission.uploadsCompleted(0) == 0 && !master()->syncInProgress();
+         attempt++) {
+        QTRY_VERIFY((upload = visibleItem(QStringLiteral("uploadButton"))));
+        FlyViewTest::settle(_app.window);
+        click(upload);
+        (void)QTest::qWaitFor(
+            [&] { return master()->syncInProgress() || vehicleMission.uploadsCompleted(0) > 0; }, 2000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(vehicleMission.uploadsCompleted(2), 1, 10000);
+    QTRY_VERIFY(!master()->syncInProgress());
+    QVERIFY(!master()->dirty());
+    QTRY_VERIFY((upload = visibleItem(QStringLiteral("uploadButton"))));
+    QCOMPARE(upload->property("text").toString(), QStringLiteral("Upload"));
+
+    QQuickItem* remove = nullptr;
+    QTRY_VERIFY((remove = visibleItem(QStringLiteral("deleteRallyPoint"))));
+    click(remove);
+    QTRY_COMPARE(rally->points()->count(), 1);
+    QVERIFY(master()->dirty());
+    QTRY_COMPARE(
+        visibleItem(QStringLiteral("uploadButton"))->property("text").toString(), QStringLiteral("Upload Required"));
+    auto* const missionTab = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->inherits("QQuickTabButton")
+            && object->property("text").toString() == QLatin1String("Mission");
+    }));
+    QVERIFY(missionTab);
+    click(missionTab);
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewVehiclePlan)
