@@ -55,6 +55,8 @@ private slots:
     void unknownCommand();
     void abbreviationsAndLoiterRadius();
     void altitudeOnlyMoveChangesNothing();
+    void choicesRebuiltLeaveItemClean_data();
+    void choicesRebuiltLeaveItemClean();
     void roundTrip_data();
     void roundTrip();
 
@@ -372,6 +374,38 @@ void tst_SimpleMissionItem::altitudeOnlyMoveChangesNothing()
     QCOMPARE(coordinateSpy.count(), 0);
     QCOMPARE(dirtySpy.count(), 0);
     QCOMPARE(item->missionItem().param7(), 50.0);
+}
+
+// An item read from the vehicle gets its editor's choices again when the flight path first tells it
+// the VTOL mode before it: its values stay, and nothing is left to upload.
+void tst_SimpleMissionItem::choicesRebuiltLeaveItemClean_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<double>("value");
+    QTest::newRow("region of interest: mode") << 201 << 1 << 3.0;
+    QTest::newRow("land: precision mode") << 21 << 2 << 1.0;
+}
+
+void tst_SimpleMissionItem::choicesRebuiltLeaveItemClean()
+{
+    QFETCH(int, command);
+    QFETCH(int, param);
+    QFETCH(double, value);
+    MissionItem missionItem(
+        3, command, 3, param == 1 ? value : 0, param == 2 ? value : 0, 0, 0, 47.1, 8.5, 30, true, false);
+    SimpleMissionItem item(_context.get(), false, missionItem);
+    item.setDirty(false);
+    QVERIFY(item.comboboxFacts()->count() > 0);
+    QSignalSpy dirtySpy(&item, &VisualMissionItem::dirtyChanged);
+    item.setPreviousVTOLMode(item.previousVTOLMode() + 1);
+    QVERIFY(item.comboboxFacts()->count() > 0);
+    QCOMPARE(item.missionItem().param(param), value);
+    QVERIFY(!item.dirty());
+    QCOMPARE(dirtySpy.count(), 0);
+    // A choice the operator makes still counts.
+    item.comboboxFacts()->objectAt<Fact*>(0)->setRawValue(0.0);
+    QVERIFY(item.dirty());
 }
 
 void tst_SimpleMissionItem::roundTrip_data()

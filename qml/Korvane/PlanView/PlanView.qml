@@ -273,8 +273,16 @@ Item {
         _map.zoomLevel = Math.min(_map.zoomLevel + Math.log(free) / Math.LN2, 20)
     }
 
+    // The question is about the plan on this page: asked while the page is shown, else kept until the
+    // operator comes back to it (a modal over the Fly view would stand in the way of flying).
+    property bool _planUsagePending: false
+
     function _promptForPlanUsage() {
         if (_planUsageDialog.opened) {
+            return
+        }
+        if (!visible) {
+            _planUsagePending = true
             return
         }
         _planUsageDialog.open()
@@ -308,7 +316,10 @@ Item {
             return
         }
         _openMapView()
-        if (!_planMaster.containsItems) {
+        if (_planUsagePending) {
+            _planUsagePending = false
+            _promptForPlanUsage()
+        } else if (!_planMaster.containsItems) {
             _toolStrip.openFileAction()
         }
     }

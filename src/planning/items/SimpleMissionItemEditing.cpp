@@ -308,8 +308,12 @@ void SimpleMissionItem::_rebuildComboboxFacts()
         _comboboxFacts.append(_missionItem.frameFact());
         return;
     }
+    // Giving a parameter its choices announces its value again; the value itself is unchanged (a
+    // region of interest's mode, a landing's precision mode), so the item stays clean.
+    _rebuildingFacts = true;
     _appendParamFacts(
         _comboboxFacts, [](const MissionCmdParamInfo& info) { return !info.enumStrings().isEmpty(); }, true);
+    _rebuildingFacts = false;
 }
 
 void SimpleMissionItem::_rebuildSections()
