@@ -62,17 +62,43 @@ ApplicationWindow {
         var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
                                                           { title: dialogTitle, text: dialogText })
         _openMessageKeys = _openMessageKeys.concat([key])
+        _openMessageDialogs = _openMessageDialogs.concat([dialog])
         dialog.closed.connect(function() {
             var keys = _openMessageKeys.slice()
             keys.splice(keys.indexOf(key), 1)
             _openMessageKeys = keys
+            var dialogs = _openMessageDialogs.slice()
+            dialogs.splice(dialogs.indexOf(dialog), 1)
+            _openMessageDialogs = dialogs
         })
         dialog.open()
     }
 
     property var _openMessageKeys: []
+    property var _openMessageDialogs: []
 
-    // A notice that asks nothing of the operator: shown at the foot of the window, over whatever view,
+    // A message still open when the vehicle is armed asks nothing (OK is its only answer) but would
+    // stay over the view it is flown from: it goes on as a notice.
+    function _openMessagesToNotices() {
+        var dialogs = _openMessageDialogs.slice()
+        for (var i = 0; i < dialogs.length; i++) {
+            var text = dialogs[i].text
+            dialogs[i].close()
+            showAppNotice(text)
+        }
+    }
+
+    Connections {
+        target: Korvane.multiVehicleManager.activeVehicle
+        ignoreUnknownSignals: true
+        function onArmedChanged(armed) {
+            if (armed) {
+                mainWindow._openMessagesToNotices()
+            }
+        }
+    }
+
+    // A notice that asks nothing of the operator: shown near the top of the window, over whatever view,
     // without dimming or blocking it; it goes by itself or when clicked.
     function showAppNotice(noticeText) {
         if (_currentPrompt || _pendingPrompts.length > 0) {
@@ -417,9 +443,11 @@ ApplicationWindow {
                 _appNoticeTimer.restart()
             }
 
-            // At the top of the view area, clear of the telemetry bar and the dialogs' centre.
+            // At the top of the view area, clear of the telemetry bar and the dialogs' centre; on the
+            // Fly view below its banners (the pre-arm error, a confirmation asked), which it would hide.
             x: parent ? (parent.width - width) / 2 : 0
             y: ScreenTools.defaultFontPixelHeight / 2
+               + (_flyViewItem.visible ? _viewArea.y + _flyViewItem.y + _flyViewItem.topBannersBottom : 0)
             width: Math.min(mainWindow.width * 0.8, ScreenTools.defaultFontPixelWidth * 90)
             // Sized by the text: with the click area beside it the content has no size of its own.
             contentHeight: _appNoticeText.implicitHeight

@@ -67,10 +67,10 @@ void AutoPilotPlugin::onParametersReady()
     }
     if (!_setupComplete) {
         const QString text = tr("One or more vehicle components require setup prior to flight.");
-        // The vehicle owns the plug-in (its parent); this library sits below it and reads its
-        // armed state as the property QML reads. Joined in flight: told without a dialog over the
-        // view the operator is flying from.
-        if (parent() && parent()->property("armed").toBool()) {
+        // A vehicle that joins while one is flown (itself armed, or a second one connecting) is told
+        // without a dialog: a modal would sit over the view the operator flies from, and the window
+        // stays on it anyway.
+        if (_inFlightUseLookup && _inFlightUseLookup()) {
             KVXAppServices::showAppNotice(text);
         } else {
             KVXAppServices::showAppMessage(text);

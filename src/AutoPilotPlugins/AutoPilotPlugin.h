@@ -10,7 +10,8 @@
 // then appends it; the list never changes afterwards.
 //
 // This library sits below the vehicle and knows it only by declaration: the components reach the
-// vehicle's parameters through the lookup the vehicle installs (setParameterLookup).
+// vehicle's parameters through the lookup the vehicle installs (setParameterLookup), and the plug-in
+// learns whether the operator is flying through the one it installs with setInFlightUseLookup.
 //
 // Threading: GUI thread only.
 
@@ -46,6 +47,8 @@ public:
 
     // A parameter of the vehicle's default component, null when the vehicle lacks it (no report).
     using ParameterLookup = std::function<Fact*(const QString& name)>;
+    // True while a vehicle is flown: this one or another is armed, or another one is connected.
+    using InFlightUseLookup = std::function<bool()>;
 
     AutoPilotPlugin(Vehicle* vehicle, QObject* parent);
     ~AutoPilotPlugin() override;
@@ -56,9 +59,11 @@ public:
     void setParameterLookup(ParameterLookup lookup) { _parameterLookup = std::move(lookup); }
     // Null without a lookup or when the parameter does not exist.
     Fact* defaultComponentParameter(const QString& name) const;
+    void setInFlightUseLookup(InFlightUseLookup lookup) { _inFlightUseLookup = std::move(lookup); }
 
     // Recomputes the setup state, follows every component's changes from now on and, when the vehicle
-    // is not set up, tells the operator and switches the user interface to vehicle setup.
+    // is not set up, tells the operator and switches the user interface to vehicle setup; while a
+    // vehicle is flown, told in a notice only (the window stays where the operator flies).
     virtual void onParametersReady();
     // Each element holds a VehicleComponent as a QObject pointer.
     virtual const QVariantList& vehicleComponents() = 0;
@@ -81,4 +86,5 @@ private:
     Vehicle* _vehicle = nullptr; // not owned
     bool _setupComplete = false;
     ParameterLookup _parameterLookup;
+    InFlightUseLookup _inFlightUseLookup;
 };

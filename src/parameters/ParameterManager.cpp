@@ -38,6 +38,8 @@ constexpr int allComponents = 0; // MAV_COMP_ID_ALL
 constexpr int maxInitialRequestListRetry = 4;
 constexpr int noIndex = 65535; // PARAM_VALUE not from a list: a stream the vehicle sends itself
 const char* const hashCheckName = "_HASH_CHECK";
+// Dynamic property of the manager: the "component:name" entries already reported missing.
+const char* const reportedMissingProperty = "_kvxReportedMissingParameters";
 
 ParameterManager::Timing defaultTiming;
 
@@ -269,7 +271,16 @@ Fact* ParameterManager::getParameter(int componentId, const QString& name) const
             return fact;
         }
     }
-    KVXAppServices::noteMissingParameter(component, mapped);
+    // Once per vehicle (one manager each): the pages and summaries that read it on every visit
+    // would bring the same report back each time.
+    const QString entry = QStringLiteral("%1:%2").arg(component).arg(mapped);
+    auto* const self = const_cast<ParameterManager*>(this);
+    QStringList reported = self->property(reportedMissingProperty).toStringList();
+    if (!reported.contains(entry)) {
+        reported.append(entry);
+        self->setProperty(reportedMissingProperty, reported);
+        KVXAppServices::noteMissingParameter(component, mapped);
+    }
     return &_defaultFact;
 }
 

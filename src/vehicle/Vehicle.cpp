@@ -110,6 +110,22 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
             ParameterManager* const parameters = parameterManager();
             return parameters && parameters->parameterExists(-1, name) ? parameters->getParameter(-1, name) : nullptr;
         });
+        // The main window's rule for leaving the Fly view: this vehicle armed, or another one there
+        // (armed or about to be flown).
+        _autopilotPlugin->setInFlightUseLookup([this] {
+            const MultiVehicleManager* const manager = _multiVehicleManager();
+            const QmlObjectListModel* const vehicles = manager ? manager->vehicles() : nullptr;
+            if (_armed) {
+                return true;
+            }
+            for (int i = 0; vehicles && i < vehicles->count(); i++) {
+                const Vehicle* const other = vehicles->objectAt<Vehicle*>(i);
+                if (other && other != this) {
+                    return true;
+                }
+            }
+            return false;
+        });
     }
     _firmwarePlugin->prepareVehicle(this);
     for (const QString& factName : factNames()) {

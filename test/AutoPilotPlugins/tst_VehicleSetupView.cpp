@@ -32,6 +32,7 @@ using FlyViewTest::VehicleConnection;
 namespace {
 
 constexpr int scriptedAutopilot = 4; // an autopilot no real factory serves
+const QString setupText = QStringLiteral("One or more vehicle components require setup prior to flight.");
 
 // A component of the real pages whose state follows one parameter of the vehicle.
 class ScriptedComponent : public VehicleComponent
@@ -192,6 +193,13 @@ private:
         });
         return count;
     }
+    // The window's notice is open and tells the text.
+    bool _noticeShows(const QString& text) const
+    {
+        QObject* const notice = FlyViewTest::find(_app.window, QStringLiteral("appNotice"));
+        return notice && notice->property("opened").toBool() && !notice->property("modal").toBool()
+            && notice->property("text").toString().contains(text);
+    }
     Vehicle* _connectScripted(VehicleConnection& connection, const QString& name);
 
     FlyViewTest::App _app;
@@ -341,9 +349,9 @@ Vehicle* tst_VehicleSetupView::_connectScripted(VehicleConnection& connection, c
                                                                                                         : nullptr;
 }
 
-// A vehicle that needs setup takes a lone, disarmed operator to the setup view; one that comes while
-// another is flown leaves the Fly view alone, and neither it nor switching between the two stacks
-// dialogs.
+// A vehicle that needs setup takes a lone, disarmed operator to the setup view with a dialog; one that
+// comes while another is flown, or merely connected, is told in a notice and leaves the Fly view
+// alone, and switching between the two raises nothing.
 void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
 {
     _app.window->resize(QSize(1280, 800));
@@ -354,27 +362,29 @@ void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
     QVERIFY(first);
     QTRY_VERIFY(setupView->property("visible").toBool());
     QTRY_COMPARE(_openModals(), 1);
-    _closePopups();
-    QTRY_COMPARE(_openModals(), 0);
 
-    // Back on the Fly view, the first vehicle armed and in the air.
+    // Back on the Fly view, the first vehicle armed and in the air: the message left open goes on
+    // as a notice instead of staying over the view.
     QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
     _connection->fly();
     QTRY_VERIFY(first->armed());
+    QTRY_COMPARE(_openModals(), 0);
+    QVERIFY(_noticeShows(setupText));
+    _closePopups();
 
     VehicleConnection secondConnection(2);
     Vehicle* const second = _connectScripted(secondConnection, QStringLiteral("Second link"));
     QVERIFY(second);
     QVERIFY(!second->autopilotPlugin()->setupComplete());
-    // The plug-in's word for it, once; the window stays where the operator flies.
-    QTRY_COMPARE(_openModals(), 1);
+    // The plug-in's word for it, once, in a notice: no dialog over the view the operator flies from,
+    // and the window stays there.
+    QTRY_VERIFY(_noticeShows(setupText));
     FlyViewTest::settle(_app.window);
-    QCOMPARE(_openModals(), 1);
+    QCOMPARE(_openModals(), 0);
     QVERIFY(flyView->property("visible").toBool());
     QVERIFY(!setupView->property("visible").toBool());
     _shoot(QStringLiteral("setup-second-vehicle-1280x800"));
     _closePopups();
-    QTRY_COMPARE(_openModals(), 0);
 
     // Changing the active vehicle back and forth raises nothing.
     MultiVehicleManager* const manager = MultiVehicleManager::instance();
@@ -393,6 +403,24 @@ void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
     QVERIFY(QMetaObject::invokeMethod(_app.window, "showSetupView"));
     QVERIFY(setupView->property("visible").toBool());
     secondConnection.disconnect();
+    QTRY_COMPARE(manager->vehicles()->count(), 1);
+
+    // Landed and disarmed, the first vehicle is still in use: a third one that needs setup is told in
+    // a notice as well, and the Fly view stays.
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    _connection->vehicle.setMode(uint8_t(_connection->vehicle.baseMode() & ~128), _connection->vehicle.customMode());
+    _connection->vehicle.sendHeartbeat();
+    QTRY_VERIFY(!first->armed());
+    _closePopups();
+    VehicleConnection thirdConnection(3);
+    Vehicle* const third = _connectScripted(thirdConnection, QStringLiteral("Third link"));
+    QVERIFY(third);
+    QVERIFY(!third->autopilotPlugin()->setupComplete());
+    QTRY_VERIFY(_noticeShows(setupText));
+    FlyViewTest::settle(_app.window);
+    QCOMPARE(_openModals(), 0);
+    QVERIFY(flyView->property("visible").toBool());
+    thirdConnection.disconnect();
 }
 
 // The firmware page opens without a vehicle, holds connections back while it searches, lets them go

@@ -559,6 +559,11 @@ void tst_ParameterFile::resetToVehicleConfigurationWithoutParameter()
     QCOMPARE(testVehicle.receivedCount(msgIdParamSet), 0);
     // The placeholder every missing parameter reads did not take the value.
     QVERIFY(parameters->getParameter(-1, QStringLiteral("NOT_THERE"))->rawValue().toInt() != 2);
+    // Each missing parameter is reported once for the vehicle, however often it is read.
+    parameters->getParameter(-1, QStringLiteral("NOT_THERE"));
+    parameters->resetAllToVehicleConfiguration();
+    QCOMPARE(_backend->missing,
+        QStringList({ QStringLiteral("1:SYS_AUTOCONFIG"), QStringLiteral("1:NOT_THERE") }));
 }
 
 QTEST_GUILESS_MAIN(tst_ParameterFile)

@@ -35,6 +35,10 @@ Item {
     property alias guidedController: _guided
     property alias map: _map
     property alias viewer3D: _viewer3D
+    // Where the banners across the top (a confirmation asked, the pre-arm error) end: a notice over
+    // the view goes below them, so that both stay readable.
+    readonly property real topBannersBottom: _prearmBanner.visible ? _prearmBanner.y + _prearmBanner.height
+                                           : _guidedConfirm.visible ? _guidedConfirm.y + _guidedConfirm.height : 0
     readonly property var _viewer3DSettings: Korvane.settingsManager.viewer3DSettings
 
     objectName: "flyView"
@@ -333,6 +337,7 @@ Item {
 
     // Below the confirmation while one is asked, between the tool strip and the instruments.
     PreArmErrorBanner {
+        id: _prearmBanner
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: _guidedConfirm.visible ? _guidedConfirm.bottom : parent.top
         anchors.topMargin: root._margin

@@ -2,7 +2,7 @@
 
 #include "AutoPilotPlugin.h"
 #include "Fact.h"
-#include "KVXAppServices.h"
+#include "ParameterManager.h"
 #include "Vehicle.h"
 
 namespace PX4SetupParameters {
@@ -13,7 +13,11 @@ Fact* findReported(const AutoPilotPlugin* autopilot, const QString& name)
 {
     Fact* const fact = find(autopilot, name);
     if (!fact && autopilot && autopilot->vehicle()) {
-        KVXAppServices::noteMissingParameter(autopilot->vehicle()->defaultComponentId(), name);
+        // Through the vehicle's own lookup, which reports each missing parameter once for the
+        // vehicle: the setup state reads these on every recalculation.
+        if (ParameterManager* const parameters = autopilot->vehicle()->parameterManager()) {
+            parameters->getParameter(-1, name);
+        }
     }
     return fact;
 }

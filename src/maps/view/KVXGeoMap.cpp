@@ -245,9 +245,14 @@ void KVXGeoMap::paint(QPainter* painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QSet<KVXLocation::QGeoTileAddress> wanted;
     QHash<KVXLocation::QGeoTileAddress, QImage> shown;
-    const int count = 1 << tileZoom;
-    const double first = std::floor((center.x() - std::hypot(width(), height()) / 2) / tileScreenSize);
-    for (const KVXLocation::QGeoTileAddress& spec : tiles) {
+    // The tiles come row by row, each row from the first visible column to the last; where the
+    // window is wider than the world, the same tile stands in more than one column and is drawn
+    // in each (the world repeats east and west, as it does when dragged round).
+    const double radius = std::hypot(width(), height()) / 2;
+    const int first = int(std::floor((center.x() - radius) / tileScreenSize));
+    const int columns = int(std::floor((center.x() + radius) / tileScreenSize)) - first + 1;
+    for (int index = 0; index < tiles.size(); index++) {
+        const KVXLocation::QGeoTileAddress& spec = tiles.at(index);
         QImage image = _images.value(spec);
         if (image.isNull()) {
             if (const auto tile = engine->tileCache()->get(spec)) {
@@ -259,11 +264,7 @@ void KVXGeoMap::paint(QPainter* painter)
             continue;
         }
         shown.insert(spec, image);
-        // The unwrapped column nearest the first visible one.
-        int column = spec.x();
-        while (column < first) {
-            column += count;
-        }
+        const int column = first + index % columns;
         const QRectF target(column * tileScreenSize - center.x(), spec.y() * tileScreenSize - center.y(),
             tileScreenSize, tileScreenSize);
         painter->drawImage(target, image);

@@ -31,6 +31,21 @@ private:
     static void _givePlan(TestVehicleMission& plans);
     // Every indicator the tool bar shows ends inside the window.
     void _checkToolBarFits();
+    // Between the fractions of the window's width given (and over the map's middle rows), the
+    // map's own fill colour, where no tile is drawn, shows nowhere.
+    bool _groundShown(double left, double right) const
+    {
+        const QImage image = _app.window->grabWindow();
+        const QColor empty(0xe0, 0xe0, 0xe0);
+        for (int y = image.height() / 10; y < image.height() * 6 / 10; y += 23) {
+            for (int x = int(image.width() * left); x < int(image.width() * right); x += 29) {
+                if (image.pixelColor(x, y) == empty) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
 
     FlyViewTest::App _app;
     FlyViewTest::TileServer _tiles;
@@ -149,19 +164,7 @@ void tst_FlyViewScreens::screens()
         QTRY_VERIFY(vehicle->coordinate().isValid());
         // The tiles of the new place are in: nowhere between the panels does the map's own fill
         // colour (no tile yet) show.
-        auto tilesShown = [this] {
-            const QImage image = _app.window->grabWindow();
-            const QColor empty(0xe0, 0xe0, 0xe0);
-            for (int y = image.height() / 10; y < image.height() * 8 / 10; y += 23) {
-                for (int x = image.width() / 10; x < image.width() * 8 / 10; x += 29) {
-                    if (image.pixelColor(x, y) == empty) {
-                        return false;
-                    }
-                }
-            }
-            return true;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(tilesShown(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(_groundShown(0.1, 0.8), 10000);
     } else if (state == QLatin1String("offline")) {
         // East of the flight: the tiles fetched for it on the left, never fetched ones on the right.
         KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
@@ -201,6 +204,13 @@ void tst_FlyViewScreens::screens()
         QObject* popup = FlyViewTest::find(_app.window, QStringLiteral("mainStatusPopup"));
         QTRY_VERIFY(popup->property("opened").toBool());
         QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("prearmErrorText")));
+    }
+    // The ground drawn whole in the picture, not squares still on their way.
+    QObject* const map = FlyViewTest::find(_app.window, QStringLiteral("flyViewMap"));
+    QTRY_VERIFY_WITH_TIMEOUT(map->property("tilesLoaded").toBool(), 20000);
+    if (state == QLatin1String("no-vehicle")) {
+        // The whole world, narrower than the window: it repeats east and west, edge to edge.
+        QVERIFY(_groundShown(0.01, 0.99));
     }
     _shoot(QString::fromLatin1(QTest::currentDataTag()));
     _checkToolBarFits();

@@ -518,6 +518,23 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
         }
     }
     QVERIFY2(shown.count() == 1, qPrintable(shown.join(QStringLiteral(" | "))));
+    // The message reads in a box of its own size: neither spanning the window nor a narrow column
+    // inside a wide dialog.
+    QObject* const dialog = FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickPopup") && object->property("opened").toBool()
+            && object->property("text").toString().startsWith(QStringLiteral("Vehicle did not respond"));
+    });
+    QVERIFY(dialog);
+    const QString text = dialog->property("text").toString();
+    auto* const label = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+        return object->inherits("QQuickText") && object->property("text").toString() == text;
+    }));
+    QVERIFY(label);
+    const double room = dialog->property("availableWidth").toDouble();
+    QVERIFY2(dialog->property("width").toDouble() <= _app.window->width() * 0.8,
+        qPrintable(QString::number(dialog->property("width").toDouble())));
+    QVERIFY2(label->width() >= room - 1 && label->width() <= room + 1,
+        qPrintable(QStringLiteral("%1 of %2").arg(label->width()).arg(room)));
 }
 
 void tst_FlyViewServices::vehicleListRowsWhole()
@@ -693,6 +710,29 @@ void tst_FlyViewServices::screenshots()
         QTRY_VERIFY_WITH_TIMEOUT(map->property("tilesLoaded").toBool(), 30000);
         QVERIFY(find(QStringLiteral("obstacleOverlay"))->property("visible").toBool());
         QVERIFY(find(QStringLiteral("prearmErrorBanner"))->property("visible").toBool());
+        // A notice over the Fly view (the vehicle's missing parameters, say) leaves the banner
+        // readable, and nothing modal is left over the view the vehicle is flown from.
+        QVERIFY(QMetaObject::invokeMethod(_app.window, "showAppNotice",
+            Q_ARG(QVariant, QVariant(QStringLiteral("Parameters are missing from firmware. You may be running a "
+                                                    "version of firmware which is not fully supported or your "
+                                                    "firmware has a bug in it. Missing params: 1:CAL_GYRO0_ID")))));
+        QObject* const notice = find(QStringLiteral("appNotice"));
+        QTRY_VERIFY(notice && notice->property("opened").toBool());
+        FlyViewTest::settle(_app.window);
+        QQuickItem* const banner = item(QStringLiteral("prearmErrorBanner"));
+        const QRectF bannerRect = banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height()));
+        auto* const noticeParent = notice->property("parent").value<QQuickItem*>();
+        QVERIFY(noticeParent);
+        const QPointF noticeOrigin = noticeParent->mapToScene(
+            QPointF(notice->property("x").toDouble(), notice->property("y").toDouble()));
+        const QRectF noticeRect(noticeOrigin,
+            QSizeF(notice->property("width").toDouble(), notice->property("height").toDouble()));
+        QVERIFY2(!noticeRect.intersects(bannerRect),
+            qPrintable(QStringLiteral("notice at %1, banner ends at %2").arg(noticeRect.top()).arg(bannerRect.bottom())));
+        QVERIFY(!FlyViewTest::findIf(_app.window, [](QObject* object) {
+            return object->inherits("QQuickPopup") && object->property("opened").toBool()
+                && object->property("modal").toBool();
+        }));
         QVERIFY(FlyViewTest::shoot(
             _app.window, QStringLiteral("flyview-services-%1x%2").arg(size.width()).arg(size.height()), 6));
         // The Remote ID page open under its indicator.
