@@ -98,6 +98,28 @@ void BM_DragRebuild5000(benchmark::State& state)
 }
 BENCHMARK(BM_DragRebuild5000)->Unit(benchmark::kMillisecond);
 
+// A drag as the map makes it: the item moves, its legs follow on their own, and the one queued
+// statistics pass follows.
+void BM_DragMove5000(benchmark::State& state)
+{
+    Plan plan;
+    if (!plan.load(waypointFile(waypointCount))) {
+        state.SkipWithError("the mission did not load");
+        return;
+    }
+    plan.settle();
+    auto* const dragged = plan.controller.visualItems()->objectAt<VisualMissionItem*>(waypointCount / 2);
+    const int rebuildsBefore = plan.controller.segmentRebuildCount();
+    const int passesBefore = plan.controller.flightStatusPassCount();
+    for (auto _ : state) {
+        dragged->setCoordinate(dragged->coordinate().atDistanceAndAzimuth(1, 0));
+        plan.settle();
+    }
+    state.counters["rebuilds"] = double(plan.controller.segmentRebuildCount() - rebuildsBefore);
+    state.counters["passes"] = double(plan.controller.flightStatusPassCount() - passesBefore);
+}
+BENCHMARK(BM_DragMove5000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

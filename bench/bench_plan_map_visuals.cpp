@@ -108,12 +108,15 @@ void BM_DragRedraw5000(benchmark::State& state)
     auto* const dragged = mission->visualItems()->objectAt<VisualMissionItem*>(waypointCount / 2);
     const QGeoCoordinate start = dragged->coordinate();
     std::vector<double> times;
+    std::vector<double> moveTimes;
     std::vector<double> eventTimes;
     int step = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         dragged->setCoordinate(start.atDistanceAndAzimuth(2.0 * (++step % 5), 45));
+        // What the move does at once: the item's own legs, its marker and the bindings on them.
+        moveTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
         // The queued rebuild and statistics pass (and the bindings they move), then the frame that
         // shows them.
         QCoreApplication::processEvents();
@@ -125,6 +128,7 @@ void BM_DragRedraw5000(benchmark::State& state)
     }
     state.counters["segments"] = line->property("segmentCount").toDouble();
     // The part before the frame: the controller's passes and what the views do on their signals.
+    state.counters["move ms"] = median(moveTimes);
     state.counters["events ms"] = median(eventTimes);
     report(state, times);
 }

@@ -476,24 +476,35 @@ void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMission
 {
     MissionFlightStatus& status = _missionFlightStatus;
     const bool inHover = status.vtolMode == vtolModeMultiRotor;
+    // The heading and the leg share one bearing from the previous item, worked out once: a pass
+    // over a long plan spends most of its time in these.
+    const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
+    const QGeoCoordinate to = item->coordinate();
+    double bearing = std::numeric_limits<double>::quiet_NaN();
+    bool bearingKnown = false;
+    const auto bearingFromLast = [&]() {
+        if (!bearingKnown) {
+            bearing = from.azimuthTo(to);
+            bearingKnown = true;
+        }
+        return bearing;
+    };
     if (item->isSimpleItem()) {
         if (!std::isnan(item->specifiedVehicleYaw())) {
             status.vehicleYaw = item->specifiedVehicleYaw();
         } else if (lastFlyThroughItem != item) {
-            status.vehicleYaw = lastFlyThroughItem->exitCoordinate().azimuthTo(item->coordinate());
+            status.vehicleYaw = bearingFromLast();
         }
         item->setMissionVehicleYaw(status.vehicleYaw);
     }
     if (lastFlyThroughItem != _settingsItem || takeoffFromHome) {
-        const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
-        const double distance = from.distanceTo(item->coordinate());
+        const double distance = from.distanceTo(to);
         item->setAltDifference(item->amslEntryAlt() - lastFlyThroughItem->amslExitAlt());
-        leg.azimuth = from.azimuthTo(item->coordinate());
+        leg.azimuth = bearingFromLast();
         leg.distance = distance;
         horizontalDistance += distance;
         leg.distanceFromStart = horizontalDistance;
-        status.maxTelemetryDistance
-            = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(item->coordinate()));
+        status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(to));
         _addTimeDistance(inHover, legTime(distance, status.hoverSpeed), legTime(distance, status.cruiseSpeed), 0,
             distance, item->sequenceNumber());
     }

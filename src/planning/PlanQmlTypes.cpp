@@ -10,6 +10,7 @@
 #include "PlanViewSupport.h"
 #include "RallyPointController.h"
 #include "TerrainProfile.h"
+#include "TerrainProfileMarkers.h"
 #include "VisualMissionItem.h"
 
 #include <QtQml/QQmlEngine>
@@ -29,5 +30,6 @@ void registerPlanQmlTypes()
     qmlRegisterType<PlanMasterController>("Korvane.Controllers", 1, 0, "PlanMasterController");
     qmlRegisterType<PlanToolBarStatistics>("Korvane.Controllers", 1, 0, "PlanToolBarStatistics");
     qmlRegisterType<TerrainProfile>("Korvane.Controls", 1, 0, "TerrainProfile");
+    qmlRegisterType<TerrainProfileMarkers>("Korvane.Controls", 1, 0, "TerrainProfileMarkers");
     qmlRegisterSingletonType<PlanViewSupport>("Korvane.Controllers", 1, 0, "PlanViewSupport", &PlanViewSupport::create);
 }

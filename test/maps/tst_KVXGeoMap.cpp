@@ -12,6 +12,7 @@
 #include "QGeoTileFetcherKVX.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QStandardItemModel>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtPositioning/QGeoShape>
 #include <QtQml/QQmlComponent>
@@ -76,6 +77,50 @@ struct MapWindow {
     }
 };
 
+// A leg of a segment-lines model, as a flight-path segment offers it.
+class TestLeg : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QGeoCoordinate coordinate1 READ coordinate1 NOTIFY coordinate1Changed)
+    Q_PROPERTY(QGeoCoordinate coordinate2 READ coordinate2 NOTIFY coordinate2Changed)
+    Q_PROPERTY(bool collision READ collision NOTIFY collisionChanged)
+
+public:
+    TestLeg(const QGeoCoordinate& from, const QGeoCoordinate& to)
+        : _from(from)
+        , _to(to)
+    {
+    }
+    QGeoCoordinate coordinate1() const { return _from; }
+    QGeoCoordinate coordinate2() const { return _to; }
+    bool collision() const { return _collision; }
+    void setCoordinate1(const QGeoCoordinate& from)
+    {
+        _from = from;
+        emit coordinate1Changed();
+    }
+    void setCoordinate2(const QGeoCoordinate& to)
+    {
+        _to = to;
+        emit coordinate2Changed();
+    }
+    void setCollision(bool collision)
+    {
+        _collision = collision;
+        emit collisionChanged();
+    }
+
+signals:
+    void coordinate1Changed();
+    void coordinate2Changed();
+    void collisionChanged();
+
+private:
+    QGeoCoordinate _from;
+    QGeoCoordinate _to;
+    bool _collision = false;
+};
+
 QColor tileColour(int x, int y)
 {
     // Each of the 16 tiles of zoom 2 a colour of its own.
@@ -98,6 +143,7 @@ private slots:
     void zoomWithinRange_data();
     void zoomWithinRange();
     void coordinatesRoundTrip();
+    void movedLegsDrawnInPlace();
 
 private:
     void _serveZoomTwo();
@@ -254,6 +300,65 @@ void tst_KVXGeoMap::coordinatesRoundTrip()
     const QGeoShape region = view.map->property("visibleRegion").value<QGeoShape>();
     QVERIFY(region.contains(QGeoCoordinate(47.39, 8.54)));
     QVERIFY(!region.contains(QGeoCoordinate(47.39, 9.54)));
+}
+
+// A path of many legs where one leg's end moves (a plan waypoint dragged), or turns to the
+// alternate colour, is drawn again only around that leg; the window then shows exactly what a
+// drawing of every leg shows, arrow heads included.
+void tst_KVXGeoMap::movedLegsDrawnInPlace()
+{
+    MapWindow view;
+    QVERIFY(view.create());
+    QTRY_VERIFY_WITH_TIMEOUT(view.map->property("tilesLoaded").toBool(), 10000);
+
+    // A zigzag over the map's middle, each leg ending where the next starts.
+    QList<QGeoCoordinate> points;
+    for (int i = 0; i <= 40; i++) {
+        points << QGeoCoordinate(i % 2 ? 20 : -20, -60 + 3.0 * i);
+    }
+    QStandardItemModel model;
+    model.setItemRoleNames({ { Qt::UserRole + 1, "object" } });
+    QList<TestLeg*> legs;
+    for (int i = 0; i + 1 < points.size(); i++) {
+        legs << new TestLeg(points[i], points[i + 1]);
+        auto* const row = new QStandardItem();
+        row->setData(QVariant::fromValue<QObject*>(legs.last()), Qt::UserRole + 1);
+        model.appendRow(row);
+    }
+    QQmlComponent component(&view.engine);
+    component.setData(R"(
+        import Korvane.Location
+        MapSegmentLines {
+            color: "#ff0000"; alternateColor: "#00ff00"; alternateProperty: "collision"
+            lineWidth: 3; arrowPosition: 8
+        })",
+        QUrl(QStringLiteral("qrc:/tst_KVXGeoMapLines.qml")));
+    std::unique_ptr<QQuickItem> lines(qobject_cast<QQuickItem*>(component.create()));
+    QVERIFY2(lines, qPrintable(component.errorString()));
+    lines->setParentItem(view.map);
+    lines->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    QCOMPARE(lines->property("segmentCount").toInt(), 40);
+    const QImage before = view.grab();
+
+    // The 11th point dragged twice in one pass, and a leg far from it marked.
+    const QGeoCoordinate moved(-5, -25);
+    for (const QGeoCoordinate& point : { QGeoCoordinate(0, -30), moved }) {
+        legs[9]->setCoordinate2(point);
+        legs[10]->setCoordinate1(point);
+    }
+    legs[30]->setCollision(true);
+    const QImage inPlace = view.grab();
+    QVERIFY(inPlace != before);
+    QPointF movedPoint;
+    QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, movedPoint),
+        Q_ARG(QGeoCoordinate, moved));
+    QCOMPARE(inPlace.pixelColor(movedPoint.toPoint()), QColor(Qt::red));
+
+    // Everything drawn anew.
+    lines->update();
+    const QImage whole = view.grab();
+    QCOMPARE(inPlace, whole);
+    qDeleteAll(legs);
 }
 
 QTEST_MAIN(tst_KVXGeoMap)

@@ -13,6 +13,7 @@
 #include "QmlObjectListModel.h"
 #include "SimpleMissionItem.h"
 #include "TerrainProfile.h"
+#include "TerrainProfileMarkers.h"
 #include "TerrainTestFixture.h"
 #include "VTOLLandingComplexItem.h"
 
@@ -23,6 +24,7 @@
 #include <QtQuick/QQuickWindow>
 #include <QtQuick/QSGFlatColorMaterial>
 #include <QtQuick/QSGGeometryNode>
+#include <QtQuick/QSGImageNode>
 #include <QtTest/QtTest>
 
 #include <algorithm>
@@ -86,6 +88,49 @@ private:
     std::atomic<int> _paints { 0 };
 };
 
+// The item markers with what their last paint held copied out of the render thread: the vertices
+// of the line and bar layers and the place of every label.
+class ProbedMarkers : public TerrainProfileMarkers
+{
+public:
+    using TerrainProfileMarkers::TerrainProfileMarkers;
+
+    int lineVertices() const { return _lineVertices; }
+    int barVertices() const { return _barVertices; }
+    QList<QRectF> labelRects() const
+    {
+        QMutexLocker locker(&_mutex);
+        return _labelRects;
+    }
+    int paints() const { return _paints; }
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override
+    {
+        QSGNode* const root = TerrainProfileMarkers::updatePaintNode(oldNode, data);
+        _barVertices = static_cast<QSGGeometryNode*>(root->childAtIndex(0))->geometry()->vertexCount();
+        _lineVertices = static_cast<QSGGeometryNode*>(root->childAtIndex(1))->geometry()->vertexCount();
+        QList<QRectF> rects;
+        for (QSGNode* label = root->childAtIndex(2)->firstChild(); label; label = label->nextSibling()) {
+            auto* const image = static_cast<QSGImageNode*>(label);
+            rects.append(image->texture() ? image->rect() : QRectF());
+        }
+        {
+            QMutexLocker locker(&_mutex);
+            _labelRects = rects;
+        }
+        _paints++;
+        return root;
+    }
+
+private:
+    mutable QMutex _mutex;
+    QList<QRectF> _labelRects;
+    std::atomic<int> _lineVertices { 0 };
+    std::atomic<int> _barVertices { 0 };
+    std::atomic<int> _paints { 0 };
+};
+
 constexpr int profileHeight = 200;
 constexpr double profileWidth = 600;
 
@@ -116,6 +161,7 @@ private slots:
     void nothingToScale();
     void visibleWidthScales();
     void burstCostsOneRepaint();
+    void markersFollowItems();
 
 private:
     void _makeController(int mavType = mavTypeQuadrotor);
@@ -531,6 +577,105 @@ void tst_TerrainProfile::burstCostsOneRepaint()
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(updates.count(), 1);
+}
+
+// The item markers on the profile's scale: one line and label per item flown through (home has
+// none), a pattern's bar and exit line with its name on the second row, labels kept inside the
+// plot, the current item's label marked; after a drag every marker stands where the items' new
+// distances put it, and a click on a label names its item.
+void tst_TerrainProfile::markersFollowItems()
+{
+    _terrain->failingRows = { int(std::lround((_home.latitude() + 90.0) / TerrainTest::tileSize)) };
+    _makeController(mavTypeVtolQuadrotor);
+    _waypoint(offset(_home, 0, 20), 50, PlanAltitudeMode::Relative);
+    SimpleMissionItem* const dragged = _waypoint(offset(_home, 0, 300), 80, PlanAltitudeMode::Relative);
+    _waypoint(offset(_home, 0, 600), 60, PlanAltitudeMode::Relative);
+    auto* const landing = qobject_cast<VTOLLandingComplexItem*>(
+        _controller->insertComplexMissionItem(VTOLLandingComplexItem::name, offset(_home, 0, 1200), -1));
+    QVERIFY(landing);
+    landing->setLandingCoordinate(offset(_home, 0, 1200));
+
+    auto* const markers = new ProbedMarkers(_window->contentItem());
+    markers->setSize(QSizeF(profileWidth, profileHeight));
+    markers->setLabelHeight(16);
+    markers->setLabelPadding(6);
+    connect(_profile, &TerrainProfile::pixelsPerMeterChanged, markers,
+        [this, markers] { markers->setPixelsPerMeter(_profile->pixelsPerMeter()); });
+    markers->setMissionController(_controller.get());
+    _profile->setMissionController(_controller.get());
+    _settle();
+    _settle();
+    QVERIFY(_profile->pixelsPerMeter() > 0);
+    QCOMPARE(markers->pixelsPerMeter(), _profile->pixelsPerMeter());
+
+    const auto expectMarkersAtItems = [this, markers, landing] {
+        const double ppm = _profile->pixelsPerMeter();
+        const QVariantList laidOut = markers->markers();
+        QmlObjectListModel* const items = _controller->visualItems();
+        QCOMPARE(laidOut.count(), items->count() - 1);
+        for (int i = 1; i < items->count(); i++) {
+            auto* const item = items->objectAt<VisualMissionItem*>(i);
+            const QVariantMap marker = laidOut.at(i - 1).toMap();
+            QCOMPARE(marker.value(QStringLiteral("sequenceNumber")).toInt(), item->sequenceNumber());
+            QVERIFY2(std::abs(marker.value(QStringLiteral("x")).toDouble() - item->distanceFromStart() * ppm) < 1e-9,
+                qPrintable(QString::number(i)));
+            const QRectF labelRect = marker.value(QStringLiteral("labelRect")).toRectF();
+            QVERIFY(labelRect.left() >= 0 && labelRect.right() <= profileWidth + 1e-9);
+            QCOMPARE(labelRect.height(), 16.0);
+            if (item == landing) {
+                QCOMPARE(marker.value(QStringLiteral("label")).toString(), landing->patternName());
+                QCOMPARE(marker.value(QStringLiteral("barWidth")).toDouble(), landing->complexDistance() * ppm);
+                QCOMPARE(labelRect.top(), 16.0);
+            } else {
+                QCOMPARE(marker.value(QStringLiteral("label")).toString(), QString::number(item->sequenceNumber()));
+                QCOMPARE(marker.value(QStringLiteral("barWidth")).toDouble(), 0.0);
+                QCOMPARE(labelRect.top(), 0.0);
+            }
+            QCOMPARE(marker.value(QStringLiteral("current")).toBool(), item->isCurrentItem());
+        }
+    };
+    expectMarkersAtItems();
+    // The first label sits against the left edge rather than half outside it.
+    QCOMPARE(markers->markers().first().toMap().value(QStringLiteral("labelRect")).toRectF().left(), 0.0);
+
+    // Drawn: a line per item and two for the pattern, its bar, a label each where laid out.
+    const auto drawnAsLaidOut = [markers] {
+        QList<QRectF> expected;
+        for (const QVariant& marker : markers->markers()) {
+            expected << marker.toMap().value(QStringLiteral("labelRect")).toRectF();
+        }
+        return markers->lineVertices() == 6 * (markers->markerCount() + 1) && markers->barVertices() == 6
+            && markers->labelRects() == expected;
+    };
+    QTRY_VERIFY(drawnAsLaidOut());
+
+    // A drag: the mission grows, the scale shrinks, every marker moves.
+    const double before = _controller->missionDistance();
+    dragged->setCoordinate(offset(_home, 250, 300));
+    _settle();
+    _settle();
+    QVERIFY(_controller->missionDistance() > before + 100);
+    expectMarkersAtItems();
+    QTRY_VERIFY(drawnAsLaidOut());
+
+    // The current item's label is marked; a click on a label names its item, off the labels none.
+    _controller->setCurrentPlanViewSeqNum(dragged->sequenceNumber(), false);
+    _settle();
+    expectMarkersAtItems();
+    const QVariantList laidOut = markers->markers();
+    for (const QVariant& entry : laidOut) {
+        const QVariantMap marker = entry.toMap();
+        const QRectF labelRect = marker.value(QStringLiteral("labelRect")).toRectF();
+        // Labels may overlap; the one drawn on top answers.
+        int topmost = -1;
+        for (const QVariant& other : laidOut) {
+            if (other.toMap().value(QStringLiteral("labelRect")).toRectF().contains(labelRect.center())) {
+                topmost = other.toMap().value(QStringLiteral("sequenceNumber")).toInt();
+            }
+        }
+        QCOMPARE(markers->sequenceNumberAt(labelRect.center().x(), labelRect.center().y()), topmost);
+    }
+    QCOMPARE(markers->sequenceNumberAt(profileWidth / 2, profileHeight - 1), -1);
 }
 
 QTEST_APPLESS_MAIN(tst_TerrainProfile)

@@ -100,52 +100,31 @@ Rectangle {
             }
         }
 
-        Repeater {
-            model: root.missionController ? root.missionController.visualItems : 0
+        // Numbers on the top row, centred on their markers; a pattern's name on the row below,
+        // starting its bar. Both kept inside the plot (not over the axis labels or past the panel).
+        TerrainProfileMarkers {
+            id: _markers
+            objectName: "terrainProfileMarkers"
+            anchors.fill: parent
+            missionController: root.missionController
+            pixelsPerMeter: root._pixelsPerMeter
+            lineColor: _palette.text
+            labelColor: "#263238"
+            currentLabelColor: _palette.mapButtonHighlight
+            labelHeight: ScreenTools.defaultFontPixelHeight * 1.1
+            labelPadding: ScreenTools.defaultFontPixelWidth
+            font.family: ScreenTools.normalFontFamily
+            font.pointSize: ScreenTools.smallFontPointSize
+            font.bold: true
 
-            Item {
-                id: _marker
-                readonly property var _item: model.object
-                readonly property bool _flown: _item && _item.specifiesCoordinate && !_item.isStandaloneCoordinate
-                                               && !_item.homePosition
-                readonly property bool _complex: _item && !_item.isSimpleItem && !_item.isSingleItem
-                readonly property real _start: _item && _item.distanceFromStart !== undefined ? _item.distanceFromStart : 0
-
-                visible: _flown && root._pixelsPerMeter > 0
-                x: _start * root._pixelsPerMeter
-                height: parent.height
-
-                Rectangle {
-                    visible: _marker._complex
-                    width: (_marker._item && _marker._complex ? _marker._item.complexDistance : 0) * root._pixelsPerMeter
-                    height: parent.height
-                    color: "green"
-                    opacity: 0.3
-                }
-                Rectangle {
-                    width: 1
-                    height: parent.height
-                    color: _palette.text
-                }
-                Rectangle {
-                    visible: _marker._complex
-                    x: (_marker._item && _marker._complex ? _marker._item.complexDistance : 0) * root._pixelsPerMeter
-                    width: 1
-                    height: parent.height
-                    color: _palette.text
-                }
-                // Numbers on the top row, centred on their markers; a pattern's name on the row
-                // below, starting its bar. Both kept inside the plot (not over the axis labels or
-                // past the panel).
-                MissionItemIndexLabel {
-                    y: _marker._complex ? height : 0
-                    x: Math.max(-_marker.x, Math.min(_marker._complex ? 0 : -width / 2, _plotArea.width - _marker.x - width))
-                    small: true
-                    label: _marker._complex ? _marker._item.patternName : (_marker._item ? _marker._item.sequenceNumber : "")
-                    checked: _marker._item ? _marker._item.isCurrentItem : false
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: root.missionController.setCurrentPlanViewSeqNum(_marker._item.sequenceNumber, false)
+            MouseArea {
+                anchors.fill: parent
+                // Only a press on a label is taken; the rest of the plot passes it on.
+                onPressed: (mouse) => { mouse.accepted = _markers.sequenceNumberAt(mouse.x, mouse.y) >= 0 }
+                onClicked: (mouse) => {
+                    var sequenceNumber = _markers.sequenceNumberAt(mouse.x, mouse.y)
+                    if (sequenceNumber >= 0) {
+                        root.missionController.setCurrentPlanViewSeqNum(sequenceNumber, false)
                     }
                 }
             }

@@ -50,6 +50,72 @@ bool singleConnection(const QObject* sender, int signalIndex, const QObject* rec
     return receivers.count(const_cast<QObject*>(receiver)) == 1;
 }
 
+// Where in its thread's posted-event list the last delivery of a compressed signal to a receiver
+// was put. A burst of emissions (a plan item dragged, a long plan loaded) would otherwise walk the
+// whole list once per emission. The place is only a hint, checked before it is used: the list is
+// compacted as deliveries go out, and a receiver may die and its address come back.
+struct DeliveryKey {
+    const QObject* receiver;
+    const QObject* sender;
+    int signalId;
+    int methodId;
+    bool operator==(const DeliveryKey& other) const
+    {
+        return receiver == other.receiver && sender == other.sender && signalId == other.signalId
+            && methodId == other.methodId;
+    }
+};
+
+size_t qHash(const DeliveryKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.receiver, key.sender, key.signalId, key.methodId);
+}
+
+class PendingDeliveries
+{
+public:
+    qsizetype place(const DeliveryKey& key) const
+    {
+        const QMutexLocker locker(&_mutex);
+        return _places.value(key, -1);
+    }
+
+    void setPlace(const DeliveryKey& key, qsizetype place)
+    {
+        const QMutexLocker locker(&_mutex);
+        // Hints of receivers long gone are not kept for ever.
+        if (_places.size() >= maxPlaces && !_places.contains(key)) {
+            _places.clear();
+        }
+        _places.insert(key, place);
+    }
+
+private:
+    static constexpr qsizetype maxPlaces = 4096;
+    mutable QMutex _mutex;
+    QHash<DeliveryKey, qsizetype> _places;
+};
+
+PendingDeliveries& pendingDeliveries()
+{
+    static PendingDeliveries deliveries;
+    return deliveries;
+}
+
+// Whether a posted event is an earlier delivery of the same signal through the same connection.
+QMetaCallEvent* sameDelivery(const QPostEvent& posted, const QObject* receiver, const QMetaCallEvent* newCall)
+{
+    if (posted.receiver != receiver || !posted.event || posted.event->type() != QEvent::MetaCall) {
+        return nullptr;
+    }
+    auto* const oldCall = dynamic_cast<QMetaCallEvent*>(posted.event);
+    if (!oldCall || oldCall == newCall || oldCall->sender() != newCall->sender()
+        || oldCall->signalId() != newCall->signalId() || oldCall->id() != newCall->id()) {
+        return nullptr;
+    }
+    return oldCall;
+}
+
 } // namespace
 
 // The services every area reaches through KVXAppServices. A separate object because the
@@ -487,27 +553,37 @@ bool KVXApplication::compressEvent(QEvent* event, QObject* receiver, QPostEventL
         return QApplication::compressEvent(event, receiver, postedEvents);
     }
 
-    for (QPostEvent& posted : *postedEvents) {
-        if (posted.receiver != receiver || !posted.event || posted.event->type() != QEvent::MetaCall) {
-            continue;
-        }
-        auto* oldCall = dynamic_cast<QMetaCallEvent*>(posted.event);
-        if (!oldCall || oldCall->sender() != newCall->sender() || oldCall->signalId() != newCall->signalId()
-            || oldCall->id() != newCall->id()) {
-            continue;
-        }
-        if (!singleConnection(newCall->sender(), newCall->signalId(), receiver)) {
-            return false;
-        }
-        // The newer delivery takes the older one's place in the queue. The older one is still marked
-        // as posted, and deleting it now would take the posted-event lock held around this call.
-        posted.event = newCall;
-        const QMutexLocker locker(&_replacedEventsMutex);
-        _replacedEvents.append(oldCall);
-        _hasReplacedEvents.store(true, std::memory_order_release);
-        return true;
+    const DeliveryKey key { receiver, newCall->sender(), newCall->signalId(), newCall->id() };
+    qsizetype place = pendingDeliveries().place(key);
+    QMetaCallEvent* oldCall = nullptr;
+    if (place >= 0 && place < postedEvents->size()) {
+        oldCall = sameDelivery(postedEvents->at(place), receiver, newCall);
     }
-    return false;
+    if (!oldCall) {
+        for (place = 0; place < postedEvents->size(); place++) {
+            oldCall = sameDelivery(postedEvents->at(place), receiver, newCall);
+            if (oldCall) {
+                break;
+            }
+        }
+    }
+    if (!oldCall) {
+        // Qt appends the delivery once this returns (one of another priority lands elsewhere, and
+        // the hint then fails its check).
+        pendingDeliveries().setPlace(key, postedEvents->size());
+        return false;
+    }
+    if (!singleConnection(newCall->sender(), newCall->signalId(), receiver)) {
+        return false;
+    }
+    // The newer delivery takes the older one's place in the queue. The older one is still marked
+    // as posted, and deleting it now would take the posted-event lock held around this call.
+    (*postedEvents)[place].event = newCall;
+    pendingDeliveries().setPlace(key, place);
+    const QMutexLocker locker(&_replacedEventsMutex);
+    _replacedEvents.append(oldCall);
+    _hasReplacedEvents.store(true, std::memory_order_release);
+    return true;
 }
 
 bool KVXApplication::notify(QObject* receiver, QEvent* event)

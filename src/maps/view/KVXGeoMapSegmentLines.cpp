@@ -95,14 +95,59 @@ KVXGeoMapSegmentLines::Row KVXGeoMapSegmentLines::_watch(int modelRow)
     if (!_alternateProperty.isEmpty()) {
         row.alternate = property(_alternateProperty.toUtf8().constData());
     }
-    const QMetaMethod repaint = metaObject()->method(metaObject()->indexOfMethod("_changed()"));
+    const QMetaMethod repaint = metaObject()->method(metaObject()->indexOfMethod("_rowChanged()"));
     for (const QMetaProperty& watched : { row.from, row.to, row.alternate }) {
         if (watched.isValid() && watched.hasNotifySignal()) {
             row.connections << connect(object, watched.notifySignal(), this, repaint);
         }
     }
     row.connections << connect(object, &QObject::destroyed, this, &KVXGeoMapSegmentLines::_changed);
+    row.leg = _readLeg(row);
     return row;
+}
+
+KVXGeoMapSegmentLines::Leg KVXGeoMapSegmentLines::_readLeg(const Row& row)
+{
+    Leg leg;
+    QObject* const object = row.object.data();
+    if (!object) {
+        return leg;
+    }
+    leg.from = row.from.read(object).value<QGeoCoordinate>();
+    leg.to = row.to.read(object).value<QGeoCoordinate>();
+    leg.alternate = row.alternate.isValid() && row.alternate.read(object).toBool();
+    return leg;
+}
+
+QRectF KVXGeoMapSegmentLines::_screenArea(const Leg& leg) const
+{
+    if (!map() || !leg.from.isValid() || !leg.to.isValid()) {
+        return QRectF();
+    }
+    // The pen's half width and round caps, the arrow head (as wide as long) and a pixel of
+    // antialiasing.
+    const double margin = qMax(_lineWidth, qMax(6.0, _lineWidth * 3)) + 2;
+    return QRectF(map()->fromCoordinate(leg.from), map()->fromCoordinate(leg.to))
+        .normalized()
+        .adjusted(-margin, -margin, margin, margin);
+}
+
+void KVXGeoMapSegmentLines::_rowChanged()
+{
+    QObject* const object = sender();
+    QRectF dirty;
+    for (Row& row : _rows) {
+        if (row.object.data() != object) {
+            continue;
+        }
+        dirty |= _screenArea(row.leg);
+        row.leg = _readLeg(row);
+        dirty |= _screenArea(row.leg);
+    }
+    emit segmentsChanged();
+    if (!dirty.isEmpty()) {
+        update(dirty.toAlignedRect());
+    }
 }
 
 void KVXGeoMapSegmentLines::_rewatch()
@@ -235,16 +280,8 @@ QList<KVXGeoMapSegmentLines::Leg> KVXGeoMapSegmentLines::_legs() const
     QList<Leg> legs;
     legs.reserve(_rows.size() + _lines.size() / 2);
     for (const Row& row : _rows) {
-        QObject* const object = row.object.data();
-        if (!object) {
-            continue;
-        }
-        Leg leg;
-        leg.from = row.from.read(object).value<QGeoCoordinate>();
-        leg.to = row.to.read(object).value<QGeoCoordinate>();
-        leg.alternate = row.alternate.isValid() && row.alternate.read(object).toBool();
-        if (leg.from.isValid() && leg.to.isValid()) {
-            legs.append(leg);
+        if (row.object && row.leg.from.isValid() && row.leg.to.isValid()) {
+            legs.append(row.leg);
         }
     }
     for (int i = 0; i + 1 < _lines.size(); i += 2) {
@@ -282,7 +319,11 @@ void KVXGeoMapSegmentLines::paint(QPainter* painter)
         return;
     }
     const QList<Leg> legs = _legs();
-    const QRectF visible = boundingRect().adjusted(-_lineWidth, -_lineWidth, _lineWidth, _lineWidth);
+    // A partial update (one leg moved) draws only the legs that cross its area.
+    const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
+    // As far out as a leg's pen or arrow head reaches into it.
+    const double margin = qMax(_lineWidth, qMax(6.0, _lineWidth * 3)) + 2;
+    const QRectF visible = area.adjusted(-margin, -margin, margin, margin);
     // Plain legs first, the alternate ones over them, so that a collision is never hidden.
     for (int pass = 0; pass < 2; pass++) {
         const QColor color = pass == 0 ? _color : _alternateColor;

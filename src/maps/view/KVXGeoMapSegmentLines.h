@@ -76,6 +76,8 @@ signals:
 
 private slots:
     void _changed();
+    // One row's object changed: only the screen area of its old and new leg is drawn again.
+    void _rowChanged();
 
 private:
     struct Leg {
@@ -83,14 +85,15 @@ private:
         QGeoCoordinate to;
         bool alternate = false;
     };
-    // A row of the model: its object, the properties the legs are read from, and the connections
-    // that repaint when they change.
+    // A row of the model: its object, the properties the legs are read from, the connections
+    // that repaint when they change, and the leg as last read.
     struct Row {
         QPointer<QObject> object;
         QMetaProperty from;
         QMetaProperty to;
         QMetaProperty alternate;
         QList<QMetaObject::Connection> connections;
+        Leg leg;
     };
 
     // A reset watches every row again; inserted, removed and changed rows watch only themselves.
@@ -102,6 +105,10 @@ private:
     void _rowsRemoved(const QModelIndex& parent, int first, int last);
     void _dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     QList<Leg> _legs() const;
+    static Leg _readLeg(const Row& row);
+    // The screen area a leg is drawn in (its line, arrow head and antialiasing); empty when it is
+    // not drawn.
+    QRectF _screenArea(const Leg& leg) const;
 
     QPointer<QAbstractItemModel> _model;
     int _objectRole = Qt::UserRole;

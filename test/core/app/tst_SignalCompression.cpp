@@ -115,6 +115,8 @@ private slots:
     void twoConnectionsToOneReceiver();
     void otherThreadEmissions();
     void replacedDeliveriesFreed();
+    void burstAmongOtherDeliveries();
+    void receiverGoneWithDeliveryPending();
 
 private:
     std::unique_ptr<QTemporaryDir> _dir;
@@ -317,6 +319,58 @@ void tst_SignalCompression::replacedDeliveriesFreed()
         QTRY_COMPARE(receiver.values, QList<int> { 5 });
     }
     QTRY_COMPARE(int(Payload::live), liveBefore);
+}
+
+// A long burst (a dragged plan item) among plain deliveries, over several event-loop passes: each
+// pass delivers the burst once, at its first emission's place, and every plain delivery in order.
+void tst_SignalCompression::burstAmongOtherDeliveries()
+{
+    Sender sender;
+    Receiver receiver;
+    connect(&sender, &Sender::compressedSignal, &receiver, &Receiver::onCompressed, Qt::QueuedConnection);
+    connect(&sender, &Sender::plainSignal, &receiver, &Receiver::onOther, Qt::QueuedConnection);
+
+    constexpr int burst = 300;
+    QList<int> expectedOrder;
+    QList<int> expectedValues;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int base = 10000 * (pass + 1);
+        for (int i = 0; i < burst; ++i) {
+            emit sender.plainSignal(base + i);
+            emit sender.compressedSignal(base + 5000 + i, QString::number(i));
+        }
+        expectedOrder << base << base + 5000 + burst - 1;
+        for (int i = 1; i < burst; ++i) {
+            expectedOrder << base + i;
+        }
+        expectedValues << base + 5000 + burst - 1;
+        QTRY_COMPARE(receiver.otherValues.size(), burst * (pass + 1));
+        QCOMPARE(receiver.values, expectedValues);
+        QCOMPARE(receiver.order, expectedOrder);
+    }
+}
+
+// A receiver that dies with a delivery pending leaves nothing behind that a later receiver (which
+// may come at the same address) would be merged with.
+void tst_SignalCompression::receiverGoneWithDeliveryPending()
+{
+    Sender sender;
+    connect(&sender, &Sender::plainSignal, this, [](int) { }, Qt::QueuedConnection);
+    auto doomed = std::make_unique<Receiver>();
+    connect(&sender, &Sender::compressedSignal, doomed.get(), &Receiver::onCompressed, Qt::QueuedConnection);
+    emit sender.plainSignal(0);
+    emit sender.compressedSignal(1, QString());
+    emit sender.compressedSignal(2, QString());
+    doomed.reset();
+
+    for (int round = 0; round < 3; ++round) {
+        auto next = std::make_unique<Receiver>();
+        connect(&sender, &Sender::compressedSignal, next.get(), &Receiver::onCompressed, Qt::QueuedConnection);
+        emit sender.plainSignal(0);
+        emit sender.compressedSignal(3, QString());
+        emit sender.compressedSignal(4, QString());
+        QTRY_COMPARE(next->values, QList<int> { 4 });
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_SignalCompression)
