@@ -206,8 +206,8 @@ void tst_ExifParser::writeRefusesCopyThatHidesItsTags()
         }
     }
     QVERIFY(end < tagged.size());
-    const QByteArray emptyExif = QByteArray::fromHex("ffe10016457869660000") + QByteArray::fromHex("49492a0008000000")
-        + QByteArray(6, '\0');
+    const QByteArray emptyExif
+        = QByteArray::fromHex("ffe10016457869660000") + QByteArray::fromHex("49492a0008000000") + QByteArray(6, '\0');
     const QByteArray source = tagged.left(end) + emptyExif + plainJpeg() + tagged.mid(end);
     QCOMPARE(ExifParser::readTime(source), captured);
 
