@@ -401,6 +401,18 @@ QString KVXTileSetExchange::prepareReplacement(const QString& path, const QStrin
         refused = QStringLiteral("its tile links cannot be read");
     }
     links.finish();
+    // The cache takes its default set by the flag but makes one by name where the name is missing:
+    // a file flagging another set, or none, would leave the replaced cache with two default sets or
+    // none, and the tiles the map caches afterwards linked to the wrong set or to no set at all.
+    QSqlQuery defaults(*copy.connection());
+    if (refused.isEmpty()) {
+        defaults.prepare(QStringLiteral("UPDATE TileSets SET defaultSet = CASE WHEN name = ? THEN 1 ELSE 0 END"));
+        defaults.addBindValue(QLatin1String(KVXTileCacheDatabase::defaultSetName));
+        if (!defaults.exec()) {
+            refused = QStringLiteral("its tile sets cannot be read");
+        }
+    }
+    defaults.finish();
     copy.close();
     if (!refused.isEmpty()) {
         QFile::remove(copyPath);

@@ -103,7 +103,12 @@ void tst_JoystickPages::pages()
     QCOMPARE(_find(QStringLiteral("joystickNextButton"))->property("text").toString(), QStringLiteral("Start"));
     _shoot(QStringLiteral("joystick-calibration-") + tag);
 
+    // Another tab leaves the wizard: the joystick is out of calibration mode, so once enabled it
+    // sends manual control again.
+    QVERIFY(_click(QStringLiteral("joystickNextButton")));
+    QTRY_VERIFY(joystick->calibrating());
     QVERIFY(QMetaObject::invokeMethod(page, "showTab", Q_ARG(QVariant, QStringLiteral("General"))));
+    QTRY_VERIFY(!joystick->calibrating());
     QTRY_VERIFY(_find(QStringLiteral("joystickEnableSwitch")));
     QObject* const enable = _find(QStringLiteral("joystickEnableSwitch"));
     QCOMPARE(enable->property("text").toString(), QStringLiteral("Enable not allowed (Calibrate First)"));
@@ -131,6 +136,16 @@ void tst_JoystickPages::pages()
     QVERIFY(QMetaObject::invokeMethod(page, "showTab", Q_ARG(QVariant, QStringLiteral("Advanced"))));
     QTRY_VERIFY(_find(QStringLiteral("joystickAxisFrequency")));
     _shoot(QStringLiteral("joystick-advanced-") + tag);
+
+    // Hiding the page in the middle of the wizard ends the calibration too.
+    QVERIFY(QMetaObject::invokeMethod(page, "showTab", Q_ARG(QVariant, QStringLiteral("Calibration"))));
+    QTRY_VERIFY(_find(QStringLiteral("joystickNextButton")));
+    QVERIFY(_click(QStringLiteral("joystickNextButton")));
+    QTRY_VERIFY(joystick->calibrating());
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    QTRY_VERIFY(!joystick->calibrating());
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QTRY_VERIFY(_find(QStringLiteral("setupButton_joystick"))->property("visible").toBool());
 
     // The last joystick goes: back to the summary.
     joystick->setButtonAction(0, QStringLiteral("No Action"));

@@ -39,6 +39,8 @@ private slots:
     void mergeDefaultSetIntoDefaultSet();
     void replaceReportsProgress();
     void replaceDropsLinksToNothing();
+    void replaceKeepsOneDefaultSet_data();
+    void replaceKeepsOneDefaultSet();
     void hostileFilesRefused_data();
     void hostileFilesRefused();
     void ownPathRefused();
@@ -253,6 +255,32 @@ void tst_KVXTileSetExchange::replaceDropsLinksToNothing()
         0);
     // The file's own links came over.
     QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM SetTiles")), 3);
+}
+
+void tst_KVXTileSetExchange::replaceKeepsOneDefaultSet_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("another set flagged default") << "UPDATE TileSets SET defaultSet = 1 WHERE name = 'A'";
+    QTest::newRow("no set flagged default") << "UPDATE TileSets SET defaultSet = 0";
+}
+
+// The replaced cache has one default set, the one of its name, whatever the file's flags say.
+void tst_KVXTileSetExchange::replaceKeepsOneDefaultSet()
+{
+    QFETCH(QString, damage);
+    const QString path = _exportBoth();
+    QVERIFY(!path.isEmpty());
+    {
+        TestDatabase file(path);
+        QVERIFY(file.exec(damage));
+    }
+    QVERIFY(resetCache());
+    const Outcome outcome = _run(new KVXImportTileTask(path, true));
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM TileSets WHERE defaultSet = 1")), 1);
+    QCOMPARE(
+        _cacheCount(QStringLiteral("SELECT COUNT(*) FROM TileSets WHERE defaultSet = 1 AND name = 'Default Tile Set'")),
+        1);
 }
 
 void tst_KVXTileSetExchange::hostileFilesRefused_data()

@@ -51,6 +51,29 @@ void setTag(Exiv2::ExifData& exif, const char* key, const std::string& text)
     exif.add(exifKey, value.get());
 }
 
+// Whether the written photograph reads back with the capture time and position meant for it.
+// Exiv2 replaces only the EXIF segment it read: another one in the same file (a damaged or
+// twice-tagged photograph) can stand before it, and readers then see that one's tags instead.
+bool readsBack(const Exiv2::DataBuf& written, const Exiv2::ExifData& intended)
+{
+    Exiv2::Image::AutoPtr copy = Exiv2::ImageFactory::open(written.pData_, written.size_);
+    copy->readMetadata();
+    const Exiv2::ExifData& exif = copy->exifData();
+    for (const char* key : { "Exif.Photo.DateTimeOriginal", "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitude",
+             "Exif.GPSInfo.GPSAltitude" }) {
+        const Exiv2::ExifKey exifKey(key);
+        const auto meant = intended.findKey(exifKey);
+        const auto found = exif.findKey(exifKey);
+        if ((meant == intended.end()) != (found == exif.end())) {
+            return false;
+        }
+        if (meant != intended.end() && meant->toString() != found->toString()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace ExifParser {
@@ -125,6 +148,10 @@ bool write(QByteArray& bytes, const CameraCaptureRecord& record)
         Exiv2::BasicIo& io = image->io();
         io.seek(0, Exiv2::BasicIo::beg);
         const Exiv2::DataBuf written = io.read(long(io.size()));
+        if (!readsBack(written, exif)) {
+            qCWarning(ExifParserLog) << "The written image does not read back with its capture time and position";
+            return false;
+        }
         bytes = QByteArray(reinterpret_cast<const char*>(written.pData_), int(written.size_));
         return true;
     } catch (const Exiv2::AnyError& error) {

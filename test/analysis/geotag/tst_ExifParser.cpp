@@ -24,6 +24,7 @@ private slots:
     void writeRefusesInvalidPositions_data();
     void writeRefusesInvalidPositions();
     void degreesMinutesSecondsOutOfRange();
+    void writeRefusesCopyThatHidesItsTags();
 };
 
 void tst_ExifParser::readTime_data()
@@ -184,6 +185,40 @@ void tst_ExifParser::degreesMinutesSecondsOutOfRange()
         QVERIFY2(ExifParser::degreesMinutesSeconds(angle).isEmpty(), qPrintable(QString::number(angle)));
     }
     QCOMPARE(ExifParser::degreesMinutesSeconds(180.0), QStringLiteral("180/1 0/1 0/1000"));
+}
+
+// A photograph whose EXIF segment is followed by a second, empty one and then by a whole JPEG of
+// its own (as a damaged or concatenated file holds): Exiv2 writes the new tags inside the inner
+// image and drops the first segment, so every reader of the copy finds the empty one, with no
+// capture time and no position. Such a copy is refused, never handed on as tagged.
+void tst_ExifParser::writeRefusesCopyThatHidesItsTags()
+{
+    const QDateTime captured(QDate(2024, 5, 17), QTime(10, 31, 7));
+    const QByteArray tagged = photo(captured);
+    // The end of the first APP1 segment, the one Exiv2 wrote.
+    qsizetype end = 2;
+    while (end + 4 <= tagged.size() && uchar(tagged[end]) == 0xFF) {
+        const qsizetype length = uchar(tagged[end + 2]) << 8 | uchar(tagged[end + 3]);
+        const bool app1 = uchar(tagged[end + 1]) == 0xE1;
+        end += 2 + length;
+        if (app1) {
+            break;
+        }
+    }
+    QVERIFY(end < tagged.size());
+    const QByteArray emptyExif
+        = QByteArray::fromHex("ffe10016457869660000") + QByteArray::fromHex("49492a0008000000") + QByteArray(6, '\0');
+    const QByteArray source = tagged.left(end) + emptyExif + plainJpeg() + tagged.mid(end);
+    QCOMPARE(ExifParser::readTime(source), captured);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not read back"));
+    QByteArray bytes = source;
+    CameraCaptureRecord record;
+    record.latitude = 47.39;
+    record.longitude = 8.54;
+    record.altitude = 500;
+    QVERIFY(!ExifParser::write(bytes, record));
+    QCOMPARE(bytes, source);
 }
 
 QTEST_GUILESS_MAIN(tst_ExifParser)
