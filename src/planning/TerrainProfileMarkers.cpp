@@ -330,12 +330,8 @@ QSGNode* TerrainProfileMarkers::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
         labels->removeChildNode(last);
         delete last;
     }
-    while (labels->childCount() < _markers.size()) {
-        QSGImageNode* const image = window()->createImageNode();
-        image->setOwnsTexture(false);
-        image->setFiltering(QSGTexture::Linear);
-        labels->appendChildNode(image);
-    }
+    // A label node joins the tree only with its texture and place set: the software renderer
+    // reads both as soon as the node is added.
     auto* label = static_cast<QSGImageNode*>(labels->firstChild());
     for (const Marker& marker : std::as_const(_markers)) {
         const QString key = _imageKey(marker);
@@ -345,6 +341,15 @@ QSGNode* TerrainProfileMarkers::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
                 QQuickWindow::CreateTextureOptions(
                     QQuickWindow::TextureCanUseAtlas | QQuickWindow::TextureHasAlphaChannel));
             node->textures.insert(key, texture);
+        }
+        if (!label) {
+            QSGImageNode* const image = window()->createImageNode();
+            image->setOwnsTexture(false);
+            image->setFiltering(QSGTexture::Linear);
+            image->setTexture(texture);
+            image->setRect(marker.labelRect);
+            labels->appendChildNode(image);
+            continue;
         }
         if (label->texture() != texture) {
             label->setTexture(texture);
