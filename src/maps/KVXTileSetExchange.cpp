@@ -15,6 +15,8 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <cmath>
+
 namespace {
 
 constexpr const char* insertTile = "INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)";
@@ -69,23 +71,45 @@ QString checkTerrainTiles(QSqlDatabase& db)
     return QString();
 }
 
+// Whether a set row is the default set, read as the merge reads it: a file that stores the flag as
+// a fraction or a text must not have one set skipped by the checks and then merged as a plain set.
+bool isDefaultSetFlag(const QVariant& flag)
+{
+    return flag.toInt() != 0;
+}
+
+// A zoom level as stored: a whole, finite number (a real of 1e300 is no level, whatever it converts to).
+bool readZoomLevel(const QVariant& stored, qint64& level)
+{
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > 1e6) {
+        return false;
+    }
+    level = qint64(value);
+    return true;
+}
+
 // Each set's zoom range within what its provider serves: deleting or downloading a set walks every
 // level of its range, so a stored range of billions would never end.
 QString checkZoomLevels(QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT name, type, minZoom, maxZoom FROM TileSets WHERE defaultSet = 0"))) {
+    if (!query.exec(QStringLiteral("SELECT name, type, minZoom, maxZoom, defaultSet FROM TileSets"))) {
         return QStringLiteral("its tile sets cannot be read");
     }
     while (query.next()) {
+        if (isDefaultSetFlag(query.value(4))) {
+            continue;
+        }
         const UrlFactory::SharedMapProvider provider = UrlFactory::getMapProviderFromQtMapId(query.value(1).toInt());
         const bool elevation = provider && provider->isElevation();
         const qint64 lowest = elevation ? UrlFactory::elevationZoom : UrlFactory::minZoom;
         const qint64 highest = elevation ? UrlFactory::elevationZoom : UrlFactory::maxZoom;
-        bool minOk = false;
-        bool maxOk = false;
-        const qint64 minZoom = query.value(2).toLongLong(&minOk);
-        const qint64 maxZoom = query.value(3).toLongLong(&maxOk);
+        qint64 minZoom = 0;
+        qint64 maxZoom = 0;
+        const bool minOk = readZoomLevel(query.value(2), minZoom);
+        const bool maxOk = readZoomLevel(query.value(3), maxZoom);
         if (!minOk || !maxOk || minZoom < lowest || maxZoom > highest || minZoom > maxZoom) {
             return QStringLiteral("its tile set \"%1\" has zoom levels %2 to %3, outside %4 to %5")
                 .arg(query.value(0).toString(), query.value(2).toString(), query.value(3).toString())
@@ -303,7 +327,7 @@ bool KVXTileSetExchange::_mergeSet(QSqlDatabase& source, const QSqlQuery& row, q
     quint32& currentCount, int& lastProgress, const Progress& progress, QString& error)
 {
     const QSqlRecord set = row.record();
-    const bool defaultSet = set.value(QStringLiteral("defaultSet")).toInt() != 0;
+    const bool defaultSet = isDefaultSetFlag(set.value(QStringLiteral("defaultSet")));
     quint64 target = _cache.defaultSetId();
     if (!defaultSet) {
         QString name = set.value(QStringLiteral("name")).toString();
@@ -315,8 +339,8 @@ bool KVXTileSetExchange::_mergeSet(QSqlDatabase& source, const QSqlQuery& row, q
         bindAll(add,
             { name, set.value(QStringLiteral("typeStr")), set.value(QStringLiteral("topleftLat")),
                 set.value(QStringLiteral("topleftLon")), set.value(QStringLiteral("bottomRightLat")),
-                set.value(QStringLiteral("bottomRightLon")), set.value(QStringLiteral("minZoom")),
-                set.value(QStringLiteral("maxZoom")), set.value(QStringLiteral("type")).toInt(),
+                set.value(QStringLiteral("bottomRightLon")), set.value(QStringLiteral("minZoom")).toInt(),
+                set.value(QStringLiteral("maxZoom")).toInt(), set.value(QStringLiteral("type")).toInt(),
                 set.value(QStringLiteral("numTiles")).toUInt(), 0, QDateTime::currentSecsSinceEpoch() });
         if (!add.exec()) {
             error = QStringLiteral("Error adding imported tile set to database");

@@ -308,6 +308,13 @@ void tst_KVXTileSetExchange::hostileFilesRefused_data()
                                      << "zoom levels 18 to 17";
     QTest::newRow("zoom level not a number") << "UPDATE TileSets SET maxZoom = 'x' WHERE name = 'B'"
                                              << "zoom levels 17 to x";
+    QTest::newRow("zoom level a huge real") << "UPDATE TileSets SET maxZoom = 7.8e307 WHERE name = 'B'"
+                                            << "outside 1 to 23";
+    QTest::newRow("zoom level a fraction") << "UPDATE TileSets SET minZoom = 2.5 WHERE name = 'B'"
+                                           << "zoom levels 2.5 to 17";
+    // The import reads such a flag as "not the default set" and merges the set as a plain one.
+    QTest::newRow("default flag a text") << "UPDATE TileSets SET defaultSet = 'x', maxZoom = 30 WHERE name = 'B'"
+                                         << "zoom levels 17 to 30";
 }
 
 void tst_KVXTileSetExchange::hostileFilesRefused()
