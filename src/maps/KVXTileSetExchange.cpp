@@ -437,6 +437,10 @@ QString KVXTileSetExchange::prepareReplacement(const QString& path, const QStrin
         }
     }
     defaults.finish();
+    // A set the file flagged as its default is a plain set now, and its range walked like any other.
+    if (refused.isEmpty()) {
+        refused = checkZoomLevels(*copy.connection());
+    }
     copy.close();
     if (!refused.isEmpty()) {
         QFile::remove(copyPath);

@@ -41,6 +41,7 @@ private slots:
     void replaceDropsLinksToNothing();
     void replaceKeepsOneDefaultSet_data();
     void replaceKeepsOneDefaultSet();
+    void replaceChecksFlaggedSetAsPlain();
     void hostileFilesRefused_data();
     void hostileFilesRefused();
     void ownPathRefused();
@@ -281,6 +282,23 @@ void tst_KVXTileSetExchange::replaceKeepsOneDefaultSet()
     QCOMPARE(
         _cacheCount(QStringLiteral("SELECT COUNT(*) FROM TileSets WHERE defaultSet = 1 AND name = 'Default Tile Set'")),
         1);
+}
+
+// A set the file flags as its default is skipped by the zoom check, but the replacement makes it a
+// plain set: its range must then hold like any other's.
+void tst_KVXTileSetExchange::replaceChecksFlaggedSetAsPlain()
+{
+    const QString path = _exportBoth();
+    QVERIFY(!path.isEmpty());
+    {
+        TestDatabase file(path);
+        QVERIFY(file.exec(QStringLiteral("UPDATE TileSets SET defaultSet = 1, maxZoom = 30 WHERE name = 'B'")));
+    }
+    const qint64 sets = _cacheCount(QStringLiteral("SELECT COUNT(*) FROM TileSets"));
+    const Outcome outcome = _run(new KVXImportTileTask(path, true));
+    QVERIFY2(outcome.error.contains(QStringLiteral("zoom levels 17 to 30")), qPrintable(outcome.error));
+    QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM TileSets")), sets);
+    QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM TileSets WHERE maxZoom = 30")), 0);
 }
 
 void tst_KVXTileSetExchange::hostileFilesRefused_data()
