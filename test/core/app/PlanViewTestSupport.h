@@ -9,6 +9,7 @@
 #include "FlyViewTestSupport.h"
 #include "MissionController.h"
 #include "PlanMasterController.h"
+#include "VehicleTerrainAltitude.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -47,6 +48,27 @@ public:
 private:
     TestHttpServer _server;
 };
+
+// Boots the application (no terrain service for the vehicles) with its window at 1280x800 and the
+// tile server up. The Plan view opens where the Fly view's map is, so that map is put at `center`.
+inline bool bootPlanApp(FlyViewTest::App& app, PlanTileServer& tiles, const QGeoCoordinate& center)
+{
+    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    if (!app.boot() || !tiles.start()) {
+        return false;
+    }
+    app.window->resize(1280, 800);
+    if (!QTest::qWaitForWindowExposed(app.window)) {
+        return false;
+    }
+    QQuickItem* const flyMap = FlyViewTest::findItem(app.window, QStringLiteral("flyViewMap"));
+    if (!flyMap) {
+        return false;
+    }
+    flyMap->setProperty("center", QVariant::fromValue(center));
+    flyMap->setProperty("zoomLevel", 16.0);
+    return true;
+}
 
 inline QQuickItem* planView(QQuickWindow* window)
 {

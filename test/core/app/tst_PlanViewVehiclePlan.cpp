@@ -94,15 +94,7 @@ private:
 
 void tst_PlanViewVehiclePlan::initTestCase()
 {
-    VehicleTerrainAltitude::setTerrainServiceEnabled(false);
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
-    QQuickItem* const flyMap = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
-    QVERIFY(flyMap);
-    flyMap->setProperty("center", QVariant::fromValue(origin));
-    flyMap->setProperty("zoomLevel", 16.0);
+    QVERIFY(bootPlanApp(_app, _tiles, origin));
 }
 
 void tst_PlanViewVehiclePlan::cleanupTestCase()
