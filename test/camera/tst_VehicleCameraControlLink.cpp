@@ -116,10 +116,11 @@ void tst_VehicleCameraControlLink::startUpRequests()
     const qint64 storage = after(camera.requestsOf(261));
     const qint64 capture = after(camera.commandsOf(527));
     // Each no sooner than its delay (coarse timers may fire 5 % early), and in order; a loaded
-    // machine may add to each, so the gaps between them are not measured.
+    // machine may add to each, so the gaps between them are not measured, and two timers that came
+    // due in the same stall go out in the same millisecond.
     QVERIFY2(settings >= 0 && settings < 250, qPrintable(QString::number(settings)));
-    QVERIFY2(streams >= 250 * 0.95 && streams < storage, qPrintable(QString::number(streams)));
-    QVERIFY2(storage >= 2500 * 0.95 && storage < capture, qPrintable(QString::number(storage)));
+    QVERIFY2(streams >= 250 * 0.95 && streams <= storage, qPrintable(QString::number(streams)));
+    QVERIFY2(storage >= 2500 * 0.95 && storage <= capture, qPrintable(QString::number(storage)));
     QVERIFY2(capture >= 2750 * 0.95, qPrintable(QString::number(capture)));
     QCOMPARE(camera.commandsOf(527).first().params[0], 1.0f);
     QCOMPARE(camera.requestsOf(269).first().params[1], 0.0f); // all streams
