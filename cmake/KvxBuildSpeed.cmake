@@ -39,7 +39,7 @@ endif()
 # One precompiled header, built once and reused by every area library and test: Qt Core, the QML
 # engine and the geographic coordinate make up most of what each file parses. The test library is
 # left out on purpose: its QTEST_MAIN depends on which Qt modules the test links.
-option(KVX_PRECOMPILED_HEADERS "Reuse one precompiled header of the common Qt headers" OFF)
+option(KVX_PRECOMPILED_HEADERS "Reuse one precompiled header of the common Qt headers" ON)
 if(KVX_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # The compiler refuses the header in a file that lacks a macro defined when the header was built,
     # so it is built with the definitions every area has (Qt Core's) and only the include folders of
@@ -95,6 +95,11 @@ endif()
 # uses the word "signals" that Qt defines as a keyword: they are compiled without the header.
 function(kvx_use_precompiled_header target)
     if(NOT TARGET kvx_pch)
+        return()
+    endif()
+    # A target that reaches no Qt module (the plain C++ readers) has no Qt headers to find.
+    get_target_property(_libs ${target} LINK_LIBRARIES)
+    if(NOT _libs MATCHES "Qt6::|kvx_")
         return()
     endif()
     target_precompile_headers(${target} REUSE_FROM kvx_pch)
