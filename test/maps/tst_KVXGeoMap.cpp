@@ -1,8 +1,8 @@
 // The QML Map of the "Korvane" plug-in in an offscreen window (software scene graph): the
 // responder's solid tiles at the pixels they belong to, tilesLoaded once they are all drawn, a
-// bound MapPolygon filling its area (and no texture while hidden), the zoom kept within 2 to 23,
-// coordinates to pixels and back, and a second window after the engine was made anew painting the
-// same tiles from the SQLite cache without a request.
+// bound MapPolygon filling its area (its texture no larger than it, none while hidden), the zoom
+// kept within 2 to 23, coordinates to pixels and back, and a second window after the engine was
+// made anew painting the same tiles from the SQLite cache without a request.
 
 #include "KVXGeoMap.h"
 #include "KVXMapViewQmlTypes.h"
@@ -12,6 +12,7 @@
 #include "QGeoTileFetcherKVX.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPolygonF>
 #include <QtGui/QStandardItemModel>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtPositioning/QGeoShape>
@@ -139,7 +140,7 @@ private slots:
     void cleanup();
     void tilesAndPolygon();
     void tilesLoaded();
-    void hiddenItemHasNoTexture();
+    void itemCoversWhatItDraws();
     void zoomWithinRange_data();
     void zoomWithinRange();
     void coordinatesRoundTrip();
@@ -240,26 +241,61 @@ void tst_KVXGeoMap::tilesLoaded()
     QCOMPARE(changed.size(), 3);
 }
 
-// A map item paints into a texture of the whole map: hidden (a plan's thousands of hidden loiter
-// circles) it has no size, so no texture, and shown it covers the map again.
-void tst_KVXGeoMap::hiddenItemHasNoTexture()
+// A map item paints into a texture of the part of the map it draws on (every frame blends that
+// texture over the map): a polygon covers its own bounds, on whole pixels, and follows them when
+// the camera moves or its path changes; hidden (a plan's thousands of hidden loiter circles) or
+// with nothing to draw it has no size, so no texture.
+void tst_KVXGeoMap::itemCoversWhatItDraws()
 {
     MapWindow view;
     QVERIFY(view.create());
     auto* const polygon = view.root->findChild<QQuickItem*>(QStringLiteral("polygon"));
     QVERIFY(polygon);
-    QCOMPARE(polygon->size(), view.map->size());
+    // The bounds of the polygon's corners on the screen, and the item's own rectangle.
+    const auto cornersOnScreen = [&view](const QVariantList& path) {
+        QPolygonF corners;
+        for (const QVariant& corner : path) {
+            QPointF point;
+            QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
+                Q_ARG(QGeoCoordinate, corner.value<QGeoCoordinate>()));
+            corners << point;
+        }
+        return corners.boundingRect();
+    };
+    const auto itemRect = [polygon] { return QRectF(polygon->position(), polygon->size()); };
+    const auto coversOnly = [&](const QRectF& drawn) {
+        const QRectF rect = itemRect();
+        // A few pixels of antialiasing round it, nothing more; whole pixels; inside the map.
+        return rect.contains(drawn) && drawn.adjusted(-4, -4, 4, 4).contains(rect) && rect == rect.toAlignedRect()
+            && QRectF(QPointF(0, 0), view.map->size()).contains(rect);
+    };
+    const QVariantList square = view.root->property("square").toList();
+    QVERIFY2(coversOnly(cornersOnScreen(square)), qPrintable(QDebug::toString(itemRect())));
+    view.map->setProperty("zoomLevel", 3.0);
+    QVERIFY2(coversOnly(cornersOnScreen(square)), qPrintable(QDebug::toString(itemRect())));
+
+    // A path reaching out of the view: the item stops at the map's edges.
+    QVariantList wide = square;
+    wide[1] = QVariant::fromValue(QGeoCoordinate(40, 170));
+    polygon->setProperty("path", wide);
+    QVERIFY(itemRect().right() == view.map->width() && itemRect().left() > 0);
+
+    polygon->setProperty("path", QVariantList());
+    QCOMPARE(polygon->size(), QSizeF());
+    polygon->setProperty("path", square);
+    QVERIFY(coversOnly(cornersOnScreen(square)));
+
     polygon->setVisible(false);
     QCOMPARE(polygon->size(), QSizeF());
-    view.map->setProperty("zoomLevel", 3.0);
+    view.map->setProperty("zoomLevel", 2.0);
     QCOMPARE(polygon->size(), QSizeF());
     polygon->setVisible(true);
-    QCOMPARE(polygon->size(), view.map->size());
+    QVERIFY(coversOnly(cornersOnScreen(square)));
     // Hidden with the map (another view shown) as well.
     view.map->setVisible(false);
     QCOMPARE(polygon->size(), QSizeF());
     view.map->setVisible(true);
-    QCOMPARE(polygon->size(), view.map->size());
+    QVERIFY(coversOnly(cornersOnScreen(square)));
 }
 
 void tst_KVXGeoMap::zoomWithinRange_data()

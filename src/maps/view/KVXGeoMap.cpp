@@ -43,6 +43,10 @@ KVXGeoMap::KVXGeoMap(QQuickItem* parent)
     setFlag(ItemHasContents);
     setOpaquePainting(true);
     setFillColor(QColor(0xe0, 0xe0, 0xe0));
+    // The texture is drawn at its own size (paint() turns and scales the tiles itself), pixel for
+    // pixel, so it needs no filtering; a software renderer (llvmpipe) fills a window-sized
+    // texture far faster without it.
+    setSmooth(false);
 }
 
 KVXGeoMap::~KVXGeoMap()

@@ -8,7 +8,7 @@ KVXGeoMapCircle::KVXGeoMapCircle(QQuickItem* parent)
     : KVXGeoMapItemBase(parent)
     , _border(new KVXMapLineProperties(this))
 {
-    connect(_border, &KVXMapLineProperties::widthChanged, this, [this] { update(); });
+    connect(_border, &KVXMapLineProperties::widthChanged, this, [this] { refit(); });
     connect(_border, &KVXMapLineProperties::colorChanged, this, [this] { update(); });
 }
 
@@ -19,7 +19,7 @@ void KVXGeoMapCircle::setCenter(const QGeoCoordinate& center)
     }
     _center = center;
     emit centerChanged();
-    update();
+    refit();
 }
 
 void KVXGeoMapCircle::setRadius(double metres)
@@ -29,7 +29,7 @@ void KVXGeoMapCircle::setRadius(double metres)
     }
     _radius = metres;
     emit radiusChanged();
-    update();
+    refit();
 }
 
 void KVXGeoMapCircle::setColor(const QColor& color)
@@ -42,17 +42,32 @@ void KVXGeoMapCircle::setColor(const QColor& color)
     update();
 }
 
-void KVXGeoMapCircle::paint(QPainter* painter)
+QPolygonF KVXGeoMapCircle::_ring() const
 {
     // A radius not yet known (NaN) draws nothing, as none does.
     if (!map() || !_center.isValid() || !(_radius > 0) || !std::isfinite(_radius)) {
-        return;
+        return QPolygonF();
     }
     // A ring of points at the radius, so the circle keeps its true shape in Mercator.
     QPolygonF ring;
     for (int degrees = 0; degrees < 360; degrees += 4) {
         ring << map()->fromCoordinate(_center.atDistanceAndAzimuth(_radius, degrees));
     }
+    return ring;
+}
+
+QRectF KVXGeoMapCircle::paintedArea() const
+{
+    return penArea(_ring(), *_border);
+}
+
+void KVXGeoMapCircle::paint(QPainter* painter)
+{
+    const QPolygonF ring = _ring();
+    if (ring.isEmpty()) {
+        return;
+    }
+    translateToItem(*painter);
     painter->setPen(pen(*_border));
     painter->setBrush(_color);
     painter->drawPolygon(ring);

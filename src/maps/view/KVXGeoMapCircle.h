@@ -33,7 +33,13 @@ signals:
     void radiusChanged();
     void colorChanged();
 
+protected:
+    QRectF paintedArea() const override;
+
 private:
+    // The circle in the map's pixels; empty when there is none to draw.
+    QPolygonF _ring() const;
+
     QGeoCoordinate _center;
     double _radius = 0;
     QColor _color = Qt::transparent;

@@ -1,9 +1,13 @@
 #include "KVXGeoMapItemBase.h"
 
+#include <QtGui/QPainter>
+
 KVXGeoMapItemBase::KVXGeoMapItemBase(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
+    // Drawn pixel for pixel on whole pixels of the map (see _fit()): no filtering needed.
+    setSmooth(false);
 }
 
 void KVXGeoMapItemBase::itemChange(ItemChange change, const ItemChangeData& value)
@@ -29,21 +33,44 @@ void KVXGeoMapItemBase::_follow()
     _fit();
 }
 
-// Each item paints into a texture of the whole map: a hidden one (a plan of thousands of items
-// has thousands of hidden loiter circles) shrinks to nothing, which frees its texture, and is not
-// painted.
+// Each item paints into a texture of the part of the map it draws on, on whole pixels so that the
+// texture maps onto the screen pixel for pixel: a hidden one (a plan of thousands of items has
+// thousands of hidden loiter circles), or one with nothing to draw, shrinks to nothing, which
+// frees its texture, and is not painted.
 void KVXGeoMapItemBase::_fit()
 {
     if (!_map) {
         return;
     }
-    setPosition(QPointF(0, 0));
-    if (!isVisible()) {
+    const QRectF area = isVisible() ? (paintedArea() & QRectF(QPointF(0, 0), _map->size())).toAlignedRect() : QRectF();
+    if (area.isEmpty()) {
+        setPosition(QPointF(0, 0));
         setSize(QSizeF());
         return;
     }
-    setSize(_map->size());
+    setPosition(area.topLeft());
+    setSize(area.size());
     update();
+}
+
+QRectF KVXGeoMapItemBase::paintedArea() const
+{
+    return _map ? QRectF(QPointF(0, 0), _map->size()) : QRectF();
+}
+
+void KVXGeoMapItemBase::translateToItem(QPainter& painter) const
+{
+    painter.translate(-position());
+}
+
+QRectF KVXGeoMapItemBase::penArea(const QPolygonF& polygon, const KVXMapLineProperties& line)
+{
+    if (polygon.isEmpty()) {
+        return QRectF();
+    }
+    // Half the pen (round joins reach no further) and a pixel of antialiasing either side.
+    const double margin = qMax(0.0, line.width()) / 2 + 2;
+    return polygon.boundingRect().adjusted(-margin, -margin, margin, margin);
 }
 
 QList<QGeoCoordinate> KVXGeoMapItemBase::coordinates(const QVariantList& path)

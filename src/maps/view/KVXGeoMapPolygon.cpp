@@ -6,7 +6,7 @@ KVXGeoMapPolygon::KVXGeoMapPolygon(QQuickItem* parent)
     : KVXGeoMapItemBase(parent)
     , _border(new KVXMapLineProperties(this))
 {
-    connect(_border, &KVXMapLineProperties::widthChanged, this, [this] { update(); });
+    connect(_border, &KVXMapLineProperties::widthChanged, this, [this] { refit(); });
     connect(_border, &KVXMapLineProperties::colorChanged, this, [this] { update(); });
 }
 
@@ -14,7 +14,7 @@ void KVXGeoMapPolygon::setPath(const QVariantList& path)
 {
     _path = path;
     emit pathChanged();
-    update();
+    refit();
 }
 
 void KVXGeoMapPolygon::setColor(const QColor& color)
@@ -27,13 +27,25 @@ void KVXGeoMapPolygon::setColor(const QColor& color)
     update();
 }
 
-void KVXGeoMapPolygon::paint(QPainter* painter)
+QPolygonF KVXGeoMapPolygon::_screenPath() const
 {
     const QList<QGeoCoordinate> path = coordinates(_path);
-    if (!map() || path.size() < 3) {
+    return map() && path.size() >= 3 ? screenPolygon(path) : QPolygonF();
+}
+
+QRectF KVXGeoMapPolygon::paintedArea() const
+{
+    return penArea(_screenPath(), *_border);
+}
+
+void KVXGeoMapPolygon::paint(QPainter* painter)
+{
+    const QPolygonF path = _screenPath();
+    if (path.isEmpty()) {
         return;
     }
+    translateToItem(*painter);
     painter->setPen(pen(*_border));
     painter->setBrush(_color);
-    painter->drawPolygon(screenPolygon(path));
+    painter->drawPolygon(path);
 }

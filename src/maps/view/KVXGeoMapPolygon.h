@@ -29,7 +29,13 @@ signals:
     void pathChanged();
     void colorChanged();
 
+protected:
+    QRectF paintedArea() const override;
+
 private:
+    // The path in the map's pixels; empty when there is no polygon to draw.
+    QPolygonF _screenPath() const;
+
     QVariantList _path;
     QColor _color = Qt::transparent;
     KVXMapLineProperties* _border = nullptr; // child

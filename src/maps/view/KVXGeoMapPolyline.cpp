@@ -6,7 +6,7 @@ KVXGeoMapPolyline::KVXGeoMapPolyline(QQuickItem* parent)
     : KVXGeoMapItemBase(parent)
     , _line(new KVXMapLineProperties(this))
 {
-    connect(_line, &KVXMapLineProperties::widthChanged, this, [this] { update(); });
+    connect(_line, &KVXMapLineProperties::widthChanged, this, [this] { refit(); });
     connect(_line, &KVXMapLineProperties::colorChanged, this, [this] { update(); });
 }
 
@@ -14,15 +14,27 @@ void KVXGeoMapPolyline::setPath(const QVariantList& path)
 {
     _path = path;
     emit pathChanged();
-    update();
+    refit();
+}
+
+QPolygonF KVXGeoMapPolyline::_screenPath() const
+{
+    const QList<QGeoCoordinate> path = coordinates(_path);
+    return map() && path.size() >= 2 ? screenPolygon(path) : QPolygonF();
+}
+
+QRectF KVXGeoMapPolyline::paintedArea() const
+{
+    return penArea(_screenPath(), *_line);
 }
 
 void KVXGeoMapPolyline::paint(QPainter* painter)
 {
-    const QList<QGeoCoordinate> path = coordinates(_path);
-    if (!map() || path.size() < 2) {
+    const QPolygonF path = _screenPath();
+    if (path.isEmpty()) {
         return;
     }
+    translateToItem(*painter);
     painter->setPen(pen(*_line));
-    painter->drawPolyline(screenPolygon(path));
+    painter->drawPolyline(path);
 }

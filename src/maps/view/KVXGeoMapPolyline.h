@@ -25,7 +25,13 @@ public:
 signals:
     void pathChanged();
 
+protected:
+    QRectF paintedArea() const override;
+
 private:
+    // The path in the map's pixels; empty when there is no line to draw.
+    QPolygonF _screenPath() const;
+
     QVariantList _path;
     KVXMapLineProperties* _line = nullptr; // child
 };
