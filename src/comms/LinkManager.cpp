@@ -14,6 +14,7 @@
 #include "QmlObjectListModel.h"
 #include "SerialConfiguration.h"
 #include "SerialLink.h"
+#include "SerialPortScanner.h"
 #include "SettingsHooks.h"
 #include "TCPLink.h"
 #include "UDPLink.h"
@@ -26,6 +27,7 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QAbstractSocket>
 #include <QtQml/QQmlEngine>
@@ -58,6 +60,18 @@ LinkManager::LinkManager(QObject* parent)
 
 LinkManager::~LinkManager()
 {
+    if (_portScanThread) {
+        _portScanThread->quit();
+        if (_portScanThread->wait(portScanThreadWaitMsecs)) {
+            _portScanner.reset();
+        } else {
+            // Still inside the system's port listing: the scanner is left to the process's end
+            // rather than deleted under its thread.
+            qCWarning(LinkManagerLog) << "Serial port scanner did not stop in time";
+            static_cast<void>(_portScanner.release());
+            _portScanThread->setParent(nullptr);
+        }
+    }
     SettingsHooks::setSigningKeyChangedHandler(nullptr);
     // The model holds plain pointers to configurations the list owns: empty it first.
     _qmlConfigurations->clear();

@@ -10,9 +10,11 @@
 // settings ask for: the automatic UDP link, the MAVLink forwarding link, a serial link to every
 // recognised USB board that has been present for six passes and is not in its bootloader, the RTK
 // base station's receiver and the NMEA source of the ground station's position. Links the
-// auto-connect makes are dynamic: never saved, and a failure that repeats is reported once.
+// auto-connect makes are dynamic: never saved, and a failure that repeats is reported once. The
+// timer's passes list the serial ports on the scanner's thread first and run once the list is back.
 //
-// Threading: GUI thread only; instance() may be called from any thread.
+// Threading: GUI thread only; instance() may be called from any thread. The serial port scanner
+// lives on a thread of its own, which the destructor ends.
 
 #include "KVXSerialPortInfo.h"
 #include "LinkConfiguration.h"
@@ -23,10 +25,14 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <memory>
+
 class LogReplayLink;
 class QmlObjectListModel;
 class QSerialPort;
+class QThread;
 class QTimer;
+class SerialPortScanner;
 class UdpIODevice;
 
 Q_MOC_INCLUDE("LogReplayLink.h")
@@ -133,6 +139,8 @@ public:
     // A new USB port opens on the pass after it has been waiting this long.
     static constexpr int autoConnectWaitMsecs = 6000;
     static constexpr const char* nmeaUdpPortSetting = "UDP Port";
+    // How long the destructor waits for the serial port scanner's thread to end.
+    static constexpr int portScanThreadWaitMsecs = 3000;
 
 signals:
     void mavlinkSupportForwardingEnabledChanged();
@@ -142,7 +150,11 @@ signals:
 
 private slots:
     void _linkDisconnected();
+    // A whole pass at once, with the ports as listed now.
     void _updateAutoConnectLinks();
+    // The timer's pass: the ports are listed off the GUI thread, then the pass runs with them.
+    void _startAutoConnectPass();
+    void _portsScanned(const QList<KVXSerialPortInfo>& ports);
 
 private:
     friend class KVXProcessWide<LinkManager>;
@@ -156,8 +168,9 @@ private:
     void _reportLinkError(const LinkInterface* link, const QString& title, const QString& error);
 
     // The auto-connect pass and the forwarding links (LinkManagerAutoConnect.cpp).
+    void _runAutoConnectPass(const QList<KVXSerialPortInfo>& ports);
     void _addUDPAutoConnectLink();
-    void _addSerialAutoConnectLink();
+    void _addSerialAutoConnectLink(const QList<KVXSerialPortInfo>& ports);
     void _openAutoConnectPort(
         const KVXSerialPortInfo& portInfo, KVXSerialPortInfo::BoardType boardType, const QString& boardName);
     void _updateNmeaUdpSource();
@@ -181,6 +194,10 @@ private:
     QStringList _serialPortDisplayList;
 
     QTimer* _autoConnectTimer = nullptr; // child
+    // Made with the first timer pass; the scanner is deleted once its thread has finished.
+    QThread* _portScanThread = nullptr; // child
+    std::unique_ptr<SerialPortScanner> _portScanner;
+    bool _portScanPending = false;
     // System location of a new USB port -> passes in which it was seen waiting.
     QMap<QString, int> _autoconnectWaitList;
     QString _autoConnectRTKPort;

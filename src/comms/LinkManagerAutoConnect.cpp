@@ -9,10 +9,12 @@
 #include "LinkManager.h"
 #include "RtkBaseStation.h"
 #include "SerialConfiguration.h"
+#include "SerialPortScanner.h"
 #include "UDPConfiguration.h"
 #include "UdpIODevice.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtSerialPort/QSerialPort>
 
@@ -24,11 +26,41 @@ void LinkManager::init()
     if (KVXAppServices::testMode()) {
         return;
     }
-    connect(_autoConnectTimer, &QTimer::timeout, this, &LinkManager::_updateAutoConnectLinks, Qt::UniqueConnection);
+    connect(_autoConnectTimer, &QTimer::timeout, this, &LinkManager::_startAutoConnectPass, Qt::UniqueConnection);
     _autoConnectTimer->start(autoConnectIntervalMsecs);
 }
 
 void LinkManager::_updateAutoConnectLinks()
+{
+    _runAutoConnectPass(KVXSerialPortInfo::availablePorts());
+}
+
+void LinkManager::_startAutoConnectPass()
+{
+    // A list still being made (a slow device tree) is not asked for again: the pass after it
+    // comes with the next tick.
+    if (_connectionsSuspended || _portScanPending) {
+        return;
+    }
+    if (!_portScanThread) {
+        _portScanThread = new QThread(this);
+        _portScanThread->setObjectName(QStringLiteral("SerialPortScanner"));
+        _portScanner = std::make_unique<SerialPortScanner>();
+        _portScanner->moveToThread(_portScanThread);
+        connect(_portScanner.get(), &SerialPortScanner::scanned, this, &LinkManager::_portsScanned);
+        _portScanThread->start();
+    }
+    _portScanPending = true;
+    QMetaObject::invokeMethod(_portScanner.get(), &SerialPortScanner::scan, Qt::QueuedConnection);
+}
+
+void LinkManager::_portsScanned(const QList<KVXSerialPortInfo>& ports)
+{
+    _portScanPending = false;
+    _runAutoConnectPass(ports);
+}
+
+void LinkManager::_runAutoConnectPass(const QList<KVXSerialPortInfo>& ports)
 {
     if (_connectionsSuspended) {
         qCDebug(LinkManagerVerboseLog) << "Auto-connect suspended:" << _connectionsSuspendedReason;
@@ -37,7 +69,7 @@ void LinkManager::_updateAutoConnectLinks()
     _addUDPAutoConnectLink();
     _addMavlinkForwardingLink();
     _updateNmeaUdpSource();
-    _addSerialAutoConnectLink();
+    _addSerialAutoConnectLink(ports);
 }
 
 SharedLinkConfigurationPtr LinkManager::_dynamicConfiguration(
@@ -147,12 +179,12 @@ void LinkManager::_useNmeaSerialPort(const KVXSerialPortInfo& port)
     }
 }
 
-void LinkManager::_addSerialAutoConnectLink()
+void LinkManager::_addSerialAutoConnectLink(const QList<KVXSerialPortInfo>& ports)
 {
     QSet<QString> currentPorts;
     const QString nmeaSetting = CommsSettings::autoConnectNmeaPort();
 
-    for (const KVXSerialPortInfo& portInfo : KVXSerialPortInfo::availablePorts()) {
+    for (const KVXSerialPortInfo& portInfo : ports) {
         const QString location = portInfo.systemLocation().trimmed();
         currentPorts.insert(location);
         qCDebug(LinkManagerVerboseLog) << "Port" << location << portInfo.description();

@@ -19,6 +19,7 @@
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 #include <QtPositioning/QGeoPositionInfoSource>
@@ -109,6 +110,7 @@ private slots:
 
     void boardOpensOnTheSeventhPass_data();
     void boardOpensOnTheSeventhPass();
+    void timerPassListsPortsOffTheGuiThread();
     void boardClassSwitchedOffIsNotOpened();
     void bootloaderPortNeverOpens();
     void failingPortIsReportedOnce();
@@ -241,6 +243,24 @@ void tst_LinkManagerAutoConnect::boardOpensOnTheSeventhPass()
     // Already connected: later passes leave it alone.
     passes(8);
     QCOMPARE(serialLinks().size(), 1);
+}
+
+// The timer's pass lists the ports on the scanner's thread (a slow listing would stall the views'
+// frames) and then counts and opens a board as a whole pass does.
+void tst_LinkManagerAutoConnect::timerPassListsPortsOffTheGuiThread()
+{
+    PtyPair& pty = _newPty();
+    KVXSerialPortInfo::overrideAvailablePorts({ pty.portInfo(9900, 17) });
+    LinkManager* const manager = LinkManager::instance();
+    // A tick while the list is still being made starts no second one; the passes run as the lists
+    // come back, until the board has waited its six passes and opens.
+    const auto timerPass = [manager] { return QMetaObject::invokeMethod(manager, "_startAutoConnectPass"); };
+    QTRY_VERIFY_WITH_TIMEOUT(timerPass() && serialLinks().size() == 1, 10000);
+    auto* const scannerThread = manager->findChild<QThread*>(QStringLiteral("SerialPortScanner"));
+    QVERIFY(scannerThread);
+    QVERIFY(scannerThread->isRunning());
+    QVERIFY(scannerThread != QThread::currentThread());
+    QTRY_VERIFY(serialLinks().first()->isConnected());
 }
 
 void tst_LinkManagerAutoConnect::boardClassSwitchedOffIsNotOpened()

@@ -1,0 +1,6 @@
+#include "SerialPortScanner.h"
+
+void SerialPortScanner::scan()
+{
+    emit scanned(KVXSerialPortInfo::availablePorts());
+}
