@@ -152,23 +152,28 @@ void MAVLinkProtocol::receiveBytes(LinkInterface* link, const QByteArray& data)
     }
     // Read once for all the messages of these bytes: they arrived together, and the clock and
     // the settings cost more per message than the parse does.
-    const ReceivedBytes received { manager, link, link->mavlinkChannel(),
+    const ReceivedBytes received { manager, link, data.constData(), link->mavlinkChannel(),
         quint64(QDateTime::currentMSecsSinceEpoch()) * 1000, CommsSettings::forwardMavlink() };
 
     // The loop holds only what the parse needs; everything a message brings is done out of line,
     // which keeps the per-byte path as lean as the bare parse.
     const uint8_t channel = received.channel;
     mavlink_message_t message;
-    for (const char byte : data) {
-        if (mavlink_parse_byte(channel, uint8_t(byte), &message, nullptr)
-            && !_handleMessage(received, message)) {
+    // The channel's parser as mavlink_parse_byte reaches it, taken once: the loop then keeps it in
+    // a register instead of the stack.
+    mavlink_channel_parser_t* const parser = &mavlink_channel_parsers[channel];
+    const char* const end = data.constEnd();
+    for (const char* byte = received.begin; byte != end; byte++) {
+        if (mavlink_parse_byte_on(parser, uint8_t(*byte), &message, nullptr)
+            && !_handleMessage(received, byte + 1, message)) {
             // A handler closed the link: the rest of its bytes are not ours to handle any more.
             break;
         }
     }
 }
 
-bool MAVLinkProtocol::_handleMessage(const ReceivedBytes& received, const mavlink_message_t& message)
+bool MAVLinkProtocol::_handleMessage(
+    const ReceivedBytes& received, const char* frameEnd, const mavlink_message_t& message)
 {
     LinkInterface* const link = received.link;
     const uint8_t channel = received.channel;
@@ -187,7 +192,7 @@ bool MAVLinkProtocol::_handleMessage(const ReceivedBytes& received, const mavlin
     if (received.forwarding && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
         _forward(message);
     }
-    _logMessage(message, received.usecs);
+    _logMessage(message, received.usecs, received.begin, frameEnd);
     _handleHeartbeats(link, message);
 
     if (_totalReceiveCounter[channel] % statusMessageInterval == 0) {

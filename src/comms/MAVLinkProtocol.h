@@ -110,21 +110,28 @@ private:
     struct ReceivedBytes {
         LinkManager* manager;
         LinkInterface* link;
+        const char* begin;
         uint8_t channel;
         quint64 usecs; // when they arrived, microseconds since the epoch
         bool forwarding;
     };
 
     void _saveSettings() const;
-    // Everything a good message brings; false when the link is gone afterwards.
-    Q_NEVER_INLINE bool _handleMessage(const ReceivedBytes& received, const mavlink_message_t& message);
+    // Everything a good message brings; frameEnd is just past its last byte in the received bytes.
+    // False when the link is gone afterwards.
+    Q_NEVER_INLINE bool _handleMessage(
+        const ReceivedBytes& received, const char* frameEnd, const mavlink_message_t& message);
     void _updateStatistics(uint8_t channel, const mavlink_message_t& message);
     void _forward(const mavlink_message_t& message);
     void _handleHeartbeats(LinkInterface* link, const mavlink_message_t& message);
 
     // Telemetry log.
     // receivedUsecs: when the bytes holding the message arrived (microseconds since the epoch).
-    void _logMessage(const mavlink_message_t& message, quint64 receivedUsecs);
+    // frameEnd: just past the frame's last byte among the received bytes that start at bytesBegin.
+    // A frame that came in one piece is recorded as those bytes; one cut across two chunks is
+    // written out again from the message, to the same bytes.
+    void _logMessage(
+        const mavlink_message_t& message, quint64 receivedUsecs, const char* bytesBegin, const char* frameEnd);
     // Room for a record of up to `length` bytes at the end of the held recording.
     char* _logRoom(qsizetype length);
     // Hands the held recording to the file; false when the write failed (the recording then stops).

@@ -122,7 +122,8 @@ bool MAVLinkProtocol::_writeLogBuffer()
     return false;
 }
 
-void MAVLinkProtocol::_logMessage(const mavlink_message_t& message, quint64 receivedUsecs)
+void MAVLinkProtocol::_logMessage(
+    const mavlink_message_t& message, quint64 receivedUsecs, const char* bytesBegin, const char* frameEnd)
 {
     if (_logSuspendError || _logSuspendReplay || !_logFileOpen) {
         return;
@@ -131,7 +132,16 @@ void MAVLinkProtocol::_logMessage(const mavlink_message_t& message, quint64 rece
     char* const record = _logRoom(timestampLength + MAVLINK_MAX_PACKET_LEN);
     putTimestamp(record, receivedUsecs);
     auto* const frame = reinterpret_cast<uint8_t*>(record + timestampLength);
-    const uint16_t frameLength = mavlink_frame_to_bytes(frame, &message);
+    // A good frame's bytes are the ones mavlink_frame_to_bytes writes: the copy is the cheaper way.
+    uint16_t frameLength = message.magic == MAVLINK_STX_MAVLINK1
+        ? uint16_t(MAVLINK_CORE_HEADER_MAVLINK1_LEN + 1 + message.len + MAVLINK_NUM_CHECKSUM_BYTES)
+        : uint16_t(MAVLINK_NUM_HEADER_BYTES + message.len + MAVLINK_NUM_CHECKSUM_BYTES
+            + ((message.incompat_flags & MAVLINK_IFLAG_SIGNED) ? MAVLINK_SIGNATURE_BLOCK_LEN : 0));
+    if (frameEnd - bytesBegin >= frameLength) {
+        std::memcpy(frame, frameEnd - frameLength, frameLength);
+    } else {
+        frameLength = mavlink_frame_to_bytes(frame, &message);
+    }
     if (message.msgid == MAVLINK_MSG_ID_SETUP_SIGNING && message.magic == MAVLINK_STX) {
         qsizetype length = 0;
         if (isSetupSigningFrame(frame, frameLength, length)) {
