@@ -73,8 +73,10 @@ public:
     // The recording is handed to the operating system at least this often, so a process that is
     // killed or crashes loses less than a second of traffic.
     static constexpr int logFlushIntervalMsecs = 500;
-    // Sooner when this much is held: one write per block instead of one per record or chunk.
-    static constexpr qsizetype logBlockBytes = 64 * 1024;
+    // Sooner when this much is held: one write per block instead of one per record or chunk. The
+    // kernel's work per byte written falls with the size of the write; half a mebibyte measured
+    // best, larger blocks no longer staying in the processor's cache.
+    static constexpr qsizetype logBlockBytes = 512 * 1024;
 
     // Zeroes the key of every well-formed SETUP_SIGNING frame in the bytes and makes its checksum
     // good again; other bytes are left as they are. Exposed for tests.

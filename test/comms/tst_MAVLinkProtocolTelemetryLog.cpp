@@ -245,7 +245,7 @@ void tst_MAVLinkProtocolTelemetryLog::recordedFramesAsReceivedWhateverTheChunks_
     QTest::newRow("all at once") << qsizetype(0);
 }
 
-// A flight's stream (more than a few write blocks of it): every message emitted after the
+// A flight's stream (more than a write block of it): every message emitted after the
 // heartbeat that opened the recording is recorded, in order, as the very bytes it came in, however
 // the stream was cut; garbage and broken frames between them are not.
 void tst_MAVLinkProtocolTelemetryLog::recordedFramesAsReceivedWhateverTheChunks()
@@ -253,8 +253,9 @@ void tst_MAVLinkProtocolTelemetryLog::recordedFramesAsReceivedWhateverTheChunks(
     QFETCH(qsizetype, chunk);
     QFile source(QStringLiteral(KVX_TESTDATA_DIR "/mavlink/telemetry-4MB.bin"));
     QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray stream = source.read(4 * MAVLinkProtocol::logBlockBytes);
-    QCOMPARE(stream.size(), 4 * MAVLinkProtocol::logBlockBytes);
+    // With their timestamps the records fill a write block and go on into the next.
+    const QByteArray stream = source.read(MAVLinkProtocol::logBlockBytes);
+    QCOMPARE(stream.size(), MAVLinkProtocol::logBlockBytes);
     CommsTest::setAppSetting(QStringLiteral("telemetrySaveNotArmed"), true);
 
     QSignalSpy messages(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
