@@ -4,8 +4,9 @@
 // channel; the first MAVLink 2 frame of a link switches every channel to MAVLink 2; per-channel
 // reception and loss statistics are kept; frames are copied to the forwarding links; the traffic
 // is recorded to a telemetry log while vehicles are connected (handed to the operating system in
-// blocks, and at least twice a second); heartbeats are reported to the multi-vehicle manager and every good message is emitted to the vehicles. It also holds the ground
-// station's own system id and the protocol version in use, both persisted in "KVX_MAVLINK_PROTOCOL".
+// blocks, and at least twice a second); heartbeats are reported to the multi-vehicle manager and
+// every good message is emitted to the vehicles. It also holds the ground station's own system id
+// and the protocol version in use, both persisted in "KVX_MAVLINK_PROTOCOL".
 //
 // Telemetry log (".tlog"): records without a file header, each an 8-byte big-endian timestamp in
 // microseconds since 1970 (millisecond resolution) followed by one received frame or one chunk of

@@ -218,6 +218,8 @@ bool MAVLinkProtocol::_closeLogFile()
     _logFlushTimer->stop();
     _writeLogBuffer();
     _logFileOpen = false;
+    // Half a mebibyte is not kept while nothing records.
+    std::vector<char>().swap(_logBuffer);
     if (!_tempLogFile->isOpen()) {
         return false;
     }
