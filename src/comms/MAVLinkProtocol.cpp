@@ -150,65 +150,60 @@ void MAVLinkProtocol::receiveBytes(LinkInterface* link, const QByteArray& data)
     if (!sharedLink || !link->mavlinkChannelIsSet()) {
         return;
     }
-    const uint8_t channel = link->mavlinkChannel();
-    mavlink_status_t* const channelStatus = mavlink_get_channel_status(channel);
-    // The telemetry log's records of these bytes go to the file in one write at the end.
-    struct ReceiveScope {
-        MAVLinkProtocol* protocol;
-        explicit ReceiveScope(MAVLinkProtocol* p)
-            : protocol(p)
-        {
-            protocol->_receiveDepth++;
-        }
-        ~ReceiveScope()
-        {
-            if (--protocol->_receiveDepth == 0) {
-                protocol->_writePendingLogRecords();
-            }
-        }
-    } receiveScope(this);
-
     // Read once for all the messages of these bytes: they arrived together, and the clock and
     // the settings cost more per message than the parse does.
-    const quint64 receivedUsecs = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000;
-    const bool forwarding = CommsSettings::forwardMavlink();
+    const ReceivedBytes received { manager, link, data.constData(), link->mavlinkChannel(),
+        quint64(QDateTime::currentMSecsSinceEpoch()) * 1000, CommsSettings::forwardMavlink() };
 
+    // The loop holds only what the parse needs; everything a message brings is done out of line,
+    // which keeps the per-byte path as lean as the bare parse.
+    const uint8_t channel = received.channel;
     mavlink_message_t message;
-    for (const char byte : data) {
-        if (!mavlink_parse_byte(channel, uint8_t(byte), &message, nullptr)) {
-            continue;
-        }
-
-        if (!link->decodedFirstMavlinkPacket()) {
-            link->setDecodedFirstMavlinkPacket(true);
-            const bool heardMavlink2 = !(channelStatus->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1);
-            const bool sendingMavlink1 = channelStatus->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
-            if (heardMavlink2 && sendingMavlink1) {
-                qCDebug(MAVLinkProtocolLog) << "MAVLink 2 heard: switching every link to MAVLink 2";
-                setProtocolVersion(200);
-            }
-        }
-
-        _updateStatistics(channel, message);
-        if (forwarding && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
-            _forward(message);
-        }
-        _logMessage(message, receivedUsecs);
-        _handleHeartbeats(link, message);
-
-        if (_totalReceiveCounter[channel] % statusMessageInterval == 0) {
-            const uint64_t received = _totalReceiveCounter[channel];
-            const uint64_t lost = _totalLossCounter[channel];
-            emit mavlinkMessageStatus(message.sysid, received + lost, received, lost, _runningLossPercent[channel]);
-        }
-
-        emit messageReceived(link, message);
-
-        if (!manager->containsLink(link)) {
+    // The channel's parser as mavlink_parse_byte reaches it, taken once: the loop then keeps it in
+    // a register instead of the stack.
+    mavlink_channel_parser_t* const parser = &mavlink_channel_parsers[channel];
+    const char* const end = data.constEnd();
+    for (const char* byte = received.begin; byte != end; byte++) {
+        if (mavlink_parse_byte_on(parser, uint8_t(*byte), &message, nullptr)
+            && !_handleMessage(received, byte + 1, message)) {
             // A handler closed the link: the rest of its bytes are not ours to handle any more.
             break;
         }
     }
+}
+
+bool MAVLinkProtocol::_handleMessage(
+    const ReceivedBytes& received, const char* frameEnd, const mavlink_message_t& message)
+{
+    LinkInterface* const link = received.link;
+    const uint8_t channel = received.channel;
+    if (!link->decodedFirstMavlinkPacket()) {
+        link->setDecodedFirstMavlinkPacket(true);
+        const mavlink_status_t* const channelStatus = mavlink_get_channel_status(channel);
+        const bool heardMavlink2 = !(channelStatus->flags & MAVLINK_STATUS_FLAG_IN_MAVLINK1);
+        const bool sendingMavlink1 = channelStatus->flags & MAVLINK_STATUS_FLAG_OUT_MAVLINK1;
+        if (heardMavlink2 && sendingMavlink1) {
+            qCDebug(MAVLinkProtocolLog) << "MAVLink 2 heard: switching every link to MAVLink 2";
+            setProtocolVersion(200);
+        }
+    }
+
+    _updateStatistics(channel, message);
+    if (received.forwarding && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
+        _forward(message);
+    }
+    _logMessage(message, received.usecs, received.begin, frameEnd);
+    _handleHeartbeats(link, message);
+
+    if (_totalReceiveCounter[channel] % statusMessageInterval == 0) {
+        const uint64_t count = _totalReceiveCounter[channel];
+        const uint64_t lost = _totalLossCounter[channel];
+        emit mavlinkMessageStatus(message.sysid, count + lost, count, lost, _runningLossPercent[channel]);
+    }
+
+    emit messageReceived(link, message);
+
+    return received.manager->containsLink(link);
 }
 
 void MAVLinkProtocol::_updateStatistics(uint8_t channel, const mavlink_message_t& message)
@@ -227,10 +222,19 @@ void MAVLinkProtocol::_updateStatistics(uint8_t channel, const mavlink_message_t
     }
     last = message.seq;
 
-    const double loss = double(_totalLossCounter[channel]);
+    const uint64_t lost = _totalLossCounter[channel];
+    float& running = _runningLossPercent[channel];
+    if (lost == 0) {
+        // The same value as below, whose first term is then 0, without the division that costs
+        // more than the rest of the accounting; a link that loses nothing takes this path only.
+        if (running != 0.0f) {
+            running = float(double(running) * 0.5);
+        }
+        return;
+    }
+    const double loss = double(lost);
     const double received = double(_totalReceiveCounter[channel]);
-    _runningLossPercent[channel]
-        = float((loss / (loss + received)) * 100.0 * 0.5 + double(_runningLossPercent[channel]) * 0.5);
+    running = float((loss / (loss + received)) * 100.0 * 0.5 + double(running) * 0.5);
 }
 
 void MAVLinkProtocol::_forward(const mavlink_message_t& message)

@@ -3,9 +3,10 @@
 // The ground station's MAVLink endpoint. Every link's received bytes are parsed here on the link's
 // channel; the first MAVLink 2 frame of a link switches every channel to MAVLink 2; per-channel
 // reception and loss statistics are kept; frames are copied to the forwarding links; the traffic
-// is recorded to a telemetry log while vehicles are connected (flushed twice a second); heartbeats are reported to the
-// multi-vehicle manager and every good message is emitted to the vehicles. It also holds the ground
-// station's own system id and the protocol version in use, both persisted in "KVX_MAVLINK_PROTOCOL".
+// is recorded to a telemetry log while vehicles are connected (handed to the operating system in
+// blocks, and at least twice a second); heartbeats are reported to the multi-vehicle manager and
+// every good message is emitted to the vehicles. It also holds the ground station's own system id
+// and the protocol version in use, both persisted in "KVX_MAVLINK_PROTOCOL".
 //
 // Telemetry log (".tlog"): records without a file header, each an 8-byte big-endian timestamp in
 // microseconds since 1970 (millisecond resolution) followed by one received frame or one chunk of
@@ -25,6 +26,7 @@
 
 class KVXTemporaryFile;
 class LinkInterface;
+class LinkManager;
 class QTimer;
 
 template <typename T> class KVXProcessWide;
@@ -72,10 +74,16 @@ public:
     // The recording is handed to the operating system at least this often, so a process that is
     // killed or crashes loses less than a second of traffic.
     static constexpr int logFlushIntervalMsecs = 500;
+    // Sooner when this much is held: one write per block instead of one per record or chunk. The
+    // kernel's work per byte written falls with the size of the write; half a mebibyte measured
+    // best, larger blocks no longer staying in the processor's cache.
+    static constexpr qsizetype logBlockBytes = 512 * 1024;
 
     // Zeroes the key of every well-formed SETUP_SIGNING frame in the bytes and makes its checksum
     // good again; other bytes are left as they are. Exposed for tests.
     static void scrubSigningKeys(QByteArray& bytes);
+    // Exposed for tests: the timer whose every timeout hands the held recording to the file.
+    const QTimer* logFlushTimer() const { return _logFlushTimer; }
 
 signals:
     void vehicleHeartbeatInfo(
@@ -101,17 +109,36 @@ private:
     friend class KVXProcessWide<MAVLinkProtocol>;
     explicit MAVLinkProtocol(QObject* parent = nullptr);
 
+    // What receiveBytes reads once for all the messages of its bytes.
+    struct ReceivedBytes {
+        LinkManager* manager;
+        LinkInterface* link;
+        const char* begin;
+        uint8_t channel;
+        quint64 usecs; // when they arrived, microseconds since the epoch
+        bool forwarding;
+    };
+
     void _saveSettings() const;
+    // Everything a good message brings; frameEnd is just past its last byte in the received bytes.
+    // False when the link is gone afterwards.
+    Q_NEVER_INLINE bool _handleMessage(
+        const ReceivedBytes& received, const char* frameEnd, const mavlink_message_t& message);
     void _updateStatistics(uint8_t channel, const mavlink_message_t& message);
     void _forward(const mavlink_message_t& message);
     void _handleHeartbeats(LinkInterface* link, const mavlink_message_t& message);
 
     // Telemetry log.
     // receivedUsecs: when the bytes holding the message arrived (microseconds since the epoch).
-    void _logMessage(const mavlink_message_t& message, quint64 receivedUsecs);
-    bool _writeLogRecord(const char* data, qsizetype length);
-    // Writes the records held back while bytes were being handled; false when the write failed.
-    bool _writePendingLogRecords();
+    // frameEnd: just past the frame's last byte among the received bytes that start at bytesBegin.
+    // A frame that came in one piece is recorded as those bytes; one cut across two chunks is
+    // written out again from the message, to the same bytes.
+    void _logMessage(
+        const mavlink_message_t& message, quint64 receivedUsecs, const char* bytesBegin, const char* frameEnd);
+    // Room for a record of up to `length` bytes at the end of the held recording.
+    char* _logRoom(qsizetype length);
+    // Hands the held recording to the file; false when the write failed (the recording then stops).
+    bool _writeLogBuffer();
     void _startLogging();
     void _stopLogging();
     bool _closeLogFile();
@@ -133,10 +160,13 @@ private:
 
     KVXTemporaryFile* _tempLogFile = nullptr; // child
     QTimer* _logFlushTimer = nullptr; // child, runs while a recording is open
-    // While receiveBytes runs (_receiveDepth > 0) the records go here and reach the file in one
-    // write when it ends, before the file closes, or before the timer's flush.
-    std::vector<char> _pendingLogRecords;
-    int _receiveDepth = 0;
+    // The records not yet written, received and sent in the order they came. The file is opened
+    // unbuffered: this is its only buffer, written when a block is full, when the timer ticks and
+    // before the file closes.
+    std::vector<char> _logBuffer;
+    qsizetype _logBuffered = 0;
+    // _tempLogFile->isOpen(), which is no inline call, kept for the per-message check.
+    bool _logFileOpen = false;
     bool _logSuspendError = false;
     bool _logSuspendReplay = false;
     bool _vehicleWasArmed = false;

@@ -18,6 +18,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr qsizetype timestampLength = 8;
 constexpr qsizetype setupSigningKeyOffset = 10; // initial_timestamp, target_system, target_component
+constexpr qsizetype maxLogRecordBytes = timestampLength + MAVLINK_MAX_PACKET_LEN;
 
 void putTimestamp(char* out, quint64 usecs = quint64(QDateTime::currentMSecsSinceEpoch()) * 1000)
 {
@@ -68,19 +70,22 @@ void scrubSetupSigningFrame(uint8_t* frame)
     payload[payloadLength + 1] = uint8_t(crc >> 8);
 }
 
+void scrubSigningKeys(uint8_t* bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; i++) {
+        qsizetype frameLength = 0;
+        if (bytes[i] == MAVLINK_STX && isSetupSigningFrame(bytes + i, size - i, frameLength)) {
+            scrubSetupSigningFrame(bytes + i);
+            i += frameLength - 1;
+        }
+    }
+}
+
 } // namespace
 
 void MAVLinkProtocol::scrubSigningKeys(QByteArray& bytes)
 {
-    const auto* const begin = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; i++) {
-        qsizetype frameLength = 0;
-        if (begin[i] == MAVLINK_STX && isSetupSigningFrame(begin + i, size - i, frameLength)) {
-            scrubSetupSigningFrame(reinterpret_cast<uint8_t*>(bytes.data()) + i);
-            i += frameLength - 1;
-        }
-    }
+    ::scrubSigningKeys(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
 }
 
 QString MAVLinkProtocol::_tempLogDirectory() const
@@ -88,13 +93,25 @@ QString MAVLinkProtocol::_tempLogDirectory() const
     return KVXTemporaryFile::temporaryDirectory();
 }
 
-bool MAVLinkProtocol::_writeLogRecord(const char* data, qsizetype length)
+char* MAVLinkProtocol::_logRoom(qsizetype length)
 {
-    if (_receiveDepth > 0) {
-        _pendingLogRecords.insert(_pendingLogRecords.end(), data, data + length);
+    if (qsizetype(_logBuffer.size()) - _logBuffered < length) {
+        _logBuffer.resize(size_t(std::max(_logBuffered + length, logBlockBytes + maxLogRecordBytes)));
+    }
+    return _logBuffer.data() + _logBuffered;
+}
+
+bool MAVLinkProtocol::_writeLogBuffer()
+{
+    if (_logBuffered == 0) {
         return true;
     }
-    if (_tempLogFile->write(data, length) == length) {
+    // Emptied first: a failed write stops the recording, which comes back here.
+    const qsizetype length = std::exchange(_logBuffered, 0);
+    if (!_logFileOpen || _logSuspendError) {
+        return false;
+    }
+    if (_tempLogFile->write(_logBuffer.data(), length) == length) {
         return true;
     }
     KVXAppServices::showAppMessage(
@@ -105,37 +122,26 @@ bool MAVLinkProtocol::_writeLogRecord(const char* data, qsizetype length)
     return false;
 }
 
-bool MAVLinkProtocol::_writePendingLogRecords()
+void MAVLinkProtocol::_logMessage(
+    const mavlink_message_t& message, quint64 receivedUsecs, const char* bytesBegin, const char* frameEnd)
 {
-    if (_pendingLogRecords.empty()) {
-        return true;
-    }
-    // Taken out first: a failed write stops the recording, which comes back here.
-    std::vector<char> records;
-    records.swap(_pendingLogRecords);
-    bool written = false;
-    if (!_logSuspendError && _tempLogFile->isOpen()) {
-        const int depth = std::exchange(_receiveDepth, 0);
-        written = _writeLogRecord(records.data(), qsizetype(records.size()));
-        _receiveDepth = depth;
-    }
-    // The buffer's memory serves the next bytes.
-    records.clear();
-    if (_pendingLogRecords.empty()) {
-        _pendingLogRecords.swap(records);
-    }
-    return written;
-}
-
-void MAVLinkProtocol::_logMessage(const mavlink_message_t& message, quint64 receivedUsecs)
-{
-    if (_logSuspendError || _logSuspendReplay || !_tempLogFile->isOpen()) {
+    if (_logSuspendError || _logSuspendReplay || !_logFileOpen) {
         return;
     }
-    char record[timestampLength + MAVLINK_MAX_PACKET_LEN];
+    // Built where it will be written from.
+    char* const record = _logRoom(timestampLength + MAVLINK_MAX_PACKET_LEN);
     putTimestamp(record, receivedUsecs);
     auto* const frame = reinterpret_cast<uint8_t*>(record + timestampLength);
-    const uint16_t frameLength = mavlink_frame_to_bytes(frame, &message);
+    // A good frame's bytes are the ones mavlink_frame_to_bytes writes: the copy is the cheaper way.
+    uint16_t frameLength = message.magic == MAVLINK_STX_MAVLINK1
+        ? uint16_t(MAVLINK_CORE_HEADER_MAVLINK1_LEN + 1 + message.len + MAVLINK_NUM_CHECKSUM_BYTES)
+        : uint16_t(MAVLINK_NUM_HEADER_BYTES + message.len + MAVLINK_NUM_CHECKSUM_BYTES
+            + ((message.incompat_flags & MAVLINK_IFLAG_SIGNED) ? MAVLINK_SIGNATURE_BLOCK_LEN : 0));
+    if (frameEnd - bytesBegin >= frameLength) {
+        std::memcpy(frame, frameEnd - frameLength, frameLength);
+    } else {
+        frameLength = mavlink_frame_to_bytes(frame, &message);
+    }
     if (message.msgid == MAVLINK_MSG_ID_SETUP_SIGNING && message.magic == MAVLINK_STX) {
         qsizetype length = 0;
         if (isSetupSigningFrame(frame, frameLength, length)) {
@@ -145,7 +151,8 @@ void MAVLinkProtocol::_logMessage(const mavlink_message_t& message, quint64 rece
             return;
         }
     }
-    if (!_writeLogRecord(record, timestampLength + frameLength)) {
+    _logBuffered += timestampLength + frameLength;
+    if (_logBuffered >= logBlockBytes && !_writeLogBuffer()) {
         return;
     }
 
@@ -161,15 +168,18 @@ void MAVLinkProtocol::_logMessage(const mavlink_message_t& message, quint64 rece
 void MAVLinkProtocol::logSentBytes(const LinkInterface* link, const QByteArray& data)
 {
     Q_UNUSED(link)
-    if (_logSuspendError || _logSuspendReplay || !_tempLogFile->isOpen()) {
+    if (_logSuspendError || _logSuspendReplay || !_logFileOpen) {
         return;
     }
-    QByteArray sent = data;
-    scrubSigningKeys(sent);
-    QByteArray record(timestampLength, Qt::Uninitialized);
-    putTimestamp(record.data());
-    record.append(sent);
-    _writeLogRecord(record.constData(), record.size());
+    const qsizetype length = timestampLength + data.size();
+    char* const record = _logRoom(length);
+    putTimestamp(record);
+    std::memcpy(record + timestampLength, data.constData(), size_t(data.size()));
+    ::scrubSigningKeys(reinterpret_cast<uint8_t*>(record + timestampLength), data.size());
+    _logBuffered += length;
+    if (_logBuffered >= logBlockBytes) {
+        _writeLogBuffer();
+    }
 }
 
 void MAVLinkProtocol::_startLogging()
@@ -180,7 +190,9 @@ void MAVLinkProtocol::_startLogging()
     if (_tempLogFile->isOpen() || _logSuspendReplay) {
         return;
     }
-    if (_tempLogFile->open(QIODevice::ReadWrite)) {
+    // Unbuffered: the recording's blocks go to the operating system as they are written.
+    if (_tempLogFile->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        _logFileOpen = true;
         qCDebug(MAVLinkProtocolLog) << "Telemetry recording started:" << _tempLogFile->fileName();
         _logFlushTimer->start();
         _checkTelemetrySavePath();
@@ -198,16 +210,16 @@ void MAVLinkProtocol::_startLogging()
 void MAVLinkProtocol::_flushLogFile()
 {
     // What reaches the operating system survives the end of the process, however it ends.
-    _writePendingLogRecords();
-    if (_tempLogFile->isOpen()) {
-        _tempLogFile->flush();
-    }
+    _writeLogBuffer();
 }
 
 bool MAVLinkProtocol::_closeLogFile()
 {
     _logFlushTimer->stop();
-    _writePendingLogRecords();
+    _writeLogBuffer();
+    _logFileOpen = false;
+    // Half a mebibyte is not kept while nothing records.
+    std::vector<char>().swap(_logBuffer);
     if (!_tempLogFile->isOpen()) {
         return false;
     }
@@ -216,7 +228,6 @@ bool MAVLinkProtocol::_closeLogFile()
         _tempLogFile->remove();
         return false;
     }
-    _tempLogFile->flush();
     _tempLogFile->close();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -26,6 +27,9 @@ private slots:
     void cleanup();
     void recordFormat();
     void recordingReachesTheFileWithinASecond();
+    void recordingHandedOverAtEveryFlushTick();
+    void recordedFramesAsReceivedWhateverTheChunks_data();
+    void recordedFramesAsReceivedWhateverTheChunks();
     void saveRules_data();
     void saveRules();
     void emptyRecordingLeavesNoFile();
@@ -198,6 +202,96 @@ void tst_MAVLinkProtocolTelemetryLog::recordingReachesTheFileWithinASecond()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().mid(8), received);
     QVERIFY(clock.elapsed() <= MAVLinkProtocol::logFlushIntervalMsecs * 2);
+}
+
+// The recording is held in memory between writes; the flush timer is what bounds how long, so a
+// crash loses less than a second. Every tick must leave nothing held back.
+void tst_MAVLinkProtocolTelemetryLog::recordingHandedOverAtEveryFlushTick()
+{
+    _link->receive(_heartbeat(0));
+    const QStringList temp = _tempLogs();
+    QCOMPARE(temp.size(), 1);
+    const QString path = QDir(KVXTemporaryFile::temporaryDirectory()).filePath(temp.first());
+    const QTimer* const timer = MAVLinkProtocol::instance()->logFlushTimer();
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+    QVERIFY(timer->interval() <= MAVLinkProtocol::logFlushIntervalMsecs);
+
+    QByteArray expected;
+    for (uint8_t seq = 1; seq <= 3; seq++) {
+        const QByteArray received = _heartbeat(seq, true);
+        _link->receive(received);
+        expected += received;
+        QSignalSpy tick(timer, &QTimer::timeout);
+        QVERIFY(tick.wait(MAVLinkProtocol::logFlushIntervalMsecs * 4));
+        // What another reader of the file sees, as after a kill.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto records = _records(file.readAll());
+        QByteArray frames;
+        for (const auto& record : records) {
+            frames += record.second;
+        }
+        QCOMPARE(frames, expected);
+    }
+}
+
+void tst_MAVLinkProtocolTelemetryLog::recordedFramesAsReceivedWhateverTheChunks_data()
+{
+    QTest::addColumn<qsizetype>("chunk");
+    QTest::newRow("byte by byte") << qsizetype(1);
+    QTest::newRow("13 bytes") << qsizetype(13);
+    QTest::newRow("a transport's read") << qsizetype(1024);
+    QTest::newRow("all at once") << qsizetype(0);
+}
+
+// A flight's stream (more than a write block of it): every message emitted after the
+// heartbeat that opened the recording is recorded, in order, as the very bytes it came in, however
+// the stream was cut; garbage and broken frames between them are not.
+void tst_MAVLinkProtocolTelemetryLog::recordedFramesAsReceivedWhateverTheChunks()
+{
+    QFETCH(qsizetype, chunk);
+    QFile source(QStringLiteral(KVX_TESTDATA_DIR "/mavlink/telemetry-4MB.bin"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    // With their timestamps the records fill a write block and go on into the next.
+    const QByteArray stream = source.read(MAVLinkProtocol::logBlockBytes);
+    QCOMPARE(stream.size(), MAVLinkProtocol::logBlockBytes);
+    CommsTest::setAppSetting(QStringLiteral("telemetrySaveNotArmed"), true);
+
+    QSignalSpy messages(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
+    const qsizetype step = chunk > 0 ? chunk : stream.size();
+    for (qsizetype pos = 0; pos < stream.size(); pos += step) {
+        _link->receive(stream.mid(pos, step));
+    }
+    qsizetype firstHeartbeat = -1;
+    for (qsizetype i = 0; i < messages.size() && firstHeartbeat < 0; i++) {
+        if (messages[i][1].value<mavlink_message_t>().msgid == MAVLINK_MSG_ID_HEARTBEAT) {
+            firstHeartbeat = i;
+        }
+    }
+    QVERIFY(firstHeartbeat >= 0);
+    _endRecording();
+
+    const QStringList saved = _savedLogs();
+    QCOMPARE(saved.size(), 1);
+    QFile file(_telemetryDir() + QLatin1Char('/') + saved.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    const auto records = _records(log);
+    QCOMPARE(records.size(), messages.size() - firstHeartbeat - 1);
+    qsizetype recordedBytes = 0;
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < records.size(); i++) {
+        const QByteArray& frame = records[i].second;
+        const mavlink_message_t message = messages[firstHeartbeat + 1 + i][1].value<mavlink_message_t>();
+        QCOMPARE(uint8_t(frame[1]), message.len);
+        const qsizetype at = stream.indexOf(frame, pos);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("record %1 is not in the stream after %2").arg(i).arg(pos)));
+        pos = at + frame.size();
+        recordedBytes += 8 + frame.size();
+    }
+    // Nothing but whole records.
+    QCOMPARE(log.size(), recordedBytes);
 }
 
 void tst_MAVLinkProtocolTelemetryLog::saveRules_data()
