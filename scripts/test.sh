@@ -10,5 +10,6 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKVX_BUILD_TESTS=ON -DKVX_BUILD_BENCH=ON
 cmake --build build/test -j "$jobs"
 cd build/test
-# 300 s a test (kvx_add_test's default too): the slowest take about 90 s on two busy cores.
+# 300 s a test (kvx_add_test's default too): the slowest, tst_PhotoVideoControlView, takes about 80 s
+# on two busy cores and the next about 30 s.
 ctest --output-on-failure -j "$jobs" --timeout 300
