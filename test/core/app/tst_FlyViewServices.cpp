@@ -19,6 +19,7 @@
 #include "RemoteIDSettings.h"
 #include "TestVehicleParameters.h"
 #include "VehicleCommandQueue.h"
+#include "VehicleLinkManager.h"
 #include "VehicleObjectAvoidance.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/gps_raw_int.h"
@@ -499,13 +500,23 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
     QVERIFY(accepted.toBool());
     QVERIFY(QMetaObject::invokeMethod(find(QStringLiteral("guidedActionConfirm")), "accept"));
     const int tries = VehicleCommandQueue::maxTriesForCommand(192);
-    QTRY_VERIFY2_WITH_TIMEOUT(_connection->vehicle.commands().receivedCount(192) == tries, qPrintable([this] {
+    QTRY_VERIFY2_WITH_TIMEOUT(_connection->vehicle.commands().receivedCount(192) == tries, qPrintable(([this, vehicle] {
         QStringList sent;
         for (const auto& command : _connection->vehicle.commands().received()) {
             sent << QString::number(command.command);
         }
+        for (QObject* object : _app.window->findChildren<QObject*>()) {
+            if (object->inherits("QQuickPopup") && object->property("opened").toBool()) {
+                sent << QStringLiteral("popup:") + object->property("text").toString();
+            }
+        }
+        sent << QStringLiteral("DIAG armed=%1 flying=%2 lost=%3 rel=%4 coordValid=%5")
+                    .arg(vehicle->armed()).arg(vehicle->flying())
+                    .arg(vehicle->vehicleLinkManager()->communicationLost())
+                    .arg(vehicle->altitudeRelative()->rawValue().toDouble())
+                    .arg(vehicle->coordinate().isValid());
         return sent.join(QLatin1Char(','));
-    }()),
+    }())),
         30000); // the vehicle's own start-up requests come first on a busy machine
     QTRY_COMPARE_WITH_TIMEOUT(openDialogs(QStringLiteral("Vehicle did not respond")), 1, 30000);
     // Nothing else follows for the same failure.
