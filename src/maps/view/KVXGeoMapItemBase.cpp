@@ -12,7 +12,7 @@ void KVXGeoMapItemBase::itemChange(ItemChange change, const ItemChangeData& valu
     if (change == ItemParentHasChanged) {
         _follow();
     } else if (change == ItemVisibleHasChanged) {
-        _fit();
+        refit();
     }
 }
 
@@ -25,20 +25,20 @@ void KVXGeoMapItemBase::_follow()
     if (!_map) {
         return;
     }
-    connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapItemBase::_fit);
-    _fit();
+    connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapItemBase::refit);
+    refit();
 }
 
 // Each item paints into a texture of the whole map: a hidden one (a plan of thousands of items
-// has thousands of hidden loiter circles) shrinks to nothing, which frees its texture, and is not
-// painted.
-void KVXGeoMapItemBase::_fit()
+// has thousands of hidden loiter circles), or one with nothing to draw, shrinks to nothing, which
+// frees its texture, and is not painted.
+void KVXGeoMapItemBase::refit()
 {
     if (!_map) {
         return;
     }
     setPosition(QPointF(0, 0));
-    if (!isVisible()) {
+    if (!isVisible() || !hasContent()) {
         setSize(QSizeF());
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-// A map item that covers the Map it sits in (while it is visible; hidden it has no size and no
-// texture) and draws again whenever the map's camera changes; the shared drawing helpers of the
-// geometric items.
+// A map item that covers the Map it sits in (while it is visible and has something to draw; else it
+// has no size and no texture) and draws again whenever the map's camera changes; the shared drawing
+// helpers of the geometric items.
 //
 // Threading: GUI thread.
 
@@ -30,10 +30,13 @@ protected:
     QPolygonF screenPolygon(const QList<QGeoCoordinate>& path) const;
     static QPen pen(const KVXMapLineProperties& line);
     void itemChange(ItemChange change, const ItemChangeData& value) override;
+    // Nothing to draw: the item takes no texture, which a full-map one costs every frame.
+    virtual bool hasContent() const { return true; }
+    // Covers the map again (or shrinks to nothing) and draws anew.
+    void refit();
 
 private:
     void _follow();
-    void _fit();
 
     QPointer<KVXGeoMap> _map;
 };
