@@ -37,5 +37,8 @@ MapBadge {
         font.family: ScreenTools.normalFontFamily
         font.pointSize: root.small ? ScreenTools.smallFontPointSize : ScreenTools.defaultFontPointSize
         font.bold: true
+        // Glyphs from the native glyph cache: a plan's thousands of labels cost far less to fill than
+        // as distance fields.
+        renderType: Text.NativeRendering
     }
 }
