@@ -116,8 +116,10 @@ FlightPathSegment* MissionController::_createFlightPathSegmentWorker(
     connect(from, &VisualMissionItem::exitCoordinateChanged, segment, &FlightPathSegment::setCoordinate1);
     connect(to, &VisualMissionItem::coordinateChanged, segment, &FlightPathSegment::setCoordinate2);
     connect(to, &VisualMissionItem::amslEntryAltChanged, segment, &FlightPathSegment::setCoord2AMSLAlt);
-    connect(to, &VisualMissionItem::coordinateChanged, this, &MissionController::_recalcMissionFlightStatusSignal,
-        Qt::QueuedConnection);
+    // Emitted at once, so that it merges with the pass the move's other signals asked for: emitted
+    // later (queued), it came after that pass had run and asked for a second one, and a drag drew
+    // two frames.
+    connect(to, &VisualMissionItem::coordinateChanged, this, &MissionController::_recalcMissionFlightStatusSignal);
     for (auto altSignal : { &FlightPathSegment::coord1AMSLAltChanged, &FlightPathSegment::coord2AMSLAltChanged }) {
         connect(segment, altSignal, this, &MissionController::_recalcMissionFlightStatusSignal, Qt::QueuedConnection);
     }

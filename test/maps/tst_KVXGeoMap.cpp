@@ -1,7 +1,8 @@
 // The QML Map of the "Korvane" plug-in in an offscreen window (software scene graph): the
 // responder's solid tiles at the pixels they belong to, tilesLoaded once they are all drawn, a
-// bound MapPolygon filling its area (its texture no larger than it, none while hidden), the zoom
-// kept within 2 to 23, coordinates to pixels and back, and a second window after the engine was
+// bound MapPolygon filling its area (its texture no larger than it, none while hidden, nor for
+// lines with no leg), the zoom kept within 2 to 23, coordinates to pixels and back, and a second
+// window after the engine was
 // made anew painting the same tiles from the SQLite cache without a request.
 
 #include "KVXGeoMap.h"
@@ -141,6 +142,7 @@ private slots:
     void tilesAndPolygon();
     void tilesLoaded();
     void itemCoversWhatItDraws();
+    void emptyLinesHaveNoTexture();
     void zoomWithinRange_data();
     void zoomWithinRange();
     void coordinatesRoundTrip();
@@ -296,6 +298,41 @@ void tst_KVXGeoMap::itemCoversWhatItDraws()
     QCOMPARE(polygon->size(), QSizeF());
     view.map->setVisible(true);
     QVERIFY(coversOnly(cornersOnScreen(square)));
+}
+
+// Lines with no leg to draw (a plan's lines of incomplete patterns, mostly) take no texture either,
+// until legs come.
+void tst_KVXGeoMap::emptyLinesHaveNoTexture()
+{
+    MapWindow view;
+    QVERIFY(view.create());
+    QQmlComponent component(&view.engine);
+    component.setData("import Korvane.Location\nMapSegmentLines { lineWidth: 2 }",
+        QUrl(QStringLiteral("qrc:/tst_KVXGeoMapEmptyLines.qml")));
+    std::unique_ptr<QQuickItem> lines(qobject_cast<QQuickItem*>(component.create()));
+    QVERIFY2(lines, qPrintable(component.errorString()));
+    lines->setParentItem(view.map);
+    QCOMPARE(lines->size(), QSizeF());
+
+    lines->setProperty("lines",
+        QVariantList { QVariant::fromValue(QGeoCoordinate(10, -10)), QVariant::fromValue(QGeoCoordinate(20, 10)) });
+    QCOMPARE(lines->size(), view.map->size());
+    QCOMPARE(lines->property("segmentCount").toInt(), 1);
+
+    // Legs from a model, all of them removed again.
+    QStandardItemModel model;
+    model.setItemRoleNames({ { Qt::UserRole + 1, "object" } });
+    TestLeg leg(QGeoCoordinate(-10, -10), QGeoCoordinate(-20, 10));
+    auto* const row = new QStandardItem();
+    row->setData(QVariant::fromValue<QObject*>(&leg), Qt::UserRole + 1);
+    model.appendRow(row);
+    lines->setProperty("lines", QVariantList());
+    lines->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    QCOMPARE(lines->size(), view.map->size());
+    QCOMPARE(lines->property("segmentCount").toInt(), 1);
+    model.removeRow(0);
+    QCOMPARE(lines->size(), QSizeF());
+    QCOMPARE(lines->property("segmentCount").toInt(), 0);
 }
 
 void tst_KVXGeoMap::zoomWithinRange_data()

@@ -128,6 +128,7 @@ private slots:
     void zeroSpeedLeavesTimeUnknown();
     void nothingAfterReturnToLaunch();
     void oneRebuildPerPass();
+    void dragCostsOneStatisticsPass();
     void batteryFigures_data();
     void batteryFigures();
     void editMatchesFullRebuild_data();
@@ -306,6 +307,29 @@ void tst_MissionControllerFlightPath::oneRebuildPerPass()
     _settle();
     QCOMPARE(_controller->segmentRebuildCount(), rebuilds + 1);
     QCOMPARE(_controller->flightStatusPassCount(), passes + 1);
+}
+
+// A drag moves one item many times in an event-loop pass: its legs' signals merge with the move's
+// own into one statistics pass, and none comes a pass later to ask for another (each pass is a
+// frame of the plan view drawn again). The items' terrain heights are asked for only after
+// VisualMissionItem::terrainQueryDelayMs, long after these passes.
+void tst_MissionControllerFlightPath::dragCostsOneStatisticsPass()
+{
+    _loadWaypoints(30, 10);
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    auto* const dragged = _controller->visualItems()->objectAt<VisualMissionItem*>(15);
+    const int rebuilds = _controller->segmentRebuildCount();
+    const int passes = _controller->flightStatusPassCount();
+    for (int i = 0; i < 5; i++) {
+        dragged->setCoordinate(dragged->coordinate().atDistanceAndAzimuth(3, 45));
+    }
+    for (int i = 0; i < 4; i++) {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(_controller->flightStatusPassCount(), passes + 1);
+    QCOMPARE(_controller->segmentRebuildCount(), rebuilds);
 }
 
 void tst_MissionControllerFlightPath::batteryFigures_data()

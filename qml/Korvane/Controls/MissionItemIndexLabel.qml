@@ -1,10 +1,12 @@
 import QtQuick
 
+import Korvane.Location
 import Korvane.Palette
 import Korvane.ScreenTools
 
 // The round label of a plan item on the map: its number (or a short name), filled when selected.
-Rectangle {
+// The backing is a MapBadge, which a plan of thousands of markers draws as one batch.
+MapBadge {
     id: root
 
     property string label: ""
@@ -19,10 +21,9 @@ Rectangle {
 
     width: Math.max(_size, _text.implicitWidth + ScreenTools.defaultFontPixelWidth)
     height: _size
-    radius: height / 2
     color: alert ? "red" : (checked ? _palette.mapButtonHighlight : "#263238")
-    border.color: "white"
-    border.width: checked ? 2 : 1
+    borderColor: "white"
+    borderWidth: checked ? 2 : 1
 
     KVXPalette {
         id: _palette
@@ -36,5 +37,8 @@ Rectangle {
         font.family: ScreenTools.normalFontFamily
         font.pointSize: root.small ? ScreenTools.smallFontPointSize : ScreenTools.defaultFontPointSize
         font.bold: true
+        // Glyphs from the native glyph cache: a plan's thousands of labels cost far less to fill than
+        // as distance fields.
+        renderType: Text.NativeRendering
     }
 }

@@ -211,7 +211,12 @@ void KVXGeoMapSegmentLines::_dataChanged(const QModelIndex& topLeft, const QMode
 void KVXGeoMapSegmentLines::_changed()
 {
     emit segmentsChanged();
-    update();
+    refit();
+}
+
+QRectF KVXGeoMapSegmentLines::paintedArea() const
+{
+    return !_rows.isEmpty() || _lines.size() >= 2 ? KVXGeoMapItemBase::paintedArea() : QRectF();
 }
 
 void KVXGeoMapSegmentLines::setLines(const QVariantList& lines)

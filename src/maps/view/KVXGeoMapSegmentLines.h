@@ -63,6 +63,10 @@ public:
 
     void paint(QPainter* painter) override;
 
+protected:
+    // A plan without patterns left incomplete has no such lines: no texture for them.
+    QRectF paintedArea() const override;
+
 signals:
     void modelChanged();
     void linesChanged();

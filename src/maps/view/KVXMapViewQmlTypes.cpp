@@ -9,6 +9,7 @@
 #include "KVXGeoMapSegmentLines.h"
 #include "KVXGeoMapTypeObject.h"
 #include "KVXGeoServicePlugin.h"
+#include "KVXMapBadge.h"
 #include "KVXMapLineProperties.h"
 #include "KVXTileNetworkStatus.h"
 #include "QGeoServiceProviderFactoryKVX.h"
@@ -27,6 +28,7 @@ void registerMapViewQmlTypes()
     qmlRegisterType<KVXGeoMapQuickItem>(uri, 1, 0, "MapQuickItem");
     qmlRegisterType<KVXGeoMapItemView>(uri, 1, 0, "MapItemView");
     qmlRegisterType<KVXGeoMapSegmentLines>(uri, 1, 0, "MapSegmentLines");
+    qmlRegisterType<KVXMapBadge>(uri, 1, 0, "MapBadge");
     qmlRegisterUncreatableType<KVXGeoMapTypeObject>(
         uri, 1, 0, "MapType", QStringLiteral("Map types come from a Plugin"));
     qmlRegisterUncreatableType<KVXMapLineProperties>(
