@@ -106,6 +106,9 @@ Rectangle {
             id: _markers
             objectName: "terrainProfileMarkers"
             anchors.fill: parent
+            // The software scene graph draws neither the profile nor these markers' lines, and it
+            // put label nodes added after the first frame at the window's corner, over the tool bar.
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
             missionController: root.missionController
             pixelsPerMeter: root._pixelsPerMeter
             lineColor: _palette.text
