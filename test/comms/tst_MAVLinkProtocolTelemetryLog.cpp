@@ -48,6 +48,8 @@ private:
     static QByteArray _setupSigning(uint8_t seq);
     QStringList _tempLogs() const;
     QStringList _savedLogs() const;
+    // The bytes of the one log the recording saved; empty when there is not exactly one.
+    QByteArray _onlySavedLog() const;
     QString _telemetryDir() const { return _saveDir->path() + QStringLiteral("/Telemetry"); }
     void _endRecording();
     // (timestamp, frame or chunk) pairs; frames are cut by their own length.
@@ -128,6 +130,16 @@ QStringList tst_MAVLinkProtocolTelemetryLog::_tempLogs() const
 QStringList tst_MAVLinkProtocolTelemetryLog::_savedLogs() const
 {
     return QDir(_telemetryDir()).entryList({ QStringLiteral("*.tlog") }, QDir::Files, QDir::Name);
+}
+
+QByteArray tst_MAVLinkProtocolTelemetryLog::_onlySavedLog() const
+{
+    const QStringList saved = _savedLogs();
+    if (saved.size() != 1) {
+        return QByteArray();
+    }
+    QFile file(_telemetryDir() + QLatin1Char('/') + saved.first());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<QPair<quint64, QByteArray>> tst_MAVLinkProtocolTelemetryLog::_records(const QByteArray& log)
@@ -272,11 +284,8 @@ void tst_MAVLinkProtocolTelemetryLog::recordedFramesAsReceivedWhateverTheChunks(
     QVERIFY(firstHeartbeat >= 0);
     _endRecording();
 
-    const QStringList saved = _savedLogs();
-    QCOMPARE(saved.size(), 1);
-    QFile file(_telemetryDir() + QLatin1Char('/') + saved.first());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray log = file.readAll();
+    const QByteArray log = _onlySavedLog();
+    QVERIFY(!log.isEmpty());
     const auto records = _records(log);
     QCOMPARE(records.size(), messages.size() - firstHeartbeat - 1);
     qsizetype recordedBytes = 0;
@@ -382,11 +391,7 @@ void tst_MAVLinkProtocolTelemetryLog::leftoverRecordingsRecoveredAtStart()
     }
     MAVLinkProtocol::instance()->recoverTempLogFiles();
     QCOMPARE(_tempLogs().size(), 0);
-    const QStringList saved = _savedLogs();
-    QCOMPARE(saved.size(), 1);
-    QFile file(_telemetryDir() + QLatin1Char('/') + saved.first());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray(8, '\0') + _heartbeat(5, true));
+    QCOMPARE(_onlySavedLog(), QByteArray(8, '\0') + _heartbeat(5, true));
 }
 
 void tst_MAVLinkProtocolTelemetryLog::saveDirectoryNotSet()
@@ -430,11 +435,8 @@ void tst_MAVLinkProtocolTelemetryLog::receivedSetupSigningKeyZeroed()
     _link->receive(_heartbeat(0, true) + _setupSigning(1));
     QCOMPARE(messageSpy.count(), 2);
     _endRecording();
-    const QStringList saved = _savedLogs();
-    QCOMPARE(saved.size(), 1);
-    QFile file(_telemetryDir() + QLatin1Char('/') + saved.first());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray log = file.readAll();
+    const QByteArray log = _onlySavedLog();
+    QVERIFY(!log.isEmpty());
     QVERIFY(!log.contains(QByteArray(32, char(0xA5))));
     const auto records = _records(log);
     QCOMPARE(records.size(), 1);
