@@ -10,6 +10,10 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKVX_BUILD_TESTS=ON -DKVX_BUILD_BENCH=ON
 cmake --build build/test -j "$jobs"
 cd build/test
-# 300 s a test (kvx_add_test's default too): the slowest, tst_PhotoVideoControlView, takes about 80 s
-# on two busy cores and the next about 30 s.
-ctest --output-on-failure -j "$jobs" --timeout 300
+# Most tests spend their time waiting on sockets, timers and the scripted vehicles, so on a small
+# machine four at a time finish in little more than half the time two take (3.6 against 6.5
+# minutes on two cores); a larger machine runs one a core.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
+# 300 s a test (kvx_add_test's default too): the slowest, tst_PhotoVideoControlView, takes about 75 s
+# on two busy cores, the next about 30 s.
+ctest --output-on-failure -j "$test_jobs" --timeout 300

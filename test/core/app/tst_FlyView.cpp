@@ -153,6 +153,9 @@ void tst_FlyView::bringTo(VehicleConnection& connection, VehicleState state)
     }
     QTRY_COMPARE(vehicle->armed(), state != OnGround);
     QTRY_VERIFY(!std::isnan(vehicle->altitudeAMSL()->rawValue().toDouble()));
+    // The position may come in a later message than the altitude; a go-to from an unknown one
+    // goes nowhere.
+    QTRY_VERIFY(vehicle->coordinate().isValid());
     connection.vehicle.clearReceived();
     connection.vehicle.commands().reset();
 }

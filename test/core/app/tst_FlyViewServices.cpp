@@ -487,8 +487,10 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
     _connection->fly();
     QTRY_VERIFY(vehicle->flying());
     QTRY_VERIFY(!std::isnan(vehicle->altitudeAMSL()->rawValue().toDouble()));
-    // A go-to needs the altitude above home too, which may come in a later message than the AMSL one.
+    // A go-to needs the altitude above home and the position too, which may come in later messages
+    // than the AMSL altitude (a vehicle without a position of its own goes nowhere).
     QTRY_VERIFY(!std::isnan(vehicle->altitudeRelative()->rawValue().toDouble()));
+    QTRY_VERIFY(vehicle->coordinate().isValid());
     vehicle->commandQueue()->setTiming({ 50, 200, 120000 });
     _connection->vehicle.commands().ignore(192); // MAV_CMD_DO_REPOSITION
 
