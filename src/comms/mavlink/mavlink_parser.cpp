@@ -1,6 +1,7 @@
 // The per-channel MAVLink parser: the byte-by-byte state machine behind mavlink_parse_frame_char
 // and mavlink_parse_byte. The inline part of mavlink_parse_byte (mavlink_wire.h) stores the bytes
-// in the middle of a frame; the bytes that start, size, check and end a frame come here.
+// in the middle of a frame; the bytes that start, size, check and end a frame come here. A frame
+// that arrived whole is taken in one go by mavlink_parse_whole_frame, to the same result.
 //
 // Threading: a channel's parser state is touched only by the receive path of the link that owns
 // the channel.
@@ -318,4 +319,89 @@ uint8_t mavlink_parse_byte_slow(
         }
     }
     return 0;
+}
+
+namespace {
+
+// The header of a whole frame into the message, as the state machine stores it byte by byte.
+void takeWholeHeader(mavlink_message_t* msg, const uint8_t* bytes, bool mavlink1)
+{
+    msg->magic = bytes[0];
+    msg->len = bytes[1];
+    msg->incompat_flags = 0;
+    if (mavlink1) {
+        msg->compat_flags = 0;
+        msg->seq = bytes[2];
+        msg->sysid = bytes[3];
+        msg->compid = bytes[4];
+        msg->msgid = bytes[5];
+    } else {
+        msg->compat_flags = bytes[3];
+        msg->seq = bytes[4];
+        msg->sysid = bytes[5];
+        msg->compid = bytes[6];
+        msg->msgid = uint32_t(bytes[7]) | (uint32_t(bytes[8]) << 8) | (uint32_t(bytes[9]) << 16);
+    }
+}
+
+// The channel as the last byte of a good unsigned frame leaves it.
+void finishWholeFrame(mavlink_status_t* status, const mavlink_message_t* msg, bool mavlink1)
+{
+    if (mavlink1) {
+        status->flags |= MAVLINK_STATUS_FLAG_IN_MAVLINK1;
+    } else {
+        status->flags &= uint8_t(~MAVLINK_STATUS_FLAG_IN_MAVLINK1);
+    }
+    status->parse_state = MAVLINK_PARSE_STATE_IDLE;
+    status->msg_received = MAVLINK_FRAMING_OK;
+    status->parse_error = 0;
+    status->packet_idx = msg->len;
+    status->current_rx_seq = msg->seq;
+    if (status->packet_rx_success_count == 0) {
+        status->packet_rx_drop_count = 0;
+    }
+    status->packet_rx_success_count++;
+}
+
+} // namespace
+
+size_t mavlink_parse_whole_frame(
+    mavlink_channel_parser_t* parser, const uint8_t* bytes, size_t available, mavlink_message_t* r_message)
+{
+    mavlink_status_t* status = &parser->status;
+    constexpr size_t shortestFrame = MAVLINK_CORE_HEADER_MAVLINK1_LEN + 1 + MAVLINK_NUM_CHECKSUM_BYTES;
+    // A signing channel decides on every frame with its callback or signature check: the state
+    // machine's business.
+    if (status->signing || available < shortestFrame) {
+        return 0;
+    }
+    const bool mavlink1 = bytes[0] == MAVLINK_STX_MAVLINK1;
+    const size_t length = bytes[1];
+    const size_t headerLength = mavlink1 ? MAVLINK_CORE_HEADER_MAVLINK1_LEN + 1 : MAVLINK_NUM_HEADER_BYTES;
+    const size_t frameLength = headerLength + length + MAVLINK_NUM_CHECKSUM_BYTES;
+    // Unknown flags are a parse error, and a signed frame waits for its signature.
+    if (available < frameLength || (!mavlink1 && bytes[2] != 0)) {
+        return 0;
+    }
+    takeWholeHeader(r_message, bytes, mavlink1);
+    std::memcpy(payloadBytes(r_message), bytes + headerLength, length);
+    // The checksum as the state machine computes it, over the record.
+    const mavlink_message_table_entry_t* entry = mavlink_get_message_entry(r_message->msgid);
+    const uint16_t checksum = mavlink_crc::frameChecksum(r_message, mavlink1, entry ? entry->crc_extra : 0);
+    const uint8_t* const ck = bytes + headerLength + length;
+    if (ck[0] != uint8_t(checksum) || ck[1] != uint8_t(checksum >> 8)) {
+        return 0;
+    }
+    r_message->checksum = checksum;
+    r_message->ck[0] = ck[0];
+    r_message->ck[1] = ck[1];
+    // Zeros up to the full length, as the state machine fills its record (eight bytes per store,
+    // as there).
+    static const uint64_t zero = 0;
+    const unsigned fullLength = entry ? entry->max_len : 0;
+    for (unsigned i = unsigned(length); i < fullLength; i += 8) {
+        std::memcpy(payloadBytes(r_message) + i, &zero, sizeof(zero));
+    }
+    finishWholeFrame(status, r_message, mavlink1);
+    return frameLength;
 }

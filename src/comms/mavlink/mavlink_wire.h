@@ -206,6 +206,44 @@ inline uint8_t mavlink_parse_byte_on(
     return mavlink_detail::parseByte(parser, c, r_message, r_mavlink_status);
 }
 
+// A good frame taken whole from received bytes instead of byte by byte: when the parser is between
+// frames (idle) and bytes[0] starts an unsigned frame that lies entirely within the `available`
+// bytes, has only known flags and a good checksum, and the channel does not check signatures, the
+// message is filled and the parser left exactly as feeding the frame's bytes to mavlink_parse_byte
+// would (status, counters, sequence number). Returns the frame's length, or 0 when anything is
+// otherwise: nothing is then changed but r_message, and the bytes are for mavlink_parse_byte.
+size_t mavlink_parse_whole_frame(
+    mavlink_channel_parser_t* parser, const uint8_t* bytes, size_t available, mavlink_message_t* r_message);
+
+// Parses received bytes on a parser: whole frames at once where mavlink_parse_whole_frame takes
+// them, the rest (frames cut across reads, garbage, broken or signed frames) byte by byte, with the
+// same messages and the same parser state as feeding every byte to mavlink_parse_byte.
+// onMessage(message, frameEnd) is called for every good frame, frameEnd just past its last byte
+// among the bytes; parsing stops where it returns false.
+template <typename OnMessage>
+inline void mavlink_parse_bytes(mavlink_channel_parser_t* parser, const uint8_t* begin, const uint8_t* end,
+    mavlink_message_t* message, OnMessage&& onMessage)
+{
+    const uint8_t* byte = begin;
+    while (byte != end) {
+        const uint8_t c = *byte;
+        if ((c == MAVLINK_STX || c == MAVLINK_STX_MAVLINK1) && parser->status.parse_state <= MAVLINK_PARSE_STATE_IDLE) {
+            const size_t length = mavlink_parse_whole_frame(parser, byte, size_t(end - byte), message);
+            if (length) {
+                byte += length;
+                if (!onMessage(*message, byte)) {
+                    return;
+                }
+                continue;
+            }
+        }
+        byte++;
+        if (mavlink_parse_byte_on(parser, c, message, nullptr) && !onMessage(*message, byte)) {
+            return;
+        }
+    }
+}
+
 // Finishes an outgoing message whose payload and msgid are filled: header, sequence number,
 // checksum and, on a signing channel, the signature. Returns the frame length.
 uint16_t mavlink_complete_frame(mavlink_message_t* msg, uint8_t system_id, uint8_t component_id,

@@ -4,6 +4,7 @@
 // good frame, the message a decoder may read. Guards the speed-ups of the wire layer.
 
 #include "MAVLinkTestHelpers.h"
+#include "msgs/heartbeat.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QtTest>
@@ -393,6 +394,113 @@ QByteArray withFaults(const QByteArray& in, std::mt19937& rng, unsigned every)
 }
 
 enum class Signing { Off, RecordingKey, WrongKey };
+
+// Signature checks on the test channel with the recording's key or another one.
+const mavlink_signing_record_t* useSigning(Signing signing)
+{
+    mavlink_status_t* status = mavlink_get_channel_status(kChan);
+    mavlink_signing_record_t* record = mavlink_channel_signing_record(kChan);
+    for (int i = 0; i < 32; ++i) {
+        record->secret_key[i] = uint8_t(signing == Signing::RecordingKey ? (i * 7 + 3) % 256 : i);
+    }
+    record->accept_unsigned_callback = acceptRadioStatus;
+    status->signing = record;
+    status->signing_streams = mavlink_signing_stream_table();
+    return record;
+}
+
+// Frames at the edges of taking frames whole, with garbage between them: MAVLink 1 and 2, a
+// corrupted checksum, an unknown message id (good with a CRC extra of 0, bad with another), an
+// unknown flag, a signed frame, empty and 255-byte payloads, and start bytes in the garbage.
+QByteArray craftedFrames()
+{
+    mavlink_heartbeat_t heartbeat {};
+    heartbeat.type = 2;
+    heartbeat.autopilot = 3;
+    heartbeat.custom_mode = 0x01020304;
+    const QByteArray payload(reinterpret_cast<const char*>(&heartbeat), MAVLINK_MSG_ID_HEARTBEAT_LEN);
+    const uint8_t extra = MAVLINK_MSG_ID_HEARTBEAT_CRC;
+    QByteArray corrupted = rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 0, 2);
+    corrupted[corrupted.size() - 1] = char(corrupted[corrupted.size() - 1] ^ 0x20);
+    QByteArray signedFrame = rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, MAVLINK_IFLAG_SIGNED, 7);
+    signedFrame += QByteArray(MAVLINK_SIGNATURE_BLOCK_LEN, '\x5a');
+    QByteArray out;
+    out += rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 0, 0);
+    out += QByteArray("noise\xfd\x09\x00 and \xfe\x02 more");
+    out += rawFrameV1(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 1);
+    out += corrupted;
+    out += rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 0, 3);
+    out += rawFrameV2(0x00F00D, QByteArray(20, '\x11'), 0, 0, 4);
+    out += rawFrameV2(0x00F00D, QByteArray(20, '\x11'), 77, 0, 5);
+    out += rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 0x04, 6);
+    out += signedFrame;
+    out += rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, QByteArray(), extra, 0, 8);
+    out += rawFrameV2(0x00F00E, QByteArray(255, '\xfd'), 0, 0, 9);
+    out += rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload.left(5), extra, 0, 10);
+    out += QByteArray(3, '\xfd');
+    out += rawFrameV1(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 11);
+    return out;
+}
+
+// The channel's status and signing state after a chunk, folded into one word (FNV-1a over the
+// fields statusText shows): a stream cut into single bytes has millions of chunks.
+quint64 chunkStateKey(const mavlink_status_t& s)
+{
+    const mavlink_signing_record_t* record = s.signing;
+    const quint64 fields[] = { s.msg_received, s.buffer_overrun, s.parse_error, quint64(s.parse_state), s.packet_idx,
+        s.current_rx_seq, s.current_tx_seq, s.packet_rx_success_count, s.packet_rx_drop_count, s.flags,
+        s.signature_wait, record ? quint64(record->last_status) : 99, record ? record->timestamp : 0 };
+    quint64 key = 14695981039346656037ULL;
+    for (const quint64 field : fields) {
+        key = (key ^ field) * 1099511628211ULL;
+    }
+    return key;
+}
+
+// What one parse of a stream cut into chunks gave: every good frame (where it ended among the
+// bytes, and what a reader may look at), the channel's state after every chunk, and its status at
+// the end.
+struct ChunkedParse {
+    QList<QByteArray> messages;
+    std::vector<quint64> stateAfterChunk;
+    mavlink_status_t finalStatus {};
+    int signingStreams = 0;
+};
+
+ChunkedParse parseInChunks(const QByteArray& bytes, Signing signing, qsizetype chunk, bool wholeFrames)
+{
+    resetChannel(kChan);
+    resetSigningStreams();
+    if (signing != Signing::Off) {
+        useSigning(signing);
+    }
+    ChunkedParse run;
+    mavlink_channel_parser_t* parser = &mavlink_channel_parsers[kChan];
+    const auto* const first = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const auto take = [&run, first](const mavlink_message_t& message, const uint8_t* frameEnd) {
+        run.messages.append(QByteArray::number(qsizetype(frameEnd - first)) + ": " + readableMessage(message));
+        return true;
+    };
+    mavlink_message_t message {};
+    const qsizetype step = chunk > 0 ? chunk : bytes.size();
+    for (qsizetype pos = 0; pos < bytes.size(); pos += step) {
+        const uint8_t* const begin = first + pos;
+        const uint8_t* const end = first + qMin(pos + step, bytes.size());
+        if (wholeFrames) {
+            mavlink_parse_bytes(parser, begin, end, &message, take);
+        } else {
+            for (const uint8_t* byte = begin; byte != end; ++byte) {
+                if (mavlink_parse_byte_on(parser, *byte, &message, nullptr)) {
+                    take(message, byte + 1);
+                }
+            }
+        }
+        run.stateAfterChunk.push_back(chunkStateKey(parser->status));
+    }
+    run.finalStatus = parser->status;
+    run.signingStreams = mavlink_signing_stream_table()->num_signing_streams;
+    return run;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Signing)
@@ -406,6 +514,10 @@ private slots:
     void parseByteMatchesReference_data();
     void parseByteMatchesReference();
     void frameCharMatchesReference();
+    void wholeFrameTakenOnlyWhereSafe_data();
+    void wholeFrameTakenOnlyWhereSafe();
+    void chunkedParseMatchesByteWise_data();
+    void chunkedParseMatchesByteWise();
 };
 
 void tst_MAVLinkParserEquivalence::init()
@@ -449,13 +561,7 @@ void tst_MAVLinkParserEquivalence::parseByteMatchesReference()
     RefChannel ref;
     mavlink_status_t* status = mavlink_get_channel_status(kChan);
     if (signing != Signing::Off) {
-        mavlink_signing_record_t* record = mavlink_channel_signing_record(kChan);
-        for (int i = 0; i < 32; ++i) {
-            record->secret_key[i] = uint8_t(signing == Signing::RecordingKey ? (i * 7 + 3) % 256 : i);
-        }
-        record->accept_unsigned_callback = acceptRadioStatus;
-        status->signing = record;
-        status->signing_streams = mavlink_signing_stream_table();
+        const mavlink_signing_record_t* record = useSigning(signing);
         ref.signing = *record;
         ref.status.signing = &ref.signing;
         ref.status.signing_streams = &ref.streams;
@@ -533,6 +639,149 @@ void tst_MAVLinkParserEquivalence::frameCharMatchesReference()
     }
     QVERIFY(seen.contains(MAVLINK_FRAMING_OK));
     QVERIFY(seen.contains(MAVLINK_FRAMING_BAD_CRC));
+}
+
+void tst_MAVLinkParserEquivalence::wholeFrameTakenOnlyWhereSafe_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<int>("cut"); // bytes of the frame left out of the available bytes
+    QTest::addColumn<bool>("signing");
+    QTest::addColumn<bool>("taken");
+
+    mavlink_heartbeat_t heartbeat {};
+    heartbeat.type = 1;
+    heartbeat.base_mode = 0x81;
+    const QByteArray payload(reinterpret_cast<const char*>(&heartbeat), MAVLINK_MSG_ID_HEARTBEAT_LEN);
+    const uint8_t extra = MAVLINK_MSG_ID_HEARTBEAT_CRC;
+    const QByteArray v2 = rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 0, 42, 3, 4);
+    QByteArray badChecksum = v2;
+    badChecksum[badChecksum.size() - 2] = char(badChecksum[badChecksum.size() - 2] ^ 1);
+    QTest::newRow("MAVLink 2") << v2 << 0 << false << true;
+    QTest::newRow("MAVLink 1") << rawFrameV1(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 43) << 0 << false << true;
+    QTest::newRow("short MAVLink 2 payload")
+        << rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload.left(2), extra, 0, 44) << 0 << false << true;
+    QTest::newRow("empty payload") << rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, QByteArray(), extra) << 0 << false << true;
+    QTest::newRow("unknown id, CRC extra 0") << rawFrameV2(0x00F00D, QByteArray(255, '\x33'), 0) << 0 << false << true;
+    QTest::newRow("unknown id, other CRC extra") << rawFrameV2(0x00F00D, payload, 9) << 0 << false << false;
+    QTest::newRow("corrupted checksum") << badChecksum << 0 << false << false;
+    QTest::newRow("last byte not yet in") << v2 << 1 << false << false;
+    QTest::newRow("only the start byte in") << v2 << int(v2.size() - 1) << false << false;
+    QTest::newRow("unknown flag") << rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, 0x02) << 0 << false << false;
+    const QByteArray signedFrame = rawFrameV2(MAVLINK_MSG_ID_HEARTBEAT, payload, extra, MAVLINK_IFLAG_SIGNED)
+        + QByteArray(MAVLINK_SIGNATURE_BLOCK_LEN, '\x01');
+    QTest::newRow("signed") << signedFrame << 0 << false << false;
+    QTest::newRow("channel checks signatures") << v2 << 0 << true << false;
+}
+
+// A frame is taken whole only where the byte-wise parse would deliver it; then the message and the
+// channel are as that parse leaves them. Otherwise nothing of the channel changes.
+void tst_MAVLinkParserEquivalence::wholeFrameTakenOnlyWhereSafe()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(int, cut);
+    QFETCH(bool, signing);
+    QFETCH(bool, taken);
+    const auto prepare = [signing] {
+        resetChannel(kChan);
+        resetSigningStreams();
+        if (signing) {
+            useSigning(Signing::RecordingKey);
+        }
+        mavlink_status_t* status = mavlink_get_channel_status(kChan);
+        // As a channel after some traffic: a bad frame's error still pending, counters running.
+        status->parse_state = MAVLINK_PARSE_STATE_IDLE;
+        status->parse_error = 1;
+        status->packet_rx_success_count = 9;
+        status->packet_rx_drop_count = 2;
+        status->current_rx_seq = 200;
+    };
+
+    prepare();
+    mavlink_channel_parser_t* parser = &mavlink_channel_parsers[kChan];
+    const mavlink_status_t before = parser->status;
+    // What a record held before: the payload past the frame's bytes must be zeroed.
+    mavlink_message_t message;
+    std::memset(&message, 0xAA, sizeof(message));
+    const size_t length = mavlink_parse_whole_frame(
+        parser, reinterpret_cast<const uint8_t*>(frame.constData()), size_t(frame.size() - cut), &message);
+    QCOMPARE(length, taken ? size_t(frame.size()) : size_t(0));
+    if (!taken) {
+        QCOMPARE(statusText(parser->status), statusText(before));
+        return;
+    }
+    const mavlink_status_t whole = parser->status;
+
+    prepare();
+    mavlink_message_t byteWise {};
+    int good = 0;
+    for (const char c : frame) {
+        good += mavlink_parse_byte(kChan, uint8_t(c), &byteWise, nullptr);
+    }
+    QCOMPARE(good, 1);
+    QCOMPARE(statusText(whole), statusText(parser->status));
+    QCOMPARE(readableMessage(message), readableMessage(byteWise));
+}
+
+void tst_MAVLinkParserEquivalence::chunkedParseMatchesByteWise_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Signing>("signing");
+    QTest::addColumn<qsizetype>("chunk");
+    QTest::addColumn<bool>("delivers"); // false: every frame is rejected
+
+    std::mt19937 rng(20261217);
+    const QByteArray plain = readStream("telemetry-4MB.bin", 8 * 1024 * 1024);
+    const QByteArray signedStream = readStream("telemetry-signed-4MB.bin", 200000);
+    const QByteArray synthetic = syntheticFrames(rng, 2000);
+    const QByteArray crafted = craftedFrames();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Signing signing;
+        bool delivers;
+    } streams[] = {
+        { "recorded", plain, Signing::Off, true },
+        { "recorded with faults", withFaults(plain.left(400000), rng, 200), Signing::Off, true },
+        { "crafted", crafted + crafted, Signing::Off, true },
+        { "synthetic with faults", withFaults(synthetic, rng, 150), Signing::Off, true },
+        { "signed, accepted", signedStream, Signing::RecordingKey, true },
+        { "signed, rejected", signedStream.left(60000), Signing::WrongKey, false },
+        { "unsigned on signing channel", plain.left(60000) + crafted + synthetic, Signing::RecordingKey, true },
+    };
+    for (const auto& stream : streams) {
+        for (const qsizetype chunk : { qsizetype(1), qsizetype(13), qsizetype(1024), qsizetype(0) }) {
+            const QByteArray size = chunk ? QByteArray::number(chunk) + "-byte chunks" : QByteArray("whole");
+            QTest::newRow((QByteArray(stream.name) + ", " + size).constData())
+                << stream.bytes << stream.signing << chunk << stream.delivers;
+        }
+    }
+}
+
+// Taking whole frames where they can be taken gives what the byte-wise parse gives, however the
+// stream is cut: the same messages ending at the same bytes, and after every chunk the same
+// channel status and signing state.
+void tst_MAVLinkParserEquivalence::chunkedParseMatchesByteWise()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Signing, signing);
+    QFETCH(qsizetype, chunk);
+    QFETCH(bool, delivers);
+    QVERIFY(bytes.size() > 1000);
+
+    const ChunkedParse byteWise = parseInChunks(bytes, signing, chunk, false);
+    const ChunkedParse chunked = parseInChunks(bytes, signing, chunk, true);
+    QCOMPARE(!byteWise.messages.isEmpty(), delivers);
+    QCOMPARE(chunked.messages.size(), byteWise.messages.size());
+    for (qsizetype i = 0; i < byteWise.messages.size(); i++) {
+        QCOMPARE(chunked.messages[i], byteWise.messages[i]);
+    }
+    QCOMPARE(statusText(chunked.finalStatus), statusText(byteWise.finalStatus));
+    QCOMPARE(chunked.stateAfterChunk.size(), byteWise.stateAfterChunk.size());
+    for (size_t i = 0; i < byteWise.stateAfterChunk.size(); i++) {
+        QVERIFY2(chunked.stateAfterChunk[i] == byteWise.stateAfterChunk[i],
+            qPrintable(QStringLiteral("channel state differs after chunk %1").arg(i)));
+    }
+    QCOMPARE(chunked.signingStreams, byteWise.signingStreams);
 }
 
 QTEST_GUILESS_MAIN(tst_MAVLinkParserEquivalence)
