@@ -155,21 +155,16 @@ void MAVLinkProtocol::receiveBytes(LinkInterface* link, const QByteArray& data)
     const ReceivedBytes received { manager, link, data.constData(), link->mavlinkChannel(),
         quint64(QDateTime::currentMSecsSinceEpoch()) * 1000, CommsSettings::forwardMavlink() };
 
-    // The loop holds only what the parse needs; everything a message brings is done out of line,
-    // which keeps the per-byte path as lean as the bare parse.
-    const uint8_t channel = received.channel;
+    // Frames that came whole in these bytes are taken whole, the rest byte by byte; everything a
+    // message brings is done out of line. A handler that closed the link stops the parse: the rest
+    // of its bytes are not ours to handle any more.
     mavlink_message_t message;
-    // The channel's parser as mavlink_parse_byte reaches it, taken once: the loop then keeps it in
-    // a register instead of the stack.
-    mavlink_channel_parser_t* const parser = &mavlink_channel_parsers[channel];
-    const char* const end = data.constEnd();
-    for (const char* byte = received.begin; byte != end; byte++) {
-        if (mavlink_parse_byte_on(parser, uint8_t(*byte), &message, nullptr)
-            && !_handleMessage(received, byte + 1, message)) {
-            // A handler closed the link: the rest of its bytes are not ours to handle any more.
-            break;
-        }
-    }
+    mavlink_channel_parser_t* const parser = &mavlink_channel_parsers[received.channel];
+    const auto* const begin = reinterpret_cast<const uint8_t*>(received.begin);
+    mavlink_parse_bytes(parser, begin, begin + data.size(), &message,
+        [this, &received](const mavlink_message_t& good, const uint8_t* frameEnd) {
+            return _handleMessage(received, reinterpret_cast<const char*>(frameEnd), good);
+        });
 }
 
 bool MAVLinkProtocol::_handleMessage(

@@ -10,6 +10,7 @@
 #include "msgs/high_latency2.h"
 #include "msgs/setup_signing.h"
 
+#include <QtCore/QFile>
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 #include <QtTest/QSignalSpy>
@@ -36,6 +37,7 @@ private slots:
     void bytesOfDroppedLinkIgnored();
     void handlerClosingTheLinkStopsTheRest();
     void badFramesAreNotDelivered();
+    void sameDeliveryWhateverTheChunks();
     void forwardsFramesByteIdentical();
     void setupSigningIsNeverForwarded();
     void onlyTheFirstForwardingLinkIsUsed();
@@ -45,6 +47,8 @@ private:
     static QByteArray _heartbeat(
         uint8_t seq, uint8_t sysid = 1, bool mavlink1 = false, uint8_t autopilot = 12, uint8_t type = 2);
     std::shared_ptr<TestLink> _forwardingLink(QUdpSocket& receiver, const QString& name);
+    // What a link delivers of the bytes cut into chunks of the size (0: at once).
+    QStringList _deliveryInChunks(const QByteArray& bytes, qsizetype chunk);
 
     TestLinkFactory _factory;
     FakeVehicleSource _vehicles;
@@ -274,6 +278,70 @@ void tst_MAVLinkProtocol::badFramesAreNotDelivered()
     link->receive(QByteArray("noise without start bytes") + corrupt + _heartbeat(1, 70));
     QCOMPARE(messageSpy.count(), 1);
     QCOMPARE(messageSpy.first().at(1).value<mavlink_message_t>().seq, uint8_t(1));
+}
+
+QStringList tst_MAVLinkProtocol::_deliveryInChunks(const QByteArray& bytes, qsizetype chunk)
+{
+    const auto link = CommsTest::connectTestLink(QStringLiteral("Chunks"));
+    auto* protocol = MAVLinkProtocol::instance();
+    const uint8_t channel = link->mavlinkChannel();
+    const mavlink_status_t* status = mavlink_get_channel_status(channel);
+    const uint16_t successBefore = status->packet_rx_success_count;
+    QStringList delivery;
+    const auto connection = connect(protocol, &MAVLinkProtocol::messageReceived, this,
+        [&delivery](LinkInterface*, const mavlink_message_t& message) {
+            uint8_t wire[MAVLINK_MAX_PACKET_LEN];
+            const uint16_t length = mavlink_frame_to_bytes(wire, &message);
+            const mavlink_message_table_entry_t* entry = mavlink_get_message_entry(message.msgid);
+            const int readable = qMax(int(message.len), entry ? int(entry->max_len) : 0);
+            delivery << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(wire), length).toHex() + ' '
+                + QByteArray(_MAV_PAYLOAD(&message), readable).toHex());
+        });
+    const auto statusConnection = connect(protocol, &MAVLinkProtocol::mavlinkMessageStatus, this,
+        [&delivery](int sysid, uint64_t sent, uint64_t received, uint64_t lost, float percent) {
+            delivery
+                << QStringLiteral("status %1 %2 %3 %4 %5").arg(sysid).arg(sent).arg(received).arg(lost).arg(percent);
+        });
+    const qsizetype step = chunk > 0 ? chunk : bytes.size();
+    for (qsizetype pos = 0; pos < bytes.size(); pos += step) {
+        link->receive(bytes.mid(pos, step));
+    }
+    disconnect(connection);
+    disconnect(statusConnection);
+    delivery << QStringLiteral("received %1 lost %2 loss %3 parser ok %4 state %5 seq %6")
+                    .arg(protocol->totalReceiveCounter(channel))
+                    .arg(protocol->totalLossCounter(channel))
+                    .arg(protocol->runningLossPercent(channel))
+                    .arg(uint16_t(status->packet_rx_success_count - successBefore))
+                    .arg(int(status->parse_state))
+                    .arg(status->current_rx_seq);
+    link->disconnect();
+    return delivery;
+}
+
+// Frames that came whole are taken whole; the link delivers the same however its bytes were cut:
+// the same messages in the same order, the same status reports, reception and loss counts and
+// parser state. A single byte holds no whole frame, so byte by byte is the reference.
+void tst_MAVLinkProtocol::sameDeliveryWhateverTheChunks()
+{
+    QFile recording(QStringLiteral(KVX_TESTDATA_DIR "/mavlink/telemetry-4MB.bin"));
+    QVERIFY(recording.open(QIODevice::ReadOnly));
+    QByteArray corrupt = _heartbeat(3, 80);
+    corrupt[12] = char(corrupt[12] ^ 0x55);
+    const QByteArray bytes = recording.read(200000) + "garbage \xfd\x01 between" + _heartbeat(1, 80)
+        + _heartbeat(2, 80, true) + corrupt + _heartbeat(4, 80).left(7) + _heartbeat(5, 80) + QByteArray(2, '\xfe')
+        + _heartbeat(6, 80, true) + recording.read(50000);
+    // The first pass leaves every sender's last sequence number as each of the others finds it.
+    _deliveryInChunks(bytes, 1);
+    const QStringList byteWise = _deliveryInChunks(bytes, 1);
+    QVERIFY(byteWise.size() > 1000);
+    for (const qsizetype chunk : { qsizetype(13), qsizetype(1024), qsizetype(0) }) {
+        const QStringList delivery = _deliveryInChunks(bytes, chunk);
+        QCOMPARE(delivery.size(), byteWise.size());
+        for (qsizetype i = 0; i < byteWise.size(); i++) {
+            QCOMPARE(delivery[i], byteWise[i]);
+        }
+    }
 }
 
 std::shared_ptr<TestLink> tst_MAVLinkProtocol::_forwardingLink(QUdpSocket& receiver, const QString& name)
