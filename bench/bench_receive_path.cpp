@@ -1,8 +1,9 @@
 // Receive path throughput: messages per second from a test link's bytesReceived to
 // MAVLinkProtocol::messageReceived, with the telemetry log recording, on the shared telemetry
 // stream (telemetry-4MB.bin) delivered in 1024-byte chunks as a transport would read them, against
-// the bare parse of the same chunks (mavlink_parse_byte as the receive path calls it, nothing
-// else). The two alternate, three rounds each, so that the ratio of a round is read on one load.
+// the bare parse of the same chunks (mavlink_parse_byte on every byte, nothing else; the receive
+// path takes the frames that came whole in one go). The two alternate, three rounds each, so that
+// the ratio of a round is read on one load.
 // Run a Release build: scripts/bench.sh
 
 #include "BenchSupport.h"
