@@ -2,7 +2,9 @@
 // KVXMapEngine::addTask, run on the cache worker thread, answers received on the GUI thread) beside
 // the anchor: the same schema, connection settings and statements run with the SQLite C library
 // directly on one thread (each statement prepared once, the 1000 saves in one transaction, each
-// fetched tile's bytes copied out), on the same file system; and one totals pass and one prune pass
+// fetched tile's bytes copied out), on the same file system; between them the same lookups made
+// through the cache's own Qt SQL statements on one thread, without tasks, which shows what of the
+// gap is Qt SQL's and what the task path's; and one totals pass and one prune pass
 // on a cache of 78,000 tiles (the 1024 MB default at 13652 bytes a tile), with and without the
 // membership and age indexes.
 
@@ -255,6 +257,31 @@ void BM_LookupRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * tilesPerRun);
 }
 
+// The task path's lookups without the tasks: KVXTileCacheDatabase::fetchTile on this thread.
+void BM_LookupQtSql(benchmark::State& state)
+{
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
+    {
+        RawCache cache(dir.filePath(QStringLiteral("kvxMapCache.db")));
+        saveRaw(cache, tilesPerRun);
+    }
+    KVXTileCacheDatabase database;
+    database.open(dir.filePath(QStringLiteral("kvxMapCache.db")));
+    for (auto _ : state) {
+        int missing = 0;
+        for (int i = 0; i < tilesPerRun; i++) {
+            auto tile = database.fetchTile(tileHash(i));
+            missing += tile ? 0 : 1;
+            benchmark::DoNotOptimize(tile.get());
+        }
+        if (missing) {
+            state.SkipWithError("tiles missing from the cache");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * tilesPerRun);
+}
+
 // One 78,000-tile cache for the totals and prune passes, built once in one transaction.
 class LargeCache
 {
@@ -327,6 +354,7 @@ BENCHMARK(BM_InsertTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookupQtSql)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument 1: with the membership and age indexes; 0: after dropping them (as in a file of an
 // earlier release), so the 1 rows must run first.
 BENCHMARK(BM_TotalsPass)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -128,19 +128,11 @@ void KVXCacheWorker::run()
             }
         }
         locker.unlock();
-        const bool transaction = batch.size() > 1 && _valid && _database->beginTransaction();
-        for (KVXMapTask* const task : std::as_const(batch)) {
-            if (_hooks.beforeTask) {
-                _hooks.beforeTask();
-            }
-            _runTask(task);
-        }
-        if (transaction && !_database->commitTransaction() && kind == writeBatch) {
-            // The saves are gone with the failed commit, so the running totals no longer hold.
-            _totalsDirty = true;
-        }
+        _runBatch(batch, kind);
         locker.relock();
-        _deleteLater(batch);
+        if (kind != readBatch) {
+            _deleteLater(batch);
+        }
 
         const qsizetype queued = _taskQueue.size();
         _updateTimeout = nextUpdateTimeout(queued, _updateTimeout);
@@ -160,6 +152,35 @@ void KVXCacheWorker::run()
     _database.reset();
 }
 
+void KVXCacheWorker::_runBatch(const QList<KVXMapTask*>& batch, int kind)
+{
+    const bool transaction = batch.size() > 1 && _valid && _database->beginTransaction();
+    QList<KVXFetchTileTask*> fetched; // run, answers not handed back yet
+    qsizetype fetchedBytes = 0;
+    for (KVXMapTask* const task : batch) {
+        if (_hooks.beforeTask) {
+            _hooks.beforeTask();
+        }
+        _runTask(task);
+        if (kind == readBatch) {
+            auto* const fetch = static_cast<KVXFetchTileTask*>(task);
+            fetched.append(fetch);
+            fetchedBytes += fetch->keptBytes();
+            if (fetched.size() == handBackCount || fetchedBytes >= handBackBytes) {
+                _handBackFetches(fetched);
+                fetchedBytes = 0;
+            }
+        }
+    }
+    if (transaction && !_database->commitTransaction() && kind == writeBatch) {
+        // The saves are gone with the failed commit, so the running totals no longer hold.
+        _totalsDirty = true;
+    }
+    // Before the worker looks for more work: no answer waits for a later task, a timer or a fuller
+    // group.
+    _handBackFetches(fetched);
+}
+
 namespace {
 
 // Holds the tasks of one batch and deletes them with itself. It lives on the GUI thread, where the
@@ -177,6 +198,40 @@ private:
     const QList<KVXMapTask*> _tasks;
 };
 
+// Fetches that have run, on their way back to their own thread: one posted event there emits their
+// kept answers in arrival order and then deletes them. Not a deferred delete: Qt Quick delivers
+// those ahead of other posted events, and nested event loops hold them back.
+class KVXFetchedTasks : public QObject
+{
+public:
+    explicit KVXFetchedTasks(const QList<KVXFetchTileTask*>& tasks)
+        : _tasks(tasks)
+    {
+    }
+    ~KVXFetchedTasks() override { qDeleteAll(_tasks); }
+
+    static QEvent::Type eventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != eventType()) {
+            return QObject::event(event);
+        }
+        for (KVXFetchTileTask* const task : std::as_const(_tasks)) {
+            task->emitKeptAnswer();
+        }
+        delete this;
+        return true;
+    }
+
+private:
+    const QList<KVXFetchTileTask*> _tasks;
+};
+
 } // namespace
 
 void KVXCacheWorker::_deleteLater(const QList<KVXMapTask*>& batch)
@@ -190,6 +245,25 @@ void KVXCacheWorker::_deleteLater(const QList<KVXMapTask*>& batch)
     auto* const finished = new KVXFinishedTasks(batch);
     finished->moveToThread(batch.first()->thread());
     finished->deleteLater();
+}
+
+void KVXCacheWorker::_handBackFetches(QList<KVXFetchTileTask*>& tasks)
+{
+    // Tasks come from the GUI thread; one made elsewhere starts a group of its own.
+    qsizetype first = 0;
+    while (first < tasks.size()) {
+        QThread* const thread = tasks.at(first)->thread();
+        qsizetype end = first + 1;
+        while (end < tasks.size() && tasks.at(end)->thread() == thread) {
+            end++;
+        }
+        // Made here and moved: an object can only be pushed to another thread from its own.
+        auto* const fetched = new KVXFetchedTasks(tasks.mid(first, end - first));
+        fetched->moveToThread(thread);
+        QCoreApplication::postEvent(fetched, new QEvent(KVXFetchedTasks::eventType()));
+        first = end;
+    }
+    tasks.clear();
 }
 
 bool KVXCacheWorker::_initDatabase()
@@ -308,15 +382,17 @@ void KVXCacheWorker::_saveTile(KVXMapTask* task)
 
 void KVXCacheWorker::_fetchTile(KVXMapTask* task)
 {
-    if (!_checkValid(task)) {
+    // Kept, not emitted: the answer goes back with the task (_handBackFetches).
+    auto* const fetch = static_cast<KVXFetchTileTask*>(task);
+    if (!_valid) {
+        fetch->keepError(tr("No Cache Database"));
         return;
     }
-    auto* const fetch = static_cast<KVXFetchTileTask*>(task);
     std::unique_ptr<KVXCacheTile> tile = _database->fetchTile(fetch->hash());
     if (tile) {
-        emit fetch->tileFetched(*tile);
+        fetch->keepTile(std::move(tile));
     } else {
-        task->setError(tr("Tile not in cache database"));
+        fetch->keepError(tr("Tile not in cache database"));
     }
 }
 

@@ -3,6 +3,8 @@
 // The one thread that touches the tile cache file. Tasks queue in arrival order and run one at a
 // time; the thread starts with the first task, ends after the idle timeout (5000 ms) without one,
 // and starts again with the next. After tasks it recomputes the cache totals and reports them.
+// Tile fetches that have run go back to the GUI thread in groups, one posted event each, which
+// delivers the answers they kept and deletes them there; other tasks answer as they run.
 //
 // Threading: enqueueTask, stop and the setters run on the GUI thread; the thread body and every
 // handler on the worker thread. The queue and the running flag are guarded by the queue mutex;
@@ -21,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class KVXFetchTileTask;
 class KVXImportTileTask;
 class KVXMapTask;
 
@@ -37,6 +40,12 @@ public:
     static constexpr int writeBatch = 1;
     static constexpr int readBatch = 2;
     static int batchKind(int type);
+    // The fetches of a read batch go back to the GUI thread, answers and all, in groups of at most
+    // this many tasks or, counted by the tiles' bytes, of about this size: the first tiles of a
+    // long batch are not held until its last has been read, and the tile bytes in flight stay few
+    // (megabytes held and then freed make the worker's heap shrink and fault in fresh pages).
+    static constexpr int handBackCount = 64;
+    static constexpr qsizetype handBackBytes = 128 * 1024;
     static constexpr const char* bingNoTileDoneKey = "_deleteBingNoTileTilesDone";
     static constexpr const char* bingNoTileResource = ":/res/BingNoTileBytes.dat";
 
@@ -81,6 +90,9 @@ protected:
 
 private:
     bool _initDatabase();
+    // Runs the tasks of one batch, in one transaction when there are several, and hands the
+    // fetches back.
+    void _runBatch(const QList<KVXMapTask*>& batch, int kind);
     void _runTask(KVXMapTask* task);
     void _saveTile(KVXMapTask* task);
     void _fetchTile(KVXMapTask* task);
@@ -89,6 +101,9 @@ private:
     void _computeTotals();
     // deleteLater for the tasks of a batch that has run, posted to the GUI thread as one event.
     void _deleteLater(const QList<KVXMapTask*>& batch);
+    // Hands fetches that have run back to their own thread as one posted event, which emits their
+    // kept answers in order and then deletes them. Clears the list.
+    void _handBackFetches(QList<KVXFetchTileTask*>& tasks);
     // The totals as they stand, recomputed first when a task changed them in a way not counted.
     KVXTileCacheDatabase::Totals _currentTotals();
 

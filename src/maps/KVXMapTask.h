@@ -2,10 +2,11 @@
 
 // Every read or write of the tile cache is a task: made with new and no parent on the GUI thread,
 // handed to KVXMapEngine::addTask, run by the cache worker one at a time in arrival order, and
-// answered through its own signals, which are emitted on the worker thread and so reach GUI-thread
-// receivers queued. The worker owns a task once it is handed over and deletes it later on the GUI
-// thread, after those signals are delivered. A task reports failure only through error(), with its
-// own type.
+// answered through its own signals. Most tasks emit them on the worker thread as they run, so they
+// reach GUI-thread receivers queued; a tile fetch keeps its answer and emits it on its own thread
+// when the worker hands it back. The worker owns a task once it is handed over
+// and deletes it on the GUI thread, after its answers are delivered. A task reports failure only
+// through error(), with its own type.
 //
 // The task classes of single tiles and of the whole cache live here; those of the offline tile sets
 // in KVXTileSetTask.h.
@@ -46,7 +47,7 @@ public:
 
     TaskType type() const { return _type; }
 
-    // Emits error() with the task's own type; called from the worker thread.
+    // Emits error() with the task's own type.
     void setError(const QString& errorString) { emit error(_type, errorString); }
 
 signals:
@@ -88,13 +89,31 @@ public:
 
     const QString& hash() const { return _hash; }
 
+    // Worker thread: the answer, kept until the task is handed back. A map screen asks for dozens
+    // of tiles at once; answered one queued signal each, the GUI thread would wake once per tile.
+    void keepTile(std::unique_ptr<KVXCacheTile> tile) { _tile = std::move(tile); }
+    void keepError(const QString& errorString) { _errorString = errorString; }
+    qsizetype keptBytes() const { return _tile ? _tile->image.size() : 0; }
+
+    // On the task's own thread, once, when the worker hands the task back.
+    void emitKeptAnswer()
+    {
+        if (_tile) {
+            emit tileFetched(*_tile);
+        } else if (!_errorString.isEmpty()) {
+            setError(_errorString);
+        }
+    }
+
 signals:
-    // A copy travels with the queued call (the bytes are shared, not copied): a receiver deleted
-    // before the call is delivered leaves nothing behind.
+    // Emitted on the task's own thread, so receivers there are called directly; a receiver deleted
+    // before the answer is simply no longer connected.
     void tileFetched(const KVXCacheTile& tile);
 
 private:
     const QString _hash;
+    std::unique_ptr<KVXCacheTile> _tile;
+    QString _errorString;
 };
 
 // Deletes the oldest tiles that belong to the default set alone until amount bytes are freed (at

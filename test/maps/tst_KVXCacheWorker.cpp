@@ -39,6 +39,10 @@ private slots:
     void taskWhileThreadEnds();
     void stopDeletesQueuedUnrun();
     void batchDeletedAfterAnswers();
+    void fetchesAnsweredInOrder_data();
+    void fetchesAnsweredInOrder();
+    void fetchAnswerNeedsNoDeferredDelete();
+    void fetchForDestroyedReceiver();
     void placeholderPurgeOnce();
     void updateTimeout_data();
     void updateTimeout();
@@ -341,8 +345,8 @@ void tst_KVXCacheWorker::taskWhileThreadEnds()
 
 void tst_KVXCacheWorker::batchDeletedAfterAnswers()
 {
-    // Tasks waiting one behind the other run as one batch and go with one deferred delete: each is
-    // still destroyed on the GUI thread, after its own answer, and none is left behind.
+    // Tasks waiting one behind the other run as one batch and go back to the GUI thread together:
+    // each is still destroyed there, after its own answer, and none is left behind.
     QSemaphore inTask;
     QSemaphore release;
     std::atomic<bool> hold { false };
@@ -388,6 +392,140 @@ void tst_KVXCacheWorker::batchDeletedAfterAnswers()
     QCOMPARE(events,
         QStringList({ "a answered a bytes", "missing Tile not in cache database", "b answered b bytes", "a deleted",
             "missing deleted", "b deleted" }));
+}
+
+void tst_KVXCacheWorker::fetchesAnsweredInOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("tileBytes");
+    QTest::newRow("one lone fetch") << 1 << 100;
+    QTest::newRow("one lone fetch of a missing tile") << 1 << 0;
+    // More than one group of answers by count, and more than one batch.
+    QTest::newRow("burst of small tiles") << 300 << 100;
+    // Groups cut by the tiles' bytes, a few tiles each.
+    QTest::newRow("burst of large tiles") << 40 << 40 * 1024;
+}
+
+void tst_KVXCacheWorker::fetchesAnsweredInOrder()
+{
+    // Every fetch is answered once, in order, and deleted on the GUI thread after its own answer,
+    // with nothing queued behind the last one: the answers may not wait for a later task.
+    QFETCH(int, count);
+    QFETCH(int, tileBytes);
+    const auto engine = _startEngine();
+    const auto hashOf = [](int i) { return QStringLiteral("%1").arg(i, 28, 10, QLatin1Char('0')); };
+    const auto bytesOf = [tileBytes](int i) { return QByteArray(tileBytes, char('a' + i % 26)); };
+    // Every seventh tile is missing, and so is every tile of an empty size.
+    const auto stored = [tileBytes](int i) { return tileBytes > 0 && i % 7 != 3; };
+    for (int i = 0; i < count; i++) {
+        if (stored(i)) {
+            engine->addTask(new KVXSaveTileTask(cacheTile(hashOf(i), bytesOf(i))));
+        }
+    }
+    sync(*engine);
+
+    QStringList events;
+    QStringList expected;
+    QList<QPointer<KVXMapTask>> tasks;
+    QObject context;
+    for (int i = 0; i < count; i++) {
+        auto* const task = new KVXFetchTileTask(hashOf(i));
+        const QString name = QString::number(i);
+        connect(task, &KVXFetchTileTask::tileFetched, &context, [&events, name, i, bytesOf](const KVXCacheTile& tile) {
+            events << name + (tile.image == bytesOf(i) ? QStringLiteral(" found") : QStringLiteral(" wrong bytes"));
+        });
+        connect(task, &KVXMapTask::error, &context, [&events, name](KVXMapTask::TaskType type, const QString& text) {
+            events << name + (type == KVXMapTask::taskFetchTile ? QStringLiteral(" ") : QStringLiteral(" other type "))
+                    + text;
+        });
+        connect(task, &QObject::destroyed, &context, [&events, name] {
+            events << name
+                    + (QThread::currentThread() == qApp->thread() ? QStringLiteral(" deleted")
+                                                                  : QStringLiteral(" deleted elsewhere"));
+        });
+        tasks << task;
+        expected << name + (stored(i) ? QStringLiteral(" found") : QStringLiteral(" Tile not in cache database"));
+        QVERIFY(engine->addTask(task));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(tasks.cbegin(), tasks.cend(), [](const QPointer<KVXMapTask>& task) { return task.isNull(); }),
+        30000);
+    QStringList answers;
+    for (const QString& event : std::as_const(events)) {
+        if (!event.contains(QLatin1String(" deleted"))) {
+            answers << event;
+        }
+    }
+    QCOMPARE(answers, expected);
+    for (int i = 0; i < count; i++) {
+        const qsizetype deleted = events.indexOf(QString::number(i) + QStringLiteral(" deleted"));
+        QVERIFY2(deleted > events.indexOf(expected.at(i)), qPrintable(expected.at(i)));
+    }
+    QCOMPARE(events.size(), 2 * count);
+}
+
+void tst_KVXCacheWorker::fetchAnswerNeedsNoDeferredDelete()
+{
+    // Qt Quick delivers deferred deletes ahead of other posted events: a fetch's answer must neither
+    // wait for them nor be lost when they come first.
+    QSemaphore atExit;
+    KVXCacheWorker::TestHooks hooks;
+    hooks.atExitPoint = [&atExit] { atExit.release(); };
+    const auto engine = _makeEngine(20, hooks);
+    _init(*engine);
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("t"), "tile bytes")));
+    sync(*engine);
+    QVERIFY(atExit.tryAcquire(1, 10000));
+    QVERIFY(engine->worker()->wait(10000));
+    // The thread may have ended more than once so far.
+    atExit.tryAcquire(atExit.available());
+
+    QPointer<KVXFetchTileTask> task = new KVXFetchTileTask(QStringLiteral("t"));
+    QSignalSpy fetched(task.data(), &KVXFetchTileTask::tileFetched);
+    engine->addTask(task);
+    // The thread ends only after it has handed the fetch back.
+    QVERIFY(atExit.tryAcquire(1, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(task);
+    QCOMPARE(fetched.size(), 0);
+    QTRY_VERIFY(!task);
+    QCOMPARE(fetched.size(), 1);
+    QCOMPARE(fetched.first().at(0).value<KVXCacheTile>().image, QByteArray("tile bytes"));
+}
+
+void tst_KVXCacheWorker::fetchForDestroyedReceiver()
+{
+    QSemaphore inTask;
+    QSemaphore release;
+    std::atomic<bool> hold { false };
+    KVXCacheWorker::TestHooks hooks;
+    hooks.beforeTask = [&] {
+        if (hold.exchange(false)) {
+            inTask.release();
+            release.acquire();
+        }
+    };
+    const auto engine = _makeEngine(5000, hooks);
+    _init(*engine);
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("t"), "tile bytes")));
+    sync(*engine);
+
+    hold = true;
+    QPointer<KVXFetchTileTask> orphan = new KVXFetchTileTask(QStringLiteral("t"));
+    bool orphanAnswered = false;
+    auto receiver = std::make_unique<QObject>();
+    connect(orphan.data(), &KVXFetchTileTask::tileFetched, receiver.get(),
+        [&orphanAnswered](const KVXCacheTile&) { orphanAnswered = true; });
+    engine->addTask(orphan);
+    QVERIFY(inTask.tryAcquire(1, 10000));
+    // Gone while its fetch runs, as a map reply the view dropped.
+    receiver.reset();
+    release.release();
+    const FetchResult after = MapsTest::fetch(*engine, QStringLiteral("t"));
+    QVERIFY(after.tile);
+    QCOMPARE(after.tile->image, QByteArray("tile bytes"));
+    QTRY_VERIFY(!orphan);
+    QVERIFY(!orphanAnswered);
 }
 
 void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
