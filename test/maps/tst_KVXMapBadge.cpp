@@ -1,9 +1,11 @@
 // The map markers' badge in an offscreen window (software scene graph): round, or a pill when wider
 // than high, filled inside a border of its own colour, the window showing through its corners, as
-// the rounded Rectangle it stands in for; a change of look is drawn, and badges of different looks
-// in one window each keep their own.
+// the rounded Rectangle it stands in for; its text drawn on it; a change of look is drawn, and
+// badges of different looks in one window each keep their own, also thousands of them sharing the
+// window's pages, looks added after the first frame, and a look too big for a page.
 
 #include "KVXMapBadge.h"
+#include "KVXMapBadgeAtlas.h"
 #include "KVXMapViewQmlTypes.h"
 
 #include <QtGui/QGuiApplication>
@@ -34,7 +36,32 @@ private slots:
     void drawnAsRoundedRectangle_data();
     void drawnAsRoundedRectangle();
     void looksKeptApart();
+    void textDrawn();
+    void thousandsShareFewPages();
+    void lookTooBigForAPage();
+
+private:
+    // A root item of the QML in a shown window of the size.
+    static std::unique_ptr<QQuickItem> show(QQmlEngine& engine, QQuickWindow& window, const QByteArray& qml, QSize size);
 };
+
+std::unique_ptr<QQuickItem> tst_KVXMapBadge::show(QQmlEngine& engine, QQuickWindow& window, const QByteArray& qml, QSize size)
+{
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/tst_KVXMapBadgeView.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    if (!root) {
+        qWarning() << component.errorString();
+        return root;
+    }
+    root->setParentItem(window.contentItem());
+    window.resize(size);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        root.reset();
+    }
+    return root;
+}
 
 void tst_KVXMapBadge::initTestCase()
 {
@@ -148,6 +175,123 @@ void tst_KVXMapBadge::looksKeptApart()
     second->setProperty("color", QColor(Qt::blue));
     QTRY_VERIFY(near(centreColour(window.grabWindow(), 1), Qt::blue));
     QVERIFY(near(centreColour(window.grabWindow(), 0), Qt::green));
+}
+
+// The text is drawn in its colour, centred on the backing, and the badge says how wide it is.
+void tst_KVXMapBadge::textDrawn()
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root = show(engine, window, R"(
+        import QtQuick
+        import Korvane.Location
+        Rectangle {
+            width: 120; height: 60
+            color: "#808080"
+            property alias badge: badge
+            MapBadge {
+                id: badge; x: 10; y: 10; width: 100; height: 40
+                color: "#000080"; borderColor: "#000080"; borderWidth: 1
+                text: "8888"; textColor: "#ffff00"
+                font.pixelSize: 30; font.bold: true
+            }
+        })",
+        QSize(120, 60));
+    QVERIFY(root);
+    auto* const badge = root->property("badge").value<QQuickItem*>();
+    const double width = badge->property("textWidth").toDouble();
+    QVERIFY2(width > 40 && width < 100, qPrintable(QString::number(width)));
+    badge->setProperty("text", QStringLiteral("8"));
+    QCOMPARE_LT(badge->property("textWidth").toDouble(), width / 2);
+    badge->setProperty("text", QStringLiteral("8888"));
+
+    const auto yellowColumns = [&window] {
+        const QImage image = window.grabWindow();
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); x++) {
+            if (near(image.pixelColor(x, 30), QColor(0xff, 0xff, 0))) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        return std::make_pair(first, last);
+    };
+    QTRY_VERIFY(yellowColumns().first >= 0);
+    // Centred: about as much backing left of the text as right of it.
+    const auto [first, last] = yellowColumns();
+    QVERIFY2(first > 10 && last < 110 && qAbs((first - 10) - (110 - last)) <= 4,
+        qPrintable(QStringLiteral("text from %1 to %2").arg(first).arg(last)));
+
+    badge->setProperty("textColor", QColor(Qt::red));
+    QTRY_VERIFY(yellowColumns().first < 0);
+}
+
+// Two thousand badges of as many looks fill a few pages, and each shows its own colour: those of the
+// first frame and as many again added after it (drawn into pages whose texture was made already).
+void tst_KVXMapBadge::thousandsShareFewPages()
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root = show(engine, window, R"(
+        import QtQuick
+        import Korvane.Location
+        Rectangle {
+            width: 800; height: 250
+            color: "#808080"
+            property alias count: repeater.model
+            Repeater {
+                id: repeater
+                model: 1000
+                MapBadge {
+                    x: (index % 80) * 10; y: Math.floor(index / 80) * 10
+                    width: 10; height: 10
+                    color: Qt.rgba((index % 80) / 80, Math.floor(index / 80) / 25, 0.5, 1)
+                    borderWidth: 0
+                    text: index; textColor: color
+                }
+            }
+        })",
+        QSize(800, 250));
+    QVERIFY(root);
+    const auto ownColour = [](int index) {
+        return QColor::fromRgbF(float((index % 80) / 80.0), float((index / 80) / 25.0), 0.5f);
+    };
+    const auto wrongBadges = [&window, &ownColour](int count) {
+        const QImage image = window.grabWindow();
+        QStringList wrong;
+        for (int index = 0; index < count; index += 7) {
+            const QColor seen = image.pixelColor((index % 80) * 10 + 5, (index / 80) * 10 + 5);
+            if (!near(seen, ownColour(index))) {
+                wrong << QString::number(index);
+            }
+        }
+        return wrong;
+    };
+    QTRY_COMPARE(wrongBadges(1000), QStringList());
+    root->setProperty("count", 2000);
+    QTRY_COMPARE(wrongBadges(2000), QStringList());
+    // 2,000 looks of 12 by 12 pixels with their padding: two pages.
+    QCOMPARE_LE(KVXMapBadgeAtlas::of(&window)->pageCount(), 2);
+}
+
+// A badge wider than a page still draws, from a texture of its own.
+void tst_KVXMapBadge::lookTooBigForAPage()
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root = show(engine, window, R"(
+        import QtQuick
+        import Korvane.Location
+        Rectangle {
+            width: 1300; height: 60
+            color: "#808080"
+            MapBadge { x: 10; y: 10; width: 1200; height: 40; color: "#00ff00"; borderWidth: 0 }
+        })",
+        QSize(1300, 60));
+    QVERIFY(root);
+    QTRY_VERIFY(near(window.grabWindow().pixelColor(1100, 30), Qt::green));
+    QVERIFY(near(window.grabWindow().pixelColor(600, 30), Qt::green));
 }
 
 QTEST_MAIN(tst_KVXMapBadge)

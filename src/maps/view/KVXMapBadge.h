@@ -1,16 +1,16 @@
 #pragma once
 
-// QML's "MapBadge": the round (or, wider than high, pill-shaped) backing of a map marker's label,
-// filled in a colour with a border inside its edge, as a Rectangle whose radius is half its height
-// draws it. It is one textured quad from a texture that every badge of the same size and look in
-// the window shares: a plan of thousands of markers is then one batch of quads, where thousands of
-// antialiased rounded rectangles each cost a hundred vertices that the renderer uploads again when
-// one marker moves.
+// QML's "MapBadge": a map marker's round (or, wider than high, pill-shaped) label, filled in a
+// colour with a border inside its edge, as a Rectangle whose radius is half its height draws it,
+// and its text centred on it. It is one textured quad from a page of looks that the window's badges
+// share (KVXMapBadgeAtlas): a plan of thousands of markers is then a few batches of quads, where a
+// backing and a Text item a marker cost two batches each wherever markers overlap.
 //
 // Threading: properties on the GUI thread; updatePaintNode() on the render thread while the GUI
 // thread waits.
 
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtQuick/QQuickItem>
 
 class KVXMapBadge : public QQuickItem
@@ -20,6 +20,11 @@ class KVXMapBadge : public QQuickItem
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY borderColorChanged)
     Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor NOTIFY textColorChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    // How wide the text is drawn, for sizing the badge around it.
+    Q_PROPERTY(double textWidth READ textWidth NOTIFY textWidthChanged)
 
 public:
     explicit KVXMapBadge(QQuickItem* parent = nullptr);
@@ -30,15 +35,22 @@ public:
     void setBorderColor(const QColor& color);
     double borderWidth() const { return _borderWidth; }
     void setBorderWidth(double width);
-
-    // The badge as its texture draws it, at a device pixel ratio: for tests.
-    static QImage image(
-        const QSizeF& size, const QColor& color, const QColor& borderColor, double borderWidth, qreal devicePixelRatio);
+    QString text() const { return _text; }
+    void setText(const QString& text);
+    QColor textColor() const { return _textColor; }
+    void setTextColor(const QColor& color);
+    QFont font() const { return _font; }
+    void setFont(const QFont& font);
+    double textWidth() const;
 
 signals:
     void colorChanged();
     void borderColorChanged();
     void borderWidthChanged();
+    void textChanged();
+    void textColorChanged();
+    void fontChanged();
+    void textWidthChanged();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
@@ -48,6 +60,7 @@ private:
     QColor _color = Qt::white;
     QColor _borderColor = Qt::black;
     double _borderWidth = 0;
-    // The look the node's texture was made for, when the node owns it (render thread).
-    QByteArray _ownTextureLook;
+    QString _text;
+    QColor _textColor = Qt::white;
+    QFont _font;
 };
