@@ -1,7 +1,7 @@
 // The plan view's map visuals with a 5,000-waypoint mission (5,000 flight-path segments) in the
 // real main window: after one waypoint is dragged, the time until the window has drawn the moved
 // plan (the controller's queued segment rebuild and statistics pass, the map items' repaint and
-// the frame), and the redraw of a frame with no change. Needs a display:
+// the frame that shows them), and the redraw of a frame with no change. Needs a display:
 //   xvfb-run -s "-screen 0 1920x1080x24" build/release/bench/bench_plan_map_visuals
 
 #include "PlanViewTestSupport.h"
@@ -54,6 +54,22 @@ double waitForFrame(QQuickWindow* window, const QElapsedTimer& clock)
     window->update();
     swapped.wait(5000);
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The end of the first frame swapped after a time, waiting for it while the window has something
+// to draw; failing that, the last frame swapped before it.
+double waitForFrameAfter(QQuickWindow* window, const std::vector<double>& swaps, double after)
+{
+    if (swaps.empty() || swaps.back() < after) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        swapped.wait(200);
+    }
+    for (const double swap : swaps) {
+        if (swap >= after) {
+            return swap;
+        }
+    }
+    return swaps.empty() ? after : swaps.back();
 }
 
 double median(std::vector<double> times)
@@ -111,21 +127,31 @@ void BM_DragRedraw5000(benchmark::State& state)
     std::vector<double> moveTimes;
     std::vector<double> eventTimes;
     int step = 0;
+    QElapsedTimer clock;
+    // When each frame was handed over, on the iteration's clock.
+    std::vector<double> swaps;
+    const QMetaObject::Connection swapWatch = QObject::connect(app().window, &QQuickWindow::frameSwapped,
+        [&swaps, &clock] { swaps.push_back(double(clock.nsecsElapsed()) / 1e6); });
     for (auto _ : state) {
-        QElapsedTimer clock;
+        swaps.clear();
         clock.start();
         dragged->setCoordinate(start.atDistanceAndAzimuth(2.0 * (++step % 5), 45));
         // What the move does at once: the item's own legs, its marker and the bindings on them.
         moveTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
-        // The queued rebuild and statistics pass (and the bindings they move), then the frame that
-        // shows them.
+        // The queued rebuild and statistics pass (and the bindings they move); a frame that fell
+        // due meanwhile is drawn in here.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        eventTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
-        const double ms = waitForFrame(app().window, clock);
+        const double passesDone = double(clock.nsecsElapsed()) / 1e6;
+        eventTimes.push_back(passesDone);
+        // The frame that shows the moved plan: the one drawn after the passes, or, when the
+        // window had nothing left to draw by then, the last one drawn while they ran. No frame is
+        // asked for here: that would measure a second frame the drag does not cost.
+        const double ms = waitForFrameAfter(app().window, swaps, passesDone);
         times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
+    QObject::disconnect(swapWatch);
     state.counters["segments"] = line->property("segmentCount").toDouble();
     // The part before the frame: the controller's passes and what the views do on their signals.
     state.counters["move ms"] = median(moveTimes);
