@@ -93,7 +93,9 @@ template <class Visit> void forEachSegment(QmlObjectListModel* visualItems, Visi
         if (!item) {
             continue;
         }
-        if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
+        // Most items of a long plan are simple: no cast for them.
+        auto* const complexItem = item->isSimpleItem() ? nullptr : qobject_cast<ComplexMissionItem*>(item);
+        if (complexItem) {
             QmlObjectListModel* const segments = complexItem->flightPathSegments();
             if (segments->count() == 0) {
                 start += complexItem->complexDistance();
@@ -113,6 +115,15 @@ template <class Visit> void forEachSegment(QmlObjectListModel* visualItems, Visi
         }
     }
 }
+
+} // namespace
+
+struct TerrainProfile::Shape {
+    SegmentShape segment;
+    double start;
+};
+
+namespace {
 
 QSGGeometryNode* makeLayerNode(const QColor& color, unsigned int drawingMode)
 {
@@ -234,7 +245,8 @@ void TerrainProfile::setMaxAMSLAlt(double maxAMSLAlt)
 TerrainProfile::Counts TerrainProfile::_count() const
 {
     Counts counts;
-    forEachSegment(_visualItems, [&counts](const SegmentShape& shape, double) {
+    for (const Shape& placed : _shapes) {
+        const SegmentShape& shape = placed.segment;
         counts.vertices[FlightPathLayer] += 2 * shape.flightPathLines;
         if (shape.heights.isEmpty()) {
             counts.vertices[UnknownTerrainLayer] += 2;
@@ -248,7 +260,7 @@ TerrainProfile::Counts TerrainProfile::_count() const
         if (shape.collides) {
             counts.vertices[CollisionLayer] += 2;
         }
-    });
+    }
     return counts;
 }
 
@@ -257,7 +269,10 @@ void TerrainProfile::updatePolish()
     double min = notANumber;
     double max = notANumber;
     double missionDistance = 0;
+    _shapes.clear();
     if (_missionController) {
+        forEachSegment(_visualItems,
+            [this](const SegmentShape& shape, double start) { _shapes.push_back(Shape { shape, start }); });
         const Counts counts = _count();
         min = nanMin(_missionController->minAMSLAltitude(), counts.terrainMin);
         max = nanMax(_missionController->maxAMSLAltitude(), counts.terrainMax);
@@ -330,7 +345,9 @@ void TerrainProfile::_fill(QSGGeometryNode* const nodes[LayerCount]) const
     VertexWriter unknown(nodes[UnknownTerrainLayer]);
     VertexWriter flightPath(nodes[FlightPathLayer]);
     VertexWriter collision(nodes[CollisionLayer]);
-    forEachSegment(_visualItems, [&](const SegmentShape& shape, double start) {
+    for (const Shape& placed : _shapes) {
+        const SegmentShape& shape = placed.segment;
+        const double start = placed.start;
         const double end = start + shape.totalDistance;
         if (shape.type == FlightPathSegment::SegmentTypeTerrainFrame) {
             const double offset = shape.flightPathLines > 0 ? shape.alt1 - shape.heights.first() : 0;
@@ -353,5 +370,5 @@ void TerrainProfile::_fill(QSGGeometryNode* const nodes[LayerCount]) const
             collision.add(x(start), y(shape.alt1));
             collision.add(x(end), y(shape.alt2));
         }
-    });
+    }
 }

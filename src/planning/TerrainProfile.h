@@ -16,6 +16,7 @@
 #include <QtQuick/QQuickItem>
 
 #include <limits>
+#include <vector>
 
 class FlightPathSegment;
 class MissionController;
@@ -77,6 +78,9 @@ private:
         double terrainMax = std::numeric_limits<double>::quiet_NaN();
     };
 
+    // A segment as it is drawn, with the distance it starts at.
+    struct Shape;
+
     Counts _count() const;
     void _fill(QSGGeometryNode* const nodes[LayerCount]) const;
     bool _setDouble(double& member, double value);
@@ -89,5 +93,8 @@ private:
     double _maxAMSLAlt = 0;
     // Set by updatePolish: the scale above can be drawn with (finite, a range above zero, a length).
     bool _drawable = false;
+    // The mission's segments as the polish step read them; the paint draws from these rather than
+    // reading the whole plan again.
+    std::vector<Shape> _shapes;
     QList<QMetaObject::Connection> _controllerConnections;
 };

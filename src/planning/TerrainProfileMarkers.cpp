@@ -229,7 +229,8 @@ void TerrainProfileMarkers::updatePolish()
             if (!std::isfinite(x)) {
                 continue;
             }
-            auto* const complexItem = qobject_cast<ComplexMissionItem*>(item);
+            // Most items of a long plan are simple: no cast for them.
+            auto* const complexItem = item->isSimpleItem() ? nullptr : qobject_cast<ComplexMissionItem*>(item);
             const bool pattern = !item->isSimpleItem() && !(complexItem && complexItem->isSingleItem());
             Marker marker;
             marker.x = x;
