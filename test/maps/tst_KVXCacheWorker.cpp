@@ -18,6 +18,30 @@
 
 using namespace MapsTest;
 
+namespace {
+
+// Holds the worker in the next task it starts once hold is set: inTask is released when it is held
+// there, and it goes on when release is.
+struct TaskHold {
+    QSemaphore inTask;
+    QSemaphore release;
+    std::atomic<bool> hold { false };
+
+    KVXCacheWorker::TestHooks hooks()
+    {
+        KVXCacheWorker::TestHooks hooks;
+        hooks.beforeTask = [this] {
+            if (hold.exchange(false)) {
+                inTask.release();
+                release.acquire();
+            }
+        };
+        return hooks;
+    }
+};
+
+} // namespace
+
 class tst_KVXCacheWorker : public QObject
 {
     Q_OBJECT
@@ -347,17 +371,11 @@ void tst_KVXCacheWorker::batchDeletedAfterAnswers()
 {
     // Tasks waiting one behind the other run as one batch and go back to the GUI thread together:
     // each is still destroyed there, after its own answer, and none is left behind.
-    QSemaphore inTask;
-    QSemaphore release;
-    std::atomic<bool> hold { false };
-    KVXCacheWorker::TestHooks hooks;
-    hooks.beforeTask = [&] {
-        if (hold.exchange(false)) {
-            inTask.release();
-            release.acquire();
-        }
-    };
-    const auto engine = _makeEngine(5000, hooks);
+    TaskHold held;
+    QSemaphore& inTask = held.inTask;
+    QSemaphore& release = held.release;
+    std::atomic<bool>& hold = held.hold;
+    const auto engine = _makeEngine(5000, held.hooks());
     _init(*engine);
     for (const char* hash : { "a", "b" }) {
         engine->addTask(new KVXSaveTileTask(cacheTile(QLatin1String(hash), QByteArray(hash) + " bytes")));
@@ -495,17 +513,11 @@ void tst_KVXCacheWorker::fetchAnswerNeedsNoDeferredDelete()
 
 void tst_KVXCacheWorker::fetchForDestroyedReceiver()
 {
-    QSemaphore inTask;
-    QSemaphore release;
-    std::atomic<bool> hold { false };
-    KVXCacheWorker::TestHooks hooks;
-    hooks.beforeTask = [&] {
-        if (hold.exchange(false)) {
-            inTask.release();
-            release.acquire();
-        }
-    };
-    const auto engine = _makeEngine(5000, hooks);
+    TaskHold held;
+    QSemaphore& inTask = held.inTask;
+    QSemaphore& release = held.release;
+    std::atomic<bool>& hold = held.hold;
+    const auto engine = _makeEngine(5000, held.hooks());
     _init(*engine);
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("t"), "tile bytes")));
     sync(*engine);
@@ -530,17 +542,11 @@ void tst_KVXCacheWorker::fetchForDestroyedReceiver()
 
 void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
 {
-    QSemaphore inTask;
-    QSemaphore release;
-    std::atomic<bool> hold { false };
-    KVXCacheWorker::TestHooks hooks;
-    hooks.beforeTask = [&] {
-        if (hold.exchange(false)) {
-            inTask.release();
-            release.acquire();
-        }
-    };
-    const auto engine = _makeEngine(5000, hooks);
+    TaskHold held;
+    QSemaphore& inTask = held.inTask;
+    QSemaphore& release = held.release;
+    std::atomic<bool>& hold = held.hold;
+    const auto engine = _makeEngine(5000, held.hooks());
     _init(*engine);
 
     hold = true;
