@@ -127,7 +127,7 @@ QSGNode* KVXMapBadgeAtlas::node(QSGNode* oldNode, const KVXMapBadgeLook& look, c
         image->setFiltering(QSGTexture::Linear);
         node = new BadgeNode(this, image);
     }
-    if (!(node->hasEntry && node->look == look) && !(node->image->ownsTexture() && node->look == look)) {
+    if (!node->image->texture() || !(node->look == look)) {
         // Acquired before the old look goes, so that a look drawn again keeps its place.
         Entry* const entry = _acquire(look);
         if (node->hasEntry) {
