@@ -50,7 +50,6 @@ public:
         : atlas(atlas)
         , image(image)
     {
-        image->setFlag(QSGNode::OwnedByParent);
         appendChildNode(image);
         atlas->_nodes.insert(this);
     }
@@ -149,7 +148,7 @@ QSGNode* KVXMapBadgeAtlas::node(QSGNode* oldNode, const KVXMapBadgeLook& look, c
             node->page = -1;
             QImage own(look.pixels, QImage::Format_ARGB32_Premultiplied);
             own.fill(Qt::transparent);
-            paint(own, QPoint(0, 0), look);
+            _paint(own, QPoint(0, 0), look);
             // The texture the node owned goes when the next is set.
             node->image->setTexture(_window->createTextureFromImage(own, QQuickWindow::TextureHasAlphaChannel));
             node->image->setOwnsTexture(true);
@@ -174,7 +173,7 @@ KVXMapBadgeAtlas::Entry* KVXMapBadgeAtlas::_acquire(const KVXMapBadgeLook& look)
             }
         }
         Page& page = _pages[slot.page];
-        paint(page.image, slot.rect.topLeft(), look);
+        _paint(page.image, slot.rect.topLeft(), look);
         page.stale = true;
         found = _entries.insert(look, Entry { slot, 0 });
     }
@@ -223,17 +222,10 @@ bool KVXMapBadgeAtlas::_allocateOnShelf(int pageIndex, const QSize& size, Slot& 
     const int width = size.width() + 2 * padding;
     const int height = size.height() + 2 * padding;
     if (page.shelfX + width > pageSize || height > page.shelfHeight) {
-        // A new row, under the last (a taller look than the row's also starts one).
-        const int nextY = page.shelfY + page.shelfHeight;
-        if (page.shelfX + width <= pageSize && page.shelfHeight == 0) {
-            page.shelfHeight = height;
-        } else if (nextY + height > pageSize) {
-            return false;
-        } else {
-            page.shelfY = nextY;
-            page.shelfX = 0;
-            page.shelfHeight = height;
-        }
+        // A new row under the last (a look taller than the row's also starts one).
+        page.shelfY += page.shelfHeight;
+        page.shelfX = 0;
+        page.shelfHeight = height;
     }
     if (page.shelfY + height > pageSize) {
         return false;
@@ -279,7 +271,7 @@ void KVXMapBadgeAtlas::_commitPage(int pageIndex)
     delete old;
 }
 
-void KVXMapBadgeAtlas::paint(QImage& image, const QPoint& topLeft, const KVXMapBadgeLook& look)
+void KVXMapBadgeAtlas::_paint(QImage& image, const QPoint& topLeft, const KVXMapBadgeLook& look)
 {
     const qreal ratio = look.devicePixelRatio;
     const QRect area(topLeft, look.pixels);

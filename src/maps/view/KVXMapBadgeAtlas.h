@@ -45,9 +45,6 @@ public:
     // The node that draws the look in a rectangle of the item (a node of an earlier call, or none).
     QSGNode* node(QSGNode* oldNode, const KVXMapBadgeLook& look, const QRectF& rect);
 
-    // The look painted as it is drawn: for tests and for the pages.
-    static void paint(QImage& image, const QPoint& topLeft, const KVXMapBadgeLook& look);
-
     // For tests: how many pages hold badges.
     int pageCount() const { return int(_pages.size()); }
 
@@ -75,6 +72,8 @@ private:
 
     explicit KVXMapBadgeAtlas(QQuickWindow* window);
     static void _drop(QQuickWindow* window);
+    // Paints the look at a place of a page (or of a texture of its own).
+    static void _paint(QImage& image, const QPoint& topLeft, const KVXMapBadgeLook& look);
 
     // The entry of a look, painted into a page if it is new; null where no page has room.
     Entry* _acquire(const KVXMapBadgeLook& look);
