@@ -309,8 +309,11 @@ uint8_t mavlink_parse_byte_slow(
         status->parse_error++;
         status->msg_received = MAVLINK_FRAMING_INCOMPLETE;
         status->parse_state = MAVLINK_PARSE_STATE_IDLE;
-        if (c == MAVLINK_STX) {
-            // The failing byte may be the start of the next frame, which is then a MAVLink 2 frame.
+        // After a bad checksum the frame's length may have been wrong, so its last byte may be the
+        // start of the next frame. A frame refused for its signature passed its checksum: it ended
+        // exactly here, and taking a 0xFD in its signature or checksum for a start would lose the
+        // frame that follows (one refused frame in 256).
+        if (c == MAVLINK_STX && result == MAVLINK_FRAMING_BAD_CRC) {
             status->parse_state = MAVLINK_PARSE_STATE_GOT_STX;
             status->flags &= uint8_t(~MAVLINK_STATUS_FLAG_IN_MAVLINK1);
             rxmsg->magic = MAVLINK_STX;

@@ -214,7 +214,8 @@ uint8_t refParseByte(RefChannel& ch, uint8_t c, mavlink_message_t* out, mavlink_
         ch.status.parse_error++;
         ch.status.msg_received = MAVLINK_FRAMING_INCOMPLETE;
         ch.status.parse_state = MAVLINK_PARSE_STATE_IDLE;
-        if (c == MAVLINK_STX) {
+        // Only a bad checksum leaves the frame's end in doubt.
+        if (c == MAVLINK_STX && result == MAVLINK_FRAMING_BAD_CRC) {
             ch.status.parse_state = MAVLINK_PARSE_STATE_GOT_STX;
             ch.status.flags &= uint8_t(~MAVLINK_STATUS_FLAG_IN_MAVLINK1);
             ch.rx.magic = MAVLINK_STX;

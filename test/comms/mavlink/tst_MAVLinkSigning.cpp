@@ -61,6 +61,8 @@ private slots:
     void signedOnOneChannelVerifiesOnAnother();
     void wrongKeyIsBadSignature();
     void replayIsRefused();
+    void refusedFrameEndingInStxKeepsTheNext_data();
+    void refusedFrameEndingInStxKeepsTheNext();
     void oldNewStreamIsRefused_data();
     void oldNewStreamIsRefused();
     void seventeenthStreamIsRefused();
@@ -219,6 +221,48 @@ void tst_MAVLinkSigning::replayIsRefused()
     QVERIFY(again.messages.isEmpty());
     QCOMPARE(int(record(kRx)->last_status), int(MAVLINK_SIGNING_STATUS_REPLAY));
     QCOMPARE(feed(uint8_t(kRx), heartbeat(kTx)).messages.size(), 1);  // the next one is newer
+}
+
+void tst_MAVLinkSigning::refusedFrameEndingInStxKeepsTheNext_data()
+{
+    QTest::addColumn<QByteArray>("senderKey");
+    QTest::addColumn<bool>("replayed");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("replayed") << kKey << true << int(MAVLINK_SIGNING_STATUS_REPLAY);
+    QTest::newRow("wrong key") << QByteArray("another key") << false << int(MAVLINK_SIGNING_STATUS_BAD_SIGNATURE);
+    // Refused by the channel's rule for unsigned messages, so no signing status is recorded.
+    QTest::newRow("unsigned") << QByteArray() << false << int(MAVLINK_SIGNING_STATUS_NONE);
+}
+
+// A refused frame ends where its checksum said: a 0xFD as its last byte (the signature's, or the
+// checksum's for an unsigned one) must not be taken for the start of the frame after it.
+void tst_MAVLinkSigning::refusedFrameEndingInStxKeepsTheNext()
+{
+    QFETCH(QByteArray, senderKey);
+    QFETCH(bool, replayed);
+    QFETCH(int, refusal);
+    QVERIFY(MAVLinkSigning::initSigning(kTx, senderKey, MAVLinkSigning::acceptUnsignedCallback));
+    QVERIFY(MAVLinkSigning::initSigning(kRx, kKey, MAVLinkSigning::acceptUnsignedCallback));
+    QByteArray refused;
+    for (uint32_t mode = 0; mode < 100000 && !refused.endsWith(char(MAVLINK_STX)); ++mode) {
+        mavlink_message_t msg;
+        mavlink_pack_heartbeat(1, 1, uint8_t(kTx), &msg, 2, 12, 0, mode, 4, 3);
+        refused = frameBytes(msg);
+    }
+    QVERIFY(refused.endsWith(char(MAVLINK_STX)));
+    if (replayed) {
+        QCOMPARE(feed(uint8_t(kRx), refused).messages.size(), 1);
+    }
+    const FeedResult r = feed(uint8_t(kRx), refused);
+    QVERIFY(r.messages.isEmpty());
+    QCOMPARE(int(record(kRx)->last_status), refusal);
+
+    if (senderKey != kKey) {
+        QVERIFY(MAVLinkSigning::initSigning(kTx, kKey, MAVLinkSigning::acceptUnsignedCallback));
+    }
+    const FeedResult next = feed(uint8_t(kRx), heartbeat(kTx));
+    QCOMPARE(next.messages.size(), 1);
+    QCOMPARE(int(record(kRx)->last_status), int(MAVLINK_SIGNING_STATUS_OK));
 }
 
 void tst_MAVLinkSigning::oldNewStreamIsRefused_data()
