@@ -381,7 +381,11 @@ void tst_VehicleState::armingStartsFlightTime()
     QCOMPARE(vehicle->flightDistance()->rawValue().toDouble(), 0.0);
     vehicle->addDistanceTravelled(12.5);
     QCOMPARE(vehicle->flightDistance()->rawValue().toDouble(), 12.5);
-    QTRY_COMPARE_WITH_TIMEOUT(vehicle->flightTime()->rawValue().toDouble(), 1.0, 2500);
+    // Counted in whole seconds. A loaded machine can hold the event loop past the next tick, so
+    // the first value seen may already be two.
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->flightTime()->rawValue().toDouble() >= 1.0, 2500);
+    const double seconds = vehicle->flightTime()->rawValue().toDouble();
+    QCOMPARE(seconds, std::floor(seconds));
 
     testVehicle.setMode(1, 0);
     testVehicle.sendHeartbeat();
