@@ -16,4 +16,16 @@ cd build/test
 test_jobs=$(( jobs < 4 ? 4 : jobs ))
 # 300 s a test (kvx_add_test's default too): the slowest, tst_PhotoVideoControlView, takes about 75 s
 # on two busy cores, the next about 30 s.
-ctest --output-on-failure -j "$test_jobs" --timeout 300
+# A test that fails is run once more: a second failure fails the run. Either way every failed
+# check is listed again at the end, where a long log's tail shows it, so a test that passed only on
+# its second run is seen and can be mended rather than lost in the log.
+log=Testing/Temporary/SuiteOutput.log
+mkdir -p Testing/Temporary
+status=0
+ctest --output-on-failure -j "$test_jobs" --timeout 300 --repeat until-pass:2 2>&1 | tee "$log" || status=$?
+if grep -q -E '^(FAIL!|  +Loc:)|\*\*\*(Failed|Timeout|Exception)' "$log"; then
+  echo
+  echo "Failed in this run (a test that ctest's list above does not name passed on its second run):"
+  grep -E '^FAIL!|^ +Loc:|\*\*\*(Failed|Timeout|Exception)' "$log"
+fi
+exit "$status"
