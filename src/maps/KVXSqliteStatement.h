@@ -1,9 +1,8 @@
 #pragma once
 
-// One prepared statement on a KVXSqliteConnection, used the way a Qt SQL query was: bind, exec,
-// next through the rows, finish. Prepared once, it runs any number of times: exec starts it again
-// from the top with what is bound then. Parameters count from 0. Bound text and bytes are kept by
-// the statement itself until they are bound again or the statement finishes, so the library may
+// One prepared statement on a KVXSqliteConnection: bind, exec, next through the rows, finish. Prepared once, it runs
+// any number of times: exec starts it again from the top with what is bound then. Parameters count from 0. Bound text
+// and bytes are kept by the statement itself until they are bound again or the statement finishes, so the library may
 // read them in place (no copy of a tile's bytes) however briefly the caller holds its own.
 //
 // Threading: the thread of its connection; it must go before the connection closes.
@@ -32,7 +31,7 @@ public:
 
     bool isValid() const { return _statement != nullptr; }
 
-    // A null QString or QByteArray is bound as NULL, as Qt SQL bound it.
+    // A null QString or QByteArray is bound as NULL, as the cache files written before hold it.
     void bind(int index, qint64 value);
     void bind(int index, int value) { bind(index, qint64(value)); }
     void bind(int index, quint64 value) { bind(index, qint64(value)); }
@@ -57,7 +56,8 @@ public:
     double doubleValue(int column) const;
     QString stringValue(int column) const;
     QByteArray bytesValue(int column) const;
-    // As Qt SQL read it: qint64, double, QString or QByteArray by the stored type; invalid for NULL.
+    // qint64, double, QString or QByteArray by the stored type (whatever the column declares), invalid
+    // for NULL: a value from a file made elsewhere converts as it did before the cache left Qt SQL.
     QVariant value(int column) const;
 
     QString lastError() const { return _error; }
