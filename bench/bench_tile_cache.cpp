@@ -3,8 +3,8 @@
 // the anchor: the same schema, connection settings and statements run with the SQLite C library
 // directly on one thread (each statement prepared once, the 1000 saves in one transaction, each
 // fetched tile's bytes copied out), on the same file system; between them the same lookups made
-// through the cache's own Qt SQL statements on one thread, without tasks, which shows what of the
-// gap is Qt SQL's and what the task path's; and one totals pass and one prune pass
+// through the cache's own statements on one thread, without tasks, which shows what of the gap is
+// the statements' layer's and what the task path's; and one totals pass and one prune pass
 // on a cache of 78,000 tiles (the 1024 MB default at 13652 bytes a tile), with and without the
 // membership and age indexes.
 
@@ -24,8 +24,6 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -100,7 +98,7 @@ void BM_InsertTask(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * tilesPerRun);
 }
 
-// The anchor's connection: the cache's file and settings, no Qt SQL in between.
+// The anchor's connection: the cache's file and settings, no layer of the cache's in between.
 class RawCache
 {
 public:
@@ -258,7 +256,7 @@ void BM_LookupRaw(benchmark::State& state)
 }
 
 // The task path's lookups without the tasks: KVXTileCacheDatabase::fetchTile on this thread.
-void BM_LookupQtSql(benchmark::State& state)
+void BM_LookupStatements(benchmark::State& state)
 {
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-XXXXXX"));
     {
@@ -291,22 +289,21 @@ public:
     {
         database.open(_dir.filePath(QStringLiteral("kvxMapCache.db")));
         database.createSchema(true);
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(KVXTileCacheDatabase::connectionName));
+        KVXSqliteConnection& db = database.connection();
         db.transaction();
         const QByteArray image(largeTileBytes, 'x');
         for (int i = 0; i < largeCacheTiles; i++) {
             database.saveTile(
                 KVXCacheTile(tileHash(i), image, QStringLiteral("png"), QStringLiteral("Google Street Map")));
         }
-        QSqlQuery dates(db);
-        dates.exec(QStringLiteral("UPDATE Tiles SET date = tileID"));
+        db.exec("UPDATE Tiles SET date = tileID");
         db.commit();
     }
     void dropIndexes()
     {
-        QSqlQuery query(QSqlDatabase::database(QLatin1String(KVXTileCacheDatabase::connectionName)));
-        for (const char* index : { "SetTilesSetID", "SetTilesTileID", "TilesDate" }) {
-            query.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+        for (const char* drop : { "DROP INDEX IF EXISTS SetTilesSetID", "DROP INDEX IF EXISTS SetTilesTileID",
+                 "DROP INDEX IF EXISTS TilesDate" }) {
+            database.connection().exec(drop);
         }
     }
 
@@ -354,7 +351,7 @@ BENCHMARK(BM_InsertTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupTask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LookupRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LookupQtSql)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookupStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument 1: with the membership and age indexes; 0: after dropping them (as in a file of an
 // earlier release), so the 1 rows must run first.
 BENCHMARK(BM_TotalsPass)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-shadertools-dev qt6-svg-dev
   qt6-positioning-dev qt6-serialport-dev qt6-connectivity-dev qt6-charts-dev
   qt6-multimedia-dev qt6-sensors-dev qt6-speech-dev qt6-speech-flite-plugin
-  qt6-quick3d-dev qt6-5compat-dev libqt6sql6-sqlite libqt6opengl6-dev libqt6svg6
+  qt6-quick3d-dev qt6-5compat-dev libqt6opengl6-dev libqt6svg6
   qt6-translations-l10n
   libgl-dev libegl-dev libxkbcommon-dev
   qtkeychain-qt6-dev
@@ -40,7 +40,7 @@ PACKAGES=(
   fonts-open-sans fonts-nanum
   # other libraries
   libsdl2-dev zlib1g-dev liblzma-dev libexiv2-dev nlohmann-json3-dev
-  libgeographiclib-dev libshp-dev
+  libgeographiclib-dev libshp-dev libsqlite3-dev
   # tests and benchmarks
   libbenchmark-dev xvfb xauth
 )

@@ -3,11 +3,9 @@
 #include "KVXCacheTile.h"
 #include "KVXLoggingCategory.h"
 
+#include "KVXSqliteStatement.h"
+
 #include <QtCore/QDateTime>
-#include <QtCore/QVariant>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
 
 KVX_DECLARE_LOGGING_CATEGORY(KVXTileCacheWorkerLog)
 
@@ -56,62 +54,55 @@ KVXTileCacheDatabase::~KVXTileCacheDatabase()
     close();
 }
 
-bool KVXTileCacheDatabase::openFile(const QString& path, const char* connection, bool readOnly)
+bool KVXTileCacheDatabase::openFile(const QString& path, bool readOnly)
 {
     close();
-    _connectionName = QLatin1String(connection);
-    _database = std::make_unique<QSqlDatabase>(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName));
-    _database->setDatabaseName(path);
-    _database->setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_ENABLE_SHARED_CACHE")
-                                          : QStringLiteral("QSQLITE_ENABLE_SHARED_CACHE"));
-    return _database->open();
+    return _connection.open(path, readOnly ? KVXSqliteConnection::ReadOnly : KVXSqliteConnection::ReadWrite);
 }
 
 bool KVXTileCacheDatabase::open(const QString& path)
 {
-    if (!openFile(path, connectionName)) {
+    if (!openFile(path)) {
         return false;
     }
     // Write-ahead logging with normal syncing keeps the file whole across a crash while each
-    // tile's commit costs no sync of its own.
-    QSqlQuery pragma(*_database);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // tile's commit costs no sync of its own. A file that takes neither (read-only, or no database
+    // at all) still opens: the schema statements that follow say what is wrong with it.
+    for (const char* pragma : { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL" }) {
+        if (!_connection.exec(pragma)) {
+            qCDebug(KVXTileCacheWorkerLog) << pragma << "failed:" << _connection.lastError();
+        }
+    }
     return true;
 }
 
 void KVXTileCacheDatabase::close()
 {
-    if (!_database) {
-        return;
-    }
+    // The statements first: a connection with statements left does not close.
     _dropPrepared();
-    _database->close();
-    _database.reset();
-    QSqlDatabase::removeDatabase(_connectionName);
+    _connection.close();
 }
 
 QString KVXTileCacheDatabase::lastError() const
 {
-    return _database ? _database->lastError().text() : QString();
+    return _connection.lastError();
 }
 
 bool KVXTileCacheDatabase::_exec(const char* statement, const char* what)
 {
-    QSqlQuery query(*_database);
-    if (query.exec(QLatin1String(statement))) {
+    if (_connection.exec(statement)) {
         return true;
     }
     if (what) {
         qWarning().noquote() << QStringLiteral("Map Cache SQL error (%1):").arg(QLatin1String(what))
-                             << query.lastError().text();
+                             << _connection.lastError();
     }
     return false;
 }
 
 bool KVXTileCacheDatabase::createSchema(bool withDefaultSet)
 {
-    if (!_database) {
+    if (!_connection.isOpen()) {
         return false;
     }
     if (!_exec(createTiles, "create Tiles db")) {
@@ -130,22 +121,23 @@ bool KVXTileCacheDatabase::createSchema(bool withDefaultSet)
 
 bool KVXTileCacheDatabase::_insertDefaultSet()
 {
-    QSqlQuery query(*_database);
-    query.prepare(QStringLiteral("SELECT name FROM TileSets WHERE name = ?"));
-    query.addBindValue(QLatin1String(defaultSetName));
-    if (!query.exec()) {
-        qWarning() << "Map Cache SQL error (Looking for default tile set):" << _database->lastError().text();
+    const QString name = QLatin1String(defaultSetName);
+    KVXSqliteStatement find(_connection, "SELECT name FROM TileSets WHERE name = ?");
+    find.bind(0, name);
+    if (!find.exec()) {
+        qWarning() << "Map Cache SQL error (Looking for default tile set):" << find.lastError();
         return true;
     }
-    if (query.next()) {
+    if (find.next()) {
         return true;
     }
-    query.prepare(QStringLiteral("INSERT INTO TileSets(name, defaultSet, date) VALUES(?, ?, ?)"));
-    query.addBindValue(QLatin1String(defaultSetName));
-    query.addBindValue(1);
-    query.addBindValue(nowSeconds());
-    if (!query.exec()) {
-        qWarning() << "Map Cache SQL error (Creating default tile set):" << _database->lastError().text();
+    find.finish();
+    KVXSqliteStatement insert(_connection, "INSERT INTO TileSets(name, defaultSet, date) VALUES(?, ?, ?)");
+    insert.bind(0, name);
+    insert.bind(1, 1);
+    insert.bind(2, nowSeconds());
+    if (!insert.exec()) {
+        qWarning() << "Map Cache SQL error (Creating default tile set):" << insert.lastError();
         return false;
     }
     return true;
@@ -156,23 +148,21 @@ quint64 KVXTileCacheDatabase::defaultSetId()
     if (_defaultSetId) {
         return _defaultSetId;
     }
-    QSqlQuery query(*_database);
-    if (query.exec(QStringLiteral("SELECT setID FROM TileSets WHERE defaultSet = 1")) && query.next()) {
-        _defaultSetId = query.value(0).toULongLong();
+    KVXSqliteStatement query(_connection, "SELECT setID FROM TileSets WHERE defaultSet = 1");
+    if (query.exec() && query.next()) {
+        _defaultSetId = quint64(query.int64Value(0));
         return _defaultSetId;
     }
     return 1;
 }
 
-QSqlQuery& KVXTileCacheDatabase::_prepared(std::unique_ptr<QSqlQuery>& query, const char* statement)
+KVXSqliteStatement& KVXTileCacheDatabase::_prepared(std::unique_ptr<KVXSqliteStatement>& query, const char* statement)
 {
     if (query) {
         return *query;
     }
-    auto made = std::make_unique<QSqlQuery>(*_database);
-    // Rows are read once, in order: no copy of each row is kept for going back.
-    made->setForwardOnly(true);
-    if (!made->prepare(QLatin1String(statement))) {
+    auto made = std::make_unique<KVXSqliteStatement>(_connection, statement);
+    if (!made->isValid()) {
         // Kept for this one call only: the next call prepares again (the tables may come later).
         _unprepared = std::move(made);
         return *_unprepared;
@@ -187,17 +177,18 @@ void KVXTileCacheDatabase::_dropPrepared()
     _linkTileQuery.reset();
     _fetchTileQuery.reset();
     _findTileQuery.reset();
+    _tileSetsQuery.reset();
     _unprepared.reset();
 }
 
 bool KVXTileCacheDatabase::_linkTile(qint64 tileId, quint64 setId)
 {
-    QSqlQuery& query = _prepared(_linkTileQuery, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
-    query.bindValue(0, tileId);
-    query.bindValue(1, setId);
+    KVXSqliteStatement& query = _prepared(_linkTileQuery, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
+    query.bind(0, tileId);
+    query.bind(1, setId);
     const bool ok = query.exec();
     if (!ok) {
-        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << query.lastError().text();
+        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << query.lastError();
     }
     query.finish();
     return ok;
@@ -207,16 +198,16 @@ KVXTileCacheDatabase::SavedTile KVXTileCacheDatabase::saveTile(const KVXCacheTil
 {
     const quint64 defaultId = defaultSetId();
     const quint64 setId = tile.set == KVXCacheTile::defaultSet ? defaultId : tile.set;
-    QSqlQuery& query = _prepared(
+    KVXSqliteStatement& query = _prepared(
         _insertTileQuery, "INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)");
-    query.bindValue(0, tile.hash);
-    query.bindValue(1, tile.format);
-    query.bindValue(2, tile.image);
-    query.bindValue(3, tile.image.size());
-    query.bindValue(4, tile.type);
-    query.bindValue(5, nowSeconds());
+    query.bind(0, tile.hash);
+    query.bind(1, tile.format);
+    query.bind(2, tile.image);
+    query.bind(3, qint64(tile.image.size()));
+    query.bind(4, tile.type);
+    query.bind(5, nowSeconds());
     const bool inserted = query.exec();
-    const qint64 newTileId = inserted ? query.lastInsertId().toLongLong() : 0;
+    const qint64 newTileId = inserted ? _connection.lastInsertId() : 0;
     query.finish();
     SavedTile saved;
     if (inserted) {
@@ -229,25 +220,28 @@ KVXTileCacheDatabase::SavedTile KVXTileCacheDatabase::saveTile(const KVXCacheTil
 
     // Stored already (the key is unique): the tile still joins the requested set, or an offline set
     // would lack a tile the map view cached and pruning could take it.
-    QSqlQuery& existing = _prepared(_findTileQuery, "SELECT tileID, size FROM Tiles WHERE hash = ?");
-    existing.bindValue(0, tile.hash);
+    KVXSqliteStatement& existing = _prepared(_findTileQuery, "SELECT tileID, size FROM Tiles WHERE hash = ?");
+    existing.bind(0, tile.hash);
     const bool found = existing.exec() && existing.next();
-    const qint64 tileId = found ? existing.value(0).toLongLong() : 0;
-    saved.size = found ? existing.value(1).toULongLong() : 0;
+    const qint64 tileId = found ? existing.int64Value(0) : 0;
+    saved.size = found ? quint64(existing.int64Value(1)) : 0;
     existing.finish();
     if (!found) {
         return saved;
     }
     QList<quint64> sets;
-    QSqlQuery links(*_database);
-    if (!links.exec(QStringLiteral("SELECT setID FROM SetTiles WHERE tileID = %1").arg(tileId))) {
+    KVXSqliteStatement& links = _prepared(_tileSetsQuery, "SELECT setID FROM SetTiles WHERE tileID = ?");
+    links.bind(0, tileId);
+    if (!links.exec()) {
         return saved;
     }
     while (links.next()) {
-        sets.append(links.value(0).toULongLong());
+        sets.append(quint64(links.int64Value(0)));
     }
+    const bool listed = !links.failed();
     links.finish();
-    if (sets.contains(setId) || !_linkTile(tileId, setId)) {
+    // A list cut short by a failed read might lack the set and link the tile to it twice.
+    if (!listed || sets.contains(setId) || !_linkTile(tileId, setId)) {
         return saved;
     }
     saved.result = TileLinked;
@@ -259,12 +253,11 @@ KVXTileCacheDatabase::SavedTile KVXTileCacheDatabase::saveTile(const KVXCacheTil
 
 std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& hash)
 {
-    QSqlQuery& query = _prepared(_fetchTileQuery, "SELECT tile, format, type FROM Tiles WHERE hash = ?");
-    query.bindValue(0, hash);
+    KVXSqliteStatement& query = _prepared(_fetchTileQuery, "SELECT tile, format, type FROM Tiles WHERE hash = ?");
+    query.bind(0, hash);
     std::unique_ptr<KVXCacheTile> tile;
     if (query.exec() && query.next()) {
-        tile = std::make_unique<KVXCacheTile>(
-            hash, query.value(0).toByteArray(), query.value(1).toString(), query.value(2).toString());
+        tile = std::make_unique<KVXCacheTile>(hash, query.bytesValue(0), query.stringValue(1), query.stringValue(2));
     }
     // Left open, the statement would hold its read snapshot and keep the journal from being folded back.
     query.finish();
@@ -273,36 +266,43 @@ std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& has
 
 bool KVXTileCacheDatabase::prune(quint64 amount, Totals* removed)
 {
-    QSqlQuery query(*_database);
-    const QString select = QStringLiteral("SELECT tileID, size, hash FROM Tiles WHERE tileID IN (%1) ORDER BY DATE ASC "
-                                          "LIMIT %2")
-                               .arg(uniqueToSet(defaultSetId()))
-                               .arg(maxPruneTiles);
-    if (!query.exec(select)) {
+    KVXSqliteStatement query(_connection,
+        QStringLiteral("SELECT tileID, size, hash FROM Tiles WHERE tileID IN (%1) ORDER BY DATE ASC LIMIT %2")
+            .arg(uniqueToSet(defaultSetId()))
+            .arg(maxPruneTiles));
+    if (!query.exec()) {
         return false;
     }
     QList<QPair<qint64, qint64>> tiles; // id, size
     qint64 remaining = qint64(amount);
     while (remaining >= 0 && query.next()) {
-        tiles.append({ query.value(0).toLongLong(), query.value(1).toLongLong() });
-        remaining -= query.value(1).toLongLong();
+        tiles.append({ query.int64Value(0), query.int64Value(1) });
+        remaining -= query.int64Value(1);
     }
+    const bool selected = !query.failed();
     query.finish();
+    if (!selected) {
+        return false;
+    }
 
     // The membership rows go with their tiles, in one transaction.
-    _database->transaction();
-    QSqlQuery remove(*_database);
     Totals gone;
-    for (const auto& [tileId, size] : std::as_const(tiles)) {
-        if (!remove.exec(QStringLiteral("DELETE FROM Tiles WHERE tileID = %1").arg(tileId))
-            || !remove.exec(QStringLiteral("DELETE FROM SetTiles WHERE tileID = %1").arg(tileId))) {
-            break;
+    if (!tiles.isEmpty() && _connection.transaction()) {
+        KVXSqliteStatement removeTile(_connection, "DELETE FROM Tiles WHERE tileID = ?");
+        KVXSqliteStatement removeLinks(_connection, "DELETE FROM SetTiles WHERE tileID = ?");
+        for (const auto& [tileId, size] : std::as_const(tiles)) {
+            removeTile.bind(0, tileId);
+            removeLinks.bind(0, tileId);
+            if (!removeTile.exec() || !removeLinks.exec()) {
+                break;
+            }
+            gone.totalCount++;
+            gone.totalSize += quint64(size);
         }
-        gone.totalCount++;
-        gone.totalSize += quint64(size);
-    }
-    if (!_database->commit()) {
-        gone = Totals();
+        if (!_connection.commit()) {
+            gone = Totals();
+            _connection.rollback();
+        }
     }
     if (removed) {
         *removed = gone;
@@ -314,9 +314,10 @@ bool KVXTileCacheDatabase::reset()
 {
     // Prepared statements on the tables would keep them from being dropped.
     _dropPrepared();
-    for (const char* table : { "Tiles", "TileSets", "SetTiles", "TilesDownload" }) {
-        QSqlQuery query(*_database);
-        query.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    for (const char* drop :
+        { "DROP TABLE Tiles", "DROP TABLE TileSets", "DROP TABLE SetTiles", "DROP TABLE TilesDownload" }) {
+        // A table that is missing already is no failure here: the schema made next says what is.
+        _connection.exec(drop);
     }
     forgetDefaultSetId();
     return createSchema(true);
@@ -325,26 +326,29 @@ bool KVXTileCacheDatabase::reset()
 bool KVXTileCacheDatabase::computeTotals(Totals& totals)
 {
     bool ok = true;
-    QSqlQuery query(*_database);
-    if (query.exec(QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles")) && query.next()) {
-        totals.totalCount = query.value(0).toUInt();
-        totals.totalSize = query.value(1).toULongLong();
+    KVXSqliteStatement all(_connection, "SELECT COUNT(size), SUM(size) FROM Tiles");
+    if (all.exec() && all.next()) {
+        totals.totalCount = quint32(all.int64Value(0));
+        totals.totalSize = quint64(all.int64Value(1));
     } else {
         ok = false;
     }
+    all.finish();
     // The sizes are read from the hash index, which holds them: looked up row by row in the table,
     // each size lies behind its tile's bytes and reading it walks all their overflow pages. A file
     // that lacks the index is counted the slow way.
     const QString unique = uniqueToSet(defaultSetId());
-    const bool counted
-        = (query.exec(QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles INDEXED BY hash WHERE tileID IN (%1)")
-                          .arg(unique))
-              || query.exec(
-                  QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)").arg(unique)))
-        && query.next();
-    if (counted) {
-        totals.defaultCount = query.value(0).toUInt();
-        totals.defaultSize = query.value(1).toULongLong();
+    KVXSqliteStatement counted(_connection,
+        QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles INDEXED BY hash WHERE tileID IN (%1)").arg(unique));
+    bool ran = counted.exec();
+    if (!ran) {
+        counted = KVXSqliteStatement(
+            _connection, QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)").arg(unique));
+        ran = counted.exec();
+    }
+    if (ran && counted.next()) {
+        totals.defaultCount = quint32(counted.int64Value(0));
+        totals.defaultSize = quint64(counted.int64Value(1));
     } else {
         ok = false;
     }
@@ -353,40 +357,41 @@ bool KVXTileCacheDatabase::computeTotals(Totals& totals)
 
 bool KVXTileCacheDatabase::beginTransaction()
 {
-    return _database && _database->transaction();
+    return _connection.isOpen() && _connection.transaction();
 }
 
 bool KVXTileCacheDatabase::commitTransaction()
 {
-    if (!_database) {
+    if (!_connection.isOpen()) {
         return false;
     }
-    if (_database->commit()) {
+    if (_connection.commit()) {
         return true;
     }
-    qWarning() << "Map Cache SQL error (commit saved tiles):" << _database->lastError().text();
-    _database->rollback();
+    qWarning() << "Map Cache SQL error (commit saved tiles):" << _connection.lastError();
+    _connection.rollback();
     return false;
 }
 
 void KVXTileCacheDatabase::deleteTilesEqualTo(const QByteArray& placeholder)
 {
-    QSqlQuery query(*_database);
-    if (!query.exec(
-            QStringLiteral("SELECT tileID, tile, hash FROM Tiles WHERE LENGTH(tile) = %1").arg(placeholder.size()))) {
+    KVXSqliteStatement query(_connection, "SELECT tileID, tile FROM Tiles WHERE LENGTH(tile) = ?");
+    query.bind(0, qint64(placeholder.size()));
+    if (!query.exec()) {
         qCWarning(KVXTileCacheWorkerLog) << "_deleteBingNoTileTiles query failed";
         return;
     }
     QList<qint64> tileIds;
     while (query.next()) {
-        if (query.value(1).toByteArray() == placeholder) {
-            tileIds.append(query.value(0).toLongLong());
+        if (query.bytesValue(1) == placeholder) {
+            tileIds.append(query.int64Value(0));
         }
     }
     query.finish();
-    for (const qint64 tileId : tileIds) {
-        QSqlQuery remove(*_database);
-        if (!remove.exec(QStringLiteral("DELETE FROM Tiles WHERE tileID = %1").arg(tileId))) {
+    KVXSqliteStatement remove(_connection, "DELETE FROM Tiles WHERE tileID = ?");
+    for (const qint64 tileId : std::as_const(tileIds)) {
+        remove.bind(0, tileId);
+        if (!remove.exec()) {
             qCWarning(KVXTileCacheWorkerLog) << "Delete failed";
         }
     }

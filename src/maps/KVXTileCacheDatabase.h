@@ -4,8 +4,10 @@
 // the statements of the single-tile and whole-cache tasks. Text values (tile keys, names) always go
 // in as bound parameters; only numbers are formatted into statements.
 //
-// Threading: used only on the thread that opened it (the cache worker); Qt SQL connections must not
-// cross threads.
+// Threading: used only on the thread that opened it (the cache worker); its connection is opened
+// for one thread.
+
+#include "KVXSqliteConnection.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -13,8 +15,7 @@
 #include <memory>
 
 class KVXCacheTile;
-class QSqlDatabase;
-class QSqlQuery;
+class KVXSqliteStatement;
 
 class KVXTileCacheDatabase
 {
@@ -26,22 +27,22 @@ public:
         quint64 defaultSize = 0;
     };
 
-    static constexpr const char* connectionName = "QGeoTileWorkerSession";
     static constexpr const char* defaultSetName = "Default Tile Set";
     static constexpr int maxPruneTiles = 128;
 
     KVXTileCacheDatabase();
     ~KVXTileCacheDatabase();
 
-    // Adds and opens the named connection on the file.
+    // Opens the cache file in write-ahead logging.
     bool open(const QString& path);
-    // Another file (export or import) on a connection of that name, in its own journal mode.
-    bool openFile(const QString& path, const char* connection, bool readOnly = false);
-    // Drops the connection and removes its name from Qt's registry.
+    // Another file (export or import), in its own journal mode.
+    bool openFile(const QString& path, bool readOnly = false);
+    // Finalizes the statements and closes the connection.
     void close();
     QString lastError() const;
-    // The open connection, for the tile-set statements that share it; null when closed.
-    QSqlDatabase* connection() const { return _database.get(); }
+    // The connection, for the tile-set statements that share it; statements on it fail while it
+    // is closed.
+    KVXSqliteConnection& connection() { return _connection; }
 
     // The five statements, then (with the default set) the "Default Tile Set" row, then the extra
     // indexes. False when a statement failed; the reason is logged.
@@ -84,15 +85,15 @@ private:
     bool _insertDefaultSet();
     bool _linkTile(qint64 tileId, quint64 setId);
     // The statements every save and fetch runs, prepared once per connection.
-    QSqlQuery& _prepared(std::unique_ptr<QSqlQuery>& query, const char* statement);
+    KVXSqliteStatement& _prepared(std::unique_ptr<KVXSqliteStatement>& query, const char* statement);
     void _dropPrepared();
 
-    std::unique_ptr<QSqlDatabase> _database;
-    std::unique_ptr<QSqlQuery> _insertTileQuery;
-    std::unique_ptr<QSqlQuery> _linkTileQuery;
-    std::unique_ptr<QSqlQuery> _fetchTileQuery;
-    std::unique_ptr<QSqlQuery> _findTileQuery;
-    std::unique_ptr<QSqlQuery> _unprepared; // the last statement that did not prepare
-    QString _connectionName;
+    KVXSqliteConnection _connection;
+    std::unique_ptr<KVXSqliteStatement> _insertTileQuery;
+    std::unique_ptr<KVXSqliteStatement> _linkTileQuery;
+    std::unique_ptr<KVXSqliteStatement> _fetchTileQuery;
+    std::unique_ptr<KVXSqliteStatement> _findTileQuery;
+    std::unique_ptr<KVXSqliteStatement> _tileSetsQuery;
+    std::unique_ptr<KVXSqliteStatement> _unprepared; // the last statement that did not prepare
     quint64 _defaultSetId = 0; // 0: not looked up (SQLite row ids start at 1)
 };

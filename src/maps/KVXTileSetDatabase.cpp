@@ -3,11 +3,9 @@
 #include "MapProvider.h"
 #include "UrlFactory.h"
 
+#include "KVXSqliteStatement.h"
+
 #include <QtCore/QDateTime>
-#include <QtCore/QVariant>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
 
 namespace {
 
@@ -28,19 +26,20 @@ struct SetArea {
     }
 };
 
-QList<SetArea> setAreas(QSqlDatabase& db, const QString& where)
+// where: conditions on numbers of this program's own.
+QList<SetArea> setAreas(KVXSqliteConnection& db, const QString& where)
 {
     QList<SetArea> areas;
-    QSqlQuery query(db);
-    if (!query.exec(
-            QStringLiteral("SELECT setID, type, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, "
-                           "maxZoom FROM TileSets WHERE defaultSet = 0 AND %1")
-                .arg(where))) {
+    KVXSqliteStatement query(db,
+        QStringLiteral("SELECT setID, type, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, "
+                       "maxZoom FROM TileSets WHERE defaultSet = 0 AND %1")
+            .arg(where));
+    if (!query.exec()) {
         return areas;
     }
     while (query.next()) {
         SetArea area;
-        area.id = query.value(0).toULongLong();
+        area.id = quint64(query.int64Value(0));
         area.type = UrlFactory::getProviderTypeFromQtMapId(query.value(1).toInt());
         area.topleftLat = query.value(2).toDouble();
         area.topleftLon = query.value(3).toDouble();
@@ -64,7 +63,7 @@ bool holds(const KVXTileSet& tiles, int x, int y)
 
 KVXTileSetDatabase::KVXTileSetDatabase(KVXTileCacheDatabase& cache)
     : _cache(cache)
-    , _db(*cache.connection())
+    , _db(cache.connection())
 {
 }
 
@@ -77,10 +76,10 @@ QString KVXTileSetDatabase::uniqueTilesOf(quint64 setId)
 
 bool KVXTileSetDatabase::fetchSets(QList<KVXTileSetRecord>& sets, const KVXTileCacheDatabase::Totals& totals)
 {
-    QSqlQuery query(_db);
-    if (!query.exec(QStringLiteral("SELECT setID, name, typeStr, topleftLat, topleftLon, bottomRightLat, "
-                                   "bottomRightLon, minZoom, maxZoom, type, numTiles, defaultSet, date FROM TileSets "
-                                   "ORDER BY defaultSet DESC, name ASC"))) {
+    KVXSqliteStatement query(_db,
+        "SELECT setID, name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, maxZoom, type, "
+        "numTiles, defaultSet, date FROM TileSets ORDER BY defaultSet DESC, name ASC");
+    if (!query.exec()) {
         return false;
     }
     while (query.next()) {
@@ -101,6 +100,9 @@ bool KVXTileSetDatabase::fetchSets(QList<KVXTileSetRecord>& sets, const KVXTileC
         record.creationDate = QDateTime::fromSecsSinceEpoch(query.value(12).toUInt());
         sets.append(record);
     }
+    if (query.failed()) {
+        return false;
+    }
     query.finish();
     for (KVXTileSetRecord& record : sets) {
         computeSetTotals(record, totals);
@@ -112,54 +114,53 @@ KVXTileSetDatabase::CreateResult KVXTileSetDatabase::createSet(
     KVXTileSetRecord& record, const KVXTileCacheDatabase::Totals& totals)
 {
     const int mapId = UrlFactory::getQtMapIdFromProviderType(record.type);
-    QSqlQuery insert(_db);
-    insert.prepare(QStringLiteral("INSERT INTO TileSets(name, typeStr, topleftLat, topleftLon, bottomRightLat, "
-                                  "bottomRightLon, minZoom, maxZoom, type, numTiles, date) VALUES(?, ?, ?, ?, ?, ?, ?, "
-                                  "?, ?, ?, ?)"));
+    KVXSqliteStatement insert(_db,
+        "INSERT INTO TileSets(name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, maxZoom, "
+        "type, numTiles, date) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    int column = 0;
     for (const QVariant& value : { QVariant(record.name), QVariant(record.mapTypeStr), QVariant(record.topleftLat),
              QVariant(record.topleftLon), QVariant(record.bottomRightLat), QVariant(record.bottomRightLon),
              QVariant(record.minZoom), QVariant(record.maxZoom), QVariant(mapId), QVariant(record.totalTileCount),
              QVariant(QDateTime::currentSecsSinceEpoch()) }) {
-        insert.addBindValue(value);
+        insert.bind(column++, value);
     }
     if (!insert.exec()) {
-        qWarning() << "Map Cache SQL error (add tileSet into TileSets):" << insert.lastError().text();
+        qWarning() << "Map Cache SQL error (add tileSet into TileSets):" << insert.lastError();
         return SetNotAdded;
     }
-    record.id = insert.lastInsertId().toULongLong();
+    record.id = quint64(_db.lastInsertId());
 
     _db.transaction();
-    QSqlQuery find(_db);
-    find.prepare(QStringLiteral("SELECT tileID FROM Tiles WHERE hash = ?"));
-    QSqlQuery link(_db);
-    link.prepare(QStringLiteral("INSERT OR IGNORE INTO SetTiles(tileID, setID) VALUES(?, ?)"));
-    QSqlQuery pending(_db);
-    pending.prepare(QStringLiteral("INSERT OR IGNORE INTO TilesDownload(setID, hash, type, x, y, z, state) VALUES(?, "
-                                   "?, ?, ?, ? ,? ,?)"));
+    KVXSqliteStatement find(_db, "SELECT tileID FROM Tiles WHERE hash = ?");
+    KVXSqliteStatement link(_db, "INSERT OR IGNORE INTO SetTiles(tileID, setID) VALUES(?, ?)");
+    KVXSqliteStatement pending(
+        _db, "INSERT OR IGNORE INTO TilesDownload(setID, hash, type, x, y, z, state) VALUES(?, ?, ?, ?, ? ,? ,?)");
     for (int z = record.minZoom; z <= record.maxZoom; z++) {
         const KVXTileSet tiles = UrlFactory::tileSetForArea(
             z, record.topleftLon, record.topleftLat, record.bottomRightLon, record.bottomRightLat, record.type);
         for (int x = tiles.tileX0; x <= tiles.tileX1; x++) {
             for (int y = tiles.tileY0; y <= tiles.tileY1; y++) {
                 const QString hash = UrlFactory::tileHash(record.type, x, y, z);
-                find.bindValue(0, hash);
-                const qint64 tileId = find.exec() && find.next() ? find.value(0).toLongLong() : 0;
+                find.bind(0, hash);
+                const qint64 tileId = find.exec() && find.next() ? find.int64Value(0) : 0;
                 find.finish();
                 if (tileId) {
-                    link.bindValue(0, tileId);
-                    link.bindValue(1, record.id);
+                    link.bind(0, tileId);
+                    link.bind(1, record.id);
                     if (!link.exec()) {
-                        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << link.lastError().text();
+                        qWarning() << "Map Cache SQL error (add tile into SetTiles):" << link.lastError();
                     }
                     continue;
                 }
-                int column = 0;
-                for (const QVariant& value : { QVariant(record.id), QVariant(hash), QVariant(mapId), QVariant(x),
-                         QVariant(y), QVariant(z), QVariant(int(KVXTile::DownloadPending)) }) {
-                    pending.bindValue(column++, value);
-                }
+                pending.bind(0, record.id);
+                pending.bind(1, hash);
+                pending.bind(2, mapId);
+                pending.bind(3, x);
+                pending.bind(4, y);
+                pending.bind(5, z);
+                pending.bind(6, int(KVXTile::DownloadPending));
                 if (!pending.exec()) {
-                    qWarning() << "Map Cache SQL error (add tile into TilesDownload):" << pending.lastError().text();
+                    qWarning() << "Map Cache SQL error (add tile into TilesDownload):" << pending.lastError();
                     _db.rollback();
                     return ListNotAdded;
                 }
@@ -174,16 +175,16 @@ KVXTileSetDatabase::CreateResult KVXTileSetDatabase::createSet(
 QQueue<KVXTile> KVXTileSetDatabase::downloadList(quint64 setId, int count)
 {
     QQueue<KVXTile> tiles;
-    QSqlQuery query(_db);
-    if (!query.exec(
-            QStringLiteral("SELECT hash, type, x, y, z FROM TilesDownload WHERE setID = %1 AND state = 0 LIMIT %2")
-                .arg(setId)
-                .arg(count))) {
+    KVXSqliteStatement query(
+        _db, "SELECT hash, type, x, y, z FROM TilesDownload WHERE setID = ? AND state = 0 LIMIT ?");
+    query.bind(0, setId);
+    query.bind(1, count);
+    if (!query.exec()) {
         return tiles;
     }
     while (query.next()) {
         KVXTile tile;
-        tile.hash = query.value(0).toString();
+        tile.hash = query.stringValue(0);
         tile.type = UrlFactory::getProviderTypeFromQtMapId(query.value(1).toInt());
         tile.x = query.value(2).toInt();
         tile.y = query.value(3).toInt();
@@ -192,14 +193,13 @@ QQueue<KVXTile> KVXTileSetDatabase::downloadList(quint64 setId, int count)
     }
     query.finish();
     _db.transaction();
-    QSqlQuery running(_db);
-    running.prepare(QStringLiteral("UPDATE TilesDownload SET state = %1 WHERE setID = %2 AND hash = ?")
-                        .arg(int(KVXTile::DownloadRunning))
-                        .arg(setId));
+    KVXSqliteStatement running(_db, "UPDATE TilesDownload SET state = ? WHERE setID = ? AND hash = ?");
     for (const KVXTile& tile : std::as_const(tiles)) {
-        running.bindValue(0, tile.hash);
+        running.bind(0, int(KVXTile::DownloadRunning));
+        running.bind(1, setId);
+        running.bind(2, tile.hash);
         if (!running.exec()) {
-            qWarning() << "Map Cache SQL error (set TilesDownload state):" << running.lastError().text();
+            qWarning() << "Map Cache SQL error (set TilesDownload state):" << running.lastError();
         }
     }
     _db.commit();
@@ -208,35 +208,34 @@ QQueue<KVXTile> KVXTileSetDatabase::downloadList(quint64 setId, int count)
 
 void KVXTileSetDatabase::updateDownloadState(quint64 setId, int state, const QString& hash)
 {
-    QSqlQuery query(_db);
-    bool ok = false;
+    KVXSqliteStatement query;
     if (state == KVXTile::DownloadComplete) {
-        query.prepare(QStringLiteral("DELETE FROM TilesDownload WHERE setID = %1 AND hash = ?").arg(setId));
-        query.addBindValue(hash);
-        ok = query.exec();
+        query = KVXSqliteStatement(_db, "DELETE FROM TilesDownload WHERE setID = ? AND hash = ?");
+        query.bind(0, setId);
+        query.bind(1, hash);
     } else if (hash == QLatin1String("*")) {
         // Only failed tiles: those still running are in flight and would be fetched twice.
-        ok = query.exec(QStringLiteral("UPDATE TilesDownload SET state = %1 WHERE setID = %2 AND state = %3")
-                            .arg(state)
-                            .arg(setId)
-                            .arg(int(KVXTile::DownloadError)));
+        query = KVXSqliteStatement(_db, "UPDATE TilesDownload SET state = ? WHERE setID = ? AND state = ?");
+        query.bind(0, state);
+        query.bind(1, setId);
+        query.bind(2, int(KVXTile::DownloadError));
     } else {
-        query.prepare(
-            QStringLiteral("UPDATE TilesDownload SET state = %1 WHERE setID = %2 AND hash = ?").arg(state).arg(setId));
-        query.addBindValue(hash);
-        ok = query.exec();
+        query = KVXSqliteStatement(_db, "UPDATE TilesDownload SET state = ? WHERE setID = ? AND hash = ?");
+        query.bind(0, state);
+        query.bind(1, setId);
+        query.bind(2, hash);
     }
-    if (!ok) {
-        qWarning() << "KVXCacheWorker::_updateTileDownloadState() Error:" << query.lastError().text();
+    if (!query.exec()) {
+        qWarning() << "KVXCacheWorker::_updateTileDownloadState() Error:" << query.lastError();
     }
 }
 
 void KVXTileSetDatabase::resetRunningDownloads()
 {
-    QSqlQuery query(_db);
-    query.exec(QStringLiteral("UPDATE TilesDownload SET state = %1 WHERE state = %2")
-                   .arg(int(KVXTile::DownloadPending))
-                   .arg(int(KVXTile::DownloadRunning)));
+    KVXSqliteStatement query(_db, "UPDATE TilesDownload SET state = ? WHERE state = ?");
+    query.bind(0, int(KVXTile::DownloadPending));
+    query.bind(1, int(KVXTile::DownloadRunning));
+    query.exec();
 }
 
 void KVXTileSetDatabase::_handOverDownloads(quint64 setId)
@@ -252,22 +251,21 @@ void KVXTileSetDatabase::_handOverDownloads(quint64 setId)
         QStringLiteral("setID != %1 AND type = %2")
             .arg(setId)
             .arg(UrlFactory::getQtMapIdFromProviderType(deleted.type)));
-    QSqlQuery move(_db);
+    KVXSqliteStatement move(_db,
+        "UPDATE TilesDownload SET setID = ?, state = 0 WHERE setID = ? AND z = ? AND x BETWEEN ? AND ? AND y BETWEEN "
+        "? AND ?");
     for (const SetArea& other : others) {
         // Within the levels any provider serves: a range stored by an older import may be anything.
         const int lowest = qMax(UrlFactory::minZoom, qMax(deleted.minZoom, other.minZoom));
         const int highest = qMin(UrlFactory::maxZoom, qMin(deleted.maxZoom, other.maxZoom));
         for (int z = lowest; z <= highest; z++) {
             const KVXTileSet tiles = other.tilesAt(z);
-            move.exec(QStringLiteral("UPDATE TilesDownload SET setID = %1, state = 0 WHERE setID = %2 AND z = %3 AND x "
-                                     "BETWEEN %4 AND %5 AND y BETWEEN %6 AND %7")
-                          .arg(other.id)
-                          .arg(setId)
-                          .arg(z)
-                          .arg(tiles.tileX0)
-                          .arg(tiles.tileX1)
-                          .arg(tiles.tileY0)
-                          .arg(tiles.tileY1));
+            int column = 0;
+            for (const qint64 value : { qint64(other.id), qint64(setId), qint64(z), qint64(tiles.tileX0),
+                     qint64(tiles.tileX1), qint64(tiles.tileY0), qint64(tiles.tileY1) }) {
+                move.bind(column++, value);
+            }
+            move.exec();
         }
     }
 }
@@ -280,10 +278,10 @@ bool KVXTileSetDatabase::_deleteSetStatements(quint64 setId)
         QStringLiteral("DELETE FROM TileSets WHERE setID = %1").arg(setId),
         QStringLiteral("DELETE FROM SetTiles WHERE setID = %1").arg(setId),
     };
-    QSqlQuery query(_db);
     for (const QString& statement : statements) {
-        if (!query.exec(statement)) {
-            qWarning() << "Map Cache SQL error (delete tile set):" << query.lastError().text();
+        KVXSqliteStatement query(_db, statement);
+        if (!query.exec()) {
+            qWarning() << "Map Cache SQL error (delete tile set):" << query.lastError();
             return false;
         }
     }
@@ -300,14 +298,18 @@ bool KVXTileSetDatabase::deleteSet(quint64 setId)
         _db.rollback();
         return false;
     }
-    return _db.commit();
+    if (!_db.commit()) {
+        _db.rollback();
+        return false;
+    }
+    return true;
 }
 
 bool KVXTileSetDatabase::renameSet(quint64 setId, const QString& newName)
 {
-    QSqlQuery query(_db);
-    query.prepare(QStringLiteral("UPDATE TileSets SET name = ? WHERE setID = %1").arg(setId));
-    query.addBindValue(newName);
+    KVXSqliteStatement query(_db, "UPDATE TileSets SET name = ? WHERE setID = ?");
+    query.bind(0, newName);
+    query.bind(1, setId);
     return query.exec();
 }
 
@@ -342,26 +344,30 @@ int KVXTileSetDatabase::linkWaitingSets(const QString& hash, quint64 savedForSet
     if (sets.isEmpty()) {
         return 0;
     }
-    QSqlQuery tile(_db);
-    tile.prepare(QStringLiteral("SELECT tileID FROM Tiles WHERE hash = ?"));
-    tile.addBindValue(hash);
+    KVXSqliteStatement tile(_db, "SELECT tileID FROM Tiles WHERE hash = ?");
+    tile.bind(0, hash);
     if (!tile.exec() || !tile.next()) {
         return 0;
     }
-    const qint64 tileId = tile.value(0).toLongLong();
+    const qint64 tileId = tile.int64Value(0);
+    tile.finish();
     int linked = 0;
-    QSqlQuery query(_db);
+    KVXSqliteStatement present(_db, "SELECT 1 FROM SetTiles WHERE setID = ? AND tileID = ?");
+    KVXSqliteStatement link(_db, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
     for (const SetArea& set : sets) {
         if (!holds(set.tilesAt(z), x, y)) {
             continue;
         }
-        const bool present
-            = query.exec(
-                  QStringLiteral("SELECT 1 FROM SetTiles WHERE setID = %1 AND tileID = %2").arg(set.id).arg(tileId))
-            && query.next();
-        if (!present
-            && query.exec(
-                QStringLiteral("INSERT INTO SetTiles(tileID, setID) VALUES(%1, %2)").arg(tileId).arg(set.id))) {
+        present.bind(0, set.id);
+        present.bind(1, tileId);
+        // Not linked when the look-up fails: a second link would count the tile twice.
+        if (!present.exec() || present.next() || present.failed()) {
+            continue;
+        }
+        present.finish();
+        link.bind(0, tileId);
+        link.bind(1, set.id);
+        if (link.exec()) {
             linked++;
         }
     }
@@ -377,14 +383,14 @@ void KVXTileSetDatabase::computeSetTotals(KVXTileSetRecord& record, const KVXTil
         record.totalTilesSize = totals.defaultSize;
         return;
     }
-    QSqlQuery query(_db);
-    if (query.exec(QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles A INNER JOIN SetTiles B on A.tileID = "
-                                  "B.tileID WHERE B.setID = %1")
-                       .arg(record.id))
-        && query.next()) {
-        record.savedTileCount = query.value(0).toUInt();
-        record.savedTileSize = query.value(1).toULongLong();
+    KVXSqliteStatement saved(_db,
+        "SELECT COUNT(size), SUM(size) FROM Tiles A INNER JOIN SetTiles B on A.tileID = B.tileID WHERE B.setID = ?");
+    saved.bind(0, record.id);
+    if (saved.exec() && saved.next()) {
+        record.savedTileCount = quint32(saved.int64Value(0));
+        record.savedTileSize = quint64(saved.int64Value(1));
     }
+    saved.finish();
     quint64 average = quint64(UrlFactory::averageSizeForType(record.type));
     if (record.savedTileCount < record.totalTileCount) {
         if (record.savedTileCount > 10 && record.savedTileSize != 0) {
@@ -396,11 +402,11 @@ void KVXTileSetDatabase::computeSetTotals(KVXTileSetRecord& record, const KVXTil
     }
     quint32 uniqueCount = 0;
     quint64 uniqueSize = 0;
-    if (query.exec(QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)")
-                       .arg(uniqueTilesOf(record.id)))
-        && query.next()) {
-        uniqueCount = query.value(0).toUInt();
-        uniqueSize = query.value(1).toULongLong();
+    KVXSqliteStatement unique(_db,
+        QStringLiteral("SELECT COUNT(size), SUM(size) FROM Tiles WHERE tileID IN (%1)").arg(uniqueTilesOf(record.id)));
+    if (unique.exec() && unique.next()) {
+        uniqueCount = quint32(unique.int64Value(0));
+        uniqueSize = quint64(unique.int64Value(1));
     }
     if (uniqueCount == 0) {
         record.uniqueTileCount = record.totalTileCount - qMin(record.totalTileCount, record.savedTileCount);

@@ -14,7 +14,7 @@
 #include <QtCore/QList>
 #include <QtCore/QQueue>
 
-class QSqlDatabase;
+class KVXSqliteConnection;
 
 class KVXTileSetDatabase
 {
@@ -51,5 +51,5 @@ private:
     void _handOverDownloads(quint64 setId);
 
     KVXTileCacheDatabase& _cache;
-    QSqlDatabase& _db;
+    KVXSqliteConnection& _db;
 };

@@ -1,5 +1,7 @@
 #include "KVXTileSetExchange.h"
 
+#include "KVXSqliteConnection.h"
+#include "KVXSqliteStatement.h"
 #include "KVXTileSetDatabase.h"
 #include "MapProvider.h"
 #include "TerrainTile.h"
@@ -10,10 +12,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QVariant>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
-#include <QtSql/QSqlRecord>
 
 #include <cmath>
 
@@ -45,27 +43,30 @@ int percent(quint32 current, quint32 total)
     return int(double(current) / double(total) * 100.0);
 }
 
-void bindAll(QSqlQuery& query, const QVariantList& values)
+void bindAll(KVXSqliteStatement& query, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); i++) {
-        query.bindValue(i, values.at(i));
+        query.bind(i, values.at(i));
     }
 }
 
-QString checkTerrainTiles(QSqlDatabase& db)
+QString checkTerrainTiles(KVXSqliteConnection& db)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT tile FROM Tiles WHERE substr(hash, 1, length(hash) - %1) = ?")
-                      .arg(UrlFactory::tileHashSuffixLength));
+    KVXSqliteStatement query(db,
+        QStringLiteral("SELECT tile FROM Tiles WHERE substr(hash, 1, length(hash) - %1) = ?")
+            .arg(UrlFactory::tileHashSuffixLength));
     for (const QString& type : UrlFactory::elevationProviderTypes()) {
-        query.bindValue(0, QString::asprintf("%010d", UrlFactory::providerHash(type)));
+        query.bind(0, QString::asprintf("%010d", UrlFactory::providerHash(type)));
         if (!query.exec()) {
             return QStringLiteral("its tiles cannot be read");
         }
         while (query.next()) {
-            if (!TerrainTile(query.value(0).toByteArray()).isValid()) {
+            if (!TerrainTile(query.bytesValue(0)).isValid()) {
                 return QStringLiteral("it holds a terrain tile that does not read");
             }
+        }
+        if (query.failed()) {
+            return QStringLiteral("its tiles cannot be read");
         }
     }
     return QString();
@@ -92,10 +93,10 @@ bool readZoomLevel(const QVariant& stored, qint64& level)
 
 // Each set's zoom range within what its provider serves: deleting or downloading a set walks every
 // level of its range, so a stored range of billions would never end.
-QString checkZoomLevels(QSqlDatabase& db)
+QString checkZoomLevels(KVXSqliteConnection& db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT name, type, minZoom, maxZoom, defaultSet FROM TileSets"))) {
+    KVXSqliteStatement query(db, "SELECT name, type, minZoom, maxZoom, defaultSet FROM TileSets");
+    if (!query.exec()) {
         return QStringLiteral("its tile sets cannot be read");
     }
     while (query.next()) {
@@ -117,14 +118,29 @@ QString checkZoomLevels(QSqlDatabase& db)
                 .arg(highest);
         }
     }
-    return QString();
+    // A set the read did not reach was not checked.
+    return query.failed() ? QStringLiteral("its tile sets cannot be read") : QString();
+}
+
+// The names of a table's columns; false when they cannot be read.
+bool columnsOf(KVXSqliteConnection& db, const QString& table, QSet<QString>& columns)
+{
+    KVXSqliteStatement query(db, "SELECT name FROM pragma_table_info(?)");
+    query.bind(0, table);
+    if (!query.exec()) {
+        return false;
+    }
+    while (query.next()) {
+        columns.insert(query.stringValue(0));
+    }
+    return !query.failed();
 }
 
 } // namespace
 
 KVXTileSetExchange::KVXTileSetExchange(KVXTileCacheDatabase& cache, const QString& cachePath)
     : _cache(cache)
-    , _db(*cache.connection())
+    , _db(cache.connection())
     , _cachePath(cachePath)
 {
 }
@@ -139,22 +155,28 @@ bool KVXTileSetExchange::isCachePath(const QString& path) const
     return given.absoluteFilePath() == cache.absoluteFilePath();
 }
 
-QString KVXTileSetExchange::checkImportFile(QSqlDatabase& db)
+QString KVXTileSetExchange::checkImportFile(KVXSqliteConnection& db)
 {
-    QSqlQuery query(db);
     // Nothing the file's schema names (views, triggers, functions in defaults) may run here.
-    query.exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
-    if (!query.exec(QStringLiteral("SELECT type, name FROM sqlite_master"))) {
-        return QStringLiteral("it is not a tile database");
-    }
+    db.exec("PRAGMA trusted_schema=OFF");
     QSet<QString> tables;
-    while (query.next()) {
-        const QString type = query.value(0).toString();
-        if (type == QLatin1String("trigger") || type == QLatin1String("view")) {
-            return QStringLiteral("it holds triggers or views");
+    {
+        KVXSqliteStatement query(db, "SELECT type, name FROM sqlite_master");
+        if (!query.exec()) {
+            return QStringLiteral("it is not a tile database");
         }
-        if (type == QLatin1String("table")) {
-            tables.insert(query.value(1).toString());
+        while (query.next()) {
+            const QString type = query.stringValue(0);
+            if (type == QLatin1String("trigger") || type == QLatin1String("view")) {
+                return QStringLiteral("it holds triggers or views");
+            }
+            if (type == QLatin1String("table")) {
+                tables.insert(query.stringValue(1));
+            }
+        }
+        // A schema read only in part might hide a trigger.
+        if (query.failed()) {
+            return QStringLiteral("it is not a tile database");
         }
     }
     for (const auto& [table, columns] : requiredTables) {
@@ -162,22 +184,19 @@ QString KVXTileSetExchange::checkImportFile(QSqlDatabase& db)
             return QStringLiteral("it has no table %1").arg(table);
         }
         QSet<QString> present;
-        if (query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
-            while (query.next()) {
-                present.insert(query.value(1).toString());
-            }
-        }
+        columnsOf(db, table, present);
         for (const QString& column : columns) {
             if (!present.contains(column)) {
                 return QStringLiteral("its table %1 has no column %2").arg(table, column);
             }
         }
     }
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()
-        || query.value(0).toString() != QLatin1String("ok")) {
-        return QStringLiteral("it is damaged");
+    {
+        KVXSqliteStatement check(db, "PRAGMA quick_check");
+        if (!check.exec() || !check.next() || check.stringValue(0) != QLatin1String("ok")) {
+            return QStringLiteral("it is damaged");
+        }
     }
-    query.finish();
     const QString zoomRefused = checkZoomLevels(db);
     if (!zoomRefused.isEmpty()) {
         return zoomRefused;
@@ -193,7 +212,7 @@ QString KVXTileSetExchange::exportSets(
     }
     QFile::remove(path);
     KVXTileCacheDatabase target;
-    if (!target.openFile(path, connectionName)) {
+    if (!target.openFile(path)) {
         qCritical() << "Map Cache SQL error (create export database):" << target.lastError();
         return QStringLiteral("Error opening export database");
     }
@@ -210,7 +229,7 @@ QString KVXTileSetExchange::exportSets(
     quint32 currentCount = 0;
     QString error;
     for (const KVXTileSetRecord& set : sets) {
-        if (!_exportSet(*target.connection(), set, tileCount, currentCount, progress, error)) {
+        if (!_exportSet(target.connection(), set, tileCount, currentCount, progress, error)) {
             break;
         }
     }
@@ -218,11 +237,10 @@ QString KVXTileSetExchange::exportSets(
     return error;
 }
 
-bool KVXTileSetExchange::_exportSet(QSqlDatabase& target, const KVXTileSetRecord& set, quint32 tileCount,
+bool KVXTileSetExchange::_exportSet(KVXSqliteConnection& target, const KVXTileSetRecord& set, quint32 tileCount,
     quint32& currentCount, const Progress& progress, QString& error)
 {
-    QSqlQuery addSet(target);
-    addSet.prepare(QLatin1String(insertSet));
+    KVXSqliteStatement addSet(target, insertSet);
     bindAll(addSet,
         { set.name, set.mapTypeStr, set.topleftLat, set.topleftLon, set.bottomRightLat, set.bottomRightLon, set.minZoom,
             set.maxZoom, set.type == QLatin1String("Invalid") ? -1 : UrlFactory::getQtMapIdFromProviderType(set.type),
@@ -231,45 +249,48 @@ bool KVXTileSetExchange::_exportSet(QSqlDatabase& target, const KVXTileSetRecord
         error = QStringLiteral("Error adding tile set to exported database");
         return false;
     }
-    const quint64 exportSetId = addSet.lastInsertId().toULongLong();
-    QSqlQuery members(_db);
-    if (!members.exec(QStringLiteral("SELECT tileID FROM SetTiles WHERE setID = %1").arg(set.id))) {
+    const qint64 exportSetId = target.lastInsertId();
+    KVXSqliteStatement members(_db, "SELECT tileID FROM SetTiles WHERE setID = ?");
+    members.bind(0, set.id);
+    if (!members.exec()) {
         return true;
     }
     target.transaction();
-    QSqlQuery read(_db);
-    read.prepare(QStringLiteral("SELECT hash, format, tile, type FROM Tiles WHERE tileID = ?"));
-    QSqlQuery write(target);
-    write.prepare(QLatin1String(insertTile));
-    QSqlQuery link(target);
+    KVXSqliteStatement read(_db, "SELECT hash, format, tile, type FROM Tiles WHERE tileID = ?");
+    KVXSqliteStatement write(target, insertTile);
+    KVXSqliteStatement link(target, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
     while (members.next()) {
-        read.bindValue(0, members.value(0));
+        read.bind(0, members.int64Value(0));
         if (!read.exec() || !read.next()) {
             continue;
         }
-        const QByteArray tile = read.value(2).toByteArray();
+        const QByteArray tile = read.bytesValue(2);
         bindAll(write,
             { read.value(0), read.value(1), tile, tile.size(), read.value(3), QDateTime::currentSecsSinceEpoch() });
         read.finish();
         if (!write.exec()) {
             continue; // an earlier set of this export holds it
         }
-        link.exec(QStringLiteral("INSERT INTO SetTiles(tileID, setID) VALUES(%1, %2)")
-                      .arg(write.lastInsertId().toLongLong())
-                      .arg(exportSetId));
+        link.bind(0, target.lastInsertId());
+        link.bind(1, exportSetId);
+        link.exec();
         currentCount++;
         progress(percent(currentCount, tileCount));
     }
-    target.commit();
+    // The export must not look complete when its tiles did not all reach the file.
+    if (members.failed() || !target.commit()) {
+        target.rollback();
+        error = QStringLiteral("Error writing tiles to exported database");
+        return false;
+    }
     return true;
 }
 
 quint64 KVXTileSetExchange::_findSetId(const QString& name)
 {
-    QSqlQuery query(_db);
-    query.prepare(QStringLiteral("SELECT setID FROM TileSets WHERE name = ?"));
-    query.addBindValue(name);
-    return query.exec() && query.next() ? query.value(0).toULongLong() : 0;
+    KVXSqliteStatement query(_db, "SELECT setID FROM TileSets WHERE name = ?");
+    query.bind(0, name);
+    return query.exec() && query.next() ? quint64(query.int64Value(0)) : 0;
 }
 
 QString KVXTileSetExchange::_freeName(const QString& name)
@@ -289,10 +310,10 @@ QString KVXTileSetExchange::mergeImport(const QString& path, const Progress& pro
         return QStringLiteral("Cannot import the tile cache into itself");
     }
     KVXTileCacheDatabase source;
-    if (!QFileInfo(path).isFile() || !source.openFile(path, connectionName, true)) {
+    if (!QFileInfo(path).isFile() || !source.openFile(path, true)) {
         return QStringLiteral("Error opening import database");
     }
-    QSqlDatabase& db = *source.connection();
+    KVXSqliteConnection& db = source.connection();
     const QString refused = checkImportFile(db);
     if (!refused.isEmpty()) {
         source.close();
@@ -301,19 +322,25 @@ QString KVXTileSetExchange::mergeImport(const QString& path, const Progress& pro
     QString error;
     quint32 tileCount = 0;
     {
-        QSqlQuery count(db);
-        if (count.exec(QStringLiteral("SELECT COUNT(tileID) FROM Tiles")) && count.next()) {
-            tileCount = count.value(0).toUInt();
+        KVXSqliteStatement count(db, "SELECT COUNT(tileID) FROM Tiles");
+        if (count.exec() && count.next()) {
+            tileCount = quint32(count.int64Value(0));
         }
     }
     if (tileCount) {
-        QSqlQuery sets(db);
-        if (!sets.exec(QStringLiteral("SELECT * FROM TileSets ORDER BY defaultSet DESC, name ASC"))) {
+        // The columns by name: the file may have more, in any order.
+        KVXSqliteStatement sets(db,
+            "SELECT setID, name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, maxZoom, "
+            "type, numTiles, defaultSet FROM TileSets ORDER BY defaultSet DESC, name ASC");
+        if (!sets.exec()) {
             error = QStringLiteral("No tile set in database");
         } else {
             quint32 currentCount = 0;
             int lastProgress = -1;
             while (sets.next() && _mergeSet(db, sets, tileCount, currentCount, lastProgress, progress, error)) { }
+            if (sets.failed() && error.isEmpty()) {
+                error = QStringLiteral("Error reading the tile sets of the imported database");
+            }
         }
     }
     source.close();
@@ -323,75 +350,85 @@ QString KVXTileSetExchange::mergeImport(const QString& path, const Progress& pro
     return error;
 }
 
-bool KVXTileSetExchange::_mergeSet(QSqlDatabase& source, const QSqlQuery& row, quint32& tileCount,
+bool KVXTileSetExchange::_mergeSet(KVXSqliteConnection& source, const KVXSqliteStatement& set, quint32& tileCount,
     quint32& currentCount, int& lastProgress, const Progress& progress, QString& error)
 {
-    const QSqlRecord set = row.record();
-    const bool defaultSet = isDefaultSetFlag(set.value(QStringLiteral("defaultSet")));
+    const bool defaultSet = isDefaultSetFlag(set.value(11));
     quint64 target = _cache.defaultSetId();
     if (!defaultSet) {
-        QString name = set.value(QStringLiteral("name")).toString();
+        QString name = set.value(1).toString();
         if (_findSetId(name)) {
             name = _freeName(name);
         }
-        QSqlQuery add(_db);
-        add.prepare(QLatin1String(insertSet));
+        KVXSqliteStatement add(_db, insertSet);
         bindAll(add,
-            { name, set.value(QStringLiteral("typeStr")), set.value(QStringLiteral("topleftLat")),
-                set.value(QStringLiteral("topleftLon")), set.value(QStringLiteral("bottomRightLat")),
-                set.value(QStringLiteral("bottomRightLon")), set.value(QStringLiteral("minZoom")).toInt(),
-                set.value(QStringLiteral("maxZoom")).toInt(), set.value(QStringLiteral("type")).toInt(),
-                set.value(QStringLiteral("numTiles")).toUInt(), 0, QDateTime::currentSecsSinceEpoch() });
+            { name, set.value(2), set.value(3), set.value(4), set.value(5), set.value(6), set.value(7).toInt(),
+                set.value(8).toInt(), set.value(9).toInt(), set.value(10).toUInt(), 0,
+                QDateTime::currentSecsSinceEpoch() });
         if (!add.exec()) {
             error = QStringLiteral("Error adding imported tile set to database");
             return false;
         }
-        target = add.lastInsertId().toULongLong();
+        target = quint64(_db.lastInsertId());
     }
-    QSqlQuery tiles(source);
-    if (!tiles.exec(QStringLiteral("SELECT hash, format, tile, type FROM Tiles WHERE tileID IN (%1)")
-                        .arg(KVXTileSetDatabase::uniqueTilesOf(set.value(QStringLiteral("setID")).toULongLong())))) {
+    KVXSqliteStatement tiles(source,
+        QStringLiteral("SELECT hash, format, tile, type FROM Tiles WHERE tileID IN (%1)")
+            .arg(KVXTileSetDatabase::uniqueTilesOf(set.value(0).toULongLong())));
+    if (!tiles.exec()) {
         return true;
     }
     quint32 found = 0;
     quint32 saved = 0;
     _db.transaction();
-    QSqlQuery write(_db);
-    write.prepare(QLatin1String(insertTile));
-    QSqlQuery link(_db);
-    while (tiles.next()) {
-        found++;
-        const QByteArray tile = tiles.value(2).toByteArray();
-        bindAll(write,
-            { tiles.value(0), tiles.value(1), tile, tile.size(), tiles.value(3), QDateTime::currentSecsSinceEpoch() });
-        if (!write.exec()) {
-            continue; // cached already
-        }
-        link.exec(QStringLiteral("INSERT INTO SetTiles(tileID, setID) VALUES(%1, %2)")
-                      .arg(write.lastInsertId().toLongLong())
-                      .arg(target));
-        saved++;
-        currentCount++;
-        if (tileCount) {
-            const int p = percent(currentCount, tileCount);
-            if (p != lastProgress) {
-                progress(p);
-                lastProgress = p;
+    {
+        KVXSqliteStatement write(_db, insertTile);
+        KVXSqliteStatement link(_db, "INSERT INTO SetTiles(tileID, setID) VALUES(?, ?)");
+        while (tiles.next()) {
+            found++;
+            const QByteArray tile = tiles.bytesValue(2);
+            bindAll(write,
+                { tiles.value(0), tiles.value(1), tile, tile.size(), tiles.value(3),
+                    QDateTime::currentSecsSinceEpoch() });
+            if (!write.exec()) {
+                continue; // cached already
+            }
+            link.bind(0, _db.lastInsertId());
+            link.bind(1, target);
+            link.exec();
+            saved++;
+            currentCount++;
+            if (tileCount) {
+                const int p = percent(currentCount, tileCount);
+                if (p != lastProgress) {
+                    progress(p);
+                    lastProgress = p;
+                }
             }
         }
     }
-    _db.commit();
-    QSqlQuery update(_db);
+    if (!_db.commit()) {
+        // None of the set's tiles arrived: what the cache holds must not count them.
+        _db.rollback();
+        saved = 0;
+        error = QStringLiteral("Error adding imported tiles to database");
+    }
     if (saved) {
-        if (update.exec(QStringLiteral("SELECT COUNT(size) FROM Tiles A INNER JOIN SetTiles B on A.tileID = B.tileID "
-                                       "WHERE B.setID = %1")
-                            .arg(target))
-            && update.next()) {
-            const quint32 count = update.value(0).toUInt();
-            update.exec(QStringLiteral("UPDATE TileSets SET numTiles = %1 WHERE setID = %2").arg(count).arg(target));
+        KVXSqliteStatement count(
+            _db, "SELECT COUNT(size) FROM Tiles A INNER JOIN SetTiles B on A.tileID = B.tileID WHERE B.setID = ?");
+        count.bind(0, target);
+        if (count.exec() && count.next()) {
+            const qint64 stored = count.int64Value(0);
+            count.finish();
+            KVXSqliteStatement update(_db, "UPDATE TileSets SET numTiles = ? WHERE setID = ?");
+            update.bind(0, stored);
+            update.bind(1, target);
+            update.exec();
         }
     } else if (!defaultSet) {
         KVXTileSetDatabase(_cache).deleteSet(target);
+    }
+    if (!error.isEmpty()) {
+        return false;
     }
     const quint32 skipped = found - saved;
     tileCount = skipped >= tileCount ? 0 : tileCount - skipped;
@@ -409,37 +446,34 @@ QString KVXTileSetExchange::prepareReplacement(const QString& path, const QStrin
     }
     QFile(copyPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     KVXTileCacheDatabase copy;
-    if (!copy.openFile(copyPath, connectionName)) {
+    if (!copy.openFile(copyPath)) {
         return QStringLiteral("Error opening import database");
     }
-    QString refused = checkImportFile(*copy.connection());
+    KVXSqliteConnection& db = copy.connection();
+    QString refused = checkImportFile(db);
     if (refused.isEmpty() && !copy.createSchema(true)) {
         refused = QStringLiteral("its tables cannot be completed");
     }
     // A link to a tile or a set the file lacks would hold its tile for a set that does not exist:
     // never pruned, and kept when its real set is deleted.
-    QSqlQuery links(*copy.connection());
     if (refused.isEmpty()
-        && !links.exec(QStringLiteral("DELETE FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles) OR setID "
-                                      "NOT IN (SELECT setID FROM TileSets)"))) {
+        && !db.exec("DELETE FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles) OR setID NOT IN (SELECT setID "
+                    "FROM TileSets)")) {
         refused = QStringLiteral("its tile links cannot be read");
     }
-    links.finish();
     // The cache takes its default set by the flag but makes one by name where the name is missing:
     // a file flagging another set, or none, would leave the replaced cache with two default sets or
     // none, and the tiles the map caches afterwards linked to the wrong set or to no set at all.
-    QSqlQuery defaults(*copy.connection());
     if (refused.isEmpty()) {
-        defaults.prepare(QStringLiteral("UPDATE TileSets SET defaultSet = CASE WHEN name = ? THEN 1 ELSE 0 END"));
-        defaults.addBindValue(QLatin1String(KVXTileCacheDatabase::defaultSetName));
+        KVXSqliteStatement defaults(db, "UPDATE TileSets SET defaultSet = CASE WHEN name = ? THEN 1 ELSE 0 END");
+        defaults.bind(0, QString(QLatin1String(KVXTileCacheDatabase::defaultSetName)));
         if (!defaults.exec()) {
             refused = QStringLiteral("its tile sets cannot be read");
         }
     }
-    defaults.finish();
     // A set the file flagged as its default is a plain set now, and its range walked like any other.
     if (refused.isEmpty()) {
-        refused = checkZoomLevels(*copy.connection());
+        refused = checkZoomLevels(db);
     }
     copy.close();
     if (!refused.isEmpty()) {

@@ -5,8 +5,8 @@
 // import comes from elsewhere, so it is opened with trusted_schema off and must be a sound SQLite
 // file with the cache's tables, without triggers or views, whose terrain tiles read.
 //
-// Threading: the cache worker's thread; the second connection ("QGeoTileExportSession") lives only
-// within one call.
+// Threading: the cache worker's thread; the second connection (the file exported to or imported)
+// lives only within one call.
 
 #include "KVXTileCacheDatabase.h"
 #include "KVXTileSetRecord.h"
@@ -16,15 +16,13 @@
 
 #include <functional>
 
-class QSqlDatabase;
-class QSqlQuery;
+class KVXSqliteConnection;
+class KVXSqliteStatement;
 
 class KVXTileSetExchange
 {
 public:
     using Progress = std::function<void(int percentage)>;
-
-    static constexpr const char* connectionName = "QGeoTileExportSession";
 
     KVXTileSetExchange(KVXTileCacheDatabase& cache, const QString& cachePath);
 
@@ -38,17 +36,17 @@ public:
     // True when the path names the cache file itself.
     bool isCachePath(const QString& path) const;
     // The reason an opened import file is refused; empty when it is sound.
-    static QString checkImportFile(QSqlDatabase& db);
+    static QString checkImportFile(KVXSqliteConnection& db);
 
 private:
-    bool _exportSet(QSqlDatabase& target, const KVXTileSetRecord& set, quint32 tileCount, quint32& currentCount,
+    bool _exportSet(KVXSqliteConnection& target, const KVXTileSetRecord& set, quint32 tileCount, quint32& currentCount,
         const Progress& progress, QString& error);
     quint64 _findSetId(const QString& name);
     QString _freeName(const QString& name);
-    bool _mergeSet(QSqlDatabase& source, const QSqlQuery& row, quint32& tileCount, quint32& currentCount,
-        int& lastProgress, const Progress& progress, QString& error);
+    bool _mergeSet(KVXSqliteConnection& source, const KVXSqliteStatement& row, quint32& tileCount,
+        quint32& currentCount, int& lastProgress, const Progress& progress, QString& error);
 
     KVXTileCacheDatabase& _cache;
-    QSqlDatabase& _db;
+    KVXSqliteConnection& _db;
     const QString _cachePath;
 };

@@ -7,6 +7,7 @@
 // that read) whose links name stored tiles and sets; an accepted replacement is such a file too.
 
 #include "FuzzSupport.h"
+#include "KVXSqliteStatement.h"
 #include "KVXTileCacheDatabase.h"
 #include "KVXTileSetExchange.h"
 #include "TerrainTile.h"
@@ -16,9 +17,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlQuery>
-#include <QtSql/QSqlRecord>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -58,6 +56,12 @@ QByteArray terrainTile(double swLat, double swLon, double neLat, double neLon, i
     return bytes;
 }
 
+// Runs SQL text made here, with no parameters.
+bool run(KVXSqliteConnection& db, const QString& statement)
+{
+    return db.exec(statement.toUtf8().constData());
+}
+
 // The cache every run starts from: one set of the cache's own with two map tiles and a terrain tile
 // (the default set holds them all), made once and copied.
 void makePristine()
@@ -65,13 +69,14 @@ void makePristine()
     KVXTileCacheDatabase cache;
     FUZZ_CHECK(cache.open(pristinePath()));
     FUZZ_CHECK(cache.createSchema(true));
-    QSqlQuery query(*cache.connection());
-    FUZZ_CHECK(query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+    KVXSqliteConnection& db = cache.connection();
+    FUZZ_CHECK(db.exec("PRAGMA journal_mode=DELETE"));
     const QString google = QStringLiteral("Google Street Map");
     const QString elevation = UrlFactory::elevationProviderTypes().value(0);
-    FUZZ_CHECK(query.exec(QStringLiteral("INSERT INTO TileSets(name, typeStr, minZoom, maxZoom, type, numTiles, "
-                                         "defaultSet) VALUES('Mine', 'Google Street Map', 3, 5, %1, 2, 0)")
-                              .arg(UrlFactory::getQtMapIdFromProviderType(google))));
+    FUZZ_CHECK(run(db,
+        QStringLiteral("INSERT INTO TileSets(name, typeStr, minZoom, maxZoom, type, numTiles, defaultSet) "
+                       "VALUES('Mine', 'Google Street Map', 3, 5, %1, 2, 0)")
+            .arg(UrlFactory::getQtMapIdFromProviderType(google))));
     const struct {
         QString hash;
         QByteArray body;
@@ -81,50 +86,53 @@ void makePristine()
         { UrlFactory::tileHash(google, 2, 1, 3), QByteArray(50, 'b'), google },
         { UrlFactory::tileHash(elevation, 0, 0, 1), terrainTile(0, 0, 0.01, 0.01, 2, 2), elevation },
     };
-    query.prepare(
-        QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, 'png', ?, ?, ?, 1)"));
-    for (const auto& tile : tiles) {
-        query.bindValue(0, tile.hash);
-        query.bindValue(1, tile.body);
-        query.bindValue(2, tile.body.size());
-        query.bindValue(3, UrlFactory::getQtMapIdFromProviderType(tile.type));
-        FUZZ_CHECK(query.exec());
+    {
+        KVXSqliteStatement insert(
+            db, "INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, 'png', ?, ?, ?, 1)");
+        for (const auto& tile : tiles) {
+            insert.bind(0, tile.hash);
+            insert.bind(1, tile.body);
+            insert.bind(2, qint64(tile.body.size()));
+            insert.bind(3, UrlFactory::getQtMapIdFromProviderType(tile.type));
+            FUZZ_CHECK(insert.exec());
+        }
     }
-    FUZZ_CHECK(query.exec(QStringLiteral("INSERT INTO SetTiles(setID, tileID) SELECT 1, tileID FROM Tiles")));
-    FUZZ_CHECK(query.exec(QStringLiteral("INSERT INTO SetTiles(setID, tileID) SELECT 2, tileID FROM Tiles WHERE type "
-                                         "= %1")
-                              .arg(UrlFactory::getQtMapIdFromProviderType(google))));
+    FUZZ_CHECK(db.exec("INSERT INTO SetTiles(setID, tileID) SELECT 1, tileID FROM Tiles"));
+    FUZZ_CHECK(run(db,
+        QStringLiteral("INSERT INTO SetTiles(setID, tileID) SELECT 2, tileID FROM Tiles WHERE type = %1")
+            .arg(UrlFactory::getQtMapIdFromProviderType(google))));
     cache.close();
 }
 
 // Everything an import may change, in one digest.
-QByteArray digest(QSqlDatabase& db)
+QByteArray digest(KVXSqliteConnection& db)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QSqlQuery query(db);
     for (const char* statement : { "SELECT tileID, hash, format, tile, size, type FROM Tiles ORDER BY tileID",
              "SELECT setID, name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, maxZoom, "
              "type, numTiles, defaultSet FROM TileSets ORDER BY setID",
              "SELECT setID, tileID FROM SetTiles ORDER BY setID, tileID",
              "SELECT setID, hash, type, x, y, z, state FROM TilesDownload ORDER BY hash" }) {
-        FUZZ_CHECK(query.exec(QLatin1String(statement)));
+        KVXSqliteStatement query(db, statement);
+        FUZZ_CHECK(query.exec());
         while (query.next()) {
-            for (int i = 0; i < query.record().count(); i++) {
+            for (int i = 0; i < query.columnCount(); i++) {
                 const QVariant value = query.value(i);
                 hash.addData(value.toString().toUtf8());
                 hash.addData(value.toByteArray());
                 hash.addData("|");
             }
         }
+        FUZZ_CHECK(!query.failed());
         hash.addData("#");
     }
     return hash.result();
 }
 
-int scalar(QSqlDatabase& db, const char* statement)
+int scalar(KVXSqliteConnection& db, const char* statement)
 {
-    QSqlQuery query(db);
-    FUZZ_CHECK(query.exec(QLatin1String(statement)) && query.next());
+    KVXSqliteStatement query(db, statement);
+    FUZZ_CHECK(query.exec() && query.next());
     return query.value(0).toInt();
 }
 
@@ -161,43 +169,42 @@ void buildImport(FuzzedDataProvider& input)
     };
     {
         KVXTileCacheDatabase file;
-        FUZZ_CHECK(file.openFile(importPath(), "FuzzImportBuilder"));
-        QSqlDatabase& db = *file.connection();
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        FUZZ_CHECK(file.openFile(importPath()));
+        KVXSqliteConnection& db = file.connection();
+        db.exec("PRAGMA journal_mode=DELETE");
         const uint8_t shape = input.ConsumeIntegral<uint8_t>();
         if (shape < 240) {
             FUZZ_CHECK(file.createSchema(false));
         } else {
             // Some of the tables only, or with a column missing.
-            query.exec(QStringLiteral("CREATE TABLE Tiles (tileID INTEGER PRIMARY KEY, hash TEXT, format TEXT, tile "
-                                      "BLOB, size INTEGER, type INTEGER, date INTEGER)"));
+            db.exec("CREATE TABLE Tiles (tileID INTEGER PRIMARY KEY, hash TEXT, format TEXT, tile BLOB, size INTEGER, "
+                    "type INTEGER, date INTEGER)");
             if (shape & 1) {
-                query.exec(QStringLiteral("CREATE TABLE TileSets (setID INTEGER PRIMARY KEY, name TEXT)"));
+                db.exec("CREATE TABLE TileSets (setID INTEGER PRIMARY KEY, name TEXT)");
             }
         }
         if (input.ConsumeIntegral<uint8_t>() > 250) {
-            query.exec(input.ConsumeBool()
-                    ? QStringLiteral("CREATE VIEW V AS SELECT * FROM Tiles")
-                    : QStringLiteral("CREATE TRIGGER T AFTER INSERT ON SetTiles BEGIN DELETE FROM Tiles; END"));
+            db.exec(input.ConsumeBool() ? "CREATE VIEW V AS SELECT * FROM Tiles"
+                                        : "CREATE TRIGGER T AFTER INSERT ON SetTiles BEGIN DELETE FROM Tiles; END");
         }
         const int sets = input.ConsumeIntegralInRange(0, 4);
         for (int i = 0; i < sets; i++) {
-            query.prepare(QStringLiteral("INSERT INTO TileSets(name, typeStr, topleftLat, topleftLon, bottomRightLat, "
-                                         "bottomRightLon, minZoom, maxZoom, type, numTiles, defaultSet) "
-                                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            KVXSqliteStatement query(db,
+                "INSERT INTO TileSets(name, typeStr, topleftLat, topleftLon, bottomRightLat, bottomRightLon, minZoom, "
+                "maxZoom, type, numTiles, defaultSet) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             const int type = anyType();
-            query.addBindValue(input.ConsumeBool() ? QStringLiteral("Mine")
-                                                   : QString::fromStdString(input.ConsumeRandomLengthString(12)));
-            query.addBindValue(UrlFactory::getProviderTypeFromQtMapId(type));
+            query.bind(0,
+                input.ConsumeBool() ? QStringLiteral("Mine")
+                                    : QString::fromStdString(input.ConsumeRandomLengthString(12)));
+            query.bind(1, UrlFactory::getProviderTypeFromQtMapId(type));
             for (int corner = 0; corner < 4; corner++) {
-                query.addBindValue(input.ConsumeFloatingPoint<double>());
+                query.bind(2 + corner, input.ConsumeFloatingPoint<double>());
             }
-            query.addBindValue(anyZoom());
-            query.addBindValue(anyZoom());
-            query.addBindValue(type);
-            query.addBindValue(input.ConsumeIntegral<int>());
-            query.addBindValue(input.ConsumeIntegralInRange(0, 1));
+            query.bind(6, anyZoom());
+            query.bind(7, anyZoom());
+            query.bind(8, type);
+            query.bind(9, input.ConsumeIntegral<int>());
+            query.bind(10, input.ConsumeIntegralInRange(0, 1));
             query.exec();
         }
         const int tiles = input.ConsumeIntegralInRange(0, 8);
@@ -228,28 +235,29 @@ void buildImport(FuzzedDataProvider& input)
             } else {
                 body = QByteArray::fromStdString(input.ConsumeRandomLengthString(64));
             }
-            query.prepare(
-                QStringLiteral("INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)"));
-            query.addBindValue(hash);
-            query.addBindValue(QStringLiteral("png"));
-            query.addBindValue(body);
-            query.addBindValue(input.ConsumeBool() ? body.size() : input.ConsumeIntegral<int>());
-            query.addBindValue(type);
-            query.addBindValue(input.ConsumeIntegral<int>());
+            KVXSqliteStatement query(
+                db, "INSERT INTO Tiles(hash, format, tile, size, type, date) VALUES(?, ?, ?, ?, ?, ?)");
+            query.bind(0, hash);
+            query.bind(1, QStringLiteral("png"));
+            query.bind(2, body);
+            query.bind(3, input.ConsumeBool() ? int(body.size()) : input.ConsumeIntegral<int>());
+            query.bind(4, type);
+            query.bind(5, input.ConsumeIntegral<int>());
             query.exec();
         }
         const int links = input.ConsumeIntegralInRange(0, 12);
         for (int i = 0; i < links; i++) {
-            query.exec(QStringLiteral("INSERT INTO SetTiles(setID, tileID) VALUES(%1, %2)")
-                           .arg(input.ConsumeIntegralInRange(-1, 5))
-                           .arg(input.ConsumeIntegralInRange(-1, 9)));
+            KVXSqliteStatement query(db, "INSERT INTO SetTiles(setID, tileID) VALUES(?, ?)");
+            query.bind(0, input.ConsumeIntegralInRange(-1, 5));
+            query.bind(1, input.ConsumeIntegralInRange(-1, 9));
+            query.exec();
         }
         const int downloads = input.ConsumeIntegralInRange(0, 3);
         for (int i = 0; i < downloads; i++) {
-            query.prepare(QStringLiteral(
-                "INSERT INTO TilesDownload(setID, hash, type, x, y, z, state) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+            KVXSqliteStatement query(
+                db, "INSERT INTO TilesDownload(setID, hash, type, x, y, z, state) VALUES(?, ?, ?, ?, ?, ?, ?)");
             for (int column = 0; column < 7; column++) {
-                query.addBindValue(column == 1 ? QVariant(QString::number(i)) : QVariant(input.ConsumeIntegral<int>()));
+                query.bind(column, column == 1 ? QVariant(QString::number(i)) : QVariant(input.ConsumeIntegral<int>()));
             }
             query.exec();
         }
@@ -277,7 +285,7 @@ bool refusal(const QString& error)
 }
 
 // What the cache (or an accepted replacement) keeps after an import.
-void checkSound(QSqlDatabase& db)
+void checkSound(KVXSqliteConnection& db)
 {
     const QString refused = KVXTileSetExchange::checkImportFile(db);
     if (!refused.isEmpty()) {
@@ -314,20 +322,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile(cachePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     KVXTileCacheDatabase cache;
     FUZZ_CHECK(cache.open(cachePath()));
-    const QByteArray before = digest(*cache.connection());
+    const QByteArray before = digest(cache.connection());
 
     if (replace) {
         const QString copyPath = cachePath() + QStringLiteral(".import");
         const QString error = KVXTileSetExchange(cache, cachePath()).prepareReplacement(importPath(), copyPath);
-        FUZZ_CHECK(digest(*cache.connection()) == before);
+        FUZZ_CHECK(digest(cache.connection()) == before);
         if (!error.isEmpty()) {
             FUZZ_CHECK(refusal(error));
             FUZZ_CHECK(!QFile::exists(copyPath));
             return 0;
         }
         KVXTileCacheDatabase copy;
-        FUZZ_CHECK(copy.openFile(copyPath, "FuzzReplacement"));
-        checkSound(*copy.connection());
+        FUZZ_CHECK(copy.openFile(copyPath));
+        checkSound(copy.connection());
         copy.close();
         QFile::remove(copyPath);
         return 0;
@@ -336,8 +344,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(percentage >= 0 && percentage <= 100);
     });
     if (refusal(error)) {
-        FUZZ_CHECK(digest(*cache.connection()) == before);
+        FUZZ_CHECK(digest(cache.connection()) == before);
     }
-    checkSound(*cache.connection());
+    checkSound(cache.connection());
     return 0;
 }

@@ -11,11 +11,10 @@
 #include "KVXMapTask.h"
 #include "MapsTestFixture.h"
 
+#include "KVXSqliteConnection.h"
+#include "KVXSqliteStatement.h"
+
 #include <QtCore/QTemporaryDir>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
-#include <QtSql/QSqlRecord>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -40,26 +39,19 @@ public:
 class TestDatabase
 {
 public:
-    explicit TestDatabase(const QString& path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~TestDatabase() { QSqlDatabase::removeDatabase(_name); }
+    explicit TestDatabase(const QString& path) { _connection.open(path); }
 
-    QSqlDatabase db() const { return QSqlDatabase::database(_name); }
+    KVXSqliteConnection& connection() { return _connection; }
 
     bool exec(const QString& statement, const QVariantList& values = {})
     {
-        QSqlQuery query(db());
-        query.prepare(statement);
-        for (const QVariant& value : values) {
-            query.addBindValue(value);
+        KVXSqliteStatement query(_connection, statement);
+        for (int i = 0; i < values.size(); i++) {
+            query.bind(i, values.at(i));
         }
         const bool ok = query.exec();
         if (!ok) {
-            qDebug() << "test statement failed:" << statement << query.lastError().text();
+            qDebug() << "test statement failed:" << statement << query.lastError();
         }
         return ok;
     }
@@ -68,17 +60,20 @@ public:
     QList<QVariantList> rows(const QString& statement)
     {
         QList<QVariantList> result;
-        QSqlQuery query(db());
-        if (!query.exec(statement)) {
-            qDebug() << "test query failed:" << statement << query.lastError().text();
+        KVXSqliteStatement query(_connection, statement);
+        if (!query.exec()) {
+            qDebug() << "test query failed:" << statement << query.lastError();
             return result;
         }
         while (query.next()) {
             QVariantList row;
-            for (int i = 0; i < query.record().count(); i++) {
+            for (int i = 0; i < query.columnCount(); i++) {
                 row << query.value(i);
             }
             result << row;
+        }
+        if (query.failed()) {
+            qDebug() << "test query failed:" << statement << query.lastError();
         }
         return result;
     }
@@ -90,7 +85,7 @@ public:
     }
 
 private:
-    const QString _name = QStringLiteral("tst_connection");
+    KVXSqliteConnection _connection;
 };
 
 inline KVXCacheTile* cacheTile(const QString& hash, const QByteArray& bytes, quint64 set = KVXCacheTile::defaultSet)

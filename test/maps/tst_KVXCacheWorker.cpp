@@ -335,13 +335,14 @@ void tst_KVXCacheWorker::threadEndsWhenIdleAndRestarts()
     QTRY_VERIFY(!worker->isRunning());
     const qsizetype ends = finished.size();
     QVERIFY(ends >= 1);
-    QVERIFY(!QSqlDatabase::contains(QLatin1String(KVXTileCacheDatabase::connectionName)));
+    // The last connection to close folds the write-ahead log back and removes it: the thread let go of the file.
+    QVERIFY(!QFile::exists(_path() + QStringLiteral("-wal")));
 
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("h1"), "bytes")));
     QVERIFY(MapsTest::fetch(*engine, QStringLiteral("h1")).tile);
     QTRY_VERIFY(!worker->isRunning());
     QVERIFY(finished.size() > ends);
-    QVERIFY(!QSqlDatabase::contains(QLatin1String(KVXTileCacheDatabase::connectionName)));
+    QVERIFY(!QFile::exists(_path() + QStringLiteral("-wal")));
 }
 
 void tst_KVXCacheWorker::taskWhileThreadEnds()

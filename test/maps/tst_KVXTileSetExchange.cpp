@@ -1,7 +1,8 @@
 // Export and import of tile sets between the cache and files of their own: shared tiles exported
 // once, merged names, an all-cached merge, the default set merged into the cache's, a replacing
 // import and its progress, and files that are refused with the cache left as it was (not SQLite,
-// missing tables, triggers, views, a terrain tile with a negative grid, the cache's own path).
+// missing tables, triggers, views, a terrain tile with a negative grid, the cache's own path), and
+// names, keys and a file name made to end the statement they go into, which arrive as plain text.
 
 #include "KVXMapEngineManager.h"
 #include "QmlObjectListModel.h"
@@ -45,6 +46,8 @@ private slots:
     void hostileFilesRefused_data();
     void hostileFilesRefused();
     void ownPathRefused();
+    void craftedTextStaysText_data();
+    void craftedTextStaysText();
     void managerReloadsAfterImport();
     void managerShowsEveryRefusal();
 
@@ -386,6 +389,51 @@ void tst_KVXTileSetExchange::ownPathRefused()
     QVERIFY(exported.error.contains(QStringLiteral("into the tile cache itself")));
     QVERIFY(exported.completed);
     QCOMPARE(_cacheCount(QStringLiteral("SELECT COUNT(*) FROM Tiles")), tiles);
+}
+
+void tst_KVXTileSetExchange::craftedTextStaysText_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("merged") << false;
+    QTest::newRow("replacing the cache") << true;
+}
+
+void tst_KVXTileSetExchange::craftedTextStaysText()
+{
+    QFETCH(bool, replace);
+    const QString exported = _exportBoth();
+    QVERIFY(!exported.isEmpty());
+    // Spliced into a statement, the name would find every set and the key every tile.
+    const QString name = QStringLiteral("A' OR '1'='1'; DROP TABLE Tiles; --");
+    const QString hash = QStringLiteral("x' OR '1'='1");
+    const QString path = _dir.filePath(QStringLiteral("it's\"; ATTACH 'other.db' AS o; --.db"));
+    QVERIFY(QFile::rename(exported, path));
+    QByteArray bytes;
+    {
+        TestDatabase file(path);
+        QVERIFY(file.exec(QStringLiteral("UPDATE TileSets SET name = ? WHERE name = 'A'"), { name }));
+        // The last tile: a key that matched anything would find the first one instead.
+        const QString last = QStringLiteral("(SELECT MAX(tileID) FROM Tiles)");
+        QVERIFY(file.exec(QStringLiteral("UPDATE Tiles SET hash = ? WHERE tileID = %1").arg(last), { hash }));
+        bytes = file.value(QStringLiteral("SELECT tile FROM Tiles WHERE tileID = %1").arg(last)).toByteArray();
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(bytes != file.value(QStringLiteral("SELECT tile FROM Tiles ORDER BY tileID")).toByteArray());
+    }
+    QVERIFY(resetCache());
+    const Outcome outcome = _run(new KVXImportTileTask(path, replace));
+    QCOMPARE(outcome.error, QString());
+    QVERIFY(outcome.completed);
+
+    TestDatabase cache(cachePath());
+    QCOMPARE(cache.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")),
+        QList<QVariantList>({ { QStringLiteral("SetTiles") }, { QStringLiteral("TileSets") },
+            { QStringLiteral("Tiles") }, { QStringLiteral("TilesDownload") } }));
+    QCOMPARE(cache.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 3);
+    QVERIFY(cache.rows(QStringLiteral("SELECT name FROM TileSets")).contains(QVariantList { name }));
+    QVERIFY(!QFile::exists(_dir.filePath(QStringLiteral("other.db"))));
+    const FetchResult fetched = fetch(*KVXMapEngine::instance(), hash);
+    QVERIFY2(fetched.tile, qPrintable(fetched.error));
+    QCOMPARE(fetched.tile->image, bytes);
 }
 
 void tst_KVXTileSetExchange::managerReloadsAfterImport()
