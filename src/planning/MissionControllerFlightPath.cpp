@@ -355,6 +355,23 @@ void MissionController::_recalcFlightPathSegments()
 // every statistics pass, so a dragged item moves the path without a rebuild.
 void MissionController::_updateWaypointPath(bool announce)
 {
+    // After a move only a few points differ: they are replaced where they are, rather than the
+    // whole path made again.
+    if (!_waypointPathItems.isEmpty() && _waypointPathItems.count() == _waypointPath.count()
+        && !_waypointPathItems.contains(nullptr)) {
+        bool changed = false;
+        for (qsizetype i = 0; i < _waypointPathItems.count(); i++) {
+            const QGeoCoordinate coordinate = _waypointPathItems.at(i)->coordinate();
+            if (coordinate != _waypointPath.at(i).value<QGeoCoordinate>()) {
+                _waypointPath[i] = QVariant::fromValue(coordinate);
+                changed = true;
+            }
+        }
+        if (changed || announce) {
+            emit waypointPathChanged();
+        }
+        return;
+    }
     QVariantList path;
     path.reserve(qMax(qsizetype(2), _waypointPathItems.count()));
     for (const QPointer<VisualMissionItem>& item : std::as_const(_waypointPathItems)) {
