@@ -126,6 +126,7 @@ void BM_DragRedraw5000(benchmark::State& state)
     std::vector<double> times;
     std::vector<double> moveTimes;
     std::vector<double> eventTimes;
+    std::vector<double> frameCounts;
     int step = 0;
     QElapsedTimer clock;
     // When each frame was handed over, on the iteration's clock.
@@ -148,6 +149,8 @@ void BM_DragRedraw5000(benchmark::State& state)
         // window had nothing left to draw by then, the last one drawn while they ran. No frame is
         // asked for here: that would measure a second frame the drag does not cost.
         const double ms = waitForFrameAfter(app().window, swaps, passesDone);
+        // Frames swapped up to the one that shows the plan: one when the passes ran ahead of it.
+        frameCounts.push_back(double(std::count_if(swaps.begin(), swaps.end(), [ms](double swap) { return swap <= ms; })));
         times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -156,6 +159,7 @@ void BM_DragRedraw5000(benchmark::State& state)
     // The part before the frame: the controller's passes and what the views do on their signals.
     state.counters["move ms"] = median(moveTimes);
     state.counters["events ms"] = median(eventTimes);
+    state.counters["frames"] = median(frameCounts);
     report(state, times);
 }
 

@@ -51,6 +51,11 @@ MissionController::MissionController(PlanItemContext* masterController, bool fly
         [this] { _segmentRebuildPending = true; });
     connect(this, &MissionController::_recalcFlightPathSegmentsSignal, this,
         &MissionController::_recalcFlightPathSegments, Qt::QueuedConnection);
+    connect(this, &MissionController::_recalcMissionFlightStatusSignal, &_flightStatusWatcher, [this] {
+        if (!_notingItemMove) {
+            _flightStatusFullPassDue = true;
+        }
+    });
     connect(this, &MissionController::_recalcMissionFlightStatusSignal, this,
         &MissionController::_recalcMissionFlightStatus, Qt::QueuedConnection);
     connect(this, &MissionController::missionDistanceChanged, this, &MissionController::recalcTerrainProfile);
@@ -251,11 +256,20 @@ void MissionController::_initVisualItem(VisualMissionItem* visualItem)
     for (auto statusSignal :
         { &VisualMissionItem::specifiedFlightSpeedChanged, &VisualMissionItem::specifiedGimbalYawChanged,
             &VisualMissionItem::specifiedGimbalPitchChanged, &VisualMissionItem::specifiedVehicleYawChanged,
-            &VisualMissionItem::additionalTimeDelayChanged, &VisualMissionItem::currentVTOLModeChanged }) {
+            &VisualMissionItem::currentVTOLModeChanged }) {
         connect(visualItem, statusSignal, this, &MissionController::_recalcMissionFlightStatusSignal);
     }
-    connect(visualItem, &VisualMissionItem::terrainAltitudeChanged, this,
-        &MissionController::_recalcMissionFlightStatusSignal);
+    // The item's own place, altitudes and hold (a pattern announces its hold with every new
+    // shape): a pass may restart just before the item.
+    const auto noteMoved = [this, visualItem] { _noteItemMoved(visualItem); };
+    connect(visualItem, &VisualMissionItem::additionalTimeDelayChanged, this, noteMoved);
+    for (auto altitudeSignal : { &VisualMissionItem::terrainAltitudeChanged, &VisualMissionItem::amslEntryAltChanged,
+             &VisualMissionItem::amslExitAltChanged }) {
+        connect(visualItem, altitudeSignal, this, noteMoved);
+    }
+    for (auto placeSignal : { &VisualMissionItem::coordinateChanged, &VisualMissionItem::exitCoordinateChanged }) {
+        connect(visualItem, placeSignal, this, noteMoved);
+    }
     connect(visualItem, &VisualMissionItem::lastSequenceNumberChanged, this, &MissionController::_recalcSequence);
 
     if (visualItem->isSimpleItem()) {
@@ -265,14 +279,13 @@ void MissionController::_initVisualItem(VisualMissionItem* visualItem)
             qWarning() << "isSimpleItem == true, yet not SimpleMissionItem";
         }
     } else if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(visualItem)) {
-        for (auto statusSignal :
+        // A pattern's shape is its own too.
+        for (auto shapeSignal :
             { &ComplexMissionItem::complexDistanceChanged, &ComplexMissionItem::greatestDistanceToChanged }) {
-            connect(complexItem, statusSignal, this, &MissionController::_recalcMissionFlightStatusSignal);
+            connect(complexItem, shapeSignal, this, noteMoved);
         }
-        connect(complexItem, &ComplexMissionItem::minAMSLAltitudeChanged, this,
-            &MissionController::_recalcMissionFlightStatusSignal);
-        connect(complexItem, &ComplexMissionItem::maxAMSLAltitudeChanged, this,
-            &MissionController::_recalcMissionFlightStatusSignal);
+        connect(complexItem, &ComplexMissionItem::minAMSLAltitudeChanged, this, noteMoved);
+        connect(complexItem, &ComplexMissionItem::maxAMSLAltitudeChanged, this, noteMoved);
         connect(complexItem, &ComplexMissionItem::isIncompleteChanged, this,
             &MissionController::_recalcFlightPathSegmentsSignal);
     } else {

@@ -20,10 +20,14 @@
 #include <QtCore/QObject>
 #include <QtCore/QPair>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtPositioning/QGeoCoordinate>
+
+#include <limits>
+#include <vector>
 
 class ComplexMissionItem;
 class FlightPathSegment;
@@ -160,6 +164,9 @@ public:
     // Passes of the two recalculations so far; a burst of edits in one event-loop pass adds one each.
     int segmentRebuildCount() const { return _segmentRebuildCount; }
     int flightStatusPassCount() const { return _flightStatusPassCount; }
+    // The index of the first item the last statistics pass went over: 0 for a pass over the whole
+    // plan, later after a move of items that left the ones before them as they were.
+    int flightStatusPassStart() const { return _flightStatusPassStart; }
     double progressPct() const { return _progressPct; }
     int missionItemCount() const { return _missionItemCount; }
     // The vehicle's current item as a plan-view sequence number; -1 outside the fly view.
@@ -341,7 +348,46 @@ private:
     void _addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome,
         double& horizontalDistance, ItemLeg& leg);
     void _takeSpeedAndVtolMode(VisualMissionItem* item);
-    void _updateAltitudePercents();
+    // From an index on, when the altitude range is the one the items before it were set with.
+    void _updateAltitudePercents(int fromIndex);
+    // An item's own place or altitude changed: the next statistics pass may restart before it.
+    void _noteItemMoved(const VisualMissionItem* item);
+    // What the statistics of every item depend on beside the items themselves; a pass restarts
+    // part-way only where this is as the previous pass found it.
+    struct FlightStatusContext {
+        MissionFlightStatus initialStatus;
+        const VisualMissionItem* settingsItem = nullptr;
+        const Vehicle* vehicle = nullptr;
+        bool multiRotor = false;
+        bool vtol = false;
+        bool fixedWing = false;
+        bool showGimbalOnlyWhenSet = false;
+        bool homeValid = false;
+        QGeoCoordinate home;
+        QGeoCoordinate homeExit;
+        double homeEntryAltitude = 0;
+        double homeExitAltitude = 0;
+        double plannedHomeAltitude = 0;
+        double ascentSpeed = 0;
+        double descentSpeed = 0;
+        bool operator==(const FlightStatusContext& other) const;
+    };
+    // The pass's running state as it stood before an item.
+    struct FlightStatusStep {
+        const VisualMissionItem* item = nullptr;
+        MissionFlightStatus status;
+        int lastFlyThroughIndex = 0;
+        bool firstCoordinateItem = true;
+        bool takeoffFromHome = false;
+        bool linkEndToHome = false;
+        double horizontalDistance = 0;
+        double minAMSL = 0;
+        double maxAMSL = 0;
+    };
+    FlightStatusContext _flightStatusContext() const;
+    MissionFlightStatus _initialMissionFlightStatus() const;
+    // Where the pass may start: before the fly-through item ahead of the first moved item, or 0.
+    int _flightStatusRestartIndex(const FlightStatusContext& context) const;
     // The waypoint path from its items' coordinates now; announced when it changed or when asked.
     void _updateWaypointPath(bool announce);
     Vehicle* _managerVehicle() const;
@@ -420,6 +466,17 @@ private:
     bool _segmentRebuildPending = false; // asked for, not yet run
     QObject _segmentRebuildWatcher; // context of the connection that sets it
     int _flightStatusPassCount = 0;
+    int _flightStatusPassStart = 0;
+    // Set by every request for a statistics pass but those of _noteItemMoved.
+    bool _flightStatusFullPassDue = true;
+    bool _notingItemMove = false;
+    QObject _flightStatusWatcher; // context of the connection that sets it
+    QSet<const VisualMissionItem*> _movedItems; // since the last pass
+    std::vector<FlightStatusStep> _flightStatusSteps; // one per item, from the last pass
+    FlightStatusContext _lastFlightStatusContext;
+    // The altitude range the items' percentages were last set with, over every item.
+    double _altitudePercentsMin = std::numeric_limits<double>::quiet_NaN();
+    double _altitudePercentsMax = std::numeric_limits<double>::quiet_NaN();
     bool _inRecalcSequence = false;
     int _currentPlanViewSeqNum = -1;
     int _currentPlanViewVIIndex = -1;

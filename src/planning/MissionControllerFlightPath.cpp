@@ -116,13 +116,10 @@ FlightPathSegment* MissionController::_createFlightPathSegmentWorker(
     connect(from, &VisualMissionItem::exitCoordinateChanged, segment, &FlightPathSegment::setCoordinate1);
     connect(to, &VisualMissionItem::coordinateChanged, segment, &FlightPathSegment::setCoordinate2);
     connect(to, &VisualMissionItem::amslEntryAltChanged, segment, &FlightPathSegment::setCoord2AMSLAlt);
-    // Emitted at once, so that it merges with the pass the move's other signals asked for: emitted
+    // Noted at once, so that it merges with the pass the move's other signals asked for: asked for
     // later (queued), it came after that pass had run and asked for a second one, and a drag drew
-    // two frames.
-    connect(to, &VisualMissionItem::coordinateChanged, this, &MissionController::_recalcMissionFlightStatusSignal);
-    for (auto altSignal : { &FlightPathSegment::coord1AMSLAltChanged, &FlightPathSegment::coord2AMSLAltChanged }) {
-        connect(segment, altSignal, this, &MissionController::_recalcMissionFlightStatusSignal, Qt::QueuedConnection);
-    }
+    // two frames. The leg's altitudes are the items' own, which note their changes themselves.
+    connect(to, &VisualMissionItem::coordinateChanged, segment, [this, to] { _noteItemMoved(to); });
     connect(segment, &FlightPathSegment::totalDistanceChanged, this, &MissionController::recalcTerrainProfile,
         Qt::QueuedConnection);
     connect(segment, &FlightPathSegment::amslTerrainHeightsChanged, this, &MissionController::recalcTerrainProfile,
@@ -358,6 +355,23 @@ void MissionController::_recalcFlightPathSegments()
 // every statistics pass, so a dragged item moves the path without a rebuild.
 void MissionController::_updateWaypointPath(bool announce)
 {
+    // After a move only a few points differ: they are replaced where they are, rather than the
+    // whole path made again.
+    if (!_waypointPathItems.isEmpty() && _waypointPathItems.count() == _waypointPath.count()
+        && !_waypointPathItems.contains(nullptr)) {
+        bool changed = false;
+        for (qsizetype i = 0; i < _waypointPathItems.count(); i++) {
+            const QGeoCoordinate coordinate = _waypointPathItems.at(i)->coordinate();
+            if (coordinate != _waypointPath.at(i).value<QGeoCoordinate>()) {
+                _waypointPath[i] = QVariant::fromValue(coordinate);
+                changed = true;
+            }
+        }
+        if (changed || announce) {
+            emit waypointPathChanged();
+        }
+        return;
+    }
     QVariantList path;
     path.reserve(qMax(qsizetype(2), _waypointPathItems.count()));
     for (const QPointer<VisualMissionItem>& item : std::as_const(_waypointPathItems)) {
@@ -379,11 +393,10 @@ void MissionController::_updateWaypointPath(bool announce)
     }
 }
 
-void MissionController::_resetMissionFlightStatus()
+MissionFlightStatus MissionController::_initialMissionFlightStatus() const
 {
     Vehicle* const vehicle = _controllerVehicle();
-    MissionFlightStatus& status = _missionFlightStatus;
-    status = MissionFlightStatus();
+    MissionFlightStatus status;
     status.cruiseSpeed = vehicle->defaultCruiseSpeed();
     status.hoverSpeed = vehicle->defaultHoverSpeed();
     status.vehicleSpeed = vehicle->multiRotor() || _managerVehicle()->vtol() ? status.hoverSpeed : status.cruiseSpeed;
@@ -395,6 +408,13 @@ void MissionController::_resetMissionFlightStatus()
         status.ampMinutesAvailable
             = double(status.mAhBattery) / 1000.0 * 60.0 * ((100.0 - batteryPercentRemainingAnnounce) / 100.0);
     }
+    return status;
+}
+
+void MissionController::_resetMissionFlightStatus()
+{
+    _missionFlightStatus = _initialMissionFlightStatus();
+    _flightStatusFullPassDue = true;
     _emitFlightStatusSignals();
 }
 
@@ -553,6 +573,89 @@ void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item)
     }
 }
 
+bool MissionController::FlightStatusContext::operator==(const FlightStatusContext& other) const
+{
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    const MissionFlightStatus& a = initialStatus;
+    const MissionFlightStatus& b = other.initialStatus;
+    // Every member of the status: one added there must be compared here.
+    static_assert(sizeof(MissionFlightStatus) == 168, "compare the new member of MissionFlightStatus");
+    const bool sameStatus = same(a.maxTelemetryDistance, b.maxTelemetryDistance)
+        && same(a.totalDistance, b.totalDistance) && same(a.totalTime, b.totalTime)
+        && same(a.hoverDistance, b.hoverDistance) && same(a.hoverTime, b.hoverTime)
+        && same(a.cruiseDistance, b.cruiseDistance) && same(a.cruiseTime, b.cruiseTime) && a.mAhBattery == b.mAhBattery
+        && same(a.hoverAmps, b.hoverAmps) && same(a.cruiseAmps, b.cruiseAmps)
+        && same(a.ampMinutesAvailable, b.ampMinutesAvailable) && same(a.hoverAmpsTotal, b.hoverAmpsTotal)
+        && same(a.cruiseAmpsTotal, b.cruiseAmpsTotal) && a.batteryChangePoint == b.batteryChangePoint
+        && a.batteriesRequired == b.batteriesRequired && same(a.vehicleYaw, b.vehicleYaw)
+        && same(a.gimbalYaw, b.gimbalYaw) && same(a.gimbalPitch, b.gimbalPitch) && a.vtolMode == b.vtolMode
+        && same(a.cruiseSpeed, b.cruiseSpeed) && same(a.hoverSpeed, b.hoverSpeed)
+        && same(a.vehicleSpeed, b.vehicleSpeed);
+    return sameStatus && settingsItem == other.settingsItem && vehicle == other.vehicle
+        && multiRotor == other.multiRotor && vtol == other.vtol && fixedWing == other.fixedWing
+        && showGimbalOnlyWhenSet == other.showGimbalOnlyWhenSet && homeValid == other.homeValid
+        && home == other.home && homeExit == other.homeExit && same(homeEntryAltitude, other.homeEntryAltitude)
+        && same(homeExitAltitude, other.homeExitAltitude) && same(plannedHomeAltitude, other.plannedHomeAltitude)
+        && same(ascentSpeed, other.ascentSpeed) && same(descentSpeed, other.descentSpeed);
+}
+
+MissionController::FlightStatusContext MissionController::_flightStatusContext() const
+{
+    Vehicle* const vehicle = _controllerVehicle();
+    AppSettings* const appSettings = SettingsManager::instance()->appSettings();
+    FlightStatusContext context;
+    context.initialStatus = _initialMissionFlightStatus();
+    context.settingsItem = _settingsItem;
+    context.vehicle = vehicle;
+    context.multiRotor = vehicle->multiRotor();
+    context.vtol = vehicle->vtol();
+    context.fixedWing = vehicle->fixedWing();
+    context.showGimbalOnlyWhenSet
+        = SettingsManager::instance()->planViewSettings()->showGimbalOnlyWhenSet()->rawValue().toBool();
+    context.homeValid = _settingsItem->coordinate().isValid();
+    context.home = _settingsItem->coordinate();
+    context.homeExit = _settingsItem->exitCoordinate();
+    context.homeEntryAltitude = _settingsItem->amslEntryAlt();
+    context.homeExitAltitude = _settingsItem->amslExitAlt();
+    context.plannedHomeAltitude = _settingsItem->plannedHomePositionAltitude()->rawValue().toDouble();
+    context.ascentSpeed = appSettings->offlineEditingAscentSpeed()->rawValue().toDouble();
+    context.descentSpeed = appSettings->offlineEditingDescentSpeed()->rawValue().toDouble();
+    return context;
+}
+
+void MissionController::_noteItemMoved(const VisualMissionItem* item)
+{
+    _movedItems.insert(item);
+    _notingItemMove = true;
+    emit _recalcMissionFlightStatusSignal();
+    _notingItemMove = false;
+}
+
+int MissionController::_flightStatusRestartIndex(const FlightStatusContext& context) const
+{
+    const int count = _visualItems->count();
+    if (_flightStatusFullPassDue || _movedItems.isEmpty() || int(_flightStatusSteps.size()) != count
+        || !(context == _lastFlightStatusContext)) {
+        return 0;
+    }
+    // Items before the first moved one went into the pass as they are now.
+    int firstMoved = -1;
+    for (int i = 0; i < count && firstMoved < 0; i++) {
+        const auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
+        if (_flightStatusSteps[size_t(i)].item != item) {
+            return 0;
+        }
+        if (_movedItems.contains(item)) {
+            firstMoved = i;
+        }
+    }
+    if (firstMoved <= 0) {
+        return 0;
+    }
+    // The leg into the moved item starts at the fly-through item before it.
+    return _flightStatusSteps[size_t(firstMoved)].lastFlyThroughIndex;
+}
+
 void MissionController::_recalcMissionFlightStatus()
 {
     if (!_visualItems || !_visualItems->count() || !_settingsItem) {
@@ -564,22 +667,35 @@ void MissionController::_recalcMissionFlightStatus()
         return;
     }
     _flightStatusPassCount++;
-    VisualMissionItem* lastFlyThroughItem = _settingsItem;
-    const bool homeValid = _settingsItem->coordinate().isValid();
-    bool firstCoordinateItem = true;
-    bool takeoffFromHome = false;
-    bool linkEndToHome = false;
-    double horizontalDistance = 0;
-    double minAMSL = std::numeric_limits<double>::quiet_NaN();
-    double maxAMSL = std::numeric_limits<double>::quiet_NaN();
-    _settingsItem->setAltDifference(0);
-    _resetMissionFlightStatus();
-    MissionFlightStatus& status = _missionFlightStatus;
-    const bool showGimbalOnlyWhenSet
-        = SettingsManager::instance()->planViewSettings()->showGimbalOnlyWhenSet()->rawValue().toBool();
+    const FlightStatusContext context = _flightStatusContext();
+    const int start = _flightStatusRestartIndex(context);
+    _flightStatusPassStart = start;
+    _flightStatusFullPassDue = false;
+    _movedItems.clear();
+    _lastFlightStatusContext = context;
+    const int count = _visualItems->count();
+    _flightStatusSteps.resize(size_t(count));
 
-    for (int i = 0; i < _visualItems->count(); i++) {
+    // The running state: from the start, or as it stood before the item the pass restarts at.
+    const FlightStatusStep& from = _flightStatusSteps[size_t(start)];
+    int lastFlyThroughIndex = start > 0 ? from.lastFlyThroughIndex : 0;
+    VisualMissionItem* lastFlyThroughItem = _visualItems->objectAt<VisualMissionItem*>(lastFlyThroughIndex);
+    const bool homeValid = context.homeValid;
+    bool firstCoordinateItem = start > 0 ? from.firstCoordinateItem : true;
+    bool takeoffFromHome = start > 0 && from.takeoffFromHome;
+    bool linkEndToHome = start > 0 && from.linkEndToHome;
+    double horizontalDistance = start > 0 ? from.horizontalDistance : 0;
+    double minAMSL = start > 0 ? from.minAMSL : std::numeric_limits<double>::quiet_NaN();
+    double maxAMSL = start > 0 ? from.maxAMSL : std::numeric_limits<double>::quiet_NaN();
+    _settingsItem->setAltDifference(0);
+    _missionFlightStatus = start > 0 ? from.status : context.initialStatus;
+    MissionFlightStatus& status = _missionFlightStatus;
+    const bool showGimbalOnlyWhenSet = context.showGimbalOnlyWhenSet;
+
+    for (int i = start; i < count; i++) {
         auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
+        _flightStatusSteps[size_t(i)] = FlightStatusStep { item, status, lastFlyThroughIndex, firstCoordinateItem,
+            takeoffFromHome, linkEndToHome, horizontalDistance, minAMSL, maxAMSL };
         auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
         const int command = simpleCommand(item);
         if (command == cmdReturnToLaunch) {
@@ -619,6 +735,7 @@ void MissionController::_recalcMissionFlightStatus()
                     firstCoordinateItem = false;
                     _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg);
                     lastFlyThroughItem = item;
+                    lastFlyThroughIndex = i;
                 }
             }
         }
@@ -631,10 +748,8 @@ void MissionController::_recalcMissionFlightStatus()
 
     if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
         const double distance = _settingsItem->exitCoordinate().distanceTo(lastFlyThroughItem->coordinate());
-        const double descentSpeed
-            = SettingsManager::instance()->appSettings()->offlineEditingDescentSpeed()->rawValue().toDouble();
         const double landTime
-            = legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), descentSpeed);
+            = legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), context.descentSpeed);
         _addTimeDistance(status.vtolMode == vtolModeMultiRotor, legTime(distance, status.hoverSpeed),
             legTime(distance, status.cruiseSpeed), landTime, distance, -1);
     }
@@ -642,25 +757,32 @@ void MissionController::_recalcMissionFlightStatus()
         status.batteryChangePoint = 0;
     }
     if (takeoffFromHome) {
-        const double homeAltitude = _settingsItem->plannedHomePositionAltitude()->rawValue().toDouble();
-        minAMSL = nanMin(minAMSL, homeAltitude);
-        maxAMSL = nanMax(maxAMSL, homeAltitude);
+        minAMSL = nanMin(minAMSL, context.plannedHomeAltitude);
+        maxAMSL = nanMax(maxAMSL, context.plannedHomeAltitude);
     }
     _minAMSLAltitude = minAMSL;
     _maxAMSLAltitude = maxAMSL;
     _emitFlightStatusSignals();
     emit minAMSLAltitudeChanged(_minAMSLAltitude);
     emit maxAMSLAltitudeChanged(_maxAMSLAltitude);
-    _updateAltitudePercents();
+    _updateAltitudePercents(start);
     _updateWaypointPath(false);
     _startUpdateTimer();
     emit recalcTerrainProfile();
 }
 
-void MissionController::_updateAltitudePercents()
+void MissionController::_updateAltitudePercents(int fromIndex)
 {
+    // Items before the index kept their altitudes; their percentages hold while the range does.
+    const bool sameRange = (_altitudePercentsMin == _minAMSLAltitude
+                               || (std::isnan(_altitudePercentsMin) && std::isnan(_minAMSLAltitude)))
+        && (_altitudePercentsMax == _maxAMSLAltitude
+            || (std::isnan(_altitudePercentsMax) && std::isnan(_maxAMSLAltitude)));
+    const int first = sameRange ? fromIndex : 0;
+    _altitudePercentsMin = _minAMSLAltitude;
+    _altitudePercentsMax = _maxAMSLAltitude;
     const double range = _maxAMSLAltitude - _minAMSLAltitude;
-    for (int i = 0; i < _visualItems->count(); i++) {
+    for (int i = first; i < _visualItems->count(); i++) {
         auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
         if (!item->specifiesCoordinate()) {
             continue;

@@ -44,6 +44,14 @@ struct SegmentShape {
         , collides(segment.terrainCollision() && std::isfinite(alt1) && std::isfinite(alt2))
     {
         const QVariantList samples = segment.amslTerrainHeights();
+        // Most legs of a long plan have no samples yet: nothing is allocated for them.
+        if (samples.isEmpty()) {
+            flightPathLines = type != FlightPathSegment::SegmentTypeTerrainFrame && std::isfinite(alt1)
+                    && std::isfinite(alt2)
+                ? 1
+                : 0;
+            return;
+        }
         heights.reserve(samples.count());
         for (const QVariant& sample : samples) {
             const double height = sample.toDouble();

@@ -73,19 +73,23 @@ public:
         appendChildNode(lines);
         appendChildNode(labels);
     }
-    ~MarkersNode() override { qDeleteAll(textures); }
+    ~MarkersNode() override { dropTextures(); }
 
     void dropTextures()
     {
         // The label nodes get their textures again in the same paint, before anything is drawn.
-        qDeleteAll(textures);
-        textures.clear();
+        for (QHash<QString, QSGTexture*>& pictures : textures) {
+            qDeleteAll(pictures);
+            pictures.clear();
+        }
     }
 
     QSGGeometryNode* bars;
     QSGGeometryNode* lines;
     QSGNode* labels;
-    QHash<QString, QSGTexture*> textures;
+    // By label text, for labels of other items [0] and of the current one [1]: a paint finds each
+    // of thousands of labels without making a key for it.
+    QHash<QString, QSGTexture*> textures[2];
 };
 
 } // namespace
@@ -216,7 +220,11 @@ double TerrainProfileMarkers::_labelWidth(const QString& label)
 
 void TerrainProfileMarkers::updatePolish()
 {
-    _markers.clear();
+    // The last layout's numbers are kept where the same item is numbered again: a drag of a long
+    // plan would otherwise make thousands of the same strings at every frame.
+    QList<Marker> previous;
+    previous.swap(_markers);
+    _markers.reserve(previous.size());
     QmlObjectListModel* const items = _missionController ? _missionController->visualItems() : nullptr;
     if (items && _pixelsPerMeter > 0 && std::isfinite(_pixelsPerMeter)) {
         const double plotWidth = width();
@@ -240,9 +248,13 @@ void TerrainProfileMarkers::updatePolish()
                 const double barWidth = complexItem->complexDistance() * _pixelsPerMeter;
                 marker.barWidth = std::isfinite(barWidth) ? std::max(0.0, barWidth) : 0.0;
                 marker.label = complexItem->patternName();
+            } else if (const qsizetype next = _markers.size(); next < previous.size()
+                       && !previous.at(next).pattern && previous.at(next).sequenceNumber == marker.sequenceNumber) {
+                marker.label = previous.at(next).label;
             } else {
                 marker.label = QString::number(marker.sequenceNumber);
             }
+            marker.pattern = pattern;
             const double labelWidth = _labelWidth(marker.label);
             // Centred on its line (a pattern's starts at its entry line), but never past the item's
             // edges.
@@ -254,11 +266,6 @@ void TerrainProfileMarkers::updatePolish()
     }
     update();
     emit markersChanged();
-}
-
-QString TerrainProfileMarkers::_imageKey(const Marker& marker) const
-{
-    return marker.current ? QStringLiteral("*") + marker.label : QStringLiteral(" ") + marker.label;
 }
 
 // As the plan's round item labels look: filled, with a white rim (wider on the current item) and
@@ -326,7 +333,8 @@ QSGNode* TerrainProfileMarkers::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
 
     // One image node per label, kept from paint to paint; only their places and textures change.
     QSGNode* const labels = node->labels;
-    while (labels->childCount() > _markers.size()) {
+    // Counted once: the count walks the whole list of children.
+    for (int labelNodes = labels->childCount(); labelNodes > _markers.size(); labelNodes--) {
         QSGNode* const last = labels->lastChild();
         labels->removeChildNode(last);
         delete last;
@@ -335,13 +343,13 @@ QSGNode* TerrainProfileMarkers::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     // reads both as soon as the node is added.
     auto* label = static_cast<QSGImageNode*>(labels->firstChild());
     for (const Marker& marker : std::as_const(_markers)) {
-        const QString key = _imageKey(marker);
-        QSGTexture* texture = node->textures.value(key);
+        QHash<QString, QSGTexture*>& pictures = node->textures[marker.current ? 1 : 0];
+        QSGTexture* texture = pictures.value(marker.label);
         if (!texture) {
             texture = window()->createTextureFromImage(_labelImage(marker),
                 QQuickWindow::CreateTextureOptions(
                     QQuickWindow::TextureCanUseAtlas | QQuickWindow::TextureHasAlphaChannel));
-            node->textures.insert(key, texture);
+            pictures.insert(marker.label, texture);
         }
         if (!label) {
             QSGImageNode* const image = window()->createImageNode();

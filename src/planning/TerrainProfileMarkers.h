@@ -86,12 +86,12 @@ private:
         QRectF labelRect;
         bool current = false;
         int sequenceNumber = -1;
+        bool pattern = false; // labelled with the pattern's name, not its number
     };
 
     void _relayout();
     void _appearanceChanged();
     double _labelWidth(const QString& label);
-    QString _imageKey(const Marker& marker) const;
     QImage _labelImage(const Marker& marker) const;
 
     QPointer<MissionController> _missionController;

@@ -5,16 +5,20 @@
 // terrain under the segments comes from the terrain tests' responder on 127.0.0.1; the items' own
 // terrain never answers.
 #include "AppSettings.h"
+#include "ComplexMissionItem.h"
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactory.h"
 #include "FlightPathSegment.h"
 #include "KVXApplication.h"
+#include "KVXMapPolygon.h"
 #include "KVXTestApp.h"
 #include "MissionControllerTestFixture.h"
 #include "MissionSettingsItem.h"
 #include "SettingsManager.h"
 #include "SimpleMissionItem.h"
+#include "SpeedSection.h"
 #include "TerrainTestFixture.h"
+#include "TransectStyleComplexItem.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>
@@ -111,6 +115,42 @@ QStringList flightPathText(MissionController& controller)
     return text;
 }
 
+// Every figure a statistics pass sets on the items and the controller, to the last bit.
+QStringList statisticsText(MissionController& controller)
+{
+    const auto exact = [](double value) { return QString::number(value, 'g', 17); };
+    QStringList text;
+    QmlObjectListModel* const items = controller.visualItems();
+    for (int i = 0; i < items->count(); i++) {
+        auto* const item = items->objectAt<VisualMissionItem*>(i);
+        text << QStringLiteral("%1: az %2 dist %3 from start %4 alt diff %5 yaw %6 gimbal %7 vtol %8 alt %9 "
+                               "terrain %10 collision %11")
+                    .arg(i)
+                    .arg(exact(item->azimuth()), exact(item->distance()), exact(item->distanceFromStart()),
+                        exact(item->altDifference()), exact(item->missionVehicleYaw()),
+                        exact(item->missionGimbalYaw()))
+                    .arg(item->previousVTOLMode())
+                    .arg(exact(item->altPercent()), exact(item->terrainPercent()))
+                    // A pattern's own collision comes from its transects' terrain, not from the pass.
+                    .arg(item->isSimpleItem() ? QString::number(item->terrainCollision()) : QStringLiteral("-"));
+    }
+    const MissionFlightStatus& status = controller.missionFlightStatus();
+    text << QStringLiteral("distance %1 time %2 hover %3 m %4 s cruise %5 m %6 s telemetry %7 batteries %8 "
+                           "change %9")
+                .arg(exact(status.totalDistance), exact(status.totalTime), exact(status.hoverDistance),
+                    exact(status.hoverTime), exact(status.cruiseDistance), exact(status.cruiseTime),
+                    exact(status.maxTelemetryDistance))
+                .arg(status.batteriesRequired)
+                .arg(status.batteryChangePoint);
+    text << QStringLiteral("yaw %1 gimbal %2 %3 vtol %4 speeds %5 %6 %7 amps %8 %9")
+                .arg(exact(status.vehicleYaw), exact(status.gimbalYaw), exact(status.gimbalPitch))
+                .arg(status.vtolMode)
+                .arg(exact(status.cruiseSpeed), exact(status.hoverSpeed), exact(status.vehicleSpeed),
+                    exact(status.hoverAmpsTotal), exact(status.cruiseAmpsTotal));
+    text << QStringLiteral("AMSL %1 to %2").arg(exact(controller.minAMSLAltitude()), exact(controller.maxAMSLAltitude()));
+    return text;
+}
+
 } // namespace
 
 class tst_MissionControllerFlightPath : public QObject
@@ -133,6 +173,8 @@ private slots:
     void batteryFigures();
     void editMatchesFullRebuild_data();
     void editMatchesFullRebuild();
+    void dragPassMatchesFullPass_data();
+    void dragPassMatchesFullPass();
 
 private:
     void _make(int mavType, int autopilot = autopilotPX4);
@@ -142,6 +184,9 @@ private:
     // plan arrives.
     void _loadWaypoints(int count, double spacing);
     void _settle();
+    // Takeoff, waypoints, a speed change, VTOL transitions, a survey, return to launch.
+    void _mixedPlan();
+    SimpleMissionItem* _appendWaypoint(const QGeoCoordinate& coordinate);
 
     std::unique_ptr<TestArguments> _args;
     std::unique_ptr<KVXApplication> _app;
@@ -458,6 +503,135 @@ void tst_MissionControllerFlightPath::editMatchesFullRebuild()
         QCOMPARE(edited.at(i), rebuilt.at(i));
     }
     QCOMPARE(edited.size(), rebuilt.size());
+}
+
+SimpleMissionItem* tst_MissionControllerFlightPath::_appendWaypoint(const QGeoCoordinate& coordinate)
+{
+    auto* const item = qobject_cast<SimpleMissionItem*>(_controller->insertSimpleMissionItem(coordinate, -1));
+    item->missionItem().setParam1(0); // no hold
+    return item;
+}
+
+void tst_MissionControllerFlightPath::_mixedPlan()
+{
+    constexpr int cmdReturnToLaunch = 20;
+    constexpr int cmdVtolTransition = 3000;
+    constexpr int toMultiRotor = 3;
+    constexpr int toFixedWing = 4;
+    _controller->settingsItem()->setCoordinate(home);
+    _controller->insertTakeoffItem(home, -1); // 1
+    for (int i = 1; i <= 4; i++) { // 2-5
+        _appendWaypoint(home.atDistanceAndAzimuth(120.0 * i, i % 2 ? 80 : 100))->missionItem().setParam1(i == 3 ? 4 : 0);
+    }
+    // 6: a faster leg from here on.
+    SimpleMissionItem* const fast = _appendWaypoint(home.atDistanceAndAzimuth(650, 95));
+    auto* const speed = qobject_cast<SpeedSection*>(fast->speedSection());
+    speed->setSpecifyFlightSpeed(true);
+    speed->flightSpeed()->setRawValue(11.0);
+    // 7: into hover, 8-9 waypoints, 10: back to cruise.
+    _appendWaypoint(home.atDistanceAndAzimuth(700, 95))->setCommand(cmdVtolTransition);
+    _controller->visualItems()->objectAt<SimpleMissionItem*>(7)->missionItem().setParam1(toMultiRotor);
+    _appendWaypoint(home.atDistanceAndAzimuth(760, 90));
+    _appendWaypoint(home.atDistanceAndAzimuth(820, 85));
+    _appendWaypoint(home.atDistanceAndAzimuth(880, 85))->setCommand(cmdVtolTransition);
+    _controller->visualItems()->objectAt<SimpleMissionItem*>(10)->missionItem().setParam1(toFixedWing);
+    // 11: a survey north of the line, 12-14 waypoints after it, 15: return to launch.
+    auto* const survey = qobject_cast<TransectStyleComplexItem*>(_controller->insertComplexMissionItem(
+        MissionController::surveyComplexItemName(), home.atDistanceAndAzimuth(900, 30), -1));
+    QVERIFY(survey);
+    const QGeoCoordinate areaCenter = home.atDistanceAndAzimuth(900, 30);
+    for (int corner = 0; corner < 4; corner++) {
+        survey->surveyAreaPolygon()->appendVertex(areaCenter.atDistanceAndAzimuth(120, 45 + 90 * corner));
+    }
+    survey->setWizardMode(false);
+    QTRY_VERIFY_WITH_TIMEOUT(survey->complexDistance() > 0, 5000);
+    for (int i = 1; i <= 3; i++) {
+        _appendWaypoint(home.atDistanceAndAzimuth(500.0 - 100 * i, 60));
+    }
+    _appendWaypoint(home.atDistanceAndAzimuth(100, 60))->setCommand(cmdReturnToLaunch);
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(_controller->visualItems()->count(), 16);
+    QVERIFY(qobject_cast<ComplexMissionItem*>(_controller->visualItems()->objectAt<QObject*>(11)));
+}
+
+void tst_MissionControllerFlightPath::dragPassMatchesFullPass_data()
+{
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("index");
+    // Whether the pass may skip the items ahead: not when the leg from home moves.
+    QTest::addColumn<bool>("restarts");
+
+    QTest::newRow("quad: drag the takeoff") << mavTypeQuadrotor << "drag" << 1 << false;
+    QTest::newRow("quad: drag the first waypoint") << mavTypeQuadrotor << "drag" << 2 << true;
+    QTest::newRow("quad: drag a waypoint with a hold") << mavTypeQuadrotor << "drag" << 4 << true;
+    QTest::newRow("quad: drag the speed change") << mavTypeQuadrotor << "drag" << 6 << true;
+    QTest::newRow("quad: drag the survey") << mavTypeQuadrotor << "drag" << 11 << true;
+    QTest::newRow("quad: drag the last waypoint") << mavTypeQuadrotor << "drag" << 14 << true;
+    QTest::newRow("quad: raise a waypoint") << mavTypeQuadrotor << "altitude" << 8 << true;
+    QTest::newRow("VTOL: drag a hover waypoint") << mavTypeVtolQuadrotor << "drag" << 8 << true;
+    QTest::newRow("VTOL: drag the waypoint before cruise") << mavTypeVtolQuadrotor << "drag" << 9 << true;
+    QTest::newRow("VTOL: drag the survey") << mavTypeVtolQuadrotor << "drag" << 11 << true;
+    QTest::newRow("VTOL: drag the first waypoint") << mavTypeVtolQuadrotor << "drag" << 2 << true;
+    QTest::newRow("fixed wing: drag the speed change") << mavTypeFixedWing << "drag" << 6 << true;
+    QTest::newRow("fixed wing: drag the survey") << mavTypeFixedWing << "drag" << 11 << true;
+    QTest::newRow("fixed wing: drag home") << mavTypeFixedWing << "drag" << 0 << false;
+}
+
+// A pass after a move starts at the fly-through item ahead of the moved one, from the state the
+// previous pass had there; every figure ends as a pass over the whole plan sets it.
+void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
+{
+    QFETCH(int, mavType);
+    QFETCH(QString, edit);
+    QFETCH(int, index);
+    QFETCH(bool, restarts);
+    SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->setRawValue(30);
+    _make(mavType, batteryAutopilot);
+    _mixedPlan();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(_controller->flightStatusPassStart(), 0);
+
+    auto* const item = _controller->visualItems()->objectAt<VisualMissionItem*>(index);
+    const int passes = _controller->flightStatusPassCount();
+    if (auto* const pattern = qobject_cast<TransectStyleComplexItem*>(item)) {
+        // A pattern is dragged by its area; its transects follow.
+        KVXMapPolygon* const area = pattern->surveyAreaPolygon();
+        for (int step = 1; step <= 3; step++) {
+            area->setCenter(area->center().atDistanceAndAzimuth(35, 20.0 * step));
+        }
+    } else if (edit == QLatin1String("drag")) {
+        for (int step = 1; step <= 3; step++) {
+            item->setCoordinate(item->coordinate().atDistanceAndAzimuth(35, 20.0 * step));
+        }
+    } else {
+        qobject_cast<SimpleMissionItem*>(item)->altitude()->setRawValue(140.0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(_controller->flightStatusPassCount() > passes, 5000);
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    if (restarts) {
+        QVERIFY2(_controller->flightStatusPassStart() > 0 && _controller->flightStatusPassStart() < index,
+            qPrintable(QString::number(_controller->flightStatusPassStart())));
+    } else {
+        QCOMPARE(_controller->flightStatusPassStart(), 0);
+    }
+    const QStringList afterMove = statisticsText(*_controller);
+
+    // A request from anything but a move goes over the whole plan.
+    emit _controller->_recalcMissionFlightStatusSignal();
+    _settle();
+    QCOMPARE(_controller->flightStatusPassStart(), 0);
+    const QStringList full = statisticsText(*_controller);
+    for (int i = 0; i < qMin(afterMove.size(), full.size()); i++) {
+        QCOMPARE(afterMove.at(i), full.at(i));
+    }
+    QCOMPARE(afterMove.size(), full.size());
 }
 
 QTEST_APPLESS_MAIN(tst_MissionControllerFlightPath)
