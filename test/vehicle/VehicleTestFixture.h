@@ -31,7 +31,7 @@
 #include "TestLink.h"
 // The real UDP link where the transports exist; before that an in-process link behind a UDP socket.
 #if __has_include("UDPConfiguration.h")
-#include "UDPConfiguration.h"
+#include "../comms/UdpTestLink.h"
 #define KVX_TEST_UDP_LINK 1
 #endif
 #include "TestVehicle.h"
@@ -165,22 +165,12 @@ private:
 #ifdef KVX_TEST_UDP_LINK
     void _connectUdp(TestVehicle& vehicle, const QString& name, bool highLatency)
     {
-        LinkManager* const manager = LinkManager::instance();
-        // A free port for the ground station's end, read back from a socket that lets go of it.
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        const quint16 gcsPort = probe.localPort();
-        probe.close();
-        auto* const config = new UDPConfiguration(name);
-        config->setLocalPort(gcsPort);
-        config->addHost(QStringLiteral("127.0.0.1"), vehicle.port());
-        config->setHighLatency(highLatency);
-        const SharedLinkConfigurationPtr shared = manager->addConfiguration(config);
-        manager->createConnectedLink(shared);
-        link = manager->links().last();
-        // The socket is bound on the link's own thread.
-        (void)QTest::qWaitFor([this] { return link->isConnected(); }, 2000);
-        vehicle.setTarget(QHostAddress::LocalHost, gcsPort);
+        const UdpTestLink::Connected connected = UdpTestLink::connect(name, vehicle.port(), highLatency);
+        if (!connected.configuration) {
+            return;
+        }
+        link = LinkManager::instance()->sharedPointerForLink(connected.configuration->link());
+        vehicle.setTarget(QHostAddress::LocalHost, connected.localPort);
     }
 #endif
 

@@ -25,7 +25,7 @@
 #include "TestVehicleCommands.h"
 #include "TestVehicleMission.h"
 #include "TestVehicleTelemetry.h"
-#include "UDPConfiguration.h"
+#include "../../comms/UdpTestLink.h"
 #include "UrlFactory.h"
 #include "Vehicle.h"
 #include "msgs/attitude.h"
@@ -303,20 +303,12 @@ public:
         if (!vehicle.start()) {
             return nullptr;
         }
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        const quint16 gcsPort = probe.localPort();
-        probe.close();
-        auto* config = new UDPConfiguration(name);
-        config->setLocalPort(gcsPort);
-        config->addHost(QStringLiteral("127.0.0.1"), vehicle.port());
-        LinkManager* const links = LinkManager::instance();
-        _config = links->addConfiguration(config);
-        links->createConnectedLink(_config);
-        vehicle.setTarget(QHostAddress::LocalHost, gcsPort);
-        if (!QTest::qWaitFor([this] { return _config->link() && _config->link()->isConnected(); }, 3000)) {
+        const UdpTestLink::Connected connected = UdpTestLink::connect(name, vehicle.port());
+        _config = connected.configuration;
+        if (!_config) {
             return nullptr;
         }
+        vehicle.setTarget(QHostAddress::LocalHost, connected.localPort);
         MultiVehicleManager* const manager = MultiVehicleManager::instance();
         vehicle.startHeartbeats(200);
         const uint8_t id = vehicle.systemId();
