@@ -29,10 +29,14 @@ namespace ParameterTest {
 // vehicle on 127.0.0.1 answers a batch well inside one wait, even on a loaded machine.
 constexpr int initialRequestMsecs = 400;
 constexpr int waitMsecs = 200;
-// Qt's coarse timers may fire up to 5 % early.
+// The shortest gap between two datagrams at the test vehicle that still shows a wait of msecs
+// between their sends. Qt's coarse timers may fire up to 5 % early, and the vehicle reads its socket
+// on the ground station's thread: a busy thread that holds the first datagram back shortens the gap
+// measured at the vehicle by as long as it was busy. Half a wait is still far from a send that came
+// at once, and from the few milliseconds a batch takes.
 constexpr int earliest(int msecs)
 {
-    return msecs * 9 / 10;
+    return msecs / 2;
 }
 
 // A PX4 test vehicle without setup parameters is never set up: once its parameters are there, its
