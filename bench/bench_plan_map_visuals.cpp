@@ -1,7 +1,7 @@
 // The plan view's map visuals with a 5,000-waypoint mission (5,000 flight-path segments) in the
 // real main window: after one waypoint is dragged, the time until the window has drawn the moved
 // plan (the controller's queued segment rebuild and statistics pass, the map items' repaint and
-// the frame that shows them), and the redraw of a frame with no change. Needs a display:
+// the frame that shows them), and the redraw of everything after a pan. Needs a display:
 //   xvfb-run -s "-screen 0 1920x1080x24" build/release/bench/bench_plan_map_visuals
 
 #include "PlanViewTestSupport.h"
@@ -103,6 +103,11 @@ PlanMasterController* loadedPlan(benchmark::State& state)
         QQuickItem* const map = FlyViewTest::findItem(app().window, QStringLiteral("planViewMap"));
         map->setProperty("center", QVariant::fromValue(home));
         map->setProperty("zoomLevel", 16.0);
+        // Tiles still coming in repaint the whole map: a drag is measured over a map at rest.
+        if (!QTest::qWaitFor([map] { return map->property("tilesLoaded").toBool(); }, 30000)) {
+            state.SkipWithError("the map's tiles did not load");
+            return nullptr;
+        }
         QTest::qWait(500);
         loaded = true;
     }
@@ -163,18 +168,23 @@ void BM_DragRedraw5000(benchmark::State& state)
     report(state, times);
 }
 
-void BM_StillRedraw5000(benchmark::State& state)
+// The whole plan drawn again: the map panned by a pixel and back, in turn.
+void BM_PanRedraw5000(benchmark::State& state)
 {
     if (!loadedPlan(state)) {
         return;
     }
-    QQuickItem* const line = FlyViewTest::findItem(app().window, QStringLiteral("planMissionLine"));
+    QQuickItem* const map = FlyViewTest::findItem(app().window, QStringLiteral("planViewMap"));
+    const QGeoCoordinate center = map->property("center").value<QGeoCoordinate>();
+    QGeoCoordinate panned;
+    QMetaObject::invokeMethod(map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, panned),
+        Q_ARG(QPointF, QPointF(map->width() / 2 + 1, map->height() / 2)));
     std::vector<double> times;
+    int step = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        // The mission line paints again, as after a pan.
-        line->update();
+        map->setProperty("center", QVariant::fromValue(++step % 2 ? panned : center));
         const double ms = waitForFrame(app().window, clock);
         times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
@@ -185,7 +195,7 @@ void BM_StillRedraw5000(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DragRedraw5000)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StillRedraw5000)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanRedraw5000)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
