@@ -147,6 +147,8 @@ private slots:
     void zoomWithinRange();
     void coordinatesRoundTrip();
     void movedLegsDrawnInPlace();
+    void changedTilesMatchWholeDrawing_data();
+    void changedTilesMatchWholeDrawing();
 
 private:
     void _serveZoomTwo();
@@ -431,6 +433,97 @@ void tst_KVXGeoMap::movedLegsDrawnInPlace()
     lines->update();
     const QImage whole = view.grab();
     QCOMPARE(inPlace, whole);
+    qDeleteAll(legs);
+}
+
+// The legs are drawn in tiles and only the tiles a changed leg reaches are drawn again: whatever
+// the change, what shows must be what drawing everything anew shows, and a leg's old place must
+// be left clear.
+void tst_KVXGeoMap::changedTilesMatchWholeDrawing_data()
+{
+    QTest::addColumn<int>("leg");
+    QTest::addColumn<QGeoCoordinate>("from");
+    QTest::addColumn<QGeoCoordinate>("to");
+    QTest::addColumn<bool>("collision");
+    QTest::addColumn<bool>("oldPlaceClear");
+    // A short leg's end dragged across the window, through many tiles.
+    QTest::newRow("end across the map") << 5 << QGeoCoordinate(20, -45) << QGeoCoordinate(-60, 150) << false << false;
+    // A whole leg moved out of the zigzag onto empty map.
+    QTest::newRow("leg onto empty map") << 12 << QGeoCoordinate(-45, -85) << QGeoCoordinate(-50, -70) << false << true;
+    // A leg made to cross the whole window diagonally, then in the alternate colour.
+    QTest::newRow("long diagonal") << 20 << QGeoCoordinate(70, -170) << QGeoCoordinate(-70, 170) << true << true;
+    // A leg of no length, drawn as nothing but its caps.
+    QTest::newRow("leg of no length") << 30 << QGeoCoordinate(-40, 60) << QGeoCoordinate(-40, 60) << false << true;
+}
+
+void tst_KVXGeoMap::changedTilesMatchWholeDrawing()
+{
+    QFETCH(int, leg);
+    QFETCH(QGeoCoordinate, from);
+    QFETCH(QGeoCoordinate, to);
+    QFETCH(bool, collision);
+    QFETCH(bool, oldPlaceClear);
+    MapWindow view;
+    QVERIFY(view.create());
+    // The map below a bar, as in the views: the tiles are placed in the map's own pixels.
+    view.root->setY(48);
+    view.root->setClip(true);
+    QTRY_VERIFY_WITH_TIMEOUT(view.map->property("tilesLoaded").toBool(), 10000);
+    QList<QGeoCoordinate> points;
+    for (int i = 0; i <= 40; i++) {
+        points << QGeoCoordinate(i % 2 ? 20 : -20, -60 + 3.0 * i);
+    }
+    QStandardItemModel model;
+    model.setItemRoleNames({ { Qt::UserRole + 1, "object" } });
+    QList<TestLeg*> legs;
+    for (int i = 0; i + 1 < points.size(); i++) {
+        legs << new TestLeg(points[i], points[i + 1]);
+        auto* const row = new QStandardItem();
+        row->setData(QVariant::fromValue<QObject*>(legs.last()), Qt::UserRole + 1);
+        model.appendRow(row);
+    }
+    QQmlComponent component(&view.engine);
+    component.setData(R"(
+        import Korvane.Location
+        MapSegmentLines {
+            color: "#ff0000"; alternateColor: "#00ff00"; alternateProperty: "collision"
+            lineWidth: 3; arrowPosition: 8
+        })",
+        QUrl(QStringLiteral("qrc:/tst_KVXGeoMapTiles.qml")));
+    std::unique_ptr<QQuickItem> lines(qobject_cast<QQuickItem*>(component.create()));
+    QVERIFY2(lines, qPrintable(component.errorString()));
+    lines->setParentItem(view.map);
+    lines->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    const QImage before = view.grab();
+    const auto pixelOf = [&view](const QGeoCoordinate& coordinate) {
+        QPointF point;
+        QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
+            Q_ARG(QGeoCoordinate, coordinate));
+        return view.map->mapToScene(point);
+    };
+    const QPoint oldMiddle = ((pixelOf(legs[leg]->coordinate1()) + pixelOf(legs[leg]->coordinate2())) / 2).toPoint();
+    QCOMPARE(before.pixelColor(oldMiddle), QColor(Qt::red));
+
+    legs[leg]->setCoordinate1(from);
+    legs[leg]->setCoordinate2(to);
+    if (collision) {
+        legs[leg]->setCollision(true);
+    }
+    const QImage changed = view.grab();
+    QVERIFY(changed != before);
+    if (oldPlaceClear) {
+        QCOMPARE_NE(changed.pixelColor(oldMiddle), QColor(Qt::red));
+    }
+    if (from != to) {
+        // The middle of the leg's new place, far from both ends for the long ones.
+        const QPoint newMiddle = ((pixelOf(from) + pixelOf(to)) / 2).toPoint();
+        QCOMPARE(changed.pixelColor(newMiddle), collision ? QColor(Qt::green) : QColor(Qt::red));
+    }
+    // Every tile drawn anew.
+    lines->setProperty("color", QColor("#ff0001"));
+    QVERIFY(view.grab() != changed);
+    lines->setProperty("color", QColor("#ff0000"));
+    QCOMPARE(view.grab(), changed);
     qDeleteAll(legs);
 }
 

@@ -3,10 +3,80 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QMetaProperty>
 #include <QtGui/QPainter>
+#include <QtQuick/QQuickWindow>
+#include <QtQuick/QSGImageNode>
 
 #include <cmath>
 
 namespace {
+
+// The side of a tile of the legs' drawing, in the map's pixels: small enough that a dragged
+// waypoint's legs repaint little of a dense plan, large enough that a plan is a few dozen textures.
+constexpr int tileSize = 64;
+
+// Whether the segment passes through the rectangle (Liang-Barsky clipping).
+bool segmentReaches(const QPointF& from, const QPointF& to, const QRectF& rect)
+{
+    double enter = 0;
+    double leave = 1;
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4]
+        = { from.x() - rect.left(), rect.right() - from.x(), from.y() - rect.top(), rect.bottom() - from.y() };
+    for (int i = 0; i < 4; i++) {
+        if (p[i] == 0) {
+            if (q[i] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            enter = qMax(enter, t);
+        } else {
+            leave = qMin(leave, t);
+        }
+        if (enter > leave) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QRectF tileArea(const QPoint& tile, const QRectF& itemArea)
+{
+    return QRectF(tile.x() * double(tileSize), tile.y() * double(tileSize), tileSize, tileSize) & itemArea;
+}
+
+// Calls visit with each tile of the item a leg draws on (the leg's line widened by the margin).
+template <class ScreenLeg, class Visit>
+void forEachTile(const ScreenLeg& leg, const QRectF& itemArea, double margin, Visit visit)
+{
+    if (!leg.drawn) {
+        return;
+    }
+    const QRectF reach = QRectF(leg.from, leg.to).normalized().adjusted(-margin, -margin, margin, margin) & itemArea;
+    if (reach.isEmpty()) {
+        return;
+    }
+    const int left = int(std::floor(reach.left() / tileSize));
+    const int right = int(std::floor(reach.right() / tileSize));
+    const int top = int(std::floor(reach.top() / tileSize));
+    const int bottom = int(std::floor(reach.bottom() / tileSize));
+    // A short leg takes every tile of its bounds; a long one only those its line passes near.
+    const bool few = (right - left + 1) * (bottom - top + 1) <= 4;
+    for (int y = top; y <= bottom; y++) {
+        for (int x = left; x <= right; x++) {
+            const QPoint tile(x, y);
+            if (few
+                || segmentReaches(
+                    leg.from, leg.to, tileArea(tile, itemArea).adjusted(-margin, -margin, margin, margin))) {
+                visit(tile);
+            }
+        }
+    }
+}
 
 int objectRole(const QAbstractItemModel* model)
 {
@@ -119,35 +189,52 @@ KVXGeoMapSegmentLines::Leg KVXGeoMapSegmentLines::_readLeg(const Row& row)
     return leg;
 }
 
-QRectF KVXGeoMapSegmentLines::_screenArea(const Leg& leg) const
+KVXGeoMapSegmentLines::ScreenLeg KVXGeoMapSegmentLines::_project(const Leg& leg) const
 {
+    ScreenLeg screen;
     if (!map() || !leg.from.isValid() || !leg.to.isValid()) {
-        return QRectF();
+        return screen;
     }
-    // The pen's half width and round caps, the arrow head (as wide as long) and a pixel of
-    // antialiasing.
-    const double margin = qMax(_lineWidth, qMax(6.0, _lineWidth * 3)) + 2;
-    return QRectF(map()->fromCoordinate(leg.from), map()->fromCoordinate(leg.to))
-        .normalized()
-        .adjusted(-margin, -margin, margin, margin);
+    screen.from = map()->fromCoordinate(leg.from);
+    screen.to = map()->fromCoordinate(leg.to);
+    screen.alternate = leg.alternate;
+    screen.drawn = true;
+    return screen;
+}
+
+double KVXGeoMapSegmentLines::_margin() const
+{
+    return qMax(_lineWidth, qMax(6.0, _lineWidth * 3)) + 2;
+}
+
+QRectF KVXGeoMapSegmentLines::_tileArea(const QPoint& tile) const
+{
+    return tileArea(tile, QRectF(position(), size()));
+}
+
+void KVXGeoMapSegmentLines::_addTiles(const ScreenLeg& leg, QSet<QPoint>& tiles) const
+{
+    forEachTile(leg, QRectF(position(), size()), _margin(), [&tiles](const QPoint& tile) { tiles.insert(tile); });
 }
 
 void KVXGeoMapSegmentLines::_rowChanged()
 {
     QObject* const object = sender();
-    QRectF dirty;
     for (Row& row : _rows) {
         if (row.object.data() != object) {
             continue;
         }
-        dirty |= _screenArea(row.leg);
         row.leg = _readLeg(row);
-        dirty |= _screenArea(row.leg);
+        if (_allDirty) {
+            continue;
+        }
+        // The tiles of its old place and of its new one.
+        _addTiles(row.screen, _dirtyTiles);
+        row.screen = _project(row.leg);
+        _addTiles(row.screen, _dirtyTiles);
     }
     emit segmentsChanged();
-    if (!dirty.isEmpty()) {
-        update(dirty.toAlignedRect());
-    }
+    update();
 }
 
 void KVXGeoMapSegmentLines::_rewatch()
@@ -211,7 +298,15 @@ void KVXGeoMapSegmentLines::_dataChanged(const QModelIndex& topLeft, const QMode
 void KVXGeoMapSegmentLines::_changed()
 {
     emit segmentsChanged();
+    _allDirty = true;
     refit();
+    update();
+}
+
+void KVXGeoMapSegmentLines::_repaintAll()
+{
+    _allDirty = true;
+    update();
 }
 
 QRectF KVXGeoMapSegmentLines::paintedArea() const
@@ -231,7 +326,7 @@ void KVXGeoMapSegmentLines::setColor(const QColor& color)
     if (color != _color) {
         _color = color;
         emit colorChanged();
-        update();
+        _repaintAll();
     }
 }
 
@@ -240,7 +335,7 @@ void KVXGeoMapSegmentLines::setAlternateColor(const QColor& color)
     if (color != _alternateColor) {
         _alternateColor = color;
         emit alternateColorChanged();
-        update();
+        _repaintAll();
     }
 }
 
@@ -258,7 +353,7 @@ void KVXGeoMapSegmentLines::setLineWidth(double width)
     if (!qFuzzyCompare(width + 1, _lineWidth + 1)) {
         _lineWidth = width;
         emit lineWidthChanged();
-        update();
+        _repaintAll();
     }
 }
 
@@ -267,7 +362,7 @@ void KVXGeoMapSegmentLines::setDrawLines(bool drawLines)
     if (drawLines != _drawLines) {
         _drawLines = drawLines;
         emit drawLinesChanged();
-        update();
+        _repaintAll();
     }
 }
 
@@ -276,7 +371,7 @@ void KVXGeoMapSegmentLines::setArrowPosition(int position)
     if (position != _arrowPosition) {
         _arrowPosition = position;
         emit arrowPositionChanged();
-        update();
+        _repaintAll();
     }
 }
 
@@ -318,33 +413,21 @@ QVariantList KVXGeoMapSegmentLines::screenSegments() const
     return result;
 }
 
-void KVXGeoMapSegmentLines::paint(QPainter* painter)
+void KVXGeoMapSegmentLines::_drawLegs(QPainter& painter, const QList<const ScreenLeg*>& legs) const
 {
-    if (!map()) {
-        return;
-    }
-    const QList<Leg> legs = _legs();
-    // A partial update (one leg moved) draws only the legs that cross its area.
-    const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
-    // As far out as a leg's pen or arrow head reaches into it.
-    const double margin = qMax(_lineWidth, qMax(6.0, _lineWidth * 3)) + 2;
-    const QRectF visible = area.adjusted(-margin, -margin, margin, margin);
     // Plain legs first, the alternate ones over them, so that a collision is never hidden.
     for (int pass = 0; pass < 2; pass++) {
         const QColor color = pass == 0 ? _color : _alternateColor;
-        painter->setPen(QPen(color, _lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(color);
-        for (const Leg& leg : legs) {
-            if (leg.alternate != (pass == 1)) {
+        painter.setPen(QPen(color, _lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(color);
+        for (const ScreenLeg* const leg : legs) {
+            if (leg->alternate != (pass == 1)) {
                 continue;
             }
-            const QPointF from = map()->fromCoordinate(leg.from);
-            const QPointF to = map()->fromCoordinate(leg.to);
-            if (!QRectF(from, to).normalized().adjusted(-1, -1, 1, 1).intersects(visible)) {
-                continue;
-            }
+            const QPointF from = leg->from;
+            const QPointF to = leg->to;
             if (_drawLines) {
-                painter->drawLine(from, to);
+                painter.drawLine(from, to);
             }
             const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
             if (_arrowPosition <= 0 || length < 1) {
@@ -357,7 +440,183 @@ void KVXGeoMapSegmentLines::paint(QPainter* painter)
             const QPointF tip = from + (to - from) * (qBound(1, _arrowPosition, 15) / 16.0);
             const QPolygonF head { tip, tip - along * size + across * size * 0.6,
                 tip - along * size - across * size * 0.6 };
-            painter->drawPolygon(head);
+            painter.drawPolygon(head);
         }
     }
+}
+
+void KVXGeoMapSegmentLines::paint(QPainter* painter)
+{
+    if (!map()) {
+        return;
+    }
+    QList<ScreenLeg> screens;
+    const QList<Leg> legs = _legs();
+    screens.reserve(legs.size());
+    for (const Leg& leg : legs) {
+        screens.append(_project(leg));
+    }
+    QList<const ScreenLeg*> drawn;
+    drawn.reserve(screens.size());
+    for (const ScreenLeg& screen : std::as_const(screens)) {
+        drawn.append(&screen);
+    }
+    painter->save();
+    translateToItem(*painter);
+    _drawLegs(*painter, drawn);
+    painter->restore();
+}
+
+bool KVXGeoMapSegmentLines::View::operator==(const View& other) const
+{
+    return center == other.center && zoomLevel == other.zoomLevel && bearing == other.bearing
+        && mapSize == other.mapSize && area == other.area && devicePixelRatio == other.devicePixelRatio;
+}
+
+KVXGeoMapSegmentLines::View KVXGeoMapSegmentLines::_view() const
+{
+    View view;
+    view.center = map()->center();
+    view.zoomLevel = map()->zoomLevel();
+    view.bearing = map()->bearing();
+    view.mapSize = map()->size();
+    view.area = QRectF(position(), size());
+    view.devicePixelRatio = window()->effectiveDevicePixelRatio();
+    return view;
+}
+
+void KVXGeoMapSegmentLines::_projectAll()
+{
+    for (Row& row : _rows) {
+        row.screen = row.object ? _project(row.leg) : ScreenLeg();
+    }
+    _lineScreens.clear();
+    for (int i = 0; i + 1 < _lines.size(); i += 2) {
+        Leg leg;
+        leg.from = _lines.at(i).value<QGeoCoordinate>();
+        leg.to = _lines.at(i + 1).value<QGeoCoordinate>();
+        _lineScreens.append(_project(leg));
+    }
+}
+
+QImage KVXGeoMapSegmentLines::_tileImage(const QRectF& area, const QList<const ScreenLeg*>& legs) const
+{
+    const double ratio = window()->effectiveDevicePixelRatio();
+    QImage image((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialiasing());
+    painter.translate(-area.topLeft());
+    _drawLegs(painter, legs);
+    return image;
+}
+
+// A tile drawn again keeps its node and takes a new texture; one with nothing left to draw keeps
+// its node with no area. Nodes are only ever added with a new tree (see updatePaintNode).
+void KVXGeoMapSegmentLines::_paintTile(QSGNode* root, const QPoint& tile, const QList<const ScreenLeg*>& legs)
+{
+    const QRectF area = _tileArea(tile);
+    QSGImageNode* node = _tiles.value(tile);
+    if (legs.isEmpty() || area.isEmpty()) {
+        if (node) {
+            node->setRect(QRectF());
+        }
+        return;
+    }
+    QSGTexture* const texture = window()->createTextureFromImage(_tileImage(area, legs));
+    if (!node) {
+        node = window()->createImageNode();
+        // Drawn pixel for pixel on whole pixels of the map.
+        node->setFiltering(QSGTexture::Nearest);
+        root->appendChildNode(node);
+        _tiles.insert(tile, node);
+    }
+    QSGTexture* const old = node->ownsTexture() ? node->texture() : nullptr;
+    node->setOwnsTexture(false);
+    node->setTexture(texture);
+    node->setOwnsTexture(true);
+    delete old;
+    node->setRect(area.translated(-position()));
+    node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+}
+
+QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
+{
+    Q_UNUSED(data)
+    if (!oldNode) {
+        // First drawn, or the scene graph let go of the tiles with the old node.
+        _tiles.clear();
+        _allDirty = true;
+    }
+    if (!map() || !window() || width() <= 0 || height() <= 0) {
+        delete oldNode;
+        _tiles.clear();
+        _allDirty = true;
+        return nullptr;
+    }
+    const View view = _view();
+    if (!_allDirty && view == _drawnView) {
+        // A tile that had nothing to draw has no node: adding one to the drawn tree is left to a
+        // new tree, as the software renderer places nodes added under a clipped, moved ancestor
+        // wrongly.
+        for (const QPoint& tile : std::as_const(_dirtyTiles)) {
+            if (!_tiles.contains(tile)) {
+                _allDirty = true;
+                break;
+            }
+        }
+    }
+    QSGNode* root = oldNode;
+    if (_allDirty || !(view == _drawnView)) {
+        delete oldNode;
+        _tiles.clear();
+        root = new QSGNode;
+        _projectAll();
+        _dirtyTiles.clear();
+        for (const Row& row : std::as_const(_rows)) {
+            _addTiles(row.screen, _dirtyTiles);
+        }
+        for (const ScreenLeg& leg : std::as_const(_lineScreens)) {
+            _addTiles(leg, _dirtyTiles);
+        }
+        _drawnView = view;
+        _allDirty = false;
+    }
+    if (_dirtyTiles.isEmpty()) {
+        return root;
+    }
+    // Each dirty tile with the legs that reach it, in the model's order. A leg far from all of
+    // them (most legs, after a drag) is passed over on its bounds alone.
+    const QRectF itemArea(position(), size());
+    const double margin = _margin();
+    QRectF dirtyBounds;
+    for (const QPoint& tile : std::as_const(_dirtyTiles)) {
+        dirtyBounds |= tileArea(tile, itemArea);
+    }
+    dirtyBounds.adjust(-margin, -margin, margin, margin);
+    QHash<QPoint, QList<const ScreenLeg*>> legsOfTile;
+    const auto collect = [&](const ScreenLeg& leg) {
+        if (!leg.drawn || !QRectF(leg.from, leg.to).normalized().adjusted(-1, -1, 1, 1).intersects(dirtyBounds)) {
+            return;
+        }
+        forEachTile(leg, itemArea, margin, [&](const QPoint& tile) {
+            if (_dirtyTiles.contains(tile)) {
+                legsOfTile[tile].append(&leg);
+            }
+        });
+    };
+    for (const Row& row : std::as_const(_rows)) {
+        if (row.object) {
+            collect(row.screen);
+        }
+    }
+    for (const ScreenLeg& leg : std::as_const(_lineScreens)) {
+        collect(leg);
+    }
+    for (const QPoint& tile : std::as_const(_dirtyTiles)) {
+        _paintTile(root, tile, legsOfTile.value(tile));
+    }
+    _dirtyTiles.clear();
+    return root;
 }

@@ -1,23 +1,30 @@
 #pragma once
 
 // QML's "MapSegmentLines": many straight legs drawn by one map item, so that a plan of thousands of
-// legs costs one texture and one paint rather than one item per leg. The legs come either from a
-// list model of objects with the properties "coordinate1" and "coordinate2" (a flight path's
-// segments; the object's boolean property named by alternateProperty, when set, draws that leg in
+// legs costs a few textures and one pass rather than one item per leg. The legs are drawn in tiles
+// of the map's pixels, one texture each, and only the tiles a moved leg crosses are drawn again:
+// a dragged waypoint costs the frame the area of its own legs, not the whole flight path's (the
+// software renderer repaints everything under a changed texture, thousands of markers included).
+// The legs come either from a list model of objects with the properties "coordinate1" and "coordinate2" (a flight
+// path's segments; the object's boolean property named by alternateProperty, when set, draws that leg in
 // alternateColor) or from a flat list of coordinates taken in pairs. Each leg may carry an arrow
 // head pointing along it at arrowPosition sixteenths of its length (0: none); drawLines false
 // draws the arrows alone.
 //
-// Threading: GUI thread.
+// Threading: GUI thread, except updatePaintNode, which runs on the render thread while the GUI thread
+// is blocked.
 
 #include "KVXGeoMapItemBase.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMetaObject>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 class QAbstractItemModel;
+class QSGImageNode;
 
 class KVXGeoMapSegmentLines : public KVXGeoMapItemBase
 {
@@ -61,9 +68,11 @@ public:
     // for callers that place things along the legs.
     Q_INVOKABLE QVariantList screenSegments() const;
 
+    // Draws every leg; the item itself draws through updatePaintNode, tile by tile.
     void paint(QPainter* painter) override;
 
 protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     // A plan without patterns left incomplete has no such lines: no texture for them.
     QRectF paintedArea() const override;
 
@@ -89,6 +98,23 @@ private:
         QGeoCoordinate to;
         bool alternate = false;
     };
+    // A leg in the map's pixels, as last drawn.
+    struct ScreenLeg {
+        QPointF from;
+        QPointF to;
+        bool alternate = false;
+        bool drawn = false;
+    };
+    // What the legs' screen positions depend on: when it changes, every tile is drawn again.
+    struct View {
+        QGeoCoordinate center;
+        double zoomLevel = 0;
+        double bearing = 0;
+        QSizeF mapSize;
+        QRectF area;
+        double devicePixelRatio = 1;
+        bool operator==(const View& other) const;
+    };
     // A row of the model: its object, the properties the legs are read from, the connections
     // that repaint when they change, and the leg as last read.
     struct Row {
@@ -98,6 +124,7 @@ private:
         QMetaProperty alternate;
         QList<QMetaObject::Connection> connections;
         Leg leg;
+        ScreenLeg screen;
     };
 
     // A reset watches every row again; inserted, removed and changed rows watch only themselves.
@@ -110,9 +137,19 @@ private:
     void _dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     QList<Leg> _legs() const;
     static Leg _readLeg(const Row& row);
-    // The screen area a leg is drawn in (its line, arrow head and antialiasing); empty when it is
-    // not drawn.
-    QRectF _screenArea(const Leg& leg) const;
+    ScreenLeg _project(const Leg& leg) const;
+    // How far beyond its line a leg draws: half the pen, the arrow head and antialiasing.
+    double _margin() const;
+    // The tiles a leg draws on, within the item.
+    void _addTiles(const ScreenLeg& leg, QSet<QPoint>& tiles) const;
+    QRectF _tileArea(const QPoint& tile) const;
+    void _drawLegs(QPainter& painter, const QList<const ScreenLeg*>& legs) const;
+    // Everything is drawn again on the next frame.
+    void _repaintAll();
+    View _view() const;
+    void _projectAll();
+    QImage _tileImage(const QRectF& area, const QList<const ScreenLeg*>& legs) const;
+    void _paintTile(QSGNode* root, const QPoint& tile, const QList<const ScreenLeg*>& legs);
 
     QPointer<QAbstractItemModel> _model;
     int _objectRole = Qt::UserRole;
@@ -125,4 +162,12 @@ private:
     double _lineWidth = 1;
     bool _drawLines = true;
     int _arrowPosition = 0;
+
+    // Drawing state: the tiles drawn and those to draw again (the render thread reads and writes
+    // them only while the GUI thread is blocked).
+    QList<ScreenLeg> _lineScreens;
+    QHash<QPoint, QSGImageNode*> _tiles;
+    QSet<QPoint> _dirtyTiles;
+    bool _allDirty = true;
+    View _drawnView;
 };
