@@ -36,14 +36,19 @@ double nanMax(double a, double b)
 // What one segment contributes to a drawing; both passes read a segment through this, so the
 // counts of pass 1 are exactly what pass 2 writes.
 struct SegmentShape {
-    explicit SegmentShape(const FlightPathSegment& segment)
-        : type(segment.segmentType())
+    // The samples are read again only when the segment holds other ones than the previous shape
+    // read from it: after a drag most legs of a long plan still hold the same list.
+    SegmentShape(const FlightPathSegment& segment, const SegmentShape* previous)
+        : source(&segment)
+        , type(segment.segmentType())
         , alt1(segment.coord1AMSLAlt())
         , alt2(segment.coord2AMSLAlt())
         , totalDistance(segment.totalDistance())
         , collides(segment.terrainCollision() && std::isfinite(alt1) && std::isfinite(alt2))
+        , samples(segment.amslTerrainHeights())
+        , between(segment.distanceBetween())
+        , finalBetween(segment.finalDistanceBetween())
     {
-        const QVariantList samples = segment.amslTerrainHeights();
         // Most legs of a long plan have no samples yet: nothing is allocated for them.
         if (samples.isEmpty()) {
             flightPathLines = type != FlightPathSegment::SegmentTypeTerrainFrame && std::isfinite(alt1)
@@ -52,21 +57,12 @@ struct SegmentShape {
                 : 0;
             return;
         }
-        heights.reserve(samples.count());
-        for (const QVariant& sample : samples) {
-            const double height = sample.toDouble();
-            if (!std::isfinite(height)) {
-                // A hole in the answer: the leg's terrain counts as not known.
-                heights.clear();
-                break;
-            }
-            heights.append(height);
-        }
-        const double between = segment.distanceBetween();
-        const double finalBetween = segment.finalDistanceBetween();
-        distances.reserve(heights.count());
-        for (qsizetype i = 0; i < heights.count(); i++) {
-            distances.append(i == 0 ? 0.0 : distances.last() + (i == heights.count() - 1 ? finalBetween : between));
+        if (previous && previous->source == source && previous->samples.isSharedWith(samples)
+            && previous->between == between && previous->finalBetween == finalBetween) {
+            heights = previous->heights;
+            distances = previous->distances;
+        } else {
+            _readSamples();
         }
         const bool terrainFrame = type == FlightPathSegment::SegmentTypeTerrainFrame;
         const bool altitudesKnown = std::isfinite(alt1) && std::isfinite(alt2);
@@ -78,18 +74,41 @@ struct SegmentShape {
         }
     }
 
+    void _readSamples()
+    {
+        heights.reserve(samples.count());
+        for (const QVariant& sample : std::as_const(samples)) {
+            const double height = sample.toDouble();
+            if (!std::isfinite(height)) {
+                // A hole in the answer: the leg's terrain counts as not known.
+                heights.clear();
+                break;
+            }
+            heights.append(height);
+        }
+        distances.reserve(heights.count());
+        for (qsizetype i = 0; i < heights.count(); i++) {
+            distances.append(i == 0 ? 0.0 : distances.last() + (i == heights.count() - 1 ? finalBetween : between));
+        }
+    }
+
+    const FlightPathSegment* source;
     FlightPathSegment::SegmentType type;
     double alt1;
     double alt2;
     double totalDistance;
     bool collides;
+    QVariantList samples;
+    double between;
+    double finalBetween;
     int flightPathLines = 0;
     QList<double> heights;
     QList<double> distances; // metres from the segment's start, one per sample
 };
 
 // Visits the mission's segments in drawing order with the distance at which each starts: a
-// pattern's own segments first, then every item's leg to the next one.
+// pattern's own segments first, then every item's leg to the next one. The visit returns the
+// segment's length.
 template <class Visit> void forEachSegment(QmlObjectListModel* visualItems, Visit visit)
 {
     if (!visualItems) {
@@ -110,16 +129,12 @@ template <class Visit> void forEachSegment(QmlObjectListModel* visualItems, Visi
             }
             for (int j = 0; j < segments->count(); j++) {
                 if (auto* const segment = segments->objectAt<FlightPathSegment*>(j)) {
-                    const SegmentShape shape(*segment);
-                    visit(shape, start);
-                    start += shape.totalDistance;
+                    start += visit(*segment, start);
                 }
             }
         }
         if (const FlightPathSegment* const segment = item->simpleFlightPathSegment()) {
-            const SegmentShape shape(*segment);
-            visit(shape, start);
-            start += shape.totalDistance;
+            start += visit(*segment, start);
         }
     }
 }
@@ -277,10 +292,17 @@ void TerrainProfile::updatePolish()
     double min = notANumber;
     double max = notANumber;
     double missionDistance = 0;
-    _shapes.clear();
+    std::vector<Shape> previous;
+    previous.swap(_shapes);
     if (_missionController) {
-        forEachSegment(_visualItems,
-            [this](const SegmentShape& shape, double start) { _shapes.push_back(Shape { shape, start }); });
+        _shapes.reserve(previous.size());
+        size_t index = 0;
+        forEachSegment(_visualItems, [this, &previous, &index](const FlightPathSegment& segment, double start) {
+            const SegmentShape* const before = index < previous.size() ? &previous[index].segment : nullptr;
+            index++;
+            _shapes.push_back(Shape { SegmentShape(segment, before), start });
+            return _shapes.back().segment.totalDistance;
+        });
         const Counts counts = _count();
         min = nanMin(_missionController->minAMSLAltitude(), counts.terrainMin);
         max = nanMax(_missionController->maxAMSLAltitude(), counts.terrainMax);

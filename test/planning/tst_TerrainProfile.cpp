@@ -400,6 +400,16 @@ void tst_TerrainProfile::terrainSamplesAndCollision()
         top = std::min(top, vertex.y());
     }
     QVERIFY(std::abs(_altitudeAt(top) - 150) < 0.01);
+
+    // The last waypoint moved further out: its leg is asked for anew and drawn with the heights it
+    // now holds, not the ones drawn before.
+    auto* const last = _controller->visualItems()->objectAt<VisualMissionItem*>(3);
+    const QVariantList before = second->amslTerrainHeights();
+    last->setCoordinate(offset(_home, 0, 800));
+    QTRY_VERIFY(second->amslTerrainHeights().count() > before.count());
+    _settle();
+    const int movedSamples = int(first->amslTerrainHeights().count() + second->amslTerrainHeights().count());
+    QCOMPARE(_drawing()[TerrainProfile::TerrainLayer].vertices.count(), movedSamples);
 }
 
 void tst_TerrainProfile::terrainFrameFollowsTerrain()
