@@ -22,14 +22,12 @@ void KVXGeoMapItemBase::itemChange(ItemChange change, const ItemChangeData& valu
 
 void KVXGeoMapItemBase::_follow()
 {
-    if (_map) {
-        disconnect(_map, nullptr, this, nullptr);
-    }
+    disconnect(_cameraConnection);
     _map = qobject_cast<KVXGeoMap*>(parentItem());
     if (!_map) {
         return;
     }
-    connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapItemBase::_fit);
+    _cameraConnection = connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapItemBase::_fit);
     _fit();
 }
 

@@ -46,4 +46,6 @@ private:
     void _fit();
 
     QPointer<KVXGeoMap> _map;
+    // Dropped on its own: a disconnect by receiver walks every connection of the map.
+    QMetaObject::Connection _cameraConnection;
 };

@@ -48,12 +48,10 @@ void KVXGeoMapQuickItem::itemChange(ItemChange change, const ItemChangeData& val
     if (change != ItemParentHasChanged) {
         return;
     }
-    if (_map) {
-        disconnect(_map, nullptr, this, nullptr);
-    }
+    disconnect(_cameraConnection);
     _map = qobject_cast<KVXGeoMap*>(parentItem());
     if (_map) {
-        connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapQuickItem::_place);
+        _cameraConnection = connect(_map, &KVXGeoMap::cameraChanged, this, &KVXGeoMapQuickItem::_place);
     }
     _place();
 }

@@ -43,4 +43,7 @@ private:
     QPointF _anchorPoint;
     QPointer<QQuickItem> _sourceItem;
     QPointer<KVXGeoMap> _map;
+    // Dropped on its own: a disconnect by receiver walks every connection of the map, thousands
+    // with a long plan on it.
+    QMetaObject::Connection _cameraConnection;
 };
