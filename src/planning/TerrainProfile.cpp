@@ -116,7 +116,8 @@ template <class Visit> void forEachSegment(QmlObjectListModel* visualItems, Visi
     }
     double start = 0;
     for (int i = 0; i < visualItems->count(); i++) {
-        auto* const item = visualItems->objectAt<VisualMissionItem*>(i);
+        // The plan's list holds only its items: no checked cast for each of thousands of them.
+        auto* const item = static_cast<VisualMissionItem*>((*visualItems)[i]);
         if (!item) {
             continue;
         }

@@ -229,7 +229,8 @@ void TerrainProfileMarkers::updatePolish()
     if (items && _pixelsPerMeter > 0 && std::isfinite(_pixelsPerMeter)) {
         const double plotWidth = width();
         for (int i = 0; i < items->count(); i++) {
-            auto* const item = items->objectAt<VisualMissionItem*>(i);
+            // The plan's list holds only its items: no checked cast for each of thousands of them.
+            auto* const item = static_cast<VisualMissionItem*>((*items)[i]);
             if (!item || !item->specifiesCoordinate() || item->isStandaloneCoordinate() || item->homePosition()) {
                 continue;
             }
