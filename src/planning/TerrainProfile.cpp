@@ -217,8 +217,10 @@ void TerrainProfile::setMissionController(MissionController* missionController)
             missionController, &MissionController::visualItemsChanged, this, &TerrainProfile::_newVisualItems);
         _controllerConnections << connect(
             this, &TerrainProfile::visibleWidthChanged, this, &TerrainProfile::_updateSignal, Qt::QueuedConnection);
+        // Polished in the frame that shows the pass that asked for it: a polish asked for many
+        // times before a frame runs once.
         _controllerConnections << connect(missionController, &MissionController::recalcTerrainProfile, this,
-            &TerrainProfile::_updateSignal, Qt::QueuedConnection);
+            &TerrainProfile::_requestRepaint);
     }
     emit _updateSignal();
 }

@@ -580,13 +580,13 @@ void tst_TerrainProfile::burstCostsOneRepaint()
     _waypoint(offset(_home, 0, 100), 50, PlanAltitudeMode::Relative);
     _profile->setMissionController(_controller.get());
     _settle();
-    QSignalSpy updates(_profile, &TerrainProfile::_updateSignal);
+    const int paints = _profile->paints();
     for (int i = 0; i < 50; i++) {
         emit _controller->recalcTerrainProfile();
     }
+    QTRY_VERIFY(_profile->paints() > paints);
     QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    QCOMPARE(updates.count(), 1);
+    QCOMPARE(_profile->paints(), paints + 1);
 }
 
 // The item markers on the profile's scale: one line and label per item flown through (home has
