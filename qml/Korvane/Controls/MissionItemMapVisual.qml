@@ -6,6 +6,10 @@ import QtQuick
 Item {
     id: root
 
+    // Draws nothing itself (the drawing is the map's child): out of the scene graph, so that a plan
+    // of thousands of items does not add a node each for the renderer to walk on every frame.
+    visible: false
+
     property var map: null
     property var vehicle: null
     property var missionItem: null

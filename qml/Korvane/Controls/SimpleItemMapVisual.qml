@@ -9,6 +9,10 @@ import Korvane.Location
 Item {
     id: root
 
+    // Its marker and circle are the map's children: this item draws nothing and stays out of the
+    // scene graph.
+    visible: false
+
     property var map: null
     property var vehicle: null
     property var object: null
