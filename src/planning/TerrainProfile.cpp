@@ -36,32 +36,39 @@ double nanMax(double a, double b)
 // What one segment contributes to a drawing; both passes read a segment through this, so the
 // counts of pass 1 are exactly what pass 2 writes.
 struct SegmentShape {
-    // The samples are read again only when the segment holds other ones than the previous shape
-    // read from it: after a drag most legs of a long plan still hold the same list.
-    SegmentShape(const FlightPathSegment& segment, const SegmentShape* previous)
-        : source(&segment)
-        , type(segment.segmentType())
-        , alt1(segment.coord1AMSLAlt())
-        , alt2(segment.coord2AMSLAlt())
-        , totalDistance(segment.totalDistance())
-        , collides(segment.terrainCollision() && std::isfinite(alt1) && std::isfinite(alt2))
-        , samples(segment.amslTerrainHeights())
-        , between(segment.distanceBetween())
-        , finalBetween(segment.finalDistanceBetween())
+    explicit SegmentShape(const FlightPathSegment& segment) { refresh(segment); }
+
+    // Read from the segment again, in place: the samples are read again only when the segment holds
+    // other ones than those read last (after a drag most legs of a long plan still hold the same
+    // list).
+    void refresh(const FlightPathSegment& segment)
     {
+        const bool sameSource = source == &segment;
+        source = &segment;
+        type = segment.segmentType();
+        alt1 = segment.coord1AMSLAlt();
+        alt2 = segment.coord2AMSLAlt();
+        totalDistance = segment.totalDistance();
+        collides = segment.terrainCollision() && std::isfinite(alt1) && std::isfinite(alt2);
+        const QVariantList newSamples = segment.amslTerrainHeights();
+        const double newBetween = segment.distanceBetween();
+        const double newFinalBetween = segment.finalDistanceBetween();
+        const bool sameSamples = sameSource && !newSamples.isEmpty() && samples.isSharedWith(newSamples)
+            && between == newBetween && finalBetween == newFinalBetween;
+        samples = newSamples;
+        between = newBetween;
+        finalBetween = newFinalBetween;
         // Most legs of a long plan have no samples yet: nothing is allocated for them.
         if (samples.isEmpty()) {
+            heights.clear();
+            distances.clear();
             flightPathLines = type != FlightPathSegment::SegmentTypeTerrainFrame && std::isfinite(alt1)
                     && std::isfinite(alt2)
                 ? 1
                 : 0;
             return;
         }
-        if (previous && previous->source == source && previous->samples.isSharedWith(samples)
-            && previous->between == between && previous->finalBetween == finalBetween) {
-            heights = previous->heights;
-            distances = previous->distances;
-        } else {
+        if (!sameSamples) {
             _readSamples();
         }
         const bool terrainFrame = type == FlightPathSegment::SegmentTypeTerrainFrame;
@@ -76,6 +83,8 @@ struct SegmentShape {
 
     void _readSamples()
     {
+        heights.clear();
+        distances.clear();
         heights.reserve(samples.count());
         for (const QVariant& sample : std::as_const(samples)) {
             const double height = sample.toDouble();
@@ -92,15 +101,15 @@ struct SegmentShape {
         }
     }
 
-    const FlightPathSegment* source;
-    FlightPathSegment::SegmentType type;
-    double alt1;
-    double alt2;
-    double totalDistance;
-    bool collides;
+    const FlightPathSegment* source = nullptr;
+    FlightPathSegment::SegmentType type = FlightPathSegment::SegmentTypeGeneric;
+    double alt1 = 0;
+    double alt2 = 0;
+    double totalDistance = 0;
+    bool collides = false;
     QVariantList samples;
-    double between;
-    double finalBetween;
+    double between = 0;
+    double finalBetween = 0;
     int flightPathLines = 0;
     QList<double> heights;
     QList<double> distances; // metres from the segment's start, one per sample
@@ -295,17 +304,22 @@ void TerrainProfile::updatePolish()
     double min = notANumber;
     double max = notANumber;
     double missionDistance = 0;
-    std::vector<Shape> previous;
-    previous.swap(_shapes);
+    // The shapes of the last layout are read again in place: a long plan's layout then neither
+    // makes nor frees thousands of them.
+    size_t count = 0;
     if (_missionController) {
-        _shapes.reserve(previous.size());
-        size_t index = 0;
-        forEachSegment(_visualItems, [this, &previous, &index](const FlightPathSegment& segment, double start) {
-            const SegmentShape* const before = index < previous.size() ? &previous[index].segment : nullptr;
-            index++;
-            _shapes.push_back(Shape { SegmentShape(segment, before), start });
-            return _shapes.back().segment.totalDistance;
+        forEachSegment(_visualItems, [this, &count](const FlightPathSegment& segment, double start) {
+            if (count < _shapes.size()) {
+                _shapes[count].segment.refresh(segment);
+                _shapes[count].start = start;
+            } else {
+                _shapes.push_back(Shape { SegmentShape(segment), start });
+            }
+            return _shapes[count++].segment.totalDistance;
         });
+    }
+    _shapes.erase(_shapes.begin() + qsizetype(count), _shapes.end());
+    if (_missionController) {
         const Counts counts = _count();
         min = nanMin(_missionController->minAMSLAltitude(), counts.terrainMin);
         max = nanMax(_missionController->maxAMSLAltitude(), counts.terrainMax);
