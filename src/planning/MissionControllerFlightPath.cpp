@@ -58,6 +58,44 @@ double nanMax(double a, double b)
     return std::isnan(a) ? b : (std::isnan(b) ? a : std::max(a, b));
 }
 
+bool sameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+void addClimb(MissionFlightStatus& status, double climbTime)
+{
+    status.hoverTime += climbTime;
+    status.totalTime += climbTime;
+}
+
+// The members of a status that a pass adds to or takes the greatest of, item by item; the others
+// are its course, which items set.
+void copyRunningSums(const MissionFlightStatus& from, MissionFlightStatus& to)
+{
+    static_assert(sizeof(MissionFlightStatus) == 168, "sort the new member of MissionFlightStatus");
+    to.maxTelemetryDistance = from.maxTelemetryDistance;
+    to.totalDistance = from.totalDistance;
+    to.totalTime = from.totalTime;
+    to.hoverDistance = from.hoverDistance;
+    to.hoverTime = from.hoverTime;
+    to.cruiseDistance = from.cruiseDistance;
+    to.cruiseTime = from.cruiseTime;
+    to.hoverAmpsTotal = from.hoverAmpsTotal;
+    to.cruiseAmpsTotal = from.cruiseAmpsTotal;
+    to.batteryChangePoint = from.batteryChangePoint;
+    to.batteriesRequired = from.batteriesRequired;
+}
+
+bool sameStatusCourse(const MissionFlightStatus& a, const MissionFlightStatus& b)
+{
+    return a.mAhBattery == b.mAhBattery && sameValue(a.hoverAmps, b.hoverAmps) && sameValue(a.cruiseAmps, b.cruiseAmps)
+        && sameValue(a.ampMinutesAvailable, b.ampMinutesAvailable) && sameValue(a.vehicleYaw, b.vehicleYaw)
+        && sameValue(a.gimbalYaw, b.gimbalYaw) && sameValue(a.gimbalPitch, b.gimbalPitch) && a.vtolMode == b.vtolMode
+        && sameValue(a.cruiseSpeed, b.cruiseSpeed) && sameValue(a.hoverSpeed, b.hoverSpeed)
+        && sameValue(a.vehicleSpeed, b.vehicleSpeed);
+}
+
 } // namespace
 
 FlightPathSegment* MissionController::segmentBetween(VisualMissionItem* from, VisualMissionItem* to) const
@@ -393,6 +431,32 @@ void MissionController::_updateWaypointPath(bool announce)
     }
 }
 
+bool MissionController::_moveWaypointPathPoints(const QSet<const VisualMissionItem*>& moved)
+{
+    // Home may stand on the path twice; a drag of a few items is looked up item by item.
+    constexpr qsizetype fewItems = 16;
+    if (_waypointPathItems.count() != _waypointPath.count() || moved.size() > fewItems
+        || moved.contains(_settingsItem)) {
+        return false;
+    }
+    bool changed = false;
+    for (const VisualMissionItem* const item : moved) {
+        const qsizetype index = _waypointPathItems.indexOf(item);
+        if (index < 0) {
+            continue; // not flown through
+        }
+        const QGeoCoordinate coordinate = item->coordinate();
+        if (coordinate != _waypointPath.at(index).value<QGeoCoordinate>()) {
+            _waypointPath[index] = QVariant::fromValue(coordinate);
+            changed = true;
+        }
+    }
+    if (changed) {
+        emit waypointPathChanged();
+    }
+    return true;
+}
+
 MissionFlightStatus MissionController::_initialMissionFlightStatus() const
 {
     Vehicle* const vehicle = _controllerVehicle();
@@ -432,17 +496,24 @@ void MissionController::_emitFlightStatusSignals()
     emit batteriesRequiredChanged(status.batteriesRequired);
 }
 
-void MissionController::_addTimeDistance(
+MissionController::TimeDistance MissionController::_addTimeDistance(
     bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber)
 {
     Vehicle* const vehicle = _controllerVehicle();
     const bool hover = vehicle->vtol() ? vtolInHover : vehicle->multiRotor();
-    if (hover) {
-        _addHoverTime(hoverTime, distance, sequenceNumber);
-        _addHoverTime(extraTime, 0, -1);
+    const TimeDistance add { hover, hover ? hoverTime : cruiseTime, extraTime, distance };
+    _applyTimeDistance(add, sequenceNumber);
+    return add;
+}
+
+void MissionController::_applyTimeDistance(const TimeDistance& add, int sequenceNumber)
+{
+    if (add.hover) {
+        _addHoverTime(add.time, add.distance, sequenceNumber);
+        _addHoverTime(add.extraTime, 0, -1);
     } else {
-        _addCruiseTime(cruiseTime, distance, sequenceNumber);
-        _addCruiseTime(extraTime, 0, -1);
+        _addCruiseTime(add.time, add.distance, sequenceNumber);
+        _addCruiseTime(add.extraTime, 0, -1);
     }
 }
 
@@ -479,22 +550,22 @@ void MissionController::_updateBatteryInfo(int sequenceNumber)
     }
 }
 
-void MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
+double MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
 {
     Vehicle* const vehicle = _controllerVehicle();
     if (!vehicle->multiRotor() && !vehicle->vtol()) {
-        return;
+        return std::numeric_limits<double>::quiet_NaN();
     }
     const double ascentSpeed
         = SettingsManager::instance()->appSettings()->offlineEditingAscentSpeed()->rawValue().toDouble();
     const double climbTime = legTime(std::abs(_settingsItem->amslEntryAlt() - takeoffItem->amslExitAlt()), ascentSpeed);
-    _missionFlightStatus.hoverTime += climbTime;
-    _missionFlightStatus.totalTime += climbTime;
+    addClimb(_missionFlightStatus, climbTime);
     _updateBatteryInfo(-1);
+    return climbTime;
 }
 
 void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem,
-    bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg)
+    bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg, ItemAdditions& added)
 {
     MissionFlightStatus& status = _missionFlightStatus;
     const bool inHover = status.vtolMode == vtolModeMultiRotor;
@@ -526,15 +597,20 @@ void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMission
         leg.distance = distance;
         horizontalDistance += distance;
         leg.distanceFromStart = horizontalDistance;
-        status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(to));
-        _addTimeDistance(inHover, legTime(distance, status.hoverSpeed), legTime(distance, status.cruiseSpeed), 0,
-            distance, item->sequenceNumber());
+        added.flownTo = true;
+        added.legDistance = distance;
+        added.legTelemetryDistance = _settingsItem->exitCoordinate().distanceTo(to);
+        status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, added.legTelemetryDistance);
+        added.leg = _addTimeDistance(inHover, legTime(distance, status.hoverSpeed),
+            legTime(distance, status.cruiseSpeed), 0, distance, item->sequenceNumber());
     }
     if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
         const double complexDistance = complexItem->complexDistance();
-        status.maxTelemetryDistance
-            = qMax(status.maxTelemetryDistance, complexItem->greatestDistanceTo(complexItem->exitCoordinate()));
-        _addTimeDistance(inHover, legTime(complexDistance, status.hoverSpeed),
+        added.pattern = true;
+        added.patternDistance = complexDistance;
+        added.patternTelemetryDistance = complexItem->greatestDistanceTo(complexItem->exitCoordinate());
+        status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, added.patternTelemetryDistance);
+        added.patternFlight = _addTimeDistance(inHover, legTime(complexDistance, status.hoverSpeed),
             legTime(complexDistance, status.cruiseSpeed), 0, complexDistance, complexItem->sequenceNumber());
         horizontalDistance += complexDistance;
     }
@@ -631,29 +707,57 @@ void MissionController::_noteItemMoved(const VisualMissionItem* item)
     _notingItemMove = false;
 }
 
-int MissionController::_flightStatusRestartIndex(const FlightStatusContext& context) const
+bool MissionController::FlightStatusStep::sameCourse(const FlightStatusStep& other) const
+{
+    return lastFlyThroughIndex == other.lastFlyThroughIndex && firstCoordinateItem == other.firstCoordinateItem
+        && takeoffFromHome == other.takeoffFromHome && linkEndToHome == other.linkEndToHome
+        && sameStatusCourse(status, other.status);
+}
+
+MissionController::FlightStatusRestart MissionController::_flightStatusRestart(const FlightStatusContext& context) const
 {
     const int count = _visualItems->count();
     if (_flightStatusFullPassDue || _movedItems.isEmpty() || int(_flightStatusSteps.size()) != count
         || !(context == _lastFlightStatusContext)) {
-        return 0;
+        return {};
     }
-    // Items before the first moved one went into the pass as they are now.
-    int firstMoved = -1;
-    for (int i = 0; i < count && firstMoved < 0; i++) {
-        const auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
-        if (_flightStatusSteps[size_t(i)].item != item) {
-            return 0;
-        }
-        if (_movedItems.contains(item)) {
-            firstMoved = i;
+    // The last pass's steps hold only for the list it went over.
+    const QList<QObject*>& items = _visualItems->objectList();
+    for (int i = 0; i < count; i++) {
+        if (_flightStatusSteps[size_t(i)].item != items.at(i)) {
+            return {};
         }
     }
-    if (firstMoved <= 0) {
-        return 0;
+    int firstMoved = count;
+    int lastMoved = -1;
+    const auto noteIndex = [&](int index) {
+        firstMoved = qMin(firstMoved, index);
+        lastMoved = qMax(lastMoved, index);
+    };
+    // A drag moves one item or a few, each found on its own; a plan moved as a whole is gone over once.
+    constexpr qsizetype fewItems = 16;
+    if (_movedItems.size() <= fewItems) {
+        for (const VisualMissionItem* const moved : _movedItems) {
+            const qsizetype index = items.indexOf(moved);
+            if (index < 0) {
+                return {};
+            }
+            noteIndex(int(index));
+        }
+    } else {
+        qsizetype found = 0;
+        for (int i = 0; i < count; i++) {
+            if (_movedItems.contains(_flightStatusSteps[size_t(i)].item)) {
+                noteIndex(i);
+                found++;
+            }
+        }
+        if (found != _movedItems.size()) {
+            return {};
+        }
     }
-    // The leg into the moved item starts at the fly-through item before it.
-    return _flightStatusSteps[size_t(firstMoved)].lastFlyThroughIndex;
+    // The leg into the first moved item starts at the fly-through item before it.
+    return { firstMoved > 0 ? _flightStatusSteps[size_t(firstMoved)].lastFlyThroughIndex : 0, lastMoved };
 }
 
 void MissionController::_recalcMissionFlightStatus()
@@ -668,10 +772,11 @@ void MissionController::_recalcMissionFlightStatus()
     }
     _flightStatusPassCount++;
     const FlightStatusContext context = _flightStatusContext();
-    const int start = _flightStatusRestartIndex(context);
+    const FlightStatusRestart restart = _flightStatusRestart(context);
+    const int start = restart.start;
     _flightStatusPassStart = start;
     _flightStatusFullPassDue = false;
-    _movedItems.clear();
+    const QSet<const VisualMissionItem*> moved = std::exchange(_movedItems, {});
     _lastFlightStatusContext = context;
     const int count = _visualItems->count();
     _flightStatusSteps.resize(size_t(count));
@@ -692,10 +797,21 @@ void MissionController::_recalcMissionFlightStatus()
     MissionFlightStatus& status = _missionFlightStatus;
     const bool showGimbalOnlyWhenSet = context.showGimbalOnlyWhenSet;
 
+    int end = count;
     for (int i = start; i < count; i++) {
         auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
-        _flightStatusSteps[size_t(i)] = FlightStatusStep { item, status, lastFlyThroughIndex, firstCoordinateItem,
-            takeoffFromHome, linkEndToHome, horizontalDistance, minAMSL, maxAMSL };
+        FlightStatusStep& step = _flightStatusSteps[size_t(i)];
+        const FlightStatusStep now { item, status, lastFlyThroughIndex, firstCoordinateItem, takeoffFromHome,
+            linkEndToHome, horizontalDistance, minAMSL, maxAMSL, {} };
+        // Past the moved items, once the course is the last pass's, every item's own figures are
+        // as that pass set them: only the sums move on.
+        if (restart.lastMoved >= 0 && i > restart.lastMoved && now.sameCourse(step)
+            && !moved.contains(lastFlyThroughItem)) {
+            end = i;
+            break;
+        }
+        step = now;
+        ItemAdditions& added = step.added;
         auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
         const int command = simpleCommand(item);
         if (command == cmdReturnToLaunch) {
@@ -720,20 +836,23 @@ void MissionController::_recalcMissionFlightStatus()
             if (firstCoordinateItem && simpleItem && (command == cmdTakeoff || command == cmdVtolTakeoff)
                 && homeValid) {
                 takeoffFromHome = true;
-                _addTakeoffClimb(simpleItem);
+                added.climbTime = _addTakeoffClimb(simpleItem);
             }
-            _addTimeDistance(status.vtolMode == vtolModeMultiRotor, 0, 0, item->additionalTimeDelay(), 0, -1);
+            added.delayed = true;
+            added.delay
+                = _addTimeDistance(status.vtolMode == vtolModeMultiRotor, 0, 0, item->additionalTimeDelay(), 0, -1);
             if (item->specifiesCoordinate()) {
                 if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
-                    minAMSL = nanMin(minAMSL, complexItem->minAMSLAltitude());
-                    maxAMSL = nanMax(maxAMSL, complexItem->maxAMSLAltitude());
+                    added.minAMSL = complexItem->minAMSLAltitude();
+                    added.maxAMSL = complexItem->maxAMSLAltitude();
                 } else {
-                    minAMSL = nanMin(minAMSL, item->amslEntryAlt());
-                    maxAMSL = nanMax(maxAMSL, item->amslEntryAlt());
+                    added.minAMSL = added.maxAMSL = item->amslEntryAlt();
                 }
+                minAMSL = nanMin(minAMSL, added.minAMSL);
+                maxAMSL = nanMax(maxAMSL, added.maxAMSL);
                 if (!item->isStandaloneCoordinate()) {
                     firstCoordinateItem = false;
-                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg);
+                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg, added);
                     lastFlyThroughItem = item;
                     lastFlyThroughIndex = i;
                 }
@@ -744,6 +863,24 @@ void MissionController::_recalcMissionFlightStatus()
         item->setDistanceFromStart(leg.distanceFromStart);
         _takeSpeedAndVtolMode(item);
     }
+    if (end < count) {
+        FlightStatusStep running;
+        running.horizontalDistance = horizontalDistance;
+        running.minAMSL = minAMSL;
+        running.maxAMSL = maxAMSL;
+        _carryRunningSums(end, running);
+        lastFlyThroughIndex = running.lastFlyThroughIndex;
+        lastFlyThroughItem = _visualItems->objectAt<VisualMissionItem*>(lastFlyThroughIndex);
+        firstCoordinateItem = running.firstCoordinateItem;
+        takeoffFromHome = running.takeoffFromHome;
+        linkEndToHome = running.linkEndToHome;
+        horizontalDistance = running.horizontalDistance;
+        minAMSL = running.minAMSL;
+        maxAMSL = running.maxAMSL;
+    }
+    _flightStatusPassEnd = end;
+    _flightStatusEnd = FlightStatusStep { nullptr, status, lastFlyThroughIndex, firstCoordinateItem, takeoffFromHome,
+        linkEndToHome, horizontalDistance, minAMSL, maxAMSL, {} };
     lastFlyThroughItem->setMissionVehicleYaw(status.vehicleYaw);
 
     if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
@@ -765,24 +902,72 @@ void MissionController::_recalcMissionFlightStatus()
     _emitFlightStatusSignals();
     emit minAMSLAltitudeChanged(_minAMSLAltitude);
     emit maxAMSLAltitudeChanged(_maxAMSLAltitude);
-    _updateAltitudePercents(start);
-    _updateWaypointPath(false);
+    _updateAltitudePercents(start, end);
+    if (restart.lastMoved < 0 || !_moveWaypointPathPoints(moved)) {
+        _updateWaypointPath(false);
+    }
     _startUpdateTimer();
     emit recalcTerrainProfile();
 }
 
-void MissionController::_updateAltitudePercents(int fromIndex)
+void MissionController::_carryRunningSums(int fromIndex, FlightStatusStep& running)
 {
-    // Items before the index kept their altitudes; their percentages hold while the range does.
-    const bool sameRange = (_altitudePercentsMin == _minAMSLAltitude
-                               || (std::isnan(_altitudePercentsMin) && std::isnan(_minAMSLAltitude)))
-        && (_altitudePercentsMax == _maxAMSLAltitude
-            || (std::isnan(_altitudePercentsMax) && std::isnan(_maxAMSLAltitude)));
+    MissionFlightStatus& status = _missionFlightStatus;
+    const QList<QObject*>& items = _visualItems->objectList();
+    const int count = int(_flightStatusSteps.size());
+    // The same additions in the same order as a pass over every item makes them, to the last bit.
+    for (int i = fromIndex; i < count; i++) {
+        FlightStatusStep& step = _flightStatusSteps[size_t(i)];
+        copyRunningSums(status, step.status);
+        status = step.status;
+        step.horizontalDistance = running.horizontalDistance;
+        step.minAMSL = running.minAMSL;
+        step.maxAMSL = running.maxAMSL;
+        const ItemAdditions& added = step.added;
+        if (!std::isnan(added.climbTime)) {
+            addClimb(status, added.climbTime);
+            _updateBatteryInfo(-1);
+        }
+        if (added.delayed) {
+            _applyTimeDistance(added.delay, -1);
+        }
+        running.minAMSL = nanMin(running.minAMSL, added.minAMSL);
+        running.maxAMSL = nanMax(running.maxAMSL, added.maxAMSL);
+        if (!added.flownTo && !added.pattern) {
+            continue;
+        }
+        auto* const item = static_cast<VisualMissionItem*>(items.at(i));
+        if (added.flownTo) {
+            running.horizontalDistance += added.legDistance;
+            status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, added.legTelemetryDistance);
+            _applyTimeDistance(added.leg, item->sequenceNumber());
+            item->setDistanceFromStart(running.horizontalDistance);
+        }
+        if (added.pattern) {
+            status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, added.patternTelemetryDistance);
+            _applyTimeDistance(added.patternFlight, item->sequenceNumber());
+            running.horizontalDistance += added.patternDistance;
+        }
+    }
+    copyRunningSums(status, _flightStatusEnd.status);
+    status = _flightStatusEnd.status;
+    running.lastFlyThroughIndex = _flightStatusEnd.lastFlyThroughIndex;
+    running.firstCoordinateItem = _flightStatusEnd.firstCoordinateItem;
+    running.takeoffFromHome = _flightStatusEnd.takeoffFromHome;
+    running.linkEndToHome = _flightStatusEnd.linkEndToHome;
+}
+
+void MissionController::_updateAltitudePercents(int fromIndex, int toIndex)
+{
+    // Items outside the indexes kept their altitudes; their percentages hold while the range does.
+    const bool sameRange = sameValue(_altitudePercentsMin, _minAMSLAltitude)
+        && sameValue(_altitudePercentsMax, _maxAMSLAltitude);
     const int first = sameRange ? fromIndex : 0;
+    const int last = sameRange ? toIndex : _visualItems->count();
     _altitudePercentsMin = _minAMSLAltitude;
     _altitudePercentsMax = _maxAMSLAltitude;
     const double range = _maxAMSLAltitude - _minAMSLAltitude;
-    for (int i = first; i < _visualItems->count(); i++) {
+    for (int i = first; i < last; i++) {
         auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
         if (!item->specifiesCoordinate()) {
             continue;
