@@ -377,9 +377,12 @@ private:
         double patternTelemetryDistance = 0;
         TimeDistance patternFlight;
     };
-    void _addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome,
-        double& horizontalDistance, ItemLeg& leg, ItemAdditions& added);
-    void _takeSpeedAndVtolMode(VisualMissionItem* item);
+    // The item's pattern, if it is one; null for a simple item.
+    void _addFlyThroughLeg(VisualMissionItem* item, ComplexMissionItem* complexItem,
+        VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg,
+        ItemAdditions& added);
+    // The item's simple item and command, if it is one (null and -1 otherwise).
+    void _takeSpeedAndVtolMode(VisualMissionItem* item, const SimpleMissionItem* simpleItem, int command);
     // Between two indexes, when the altitude range is the one the other items were set with.
     void _updateAltitudePercents(int fromIndex, int toIndex);
     // An item's own place or altitude changed: the next statistics pass may restart before it.

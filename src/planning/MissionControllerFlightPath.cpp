@@ -36,12 +36,6 @@ constexpr int vtolTransitionToMultiRotor = 3;
 constexpr int vtolTransitionToFixedWing = 4;
 constexpr int arrowSpacing = 5;
 
-int simpleCommand(const VisualMissionItem* item)
-{
-    const auto* const simpleItem = qobject_cast<const SimpleMissionItem*>(item);
-    return simpleItem ? simpleItem->command() : -1;
-}
-
 // A leg's time at a speed; a speed of 0 (or none) leaves the leg's time unknown, never infinite.
 double legTime(double distance, double speed)
 {
@@ -564,8 +558,9 @@ double MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
     return climbTime;
 }
 
-void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem,
-    bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg, ItemAdditions& added)
+void MissionController::_addFlyThroughLeg(VisualMissionItem* item, ComplexMissionItem* complexItem,
+    VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg,
+    ItemAdditions& added)
 {
     MissionFlightStatus& status = _missionFlightStatus;
     const bool inHover = status.vtolMode == vtolModeMultiRotor;
@@ -604,7 +599,7 @@ void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMission
         added.leg = _addTimeDistance(inHover, legTime(distance, status.hoverSpeed),
             legTime(distance, status.cruiseSpeed), 0, distance, item->sequenceNumber());
     }
-    if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
+    if (complexItem) {
         const double complexDistance = complexItem->complexDistance();
         added.pattern = true;
         added.patternDistance = complexDistance;
@@ -616,7 +611,7 @@ void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMission
     }
 }
 
-void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item)
+void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item, const SimpleMissionItem* simpleItem, int command)
 {
     MissionFlightStatus& status = _missionFlightStatus;
     Vehicle* const vehicle = _controllerVehicle();
@@ -629,11 +624,9 @@ void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item)
         }
         status.vehicleSpeed = speed;
     }
-    const auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
     if (!simpleItem || !vehicle->vtol()) {
         return;
     }
-    const int command = simpleItem->command();
     if (command == cmdLand || command == cmdTakeoff || command == cmdVtolTakeoff) {
         status.vtolMode = vtolModeFixedWing;
     } else if (command == cmdVtolLand) {
@@ -812,8 +805,10 @@ void MissionController::_recalcMissionFlightStatus()
         }
         step = now;
         ItemAdditions& added = step.added;
+        // Each item's kind is looked up once: the casts were a good part of a pass over a long plan.
         auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
-        const int command = simpleCommand(item);
+        auto* const complexItem = simpleItem ? nullptr : qobject_cast<ComplexMissionItem*>(item);
+        const int command = simpleItem ? simpleItem->command() : -1;
         if (command == cmdReturnToLaunch) {
             linkEndToHome = true;
         }
@@ -825,11 +820,13 @@ void MissionController::_recalcMissionFlightStatus()
             status.gimbalYaw = std::numeric_limits<double>::quiet_NaN();
             status.gimbalPitch = std::numeric_limits<double>::quiet_NaN();
         }
-        if (!std::isnan(item->specifiedGimbalYaw()) || showGimbalOnlyWhenSet) {
-            status.gimbalYaw = item->specifiedGimbalYaw();
+        const double gimbalYaw = item->specifiedGimbalYaw();
+        if (!std::isnan(gimbalYaw) || showGimbalOnlyWhenSet) {
+            status.gimbalYaw = gimbalYaw;
         }
-        if (!std::isnan(item->specifiedGimbalPitch()) || showGimbalOnlyWhenSet) {
-            status.gimbalPitch = item->specifiedGimbalPitch();
+        const double gimbalPitch = item->specifiedGimbalPitch();
+        if (!std::isnan(gimbalPitch) || showGimbalOnlyWhenSet) {
+            status.gimbalPitch = gimbalPitch;
         }
         if (i > 0 && !linkEndToHome) {
             item->setMissionFlightStatus(status);
@@ -842,7 +839,7 @@ void MissionController::_recalcMissionFlightStatus()
             added.delay
                 = _addTimeDistance(status.vtolMode == vtolModeMultiRotor, 0, 0, item->additionalTimeDelay(), 0, -1);
             if (item->specifiesCoordinate()) {
-                if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
+                if (complexItem) {
                     added.minAMSL = complexItem->minAMSLAltitude();
                     added.maxAMSL = complexItem->maxAMSLAltitude();
                 } else {
@@ -852,7 +849,8 @@ void MissionController::_recalcMissionFlightStatus()
                 maxAMSL = nanMax(maxAMSL, added.maxAMSL);
                 if (!item->isStandaloneCoordinate()) {
                     firstCoordinateItem = false;
-                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg, added);
+                    _addFlyThroughLeg(
+                        item, complexItem, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg, added);
                     lastFlyThroughItem = item;
                     lastFlyThroughIndex = i;
                 }
@@ -861,7 +859,7 @@ void MissionController::_recalcMissionFlightStatus()
         item->setAzimuth(leg.azimuth);
         item->setDistance(leg.distance);
         item->setDistanceFromStart(leg.distanceFromStart);
-        _takeSpeedAndVtolMode(item);
+        _takeSpeedAndVtolMode(item, simpleItem, command);
     }
     if (end < count) {
         FlightStatusStep running;
@@ -973,11 +971,12 @@ void MissionController::_updateAltitudePercents(int fromIndex, int toIndex)
             continue;
         }
         if (range != 0) {
-            item->setAltPercent((item->amslEntryAlt() - _minAMSLAltitude) / range);
+            const double altitude = item->amslEntryAlt();
+            item->setAltPercent((altitude - _minAMSLAltitude) / range);
             const double terrain = item->terrainAltitude();
             if (!std::isnan(terrain)) {
                 item->setTerrainPercent((terrain - _minAMSLAltitude) / range);
-                item->setTerrainCollision(item->amslEntryAlt() < terrain);
+                item->setTerrainCollision(altitude < terrain);
             } else {
                 item->setTerrainPercent(std::numeric_limits<double>::quiet_NaN());
                 item->setTerrainCollision(false);
