@@ -430,6 +430,12 @@ private:
     FlightStatusContext _flightStatusContext() const;
     MissionFlightStatus _initialMissionFlightStatus() const;
     FlightStatusRestart _flightStatusRestart(const FlightStatusContext& context) const;
+    // One item's part of a pass: its figures, and what it adds to the running state (whose status
+    // is _missionFlightStatus).
+    void _addItemFlightStatus(
+        const FlightStatusContext& context, int index, FlightStatusStep& running, ItemAdditions& added);
+    // The return to launch after the last item, and the mission's altitude range.
+    void _endFlightStatusPass(const FlightStatusContext& context, const FlightStatusStep& running);
     // Carries the running sums over the items from an index to the end, as the last pass's steps
     // have them; the running state ends as the last pass left it, with the new sums.
     void _carryRunningSums(int fromIndex, FlightStatusStep& running);
