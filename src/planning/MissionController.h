@@ -507,6 +507,8 @@ private:
     QmlObjectListModel _incompleteComplexItemLines;
     QVariantList _waypointPath;
     QList<QPointer<VisualMissionItem>> _waypointPathItems; // the path's items, in its order
+    // Each path item's point, made at the first move after a rebuild; the keys are never followed.
+    QHash<const VisualMissionItem*, qsizetype> _waypointPathIndex;
     SegmentTable _flightPathSegmentHashTable;
     MissionFlightStatus _missionFlightStatus;
     QTimer _updateTimer;

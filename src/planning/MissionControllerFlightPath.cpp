@@ -196,6 +196,7 @@ void MissionController::_recalcFlightPathSegments()
     oldTable.swap(_flightPathSegmentHashTable);
     _missionContainsVTOLTakeoff = false;
     _waypointPathItems.clear();
+    _waypointPathIndex.clear();
     // Built aside and compared with what the models hold: a rebuild that finds the same legs (an
     // item dragged, whose legs follow it on their own) tells the views nothing.
     QList<QObject*> segments;
@@ -360,18 +361,25 @@ void MissionController::_updateWaypointPath(bool announce)
 
 bool MissionController::_moveWaypointPathPoints(const QSet<const VisualMissionItem*>& moved)
 {
-    // Home may stand on the path twice; a drag of a few items is looked up item by item.
-    constexpr qsizetype fewItems = 16;
-    if (_waypointPathItems.count() != _waypointPath.count() || moved.size() > fewItems
-        || moved.contains(_settingsItem)) {
+    // Home may stand on the path twice.
+    if (_waypointPathItems.count() != _waypointPath.count() || moved.contains(_settingsItem)) {
         return false;
+    }
+    // Looking an item up in the path itself reads every point's guard: the index is made once
+    // after a rebuild.
+    if (_waypointPathIndex.isEmpty()) {
+        _waypointPathIndex.reserve(_waypointPathItems.count());
+        for (qsizetype i = 0; i < _waypointPathItems.count(); i++) {
+            _waypointPathIndex.insert(_waypointPathItems.at(i).data(), i);
+        }
     }
     bool changed = false;
     for (const VisualMissionItem* const item : moved) {
-        const qsizetype index = _waypointPathItems.indexOf(item);
-        if (index < 0) {
+        const auto found = _waypointPathIndex.constFind(item);
+        if (found == _waypointPathIndex.cend()) {
             continue; // not flown through
         }
+        const qsizetype index = found.value();
         const QGeoCoordinate coordinate = item->coordinate();
         if (coordinate != _waypointPath.at(index).value<QGeoCoordinate>()) {
             _waypointPath[index] = QVariant::fromValue(coordinate);

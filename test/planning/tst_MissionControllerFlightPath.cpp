@@ -581,6 +581,9 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass_data()
     // The waypoint after the survey moves in the same event-loop pass: nothing between the two is
     // carried.
     QTest::newRow("quad: drag two waypoints apart") << mavTypeQuadrotor << "drag with 12" << 3 << true << true;
+    // A drag, then a waypoint inserted ahead (a rebuild, the path's points one further on), then
+    // a drag of the same item.
+    QTest::newRow("quad: drag after an insertion") << mavTypeQuadrotor << "drag after insertion" << 8 << true << true;
     QTest::newRow("VTOL: drag a hover waypoint") << mavTypeVtolQuadrotor << "drag" << 8 << true << true;
     QTest::newRow("VTOL: drag the waypoint before cruise") << mavTypeVtolQuadrotor << "drag" << 9 << true << true;
     QTest::newRow("VTOL: drag the survey") << mavTypeVtolQuadrotor << "drag" << 11 << true << true;
@@ -608,6 +611,17 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
         return;
     }
     QCOMPARE(_controller->flightStatusPassStart(), 0);
+    if (edit == QLatin1String("drag after insertion")) {
+        auto* const earlier = _controller->visualItems()->objectAt<VisualMissionItem*>(index);
+        earlier->setCoordinate(earlier->coordinate().atDistanceAndAzimuth(35, 20.0));
+        _settle();
+        _controller->insertSimpleMissionItem(home.atDistanceAndAzimuth(60, 80), 2);
+        for (int i = 0; i < 10; i++) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(_controller->flightStatusPassStart(), 0);
+        index++;
+    }
 
     auto* const item = _controller->visualItems()->objectAt<VisualMissionItem*>(index);
     const int passes = _controller->flightStatusPassCount();
