@@ -430,7 +430,7 @@ private:
     FlightStatusContext _flightStatusContext() const;
     MissionFlightStatus _initialMissionFlightStatus() const;
     FlightStatusRestart _flightStatusRestart(const FlightStatusContext& context) const;
-    // One item's part of a pass: its figures, and what it adds to the running state (whose status
+    // What a pass does at one item: its figures, and what it adds to the running state (whose status
     // is _missionFlightStatus).
     void _addItemFlightStatus(
         const FlightStatusContext& context, int index, FlightStatusStep& running, ItemAdditions& added);

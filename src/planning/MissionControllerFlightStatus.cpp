@@ -466,7 +466,7 @@ void MissionController::_addItemFlightStatus(
     MissionFlightStatus& status = _missionFlightStatus;
     const QList<QObject*>& items = _visualItems->objectList();
     auto* const item = static_cast<VisualMissionItem*>(items.at(index));
-    // Each item's kind is looked up once: the casts were a good part of a pass over a long plan.
+    // Each item's kind is looked up once: the casts cost much of a pass over a long plan.
     auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
     auto* const complexItem = simpleItem ? nullptr : qobject_cast<ComplexMissionItem*>(item);
     const int command = simpleItem ? simpleItem->command() : -1;

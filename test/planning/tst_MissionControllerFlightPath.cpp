@@ -580,7 +580,7 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass_data()
     QTest::newRow("quad: raise a waypoint") << mavTypeQuadrotor << "altitude" << 8 << true << true;
     // The waypoint after the survey moves in the same event-loop pass: nothing between the two is
     // carried.
-    QTest::newRow("quad: drag two waypoints apart") << mavTypeQuadrotor << "drag with 12" << 3 << true << true;
+    QTest::newRow("quad: drag two distant waypoints") << mavTypeQuadrotor << "drag with 12" << 3 << true << true;
     // A drag, then a waypoint inserted ahead (a rebuild, the path's points one further on), then
     // a drag of the same item.
     QTest::newRow("quad: drag after an insertion") << mavTypeQuadrotor << "drag after insertion" << 8 << true << true;
