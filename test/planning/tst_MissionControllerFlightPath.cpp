@@ -179,6 +179,7 @@ private slots:
     void editMatchesFullRebuild();
     void dragPassMatchesFullPass_data();
     void dragPassMatchesFullPass();
+    void moveOfManyItemsMatchesFullPass();
 
 private:
     void _make(int mavType, int autopilot = autopilotPX4);
@@ -679,6 +680,50 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
     const QStringList afterMove = statisticsText(*_controller);
 
     // A request from anything but a move goes over the whole plan.
+    emit _controller->_recalcMissionFlightStatusSignal();
+    _settle();
+    QCOMPARE(_controller->flightStatusPassStart(), 0);
+    const QStringList full = statisticsText(*_controller);
+    for (int i = 0; i < qMin(afterMove.size(), full.size()); i++) {
+        QCOMPARE(afterMove.at(i), full.at(i));
+    }
+    QCOMPARE(afterMove.size(), full.size());
+}
+
+// Many items moved in one event-loop pass are found by one walk of the list; the pass restarts
+// ahead of the first and carries the sums only after the last. The waypoints keep a heading of
+// their own, so the course between two moved items is the last pass's already.
+void tst_MissionControllerFlightPath::moveOfManyItemsMatchesFullPass()
+{
+    _loadWaypoints(60, 50);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QmlObjectListModel* const items = _controller->visualItems();
+    for (int i = 1; i < items->count(); i++) {
+        items->objectAt<SimpleMissionItem*>(i)->missionItem().setParam4(30);
+    }
+    // A pass still waiting from the edits would run ahead of the move's, over the whole plan.
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    const int passes = _controller->flightStatusPassCount();
+    constexpr int firstMoved = 10;
+    constexpr int lastMoved = 48;
+    for (int i = firstMoved; i <= lastMoved; i += 2) {
+        auto* const item = items->objectAt<VisualMissionItem*>(i);
+        item->setCoordinate(item->coordinate().atDistanceAndAzimuth(40, 0));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(_controller->flightStatusPassCount() > passes, 5000);
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(_controller->flightStatusPassStart() > 0 && _controller->flightStatusPassStart() < firstMoved,
+        qPrintable(QString::number(_controller->flightStatusPassStart())));
+    QVERIFY2(_controller->flightStatusPassEnd() > lastMoved && _controller->flightStatusPassEnd() < items->count(),
+        qPrintable(QString::number(_controller->flightStatusPassEnd())));
+    const QStringList afterMove = statisticsText(*_controller);
+
     emit _controller->_recalcMissionFlightStatusSignal();
     _settle();
     QCOMPARE(_controller->flightStatusPassStart(), 0);
