@@ -167,6 +167,9 @@ public:
     // The index of the first item the last statistics pass went over: 0 for a pass over the whole
     // plan, later after a move of items that left the ones before them as they were.
     int flightStatusPassStart() const { return _flightStatusPassStart; }
+    // The index of the item from which the last pass only carried the running sums on, the items'
+    // own figures standing as the pass before had set them; the item count when it went to the end.
+    int flightStatusPassEnd() const { return _flightStatusPassEnd; }
     double progressPct() const { return _progressPct; }
     int missionItemCount() const { return _missionItemCount; }
     // The vehicle's current item as a plan-view sequence number; -1 outside the fly view.
@@ -333,23 +336,55 @@ private:
     static void _applySegmentList(QmlObjectListModel& model, const QList<QObject*>& segments);
     void _resetMissionFlightStatus();
     void _emitFlightStatusSignals();
-    void _addTimeDistance(
+    // One addition to the running times and distances, as the vehicle flies it (hovering or not).
+    struct TimeDistance {
+        bool hover = false;
+        double time = 0; // s, of the leg
+        double extraTime = 0; // s, a hold
+        double distance = 0; // m
+    };
+    TimeDistance _addTimeDistance(
         bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber);
+    void _applyTimeDistance(const TimeDistance& add, int sequenceNumber);
     void _addHoverTime(double hoverTime, double distance, int sequenceNumber);
     void _addCruiseTime(double cruiseTime, double distance, int sequenceNumber);
     void _updateBatteryInfo(int sequenceNumber);
-    void _addTakeoffClimb(SimpleMissionItem* takeoffItem);
+    // The climb's time, NaN when the vehicle climbs as it flies.
+    double _addTakeoffClimb(SimpleMissionItem* takeoffItem);
     // The leg into an item as the statistics pass finds it.
     struct ItemLeg {
         double azimuth = 0;
         double distance = 0;
         double distanceFromStart = 0;
     };
-    void _addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome,
-        double& horizontalDistance, ItemLeg& leg);
-    void _takeSpeedAndVtolMode(VisualMissionItem* item);
-    // From an index on, when the altitude range is the one the items before it were set with.
-    void _updateAltitudePercents(int fromIndex);
+    // What an item added to the running sums in a pass, in the order it added them. An item whose
+    // own figures and whose course (speeds, flight mode, the item flown from) stay as they were adds
+    // the same again, from wherever the sums stand: the pass carries the sums over such items.
+    struct ItemAdditions {
+        double climbTime = std::numeric_limits<double>::quiet_NaN(); // NaN: no takeoff climb
+        bool delayed = false; // whether the item's hold (maybe 0) was added
+        TimeDistance delay;
+        double minAMSL = std::numeric_limits<double>::quiet_NaN(); // NaN: none
+        double maxAMSL = std::numeric_limits<double>::quiet_NaN();
+        // The leg into the item. Its sequence number is read again when carried: new transects of
+        // a pattern renumber the items after it.
+        bool flownTo = false;
+        double legDistance = 0; // m
+        double legTelemetryDistance = 0; // m from home
+        TimeDistance leg;
+        bool pattern = false; // a pattern's own flight, after the leg into it
+        double patternDistance = 0;
+        double patternTelemetryDistance = 0;
+        TimeDistance patternFlight;
+    };
+    // The item's pattern, if it is one; null for a simple item.
+    void _addFlyThroughLeg(VisualMissionItem* item, ComplexMissionItem* complexItem,
+        VisualMissionItem* lastFlyThroughItem, bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg,
+        ItemAdditions& added);
+    // The item's simple item and command, if it is one (null and -1 otherwise).
+    void _takeSpeedAndVtolMode(VisualMissionItem* item, const SimpleMissionItem* simpleItem, int command);
+    // Between two indexes, when the altitude range is the one the other items were set with.
+    void _updateAltitudePercents(int fromIndex, int toIndex);
     // An item's own place or altitude changed: the next statistics pass may restart before it.
     void _noteItemMoved(const VisualMissionItem* item);
     // What the statistics of every item depend on beside the items themselves; a pass restarts
@@ -372,7 +407,7 @@ private:
         double descentSpeed = 0;
         bool operator==(const FlightStatusContext& other) const;
     };
-    // The pass's running state as it stood before an item.
+    // The pass's running state as it stood before an item, and what the item added to it.
     struct FlightStatusStep {
         const VisualMissionItem* item = nullptr;
         MissionFlightStatus status;
@@ -383,13 +418,32 @@ private:
         double horizontalDistance = 0;
         double minAMSL = 0;
         double maxAMSL = 0;
+        ItemAdditions added;
+        // Whether the course (everything but the running sums) is the other's.
+        bool sameCourse(const FlightStatusStep& other) const;
+    };
+    // Where a pass may start, and the last item whose own figures may have changed since the last.
+    struct FlightStatusRestart {
+        int start = 0; // before the fly-through item ahead of the first moved item, or 0
+        int lastMoved = -1; // -1: the last pass's steps do not hold, every item is gone over
     };
     FlightStatusContext _flightStatusContext() const;
     MissionFlightStatus _initialMissionFlightStatus() const;
-    // Where the pass may start: before the fly-through item ahead of the first moved item, or 0.
-    int _flightStatusRestartIndex(const FlightStatusContext& context) const;
+    FlightStatusRestart _flightStatusRestart(const FlightStatusContext& context) const;
+    // What a pass does at one item: its figures, and what it adds to the running state (whose status
+    // is _missionFlightStatus).
+    void _addItemFlightStatus(
+        const FlightStatusContext& context, int index, FlightStatusStep& running, ItemAdditions& added);
+    // The return to launch after the last item, and the mission's altitude range.
+    void _endFlightStatusPass(const FlightStatusContext& context, const FlightStatusStep& running);
+    // Carries the running sums over the items from an index to the end, as the last pass's steps
+    // have them; the running state ends as the last pass left it, with the new sums.
+    void _carryRunningSums(int fromIndex, FlightStatusStep& running);
     // The waypoint path from its items' coordinates now; announced when it changed or when asked.
     void _updateWaypointPath(bool announce);
+    // The points of the moved items only, when every other point is known to be where it was;
+    // false when that cannot be told and the whole path has to be compared.
+    bool _moveWaypointPathPoints(const QSet<const VisualMissionItem*>& moved);
     Vehicle* _managerVehicle() const;
     // No real vehicle is the plan's manager vehicle.
     bool _offline() const;
@@ -453,6 +507,8 @@ private:
     QmlObjectListModel _incompleteComplexItemLines;
     QVariantList _waypointPath;
     QList<QPointer<VisualMissionItem>> _waypointPathItems; // the path's items, in its order
+    // Each path item's point, made at the first move after a rebuild; the keys are never followed.
+    QHash<const VisualMissionItem*, qsizetype> _waypointPathIndex;
     SegmentTable _flightPathSegmentHashTable;
     MissionFlightStatus _missionFlightStatus;
     QTimer _updateTimer;
@@ -467,12 +523,14 @@ private:
     QObject _segmentRebuildWatcher; // context of the connection that sets it
     int _flightStatusPassCount = 0;
     int _flightStatusPassStart = 0;
+    int _flightStatusPassEnd = 0;
     // Set by every request for a statistics pass but those of _noteItemMoved.
     bool _flightStatusFullPassDue = true;
     bool _notingItemMove = false;
     QObject _flightStatusWatcher; // context of the connection that sets it
     QSet<const VisualMissionItem*> _movedItems; // since the last pass
     std::vector<FlightStatusStep> _flightStatusSteps; // one per item, from the last pass
+    FlightStatusStep _flightStatusEnd; // the running state after the last item, from the last pass
     FlightStatusContext _lastFlightStatusContext;
     // The altitude range the items' percentages were last set with, over every item.
     double _altitudePercentsMin = std::numeric_limits<double>::quiet_NaN();

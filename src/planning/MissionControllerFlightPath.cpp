@@ -1,15 +1,12 @@
 // The mission controller's flight path (segments between fly-through items, the waypoint path and
-// the direction arrows), its flight statistics and the travel bounding cube. Both recalculations
-// run from compressed queued signals, so a burst of edits costs one pass of each.
+// the direction arrows) and the travel bounding cube. The segment rebuild and the statistics pass
+// (MissionControllerFlightStatus.cpp) run from compressed queued signals, so a burst of edits costs
+// one of each.
 #include "MissionController.h"
 
-#include "AppSettings.h"
 #include "ComplexMissionItem.h"
-#include "FirmwarePlugin.h"
 #include "FlightPathSegment.h"
 #include "MissionSettingsItem.h"
-#include "PlanViewSettings.h"
-#include "SettingsManager.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
 #include "Vehicle.h"
@@ -21,42 +18,10 @@ namespace {
 constexpr int cmdReturnToLaunch = 20;
 constexpr int cmdLand = 21;
 constexpr int cmdTakeoff = 22;
-constexpr int cmdNavRoi = 80;
 constexpr int cmdVtolTakeoff = 84;
-constexpr int cmdVtolLand = 85;
 constexpr int cmdWaypoint = 16;
-constexpr int cmdRoiLocation = 195;
-constexpr int cmdRoiWpNextOffset = 196;
-constexpr int cmdGimbalManagerPitchYaw = 1000;
-constexpr int cmdVtolTransition = 3000;
 constexpr int frameGlobalTerrainAlt = 10;
-constexpr int vtolModeFixedWing = 1;
-constexpr int vtolModeMultiRotor = 2;
-constexpr int vtolTransitionToMultiRotor = 3;
-constexpr int vtolTransitionToFixedWing = 4;
 constexpr int arrowSpacing = 5;
-
-int simpleCommand(const VisualMissionItem* item)
-{
-    const auto* const simpleItem = qobject_cast<const SimpleMissionItem*>(item);
-    return simpleItem ? simpleItem->command() : -1;
-}
-
-// A leg's time at a speed; a speed of 0 (or none) leaves the leg's time unknown, never infinite.
-double legTime(double distance, double speed)
-{
-    return speed > 0 && std::isfinite(speed) ? distance / speed : 0.0;
-}
-
-double nanMin(double a, double b)
-{
-    return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
-}
-
-double nanMax(double a, double b)
-{
-    return std::isnan(a) ? b : (std::isnan(b) ? a : std::max(a, b));
-}
 
 } // namespace
 
@@ -231,6 +196,7 @@ void MissionController::_recalcFlightPathSegments()
     oldTable.swap(_flightPathSegmentHashTable);
     _missionContainsVTOLTakeoff = false;
     _waypointPathItems.clear();
+    _waypointPathIndex.clear();
     // Built aside and compared with what the models hold: a rebuild that finds the same legs (an
     // item dragged, whose legs follow it on their own) tells the views nothing.
     QList<QObject*> segments;
@@ -393,416 +359,37 @@ void MissionController::_updateWaypointPath(bool announce)
     }
 }
 
-MissionFlightStatus MissionController::_initialMissionFlightStatus() const
+bool MissionController::_moveWaypointPathPoints(const QSet<const VisualMissionItem*>& moved)
 {
-    Vehicle* const vehicle = _controllerVehicle();
-    MissionFlightStatus status;
-    status.cruiseSpeed = vehicle->defaultCruiseSpeed();
-    status.hoverSpeed = vehicle->defaultHoverSpeed();
-    status.vehicleSpeed = vehicle->multiRotor() || _managerVehicle()->vtol() ? status.hoverSpeed : status.cruiseSpeed;
-    status.vtolMode = _missionContainsVTOLTakeoff ? vtolModeMultiRotor : vtolModeFixedWing;
-    vehicle->firmwarePlugin()->batteryConsumptionData(vehicle, status.mAhBattery, status.hoverAmps, status.cruiseAmps);
-    if (status.mAhBattery != 0) {
-        const double batteryPercentRemainingAnnounce
-            = SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->rawValue().toDouble();
-        status.ampMinutesAvailable
-            = double(status.mAhBattery) / 1000.0 * 60.0 * ((100.0 - batteryPercentRemainingAnnounce) / 100.0);
+    // Home may stand on the path twice.
+    if (_waypointPathItems.count() != _waypointPath.count() || moved.contains(_settingsItem)) {
+        return false;
     }
-    return status;
-}
-
-void MissionController::_resetMissionFlightStatus()
-{
-    _missionFlightStatus = _initialMissionFlightStatus();
-    _flightStatusFullPassDue = true;
-    _emitFlightStatusSignals();
-}
-
-void MissionController::_emitFlightStatusSignals()
-{
-    const MissionFlightStatus& status = _missionFlightStatus;
-    emit missionDistanceChanged(status.totalDistance);
-    emit missionTimeChanged();
-    emit missionHoverDistanceChanged(status.hoverDistance);
-    emit missionCruiseDistanceChanged(status.cruiseDistance);
-    emit missionHoverTimeChanged();
-    emit missionCruiseTimeChanged();
-    emit missionMaxTelemetryChanged(status.maxTelemetryDistance);
-    emit batteryChangePointChanged(status.batteryChangePoint);
-    emit batteriesRequiredChanged(status.batteriesRequired);
-}
-
-void MissionController::_addTimeDistance(
-    bool vtolInHover, double hoverTime, double cruiseTime, double extraTime, double distance, int sequenceNumber)
-{
-    Vehicle* const vehicle = _controllerVehicle();
-    const bool hover = vehicle->vtol() ? vtolInHover : vehicle->multiRotor();
-    if (hover) {
-        _addHoverTime(hoverTime, distance, sequenceNumber);
-        _addHoverTime(extraTime, 0, -1);
-    } else {
-        _addCruiseTime(cruiseTime, distance, sequenceNumber);
-        _addCruiseTime(extraTime, 0, -1);
-    }
-}
-
-void MissionController::_addHoverTime(double hoverTime, double distance, int sequenceNumber)
-{
-    _missionFlightStatus.totalTime += hoverTime;
-    _missionFlightStatus.hoverTime += hoverTime;
-    _missionFlightStatus.hoverDistance += distance;
-    _missionFlightStatus.totalDistance += distance;
-    _updateBatteryInfo(sequenceNumber);
-}
-
-void MissionController::_addCruiseTime(double cruiseTime, double distance, int sequenceNumber)
-{
-    _missionFlightStatus.totalTime += cruiseTime;
-    _missionFlightStatus.cruiseTime += cruiseTime;
-    _missionFlightStatus.cruiseDistance += distance;
-    _missionFlightStatus.totalDistance += distance;
-    _updateBatteryInfo(sequenceNumber);
-}
-
-void MissionController::_updateBatteryInfo(int sequenceNumber)
-{
-    MissionFlightStatus& status = _missionFlightStatus;
-    if (status.mAhBattery == 0) {
-        return;
-    }
-    status.hoverAmpsTotal = status.hoverTime / 60.0 * status.hoverAmps;
-    status.cruiseAmpsTotal = status.cruiseTime / 60.0 * status.cruiseAmps;
-    status.batteriesRequired
-        = int(std::ceil((status.hoverAmpsTotal + status.cruiseAmpsTotal) / status.ampMinutesAvailable));
-    if (sequenceNumber != -1 && status.batteriesRequired == 2 && status.batteryChangePoint == -1) {
-        status.batteryChangePoint = sequenceNumber - 1;
-    }
-}
-
-void MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
-{
-    Vehicle* const vehicle = _controllerVehicle();
-    if (!vehicle->multiRotor() && !vehicle->vtol()) {
-        return;
-    }
-    const double ascentSpeed
-        = SettingsManager::instance()->appSettings()->offlineEditingAscentSpeed()->rawValue().toDouble();
-    const double climbTime = legTime(std::abs(_settingsItem->amslEntryAlt() - takeoffItem->amslExitAlt()), ascentSpeed);
-    _missionFlightStatus.hoverTime += climbTime;
-    _missionFlightStatus.totalTime += climbTime;
-    _updateBatteryInfo(-1);
-}
-
-void MissionController::_addFlyThroughLeg(VisualMissionItem* item, VisualMissionItem* lastFlyThroughItem,
-    bool takeoffFromHome, double& horizontalDistance, ItemLeg& leg)
-{
-    MissionFlightStatus& status = _missionFlightStatus;
-    const bool inHover = status.vtolMode == vtolModeMultiRotor;
-    // The heading and the leg share one bearing from the previous item, worked out once: a pass
-    // over a long plan spends most of its time in these.
-    const QGeoCoordinate from = lastFlyThroughItem->exitCoordinate();
-    const QGeoCoordinate to = item->coordinate();
-    double bearing = std::numeric_limits<double>::quiet_NaN();
-    bool bearingKnown = false;
-    const auto bearingFromLast = [&]() {
-        if (!bearingKnown) {
-            bearing = from.azimuthTo(to);
-            bearingKnown = true;
-        }
-        return bearing;
-    };
-    if (item->isSimpleItem()) {
-        if (!std::isnan(item->specifiedVehicleYaw())) {
-            status.vehicleYaw = item->specifiedVehicleYaw();
-        } else if (lastFlyThroughItem != item) {
-            status.vehicleYaw = bearingFromLast();
-        }
-        item->setMissionVehicleYaw(status.vehicleYaw);
-    }
-    if (lastFlyThroughItem != _settingsItem || takeoffFromHome) {
-        const double distance = from.distanceTo(to);
-        item->setAltDifference(item->amslEntryAlt() - lastFlyThroughItem->amslExitAlt());
-        leg.azimuth = bearingFromLast();
-        leg.distance = distance;
-        horizontalDistance += distance;
-        leg.distanceFromStart = horizontalDistance;
-        status.maxTelemetryDistance = qMax(status.maxTelemetryDistance, _settingsItem->exitCoordinate().distanceTo(to));
-        _addTimeDistance(inHover, legTime(distance, status.hoverSpeed), legTime(distance, status.cruiseSpeed), 0,
-            distance, item->sequenceNumber());
-    }
-    if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
-        const double complexDistance = complexItem->complexDistance();
-        status.maxTelemetryDistance
-            = qMax(status.maxTelemetryDistance, complexItem->greatestDistanceTo(complexItem->exitCoordinate()));
-        _addTimeDistance(inHover, legTime(complexDistance, status.hoverSpeed),
-            legTime(complexDistance, status.cruiseSpeed), 0, complexDistance, complexItem->sequenceNumber());
-        horizontalDistance += complexDistance;
-    }
-}
-
-void MissionController::_takeSpeedAndVtolMode(VisualMissionItem* item)
-{
-    MissionFlightStatus& status = _missionFlightStatus;
-    Vehicle* const vehicle = _controllerVehicle();
-    const double speed = item->specifiedFlightSpeed();
-    if (!std::isnan(speed)) {
-        if (vehicle->multiRotor() || (vehicle->vtol() && status.vtolMode == vtolModeMultiRotor)) {
-            status.hoverSpeed = speed;
-        } else {
-            status.cruiseSpeed = speed;
-        }
-        status.vehicleSpeed = speed;
-    }
-    const auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
-    if (!simpleItem || !vehicle->vtol()) {
-        return;
-    }
-    const int command = simpleItem->command();
-    if (command == cmdLand || command == cmdTakeoff || command == cmdVtolTakeoff) {
-        status.vtolMode = vtolModeFixedWing;
-    } else if (command == cmdVtolLand) {
-        status.vtolMode = vtolModeMultiRotor;
-    } else if (command == cmdVtolTransition) {
-        // Compared as read: a NaN state (not specified) matches neither.
-        const double transition = simpleItem->missionItem().param1();
-        if (transition == vtolTransitionToMultiRotor) {
-            status.vtolMode = vtolModeMultiRotor;
-        } else if (transition == vtolTransitionToFixedWing) {
-            status.vtolMode = vtolModeFixedWing;
+    // Looking an item up in the path itself reads every point's guard: the index is made once
+    // after a rebuild.
+    if (_waypointPathIndex.isEmpty()) {
+        _waypointPathIndex.reserve(_waypointPathItems.count());
+        for (qsizetype i = 0; i < _waypointPathItems.count(); i++) {
+            _waypointPathIndex.insert(_waypointPathItems.at(i).data(), i);
         }
     }
-}
-
-bool MissionController::FlightStatusContext::operator==(const FlightStatusContext& other) const
-{
-    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    const MissionFlightStatus& a = initialStatus;
-    const MissionFlightStatus& b = other.initialStatus;
-    // Every member of the status: one added there must be compared here.
-    static_assert(sizeof(MissionFlightStatus) == 168, "compare the new member of MissionFlightStatus");
-    const bool sameStatus = same(a.maxTelemetryDistance, b.maxTelemetryDistance)
-        && same(a.totalDistance, b.totalDistance) && same(a.totalTime, b.totalTime)
-        && same(a.hoverDistance, b.hoverDistance) && same(a.hoverTime, b.hoverTime)
-        && same(a.cruiseDistance, b.cruiseDistance) && same(a.cruiseTime, b.cruiseTime) && a.mAhBattery == b.mAhBattery
-        && same(a.hoverAmps, b.hoverAmps) && same(a.cruiseAmps, b.cruiseAmps)
-        && same(a.ampMinutesAvailable, b.ampMinutesAvailable) && same(a.hoverAmpsTotal, b.hoverAmpsTotal)
-        && same(a.cruiseAmpsTotal, b.cruiseAmpsTotal) && a.batteryChangePoint == b.batteryChangePoint
-        && a.batteriesRequired == b.batteriesRequired && same(a.vehicleYaw, b.vehicleYaw)
-        && same(a.gimbalYaw, b.gimbalYaw) && same(a.gimbalPitch, b.gimbalPitch) && a.vtolMode == b.vtolMode
-        && same(a.cruiseSpeed, b.cruiseSpeed) && same(a.hoverSpeed, b.hoverSpeed)
-        && same(a.vehicleSpeed, b.vehicleSpeed);
-    return sameStatus && settingsItem == other.settingsItem && vehicle == other.vehicle
-        && multiRotor == other.multiRotor && vtol == other.vtol && fixedWing == other.fixedWing
-        && showGimbalOnlyWhenSet == other.showGimbalOnlyWhenSet && homeValid == other.homeValid
-        && home == other.home && homeExit == other.homeExit && same(homeEntryAltitude, other.homeEntryAltitude)
-        && same(homeExitAltitude, other.homeExitAltitude) && same(plannedHomeAltitude, other.plannedHomeAltitude)
-        && same(ascentSpeed, other.ascentSpeed) && same(descentSpeed, other.descentSpeed);
-}
-
-MissionController::FlightStatusContext MissionController::_flightStatusContext() const
-{
-    Vehicle* const vehicle = _controllerVehicle();
-    AppSettings* const appSettings = SettingsManager::instance()->appSettings();
-    FlightStatusContext context;
-    context.initialStatus = _initialMissionFlightStatus();
-    context.settingsItem = _settingsItem;
-    context.vehicle = vehicle;
-    context.multiRotor = vehicle->multiRotor();
-    context.vtol = vehicle->vtol();
-    context.fixedWing = vehicle->fixedWing();
-    context.showGimbalOnlyWhenSet
-        = SettingsManager::instance()->planViewSettings()->showGimbalOnlyWhenSet()->rawValue().toBool();
-    context.homeValid = _settingsItem->coordinate().isValid();
-    context.home = _settingsItem->coordinate();
-    context.homeExit = _settingsItem->exitCoordinate();
-    context.homeEntryAltitude = _settingsItem->amslEntryAlt();
-    context.homeExitAltitude = _settingsItem->amslExitAlt();
-    context.plannedHomeAltitude = _settingsItem->plannedHomePositionAltitude()->rawValue().toDouble();
-    context.ascentSpeed = appSettings->offlineEditingAscentSpeed()->rawValue().toDouble();
-    context.descentSpeed = appSettings->offlineEditingDescentSpeed()->rawValue().toDouble();
-    return context;
-}
-
-void MissionController::_noteItemMoved(const VisualMissionItem* item)
-{
-    _movedItems.insert(item);
-    _notingItemMove = true;
-    emit _recalcMissionFlightStatusSignal();
-    _notingItemMove = false;
-}
-
-int MissionController::_flightStatusRestartIndex(const FlightStatusContext& context) const
-{
-    const int count = _visualItems->count();
-    if (_flightStatusFullPassDue || _movedItems.isEmpty() || int(_flightStatusSteps.size()) != count
-        || !(context == _lastFlightStatusContext)) {
-        return 0;
-    }
-    // Items before the first moved one went into the pass as they are now.
-    int firstMoved = -1;
-    for (int i = 0; i < count && firstMoved < 0; i++) {
-        const auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
-        if (_flightStatusSteps[size_t(i)].item != item) {
-            return 0;
+    bool changed = false;
+    for (const VisualMissionItem* const item : moved) {
+        const auto found = _waypointPathIndex.constFind(item);
+        if (found == _waypointPathIndex.cend()) {
+            continue; // not flown through
         }
-        if (_movedItems.contains(item)) {
-            firstMoved = i;
+        const qsizetype index = found.value();
+        const QGeoCoordinate coordinate = item->coordinate();
+        if (coordinate != _waypointPath.at(index).value<QGeoCoordinate>()) {
+            _waypointPath[index] = QVariant::fromValue(coordinate);
+            changed = true;
         }
     }
-    if (firstMoved <= 0) {
-        return 0;
+    if (changed) {
+        emit waypointPathChanged();
     }
-    // The leg into the moved item starts at the fly-through item before it.
-    return _flightStatusSteps[size_t(firstMoved)].lastFlyThroughIndex;
-}
-
-void MissionController::_recalcMissionFlightStatus()
-{
-    if (!_visualItems || !_visualItems->count() || !_settingsItem) {
-        return;
-    }
-    // A pass asked for ahead of a pending segment rebuild would be repeated when the rebuild ends
-    // (it asks for one itself): a drag would cost two passes per event-loop pass.
-    if (_segmentRebuildPending) {
-        return;
-    }
-    _flightStatusPassCount++;
-    const FlightStatusContext context = _flightStatusContext();
-    const int start = _flightStatusRestartIndex(context);
-    _flightStatusPassStart = start;
-    _flightStatusFullPassDue = false;
-    _movedItems.clear();
-    _lastFlightStatusContext = context;
-    const int count = _visualItems->count();
-    _flightStatusSteps.resize(size_t(count));
-
-    // The running state: from the start, or as it stood before the item the pass restarts at.
-    const FlightStatusStep& from = _flightStatusSteps[size_t(start)];
-    int lastFlyThroughIndex = start > 0 ? from.lastFlyThroughIndex : 0;
-    VisualMissionItem* lastFlyThroughItem = _visualItems->objectAt<VisualMissionItem*>(lastFlyThroughIndex);
-    const bool homeValid = context.homeValid;
-    bool firstCoordinateItem = start > 0 ? from.firstCoordinateItem : true;
-    bool takeoffFromHome = start > 0 && from.takeoffFromHome;
-    bool linkEndToHome = start > 0 && from.linkEndToHome;
-    double horizontalDistance = start > 0 ? from.horizontalDistance : 0;
-    double minAMSL = start > 0 ? from.minAMSL : std::numeric_limits<double>::quiet_NaN();
-    double maxAMSL = start > 0 ? from.maxAMSL : std::numeric_limits<double>::quiet_NaN();
-    _settingsItem->setAltDifference(0);
-    _missionFlightStatus = start > 0 ? from.status : context.initialStatus;
-    MissionFlightStatus& status = _missionFlightStatus;
-    const bool showGimbalOnlyWhenSet = context.showGimbalOnlyWhenSet;
-
-    for (int i = start; i < count; i++) {
-        auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
-        _flightStatusSteps[size_t(i)] = FlightStatusStep { item, status, lastFlyThroughIndex, firstCoordinateItem,
-            takeoffFromHome, linkEndToHome, horizontalDistance, minAMSL, maxAMSL };
-        auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item);
-        const int command = simpleCommand(item);
-        if (command == cmdReturnToLaunch) {
-            linkEndToHome = true;
-        }
-        // Each item's leg figures are set once, at their final values: a pass that moved nothing
-        // (or one item) tells the views of the rest nothing.
-        ItemLeg leg;
-        if (command == cmdNavRoi || command == cmdRoiLocation || command == cmdRoiWpNextOffset
-            || command == cmdGimbalManagerPitchYaw) {
-            status.gimbalYaw = std::numeric_limits<double>::quiet_NaN();
-            status.gimbalPitch = std::numeric_limits<double>::quiet_NaN();
-        }
-        if (!std::isnan(item->specifiedGimbalYaw()) || showGimbalOnlyWhenSet) {
-            status.gimbalYaw = item->specifiedGimbalYaw();
-        }
-        if (!std::isnan(item->specifiedGimbalPitch()) || showGimbalOnlyWhenSet) {
-            status.gimbalPitch = item->specifiedGimbalPitch();
-        }
-        if (i > 0 && !linkEndToHome) {
-            item->setMissionFlightStatus(status);
-            if (firstCoordinateItem && simpleItem && (command == cmdTakeoff || command == cmdVtolTakeoff)
-                && homeValid) {
-                takeoffFromHome = true;
-                _addTakeoffClimb(simpleItem);
-            }
-            _addTimeDistance(status.vtolMode == vtolModeMultiRotor, 0, 0, item->additionalTimeDelay(), 0, -1);
-            if (item->specifiesCoordinate()) {
-                if (auto* const complexItem = qobject_cast<ComplexMissionItem*>(item)) {
-                    minAMSL = nanMin(minAMSL, complexItem->minAMSLAltitude());
-                    maxAMSL = nanMax(maxAMSL, complexItem->maxAMSLAltitude());
-                } else {
-                    minAMSL = nanMin(minAMSL, item->amslEntryAlt());
-                    maxAMSL = nanMax(maxAMSL, item->amslEntryAlt());
-                }
-                if (!item->isStandaloneCoordinate()) {
-                    firstCoordinateItem = false;
-                    _addFlyThroughLeg(item, lastFlyThroughItem, takeoffFromHome, horizontalDistance, leg);
-                    lastFlyThroughItem = item;
-                    lastFlyThroughIndex = i;
-                }
-            }
-        }
-        item->setAzimuth(leg.azimuth);
-        item->setDistance(leg.distance);
-        item->setDistanceFromStart(leg.distanceFromStart);
-        _takeSpeedAndVtolMode(item);
-    }
-    lastFlyThroughItem->setMissionVehicleYaw(status.vehicleYaw);
-
-    if (linkEndToHome && lastFlyThroughItem != _settingsItem && homeValid) {
-        const double distance = _settingsItem->exitCoordinate().distanceTo(lastFlyThroughItem->coordinate());
-        const double landTime
-            = legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), context.descentSpeed);
-        _addTimeDistance(status.vtolMode == vtolModeMultiRotor, legTime(distance, status.hoverSpeed),
-            legTime(distance, status.cruiseSpeed), landTime, distance, -1);
-    }
-    if (status.mAhBattery != 0 && status.batteryChangePoint == -1) {
-        status.batteryChangePoint = 0;
-    }
-    if (takeoffFromHome) {
-        minAMSL = nanMin(minAMSL, context.plannedHomeAltitude);
-        maxAMSL = nanMax(maxAMSL, context.plannedHomeAltitude);
-    }
-    _minAMSLAltitude = minAMSL;
-    _maxAMSLAltitude = maxAMSL;
-    _emitFlightStatusSignals();
-    emit minAMSLAltitudeChanged(_minAMSLAltitude);
-    emit maxAMSLAltitudeChanged(_maxAMSLAltitude);
-    _updateAltitudePercents(start);
-    _updateWaypointPath(false);
-    _startUpdateTimer();
-    emit recalcTerrainProfile();
-}
-
-void MissionController::_updateAltitudePercents(int fromIndex)
-{
-    // Items before the index kept their altitudes; their percentages hold while the range does.
-    const bool sameRange = (_altitudePercentsMin == _minAMSLAltitude
-                               || (std::isnan(_altitudePercentsMin) && std::isnan(_minAMSLAltitude)))
-        && (_altitudePercentsMax == _maxAMSLAltitude
-            || (std::isnan(_altitudePercentsMax) && std::isnan(_maxAMSLAltitude)));
-    const int first = sameRange ? fromIndex : 0;
-    _altitudePercentsMin = _minAMSLAltitude;
-    _altitudePercentsMax = _maxAMSLAltitude;
-    const double range = _maxAMSLAltitude - _minAMSLAltitude;
-    for (int i = first; i < _visualItems->count(); i++) {
-        auto* const item = _visualItems->objectAt<VisualMissionItem*>(i);
-        if (!item->specifiesCoordinate()) {
-            continue;
-        }
-        if (range != 0) {
-            item->setAltPercent((item->amslEntryAlt() - _minAMSLAltitude) / range);
-            const double terrain = item->terrainAltitude();
-            if (!std::isnan(terrain)) {
-                item->setTerrainPercent((terrain - _minAMSLAltitude) / range);
-                item->setTerrainCollision(item->amslEntryAlt() < terrain);
-            } else {
-                item->setTerrainPercent(std::numeric_limits<double>::quiet_NaN());
-                item->setTerrainCollision(false);
-            }
-        } else {
-            item->setAltPercent(0);
-            item->setTerrainPercent(std::numeric_limits<double>::quiet_NaN());
-            item->setTerrainCollision(false);
-        }
-    }
+    return true;
 }
 
 void MissionController::_updateTimeout()

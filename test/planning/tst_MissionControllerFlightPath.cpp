@@ -148,6 +148,10 @@ QStringList statisticsText(MissionController& controller)
                 .arg(exact(status.cruiseSpeed), exact(status.hoverSpeed), exact(status.vehicleSpeed),
                     exact(status.hoverAmpsTotal), exact(status.cruiseAmpsTotal));
     text << QStringLiteral("AMSL %1 to %2").arg(exact(controller.minAMSLAltitude()), exact(controller.maxAMSLAltitude()));
+    for (const QVariant& point : controller.waypointPath()) {
+        const QGeoCoordinate coordinate = point.value<QGeoCoordinate>();
+        text << QStringLiteral("path %1,%2").arg(exact(coordinate.latitude()), exact(coordinate.longitude()));
+    }
     return text;
 }
 
@@ -175,6 +179,7 @@ private slots:
     void editMatchesFullRebuild();
     void dragPassMatchesFullPass_data();
     void dragPassMatchesFullPass();
+    void moveOfManyItemsMatchesFullPass();
 
 private:
     void _make(int mavType, int autopilot = autopilotPX4);
@@ -563,21 +568,32 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass_data()
     QTest::addColumn<int>("index");
     // Whether the pass may skip the items ahead: not when the leg from home moves.
     QTest::addColumn<bool>("restarts");
+    // Whether it carries the sums over the items after the moved ones, once their course (speeds,
+    // flight mode, heading) is the one the last pass found there.
+    QTest::addColumn<bool>("carries");
 
-    QTest::newRow("quad: drag the takeoff") << mavTypeQuadrotor << "drag" << 1 << false;
-    QTest::newRow("quad: drag the first waypoint") << mavTypeQuadrotor << "drag" << 2 << true;
-    QTest::newRow("quad: drag a waypoint with a hold") << mavTypeQuadrotor << "drag" << 4 << true;
-    QTest::newRow("quad: drag the speed change") << mavTypeQuadrotor << "drag" << 6 << true;
-    QTest::newRow("quad: drag the survey") << mavTypeQuadrotor << "drag" << 11 << true;
-    QTest::newRow("quad: drag the last waypoint") << mavTypeQuadrotor << "drag" << 14 << true;
-    QTest::newRow("quad: raise a waypoint") << mavTypeQuadrotor << "altitude" << 8 << true;
-    QTest::newRow("VTOL: drag a hover waypoint") << mavTypeVtolQuadrotor << "drag" << 8 << true;
-    QTest::newRow("VTOL: drag the waypoint before cruise") << mavTypeVtolQuadrotor << "drag" << 9 << true;
-    QTest::newRow("VTOL: drag the survey") << mavTypeVtolQuadrotor << "drag" << 11 << true;
-    QTest::newRow("VTOL: drag the first waypoint") << mavTypeVtolQuadrotor << "drag" << 2 << true;
-    QTest::newRow("fixed wing: drag the speed change") << mavTypeFixedWing << "drag" << 6 << true;
-    QTest::newRow("fixed wing: drag the survey") << mavTypeFixedWing << "drag" << 11 << true;
-    QTest::newRow("fixed wing: drag home") << mavTypeFixedWing << "drag" << 0 << false;
+    QTest::newRow("quad: drag the takeoff") << mavTypeQuadrotor << "drag" << 1 << false << false;
+    QTest::newRow("quad: drag the first waypoint") << mavTypeQuadrotor << "drag" << 2 << true << true;
+    QTest::newRow("quad: drag a waypoint with a hold") << mavTypeQuadrotor << "drag" << 4 << true << true;
+    QTest::newRow("quad: drag the speed change") << mavTypeQuadrotor << "drag" << 6 << true << true;
+    QTest::newRow("quad: drag the survey") << mavTypeQuadrotor << "drag" << 11 << true << true;
+    QTest::newRow("quad: drag the last waypoint") << mavTypeQuadrotor << "drag" << 14 << true << false;
+    QTest::newRow("quad: raise a waypoint") << mavTypeQuadrotor << "altitude" << 8 << true << true;
+    // The waypoint after the survey moves in the same event-loop pass: nothing between the two is
+    // carried.
+    QTest::newRow("quad: drag two distant waypoints") << mavTypeQuadrotor << "drag with 12" << 3 << true << true;
+    // A drag, then a waypoint inserted ahead (a rebuild, the path's points one further on), then
+    // a drag of the same item.
+    QTest::newRow("quad: drag after an insertion") << mavTypeQuadrotor << "drag after insertion" << 8 << true << true;
+    QTest::newRow("VTOL: drag a hover waypoint") << mavTypeVtolQuadrotor << "drag" << 8 << true << true;
+    QTest::newRow("VTOL: drag the waypoint before cruise") << mavTypeVtolQuadrotor << "drag" << 9 << true << true;
+    QTest::newRow("VTOL: drag the survey") << mavTypeVtolQuadrotor << "drag" << 11 << true << true;
+    QTest::newRow("VTOL: drag the first waypoint") << mavTypeVtolQuadrotor << "drag" << 2 << true << true;
+    // Most of a minute more in the air: the second battery is due some items earlier.
+    QTest::newRow("VTOL: lengthen a hold") << mavTypeVtolQuadrotor << "hold" << 4 << true << true;
+    QTest::newRow("fixed wing: drag the speed change") << mavTypeFixedWing << "drag" << 6 << true << true;
+    QTest::newRow("fixed wing: drag the survey") << mavTypeFixedWing << "drag" << 11 << true << true;
+    QTest::newRow("fixed wing: drag home") << mavTypeFixedWing << "drag" << 0 << false << false;
 }
 
 // A pass after a move starts at the fly-through item ahead of the moved one, from the state the
@@ -588,6 +604,7 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
     QFETCH(QString, edit);
     QFETCH(int, index);
     QFETCH(bool, restarts);
+    QFETCH(bool, carries);
     SettingsManager::instance()->appSettings()->batteryPercentRemainingAnnounce()->setRawValue(30);
     _make(mavType, batteryAutopilot);
     _mixedPlan();
@@ -595,19 +612,41 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
         return;
     }
     QCOMPARE(_controller->flightStatusPassStart(), 0);
+    if (edit == QLatin1String("drag after insertion")) {
+        auto* const earlier = _controller->visualItems()->objectAt<VisualMissionItem*>(index);
+        earlier->setCoordinate(earlier->coordinate().atDistanceAndAzimuth(35, 20.0));
+        _settle();
+        _controller->insertSimpleMissionItem(home.atDistanceAndAzimuth(60, 80), 2);
+        for (int i = 0; i < 10; i++) {
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(_controller->flightStatusPassStart(), 0);
+        index++;
+    }
 
     auto* const item = _controller->visualItems()->objectAt<VisualMissionItem*>(index);
     const int passes = _controller->flightStatusPassCount();
+    const int changePoint = _controller->batteryChangePoint();
+    int lastMoved = index;
     if (auto* const pattern = qobject_cast<TransectStyleComplexItem*>(item)) {
         // A pattern is dragged by its area; its transects follow.
         KVXMapPolygon* const area = pattern->surveyAreaPolygon();
         for (int step = 1; step <= 3; step++) {
             area->setCenter(area->center().atDistanceAndAzimuth(35, 20.0 * step));
         }
-    } else if (edit == QLatin1String("drag")) {
-        for (int step = 1; step <= 3; step++) {
-            item->setCoordinate(item->coordinate().atDistanceAndAzimuth(35, 20.0 * step));
+    } else if (edit.startsWith(QLatin1String("drag"))) {
+        QList<VisualMissionItem*> moved { item };
+        if (edit == QLatin1String("drag with 12")) {
+            lastMoved = 12;
+            moved << _controller->visualItems()->objectAt<VisualMissionItem*>(lastMoved);
         }
+        for (int step = 1; step <= 3; step++) {
+            for (VisualMissionItem* const movedItem : std::as_const(moved)) {
+                movedItem->setCoordinate(movedItem->coordinate().atDistanceAndAzimuth(35, 20.0 * step));
+            }
+        }
+    } else if (edit == QLatin1String("hold")) {
+        qobject_cast<SimpleMissionItem*>(item)->missionItem().setParam1(50.0);
     } else {
         qobject_cast<SimpleMissionItem*>(item)->altitude()->setRawValue(140.0);
     }
@@ -621,9 +660,70 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
     } else {
         QCOMPARE(_controller->flightStatusPassStart(), 0);
     }
+    const int count = _controller->visualItems()->count();
+    if (carries) {
+        QVERIFY2(_controller->flightStatusPassEnd() > lastMoved && _controller->flightStatusPassEnd() < count,
+            qPrintable(QString::number(_controller->flightStatusPassEnd())));
+    } else {
+        QCOMPARE(_controller->flightStatusPassEnd(), count);
+    }
+    if (edit == QLatin1String("hold")) {
+        // The change point is the item before the leg that needs the second battery (the items
+        // ahead of the survey are numbered as placed): that leg is one of the carried.
+        const int changeLeg = _controller->batteryChangePoint() + 1;
+        QVERIFY2(changeLeg >= _controller->flightStatusPassEnd() && changeLeg <= changePoint,
+            qPrintable(QStringLiteral("%1 -> %2, carried from %3")
+                           .arg(changePoint)
+                           .arg(_controller->batteryChangePoint())
+                           .arg(_controller->flightStatusPassEnd())));
+    }
     const QStringList afterMove = statisticsText(*_controller);
 
     // A request from anything but a move goes over the whole plan.
+    emit _controller->_recalcMissionFlightStatusSignal();
+    _settle();
+    QCOMPARE(_controller->flightStatusPassStart(), 0);
+    const QStringList full = statisticsText(*_controller);
+    for (int i = 0; i < qMin(afterMove.size(), full.size()); i++) {
+        QCOMPARE(afterMove.at(i), full.at(i));
+    }
+    QCOMPARE(afterMove.size(), full.size());
+}
+
+// Many items moved in one event-loop pass are found by one walk of the list; the pass restarts
+// ahead of the first and carries the sums only after the last. The waypoints keep a heading of
+// their own, so the course between two moved items is the last pass's already.
+void tst_MissionControllerFlightPath::moveOfManyItemsMatchesFullPass()
+{
+    _loadWaypoints(60, 50);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QmlObjectListModel* const items = _controller->visualItems();
+    for (int i = 1; i < items->count(); i++) {
+        items->objectAt<SimpleMissionItem*>(i)->missionItem().setParam4(30);
+    }
+    // A pass still waiting from the edits would run ahead of the move's, over the whole plan.
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    const int passes = _controller->flightStatusPassCount();
+    constexpr int firstMoved = 10;
+    constexpr int lastMoved = 48;
+    for (int i = firstMoved; i <= lastMoved; i += 2) {
+        auto* const item = items->objectAt<VisualMissionItem*>(i);
+        item->setCoordinate(item->coordinate().atDistanceAndAzimuth(40, 0));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(_controller->flightStatusPassCount() > passes, 5000);
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(_controller->flightStatusPassStart() > 0 && _controller->flightStatusPassStart() < firstMoved,
+        qPrintable(QString::number(_controller->flightStatusPassStart())));
+    QVERIFY2(_controller->flightStatusPassEnd() > lastMoved && _controller->flightStatusPassEnd() < items->count(),
+        qPrintable(QString::number(_controller->flightStatusPassEnd())));
+    const QStringList afterMove = statisticsText(*_controller);
+
     emit _controller->_recalcMissionFlightStatusSignal();
     _settle();
     QCOMPARE(_controller->flightStatusPassStart(), 0);
