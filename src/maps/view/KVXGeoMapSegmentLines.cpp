@@ -11,8 +11,9 @@
 namespace {
 
 // The side of a tile of the legs' drawing, in the map's pixels: small enough that a dragged
-// waypoint's legs repaint little of a dense plan, large enough that a plan is a few dozen textures.
-constexpr int tileSize = 64;
+// waypoint's legs repaint little of a dense plan (each tile repainted redraws every marker over
+// it), large enough that a plan is a few hundred textures.
+constexpr int tileSize = 32;
 
 // Whether the segment passes through the rectangle (Liang-Barsky clipping).
 bool segmentReaches(const QPointF& from, const QPointF& to, const QRectF& rect)
@@ -514,17 +515,17 @@ QImage KVXGeoMapSegmentLines::_tileImage(const QRectF& area, const QList<const S
 
 // A tile drawn again keeps its node and takes a new texture; one with nothing left to draw keeps
 // its node with no area. Nodes are only ever added with a new tree (see updatePaintNode).
-void KVXGeoMapSegmentLines::_paintTile(QSGNode* root, const QPoint& tile, const QList<const ScreenLeg*>& legs)
+void KVXGeoMapSegmentLines::_placeTile(QSGNode* root, const QPoint& tile, const QImage& image)
 {
     const QRectF area = _tileArea(tile);
     QSGImageNode* node = _tiles.value(tile);
-    if (legs.isEmpty() || area.isEmpty()) {
+    if (image.isNull() || area.isEmpty()) {
         if (node) {
             node->setRect(QRectF());
         }
         return;
     }
-    QSGTexture* const texture = window()->createTextureFromImage(_tileImage(area, legs));
+    QSGTexture* const texture = window()->createTextureFromImage(image);
     if (!node) {
         node = window()->createImageNode();
         // Drawn pixel for pixel on whole pixels of the map.
@@ -539,6 +540,46 @@ void KVXGeoMapSegmentLines::_paintTile(QSGNode* root, const QPoint& tile, const 
     delete old;
     node->setRect(area.translated(-position()));
     node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+}
+
+void KVXGeoMapSegmentLines::_paintTiles(QSGNode* root, const QHash<QPoint, QList<const ScreenLeg*>>& legsOfTile)
+{
+    // Many tiles (a pan, a new plan) are cut from one drawing of all their legs: a leg crossing
+    // several tiles is drawn once, not once in each.
+    if (_dirtyTiles.size() > 16) {
+        QRectF bounds;
+        QList<const ScreenLeg*> legs;
+        for (auto it = legsOfTile.cbegin(); it != legsOfTile.cend(); ++it) {
+            bounds |= _tileArea(it.key());
+        }
+        for (const Row& row : std::as_const(_rows)) {
+            if (row.object && row.screen.drawn) {
+                legs.append(&row.screen);
+            }
+        }
+        for (const ScreenLeg& leg : std::as_const(_lineScreens)) {
+            if (leg.drawn) {
+                legs.append(&leg);
+            }
+        }
+        const QImage whole = bounds.isEmpty() ? QImage() : _tileImage(bounds, legs);
+        const double ratio = whole.devicePixelRatio();
+        for (const QPoint& tile : std::as_const(_dirtyTiles)) {
+            QImage image;
+            if (legsOfTile.contains(tile)) {
+                const QRectF area = _tileArea(tile);
+                image = whole.copy(
+                    QRect(((area.topLeft() - bounds.topLeft()) * ratio).toPoint(), (area.size() * ratio).toSize()));
+                image.setDevicePixelRatio(ratio);
+            }
+            _placeTile(root, tile, image);
+        }
+        return;
+    }
+    for (const QPoint& tile : std::as_const(_dirtyTiles)) {
+        const QList<const ScreenLeg*> legs = legsOfTile.value(tile);
+        _placeTile(root, tile, legs.isEmpty() ? QImage() : _tileImage(_tileArea(tile), legs));
+    }
 }
 
 QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
@@ -614,9 +655,7 @@ QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     for (const ScreenLeg& leg : std::as_const(_lineScreens)) {
         collect(leg);
     }
-    for (const QPoint& tile : std::as_const(_dirtyTiles)) {
-        _paintTile(root, tile, legsOfTile.value(tile));
-    }
+    _paintTiles(root, legsOfTile);
     _dirtyTiles.clear();
     return root;
 }

@@ -149,7 +149,9 @@ private:
     View _view() const;
     void _projectAll();
     QImage _tileImage(const QRectF& area, const QList<const ScreenLeg*>& legs) const;
-    void _paintTile(QSGNode* root, const QPoint& tile, const QList<const ScreenLeg*>& legs);
+    // The tile's texture: the image, or none for a null image.
+    void _placeTile(QSGNode* root, const QPoint& tile, const QImage& image);
+    void _paintTiles(QSGNode* root, const QHash<QPoint, QList<const ScreenLeg*>>& legsOfTile);
 
     QPointer<QAbstractItemModel> _model;
     int _objectRole = Qt::UserRole;
