@@ -5,15 +5,18 @@
 #include <QtGui/QPainter>
 #include <QtQuick/QQuickWindow>
 #include <QtQuick/QSGImageNode>
+#include <QtQuick/QSGRendererInterface>
 
 #include <cmath>
 
 namespace {
 
-// The side of a tile of the legs' drawing, in the map's pixels: small enough that a dragged
-// waypoint's legs repaint little of a dense plan (each tile repainted redraws every marker over
-// it), large enough that a plan is a few hundred textures.
-constexpr int tileSize = 32;
+// The side of a tile of the legs' drawing, in the map's pixels. The software renderer repaints
+// every marker over a changed tile: small tiles keep a dragged waypoint's repaint small in a dense
+// plan. A graphics API draws the whole window each frame anyway: larger tiles make fewer textures
+// to upload after a pan.
+constexpr int softwareTileSize = 32;
+constexpr int hardwareTileSize = 128;
 
 // Whether the segment passes through the rectangle (Liang-Barsky clipping).
 bool segmentReaches(const QPointF& from, const QPointF& to, const QRectF& rect)
@@ -45,14 +48,14 @@ bool segmentReaches(const QPointF& from, const QPointF& to, const QRectF& rect)
     return true;
 }
 
-QRectF tileArea(const QPoint& tile, const QRectF& itemArea)
+QRectF tileArea(const QPoint& tile, const QRectF& itemArea, int tileSize)
 {
     return QRectF(tile.x() * double(tileSize), tile.y() * double(tileSize), tileSize, tileSize) & itemArea;
 }
 
 // Calls visit with each tile of the item a leg draws on (the leg's line widened by the margin).
 template <class ScreenLeg, class Visit>
-void forEachTile(const ScreenLeg& leg, const QRectF& itemArea, double margin, Visit visit)
+void forEachTile(const ScreenLeg& leg, const QRectF& itemArea, int tileSize, double margin, Visit visit)
 {
     if (!leg.drawn) {
         return;
@@ -72,7 +75,7 @@ void forEachTile(const ScreenLeg& leg, const QRectF& itemArea, double margin, Vi
             const QPoint tile(x, y);
             if (few
                 || segmentReaches(
-                    leg.from, leg.to, tileArea(tile, itemArea).adjusted(-margin, -margin, margin, margin))) {
+                    leg.from, leg.to, tileArea(tile, itemArea, tileSize).adjusted(-margin, -margin, margin, margin))) {
                 visit(tile);
             }
         }
@@ -210,12 +213,13 @@ double KVXGeoMapSegmentLines::_margin() const
 
 QRectF KVXGeoMapSegmentLines::_tileArea(const QPoint& tile) const
 {
-    return tileArea(tile, QRectF(position(), size()));
+    return tileArea(tile, QRectF(position(), size()), _tileSize);
 }
 
 void KVXGeoMapSegmentLines::_addTiles(const ScreenLeg& leg, QSet<QPoint>& tiles) const
 {
-    forEachTile(leg, QRectF(position(), size()), _margin(), [&tiles](const QPoint& tile) { tiles.insert(tile); });
+    forEachTile(
+        leg, QRectF(position(), size()), _tileSize, _margin(), [&tiles](const QPoint& tile) { tiles.insert(tile); });
 }
 
 void KVXGeoMapSegmentLines::_rowChanged()
@@ -596,6 +600,13 @@ QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
         _allDirty = true;
         return nullptr;
     }
+    const int tileSize = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+        ? softwareTileSize
+        : hardwareTileSize;
+    if (tileSize != _tileSize) {
+        _tileSize = tileSize;
+        _allDirty = true;
+    }
     const View view = _view();
     if (!_allDirty && view == _drawnView) {
         // A tile that had nothing to draw has no node: adding one to the drawn tree is left to a
@@ -633,7 +644,7 @@ QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     const double margin = _margin();
     QRectF dirtyBounds;
     for (const QPoint& tile : std::as_const(_dirtyTiles)) {
-        dirtyBounds |= tileArea(tile, itemArea);
+        dirtyBounds |= tileArea(tile, itemArea, _tileSize);
     }
     dirtyBounds.adjust(-margin, -margin, margin, margin);
     QHash<QPoint, QList<const ScreenLeg*>> legsOfTile;
@@ -641,7 +652,7 @@ QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
         if (!leg.drawn || !QRectF(leg.from, leg.to).normalized().adjusted(-1, -1, 1, 1).intersects(dirtyBounds)) {
             return;
         }
-        forEachTile(leg, itemArea, margin, [&](const QPoint& tile) {
+        forEachTile(leg, itemArea, _tileSize, margin, [&](const QPoint& tile) {
             if (_dirtyTiles.contains(tile)) {
                 legsOfTile[tile].append(&leg);
             }

@@ -171,5 +171,6 @@ private:
     QHash<QPoint, QSGImageNode*> _tiles;
     QSet<QPoint> _dirtyTiles;
     bool _allDirty = true;
+    int _tileSize = 32;
     View _drawnView;
 };
