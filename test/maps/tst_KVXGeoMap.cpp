@@ -7,10 +7,10 @@
 
 #include "KVXGeoMap.h"
 #include "KVXMapViewQmlTypes.h"
-#include "QGeoTileFetcher.h"
-#include "QGeoTiledMappingManagerEngine.h"
 #include "MapViewTestFixture.h"
+#include "QGeoTileFetcher.h"
 #include "QGeoTileFetcherKVX.h"
+#include "QGeoTiledMappingManagerEngine.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPolygonF>
@@ -73,10 +73,7 @@ struct MapWindow {
         return map && QTest::qWaitForWindowExposed(window.get());
     }
     QImage grab() { return window->grabWindow(); }
-    ~MapWindow()
-    {
-        delete root;
-    }
+    ~MapWindow() { delete root; }
 };
 
 // A leg of a segment-lines model, as a flight-path segment offers it.
@@ -121,6 +118,50 @@ private:
     QGeoCoordinate _from;
     QGeoCoordinate _to;
     bool _collision = false;
+};
+
+// A zigzag of 40 legs over the map's middle, each ending where the next starts, drawn by a
+// MapSegmentLines in red (green where a leg collides) with an arrow head half way along each.
+struct ZigzagLines {
+    QStandardItemModel model;
+    QList<TestLeg*> legs;
+    std::unique_ptr<QQuickItem> item;
+
+    bool create(MapWindow& view)
+    {
+        QList<QGeoCoordinate> points;
+        for (int i = 0; i <= 40; i++) {
+            points << QGeoCoordinate(i % 2 ? 20 : -20, -60 + 3.0 * i);
+        }
+        model.setItemRoleNames({ { Qt::UserRole + 1, "object" } });
+        for (int i = 0; i + 1 < points.size(); i++) {
+            legs << new TestLeg(points[i], points[i + 1]);
+            auto* const row = new QStandardItem();
+            row->setData(QVariant::fromValue<QObject*>(legs.last()), Qt::UserRole + 1);
+            model.appendRow(row);
+        }
+        QQmlComponent component(&view.engine);
+        component.setData(R"(
+            import Korvane.Location
+            MapSegmentLines {
+                color: "#ff0000"; alternateColor: "#00ff00"; alternateProperty: "collision"
+                lineWidth: 3; arrowPosition: 8
+            })",
+            QUrl(QStringLiteral("qrc:/tst_KVXGeoMapLines.qml")));
+        item.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!item) {
+            qWarning() << component.errors();
+            return false;
+        }
+        item->setParentItem(view.map);
+        item->setProperty("model", QVariant::fromValue<QObject*>(&model));
+        return true;
+    }
+    ~ZigzagLines()
+    {
+        item.reset();
+        qDeleteAll(legs);
+    }
 };
 
 QColor tileColour(int x, int y)
@@ -202,13 +243,14 @@ void tst_KVXGeoMap::tilesAndPolygon()
         QVERIFY(view.create());
         QTRY_VERIFY_WITH_TIMEOUT(quartersShown(view.grab()), 10000);
         // All sixteen tiles of zoom 2 are in view; every one answered before the window goes.
-        KVXLocation::QGeoTileFetcher* const fetcher = qobject_cast<KVXGeoMap*>(view.map)->plugin()->mappingEngine()->tileFetcher();
+        KVXLocation::QGeoTileFetcher* const fetcher
+            = qobject_cast<KVXGeoMap*>(view.map)->plugin()->mappingEngine()->tileFetcher();
         QTRY_VERIFY(_server->requests().size() == 16 && fetcher->queuedCount() == 0 && fetcher->inFlightCount() == 0);
         // The polygon from 40 N 40 W to 10 N 10 W: its middle is blue, below it the tile shows.
         const QImage image = view.grab();
         QPointF middle;
-        QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, middle),
-            Q_ARG(QGeoCoordinate, QGeoCoordinate(25, -25)));
+        QMetaObject::invokeMethod(
+            view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, middle), Q_ARG(QGeoCoordinate, QGeoCoordinate(25, -25)));
         QCOMPARE(image.pixelColor(middle.toPoint()), QColor(Qt::blue));
         QCOMPARE(image.pixelColor(middle.toPoint() + QPoint(0, 80)), tileColour(1, 2));
     }
@@ -364,11 +406,12 @@ void tst_KVXGeoMap::coordinatesRoundTrip()
     view.map->setProperty("zoomLevel", 10.5);
     view.map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.39, 8.54)));
     QPointF point;
-    QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
-        Q_ARG(QGeoCoordinate, QGeoCoordinate(47.39, 8.54)));
+    QMetaObject::invokeMethod(
+        view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point), Q_ARG(QGeoCoordinate, QGeoCoordinate(47.39, 8.54)));
     QCOMPARE(point, QPointF(256, 256));
     QGeoCoordinate back;
-    QMetaObject::invokeMethod(view.map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, back), Q_ARG(QPointF, QPointF(100, 400)));
+    QMetaObject::invokeMethod(
+        view.map, "toCoordinate", Q_RETURN_ARG(QGeoCoordinate, back), Q_ARG(QPointF, QPointF(100, 400)));
     QPointF again;
     QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, again), Q_ARG(QGeoCoordinate, back));
     QVERIFY(qAbs(again.x() - 100) < 1e-6 && qAbs(again.y() - 400) < 1e-6);
@@ -386,32 +429,10 @@ void tst_KVXGeoMap::movedLegsDrawnInPlace()
     QVERIFY(view.create());
     QTRY_VERIFY_WITH_TIMEOUT(view.map->property("tilesLoaded").toBool(), 10000);
 
-    // A zigzag over the map's middle, each leg ending where the next starts.
-    QList<QGeoCoordinate> points;
-    for (int i = 0; i <= 40; i++) {
-        points << QGeoCoordinate(i % 2 ? 20 : -20, -60 + 3.0 * i);
-    }
-    QStandardItemModel model;
-    model.setItemRoleNames({ { Qt::UserRole + 1, "object" } });
-    QList<TestLeg*> legs;
-    for (int i = 0; i + 1 < points.size(); i++) {
-        legs << new TestLeg(points[i], points[i + 1]);
-        auto* const row = new QStandardItem();
-        row->setData(QVariant::fromValue<QObject*>(legs.last()), Qt::UserRole + 1);
-        model.appendRow(row);
-    }
-    QQmlComponent component(&view.engine);
-    component.setData(R"(
-        import Korvane.Location
-        MapSegmentLines {
-            color: "#ff0000"; alternateColor: "#00ff00"; alternateProperty: "collision"
-            lineWidth: 3; arrowPosition: 8
-        })",
-        QUrl(QStringLiteral("qrc:/tst_KVXGeoMapLines.qml")));
-    std::unique_ptr<QQuickItem> lines(qobject_cast<QQuickItem*>(component.create()));
-    QVERIFY2(lines, qPrintable(component.errorString()));
-    lines->setParentItem(view.map);
-    lines->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    ZigzagLines zigzag;
+    QVERIFY(zigzag.create(view));
+    QList<TestLeg*>& legs = zigzag.legs;
+    QQuickItem* const lines = zigzag.item.get();
     QCOMPARE(lines->property("segmentCount").toInt(), 40);
     const QImage before = view.grab();
 
@@ -425,15 +446,14 @@ void tst_KVXGeoMap::movedLegsDrawnInPlace()
     const QImage inPlace = view.grab();
     QVERIFY(inPlace != before);
     QPointF movedPoint;
-    QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, movedPoint),
-        Q_ARG(QGeoCoordinate, moved));
+    QMetaObject::invokeMethod(
+        view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, movedPoint), Q_ARG(QGeoCoordinate, moved));
     QCOMPARE(inPlace.pixelColor(movedPoint.toPoint()), QColor(Qt::red));
 
     // Everything drawn anew.
     lines->update();
     const QImage whole = view.grab();
     QCOMPARE(inPlace, whole);
-    qDeleteAll(legs);
 }
 
 // The legs are drawn in tiles and only the tiles a changed leg reaches are drawn again: whatever
@@ -469,36 +489,15 @@ void tst_KVXGeoMap::changedTilesMatchWholeDrawing()
     view.root->setY(48);
     view.root->setClip(true);
     QTRY_VERIFY_WITH_TIMEOUT(view.map->property("tilesLoaded").toBool(), 10000);
-    QList<QGeoCoordinate> points;
-    for (int i = 0; i <= 40; i++) {
-        points << QGeoCoordinate(i % 2 ? 20 : -20, -60 + 3.0 * i);
-    }
-    QStandardItemModel model;
-    model.setItemRoleNames({ { Qt::UserRole + 1, "object" } });
-    QList<TestLeg*> legs;
-    for (int i = 0; i + 1 < points.size(); i++) {
-        legs << new TestLeg(points[i], points[i + 1]);
-        auto* const row = new QStandardItem();
-        row->setData(QVariant::fromValue<QObject*>(legs.last()), Qt::UserRole + 1);
-        model.appendRow(row);
-    }
-    QQmlComponent component(&view.engine);
-    component.setData(R"(
-        import Korvane.Location
-        MapSegmentLines {
-            color: "#ff0000"; alternateColor: "#00ff00"; alternateProperty: "collision"
-            lineWidth: 3; arrowPosition: 8
-        })",
-        QUrl(QStringLiteral("qrc:/tst_KVXGeoMapTiles.qml")));
-    std::unique_ptr<QQuickItem> lines(qobject_cast<QQuickItem*>(component.create()));
-    QVERIFY2(lines, qPrintable(component.errorString()));
-    lines->setParentItem(view.map);
-    lines->setProperty("model", QVariant::fromValue<QObject*>(&model));
+    ZigzagLines zigzag;
+    QVERIFY(zigzag.create(view));
+    QList<TestLeg*>& legs = zigzag.legs;
+    QQuickItem* const lines = zigzag.item.get();
     const QImage before = view.grab();
     const auto pixelOf = [&view](const QGeoCoordinate& coordinate) {
         QPointF point;
-        QMetaObject::invokeMethod(view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
-            Q_ARG(QGeoCoordinate, coordinate));
+        QMetaObject::invokeMethod(
+            view.map, "fromCoordinate", Q_RETURN_ARG(QPointF, point), Q_ARG(QGeoCoordinate, coordinate));
         return view.map->mapToScene(point);
     };
     const QPoint oldMiddle = ((pixelOf(legs[leg]->coordinate1()) + pixelOf(legs[leg]->coordinate2())) / 2).toPoint();
@@ -524,7 +523,6 @@ void tst_KVXGeoMap::changedTilesMatchWholeDrawing()
     QVERIFY(view.grab() != changed);
     lines->setProperty("color", QColor("#ff0000"));
     QCOMPARE(view.grab(), changed);
-    qDeleteAll(legs);
 }
 
 QTEST_MAIN(tst_KVXGeoMap)

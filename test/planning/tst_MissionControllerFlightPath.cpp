@@ -189,6 +189,8 @@ private:
     // plan arrives.
     void _loadWaypoints(int count, double spacing);
     void _settle();
+    // A forced pass over the whole plan gives these figures, to the last digit.
+    void _expectFullPassGives(const QStringList& figures);
     // Takeoff, waypoints, a speed change, VTOL transitions, a survey, return to launch.
     void _mixedPlan();
     SimpleMissionItem* _appendWaypoint(const QGeoCoordinate& coordinate);
@@ -680,14 +682,7 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
     const QStringList afterMove = statisticsText(*_controller);
 
     // A request from anything but a move goes over the whole plan.
-    emit _controller->_recalcMissionFlightStatusSignal();
-    _settle();
-    QCOMPARE(_controller->flightStatusPassStart(), 0);
-    const QStringList full = statisticsText(*_controller);
-    for (int i = 0; i < qMin(afterMove.size(), full.size()); i++) {
-        QCOMPARE(afterMove.at(i), full.at(i));
-    }
-    QCOMPARE(afterMove.size(), full.size());
+    _expectFullPassGives(afterMove);
 }
 
 // Many items moved in one event-loop pass are found by one walk of the list; the pass restarts
@@ -724,14 +719,19 @@ void tst_MissionControllerFlightPath::moveOfManyItemsMatchesFullPass()
         qPrintable(QString::number(_controller->flightStatusPassEnd())));
     const QStringList afterMove = statisticsText(*_controller);
 
+    _expectFullPassGives(afterMove);
+}
+
+void tst_MissionControllerFlightPath::_expectFullPassGives(const QStringList& figures)
+{
     emit _controller->_recalcMissionFlightStatusSignal();
     _settle();
     QCOMPARE(_controller->flightStatusPassStart(), 0);
     const QStringList full = statisticsText(*_controller);
-    for (int i = 0; i < qMin(afterMove.size(), full.size()); i++) {
-        QCOMPARE(afterMove.at(i), full.at(i));
+    for (int i = 0; i < qMin(figures.size(), full.size()); i++) {
+        QCOMPARE(figures.at(i), full.at(i));
     }
-    QCOMPARE(afterMove.size(), full.size());
+    QCOMPARE(figures.size(), full.size());
 }
 
 QTEST_APPLESS_MAIN(tst_MissionControllerFlightPath)
