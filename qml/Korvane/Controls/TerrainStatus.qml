@@ -26,6 +26,11 @@ Rectangle {
     readonly property real _distance: missionController && isFinite(missionController.missionDistance)
                                       && missionController.missionDistance > 0 ? missionController.missionDistance : 1
 
+    readonly property int _xTickCount: 5
+    // Labels start below the ticks' marks.
+    readonly property real _xTickLength: ScreenTools.defaultFontPixelHeight / 4
+    readonly property real _xMax: _units.metersToAppSettingsHorizontalDistanceUnits(_distance)
+
     objectName: "terrainStatus"
     radius: ScreenTools.defaultFontPixelWidth / 2
     color: _palette.window
@@ -43,18 +48,20 @@ Rectangle {
         legend.visible: false
         antialiasing: true
         margins.top: 0
-        margins.bottom: 0
+        // Room for the distance labels, which the panel draws itself below the plot.
+        margins.bottom: _xLabelMetrics.height + root._xTickLength
         margins.left: 0
         margins.right: 0
 
+        // The range stays put: the chart draws itself again whole for any change, and the mission's
+        // length changes with every waypoint dragged. Its ticks split the plot in quarters whatever
+        // the range, so the labels under them are the panel's own.
         ValueAxis {
             id: _xAxis
             min: 0
-            max: _units.metersToAppSettingsHorizontalDistanceUnits(root._distance)
-            tickCount: 5
-            labelFormat: "%.0f"
-            labelsColor: _palette.text
-            labelsFont.pointSize: ScreenTools.smallFontPointSize
+            max: 1
+            tickCount: root._xTickCount
+            labelsVisible: false
         }
 
         ValueAxis {
@@ -132,6 +139,31 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The distances under the x axis's ticks, in the user's units.
+    Repeater {
+        model: root._xTickCount
+
+        KVXLabel {
+            required property int index
+
+            readonly property real _tickX: _plotArea.x + _plotArea.width * index / (root._xTickCount - 1)
+
+            objectName: "terrainDistanceLabel"
+            x: Math.max(0, Math.min(root.width - width, _tickX - width / 2))
+            y: _plotArea.y + _plotArea.height + root._xTickLength
+            text: (root._xMax * index / (root._xTickCount - 1)).toFixed(0)
+            color: _palette.text
+            font.pointSize: ScreenTools.smallFontPointSize
+        }
+    }
+
+    TextMetrics {
+        id: _xLabelMetrics
+        text: "0"
+        font.pointSize: ScreenTools.smallFontPointSize
+        font.family: ScreenTools.normalFontFamily
     }
 
     // Above the chart, which reaches past the panel's top edge, on a backing of its own so that it
