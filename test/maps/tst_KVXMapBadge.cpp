@@ -39,6 +39,7 @@ private slots:
     void textDrawn();
     void thousandsShareFewPages();
     void lookTooBigForAPage();
+    void interactiveTakesTheMouse();
 
 private:
     // A root item of the QML in a shown window of the size.
@@ -292,6 +293,61 @@ void tst_KVXMapBadge::lookTooBigForAPage()
     QVERIFY(root);
     QTRY_VERIFY(near(window.grabWindow().pixelColor(1100, 30), Qt::green));
     QVERIFY(near(window.grabWindow().pixelColor(600, 30), Qt::green));
+}
+
+// An interactive badge takes the press from what lies under it and reports the drag; released off
+// it, it is no click; not interactive, the press goes through.
+void tst_KVXMapBadge::interactiveTakesTheMouse()
+{
+    QQmlEngine engine;
+    QQuickWindow window;
+    const std::unique_ptr<QQuickItem> root = show(engine, window, R"(
+        import QtQuick
+        import Korvane.Location
+        Item {
+            width: 200; height: 200
+            property alias badge: badge
+            property int underClicks: 0
+            property var moves: []
+            property int clicks: 0
+            property int releases: 0
+            MouseArea { anchors.fill: parent; onClicked: parent.underClicks++ }
+            MapBadge {
+                id: badge
+                x: 50; y: 50; width: 30; height: 30
+                interactive: true
+                onPressed: (position) => parent.moves = [position]
+                onPositionChanged: (position) => parent.moves = parent.moves.concat([position])
+                onReleased: parent.releases++
+                onClicked: parent.clicks++
+            }
+        })", QSize(200, 200));
+    QVERIFY(root);
+    auto* const badge = root->property("badge").value<QQuickItem*>();
+
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    QTest::mouseMove(&window, QPoint(64, 62));
+    QTest::mouseMove(&window, QPoint(70, 66));
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(70, 66));
+    const QVariantList moves = root->property("moves").toList();
+    QCOMPARE(moves.size(), 3);
+    QCOMPARE(moves.first().toPointF(), QPointF(10, 10));
+    QCOMPARE(moves.last().toPointF(), QPointF(20, 16));
+    QCOMPARE(root->property("clicks").toInt(), 1);
+    QCOMPARE(root->property("underClicks").toInt(), 0);
+
+    // Dragged off the badge before the release: released, but not clicked.
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    QTest::mouseMove(&window, QPoint(120, 140));
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(120, 140));
+    QCOMPARE(root->property("releases").toInt(), 2);
+    QCOMPARE(root->property("clicks").toInt(), 1);
+    QCOMPARE(root->property("underClicks").toInt(), 0);
+
+    badge->setProperty("interactive", false);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    QCOMPARE(root->property("clicks").toInt(), 1);
+    QCOMPARE(root->property("underClicks").toInt(), 1);
 }
 
 QTEST_MAIN(tst_KVXMapBadge)

@@ -15,8 +15,6 @@ MapBadge {
     // Drawn in the collision colour.
     property bool alert: false
 
-    signal clicked()
-
     readonly property real _size: ScreenTools.defaultFontPixelHeight * (small ? 1.1 : 1.5)
 
     width: Math.max(_size, textWidth + ScreenTools.defaultFontPixelWidth)

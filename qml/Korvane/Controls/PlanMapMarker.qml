@@ -29,34 +29,32 @@ MapQuickItem {
 
     sourceItem: MissionItemIndexLabel {
         id: _label
+
+        property point _pressOffset
+        property bool _moved: false
+
         label: root.label
         checked: root.checked
         small: root.small
         alert: root.alert
+        // The label takes the mouse itself: one item a marker, not two, for a plan of thousands.
+        interactive: root.clickable || root.draggable
 
-        MouseArea {
-            id: _mouse
-            anchors.fill: parent
-            enabled: root.clickable || root.draggable
-            preventStealing: true
-            property point _pressOffset
-            property bool _moved: false
-            onPressed: (mouse) => {
-                _pressOffset = Qt.point(mouse.x - root.anchorPoint.x, mouse.y - root.anchorPoint.y)
-                _moved = false
+        onPressed: (position) => {
+            _pressOffset = Qt.point(position.x - root.anchorPoint.x, position.y - root.anchorPoint.y)
+            _moved = false
+        }
+        onPositionChanged: (position) => {
+            if (!root.draggable || !root.map) {
+                return
             }
-            onPositionChanged: (mouse) => {
-                if (!root.draggable || !root.map) {
-                    return
-                }
-                _moved = true
-                var point = _label.mapToItem(root.map, mouse.x - _pressOffset.x, mouse.y - _pressOffset.y)
-                root.moved(PlanViewSupport.mapCoordinate(root.map.toCoordinate(point)))
-            }
-            onClicked: {
-                if (!_moved && root.clickable) {
-                    root.clicked()
-                }
+            _moved = true
+            var point = _label.mapToItem(root.map, position.x - _pressOffset.x, position.y - _pressOffset.y)
+            root.moved(PlanViewSupport.mapCoordinate(root.map.toCoordinate(point)))
+        }
+        onClicked: {
+            if (!_moved && root.clickable) {
+                root.clicked()
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "KVXMapBadgeAtlas.h"
 
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickWindow>
 
 #include <cmath>
@@ -72,6 +73,59 @@ void KVXMapBadge::setFont(const QFont& font)
 double KVXMapBadge::textWidth() const
 {
     return _text.isEmpty() ? 0 : QFontMetricsF(_font).horizontalAdvance(_text);
+}
+
+void KVXMapBadge::setInteractive(bool interactive)
+{
+    if (interactive == _interactive) {
+        return;
+    }
+    _interactive = interactive;
+    setAcceptedMouseButtons(interactive ? Qt::LeftButton : Qt::NoButton);
+    if (!interactive && _pressed) {
+        ungrabMouse();
+    }
+    emit interactiveChanged();
+}
+
+void KVXMapBadge::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    _pressed = true;
+    // A drag of the marker is not taken over by the map or a flickable under it.
+    setKeepMouseGrab(true);
+    event->accept();
+    emit pressed(event->position());
+}
+
+void KVXMapBadge::mouseMoveEvent(QMouseEvent* event)
+{
+    if (_pressed) {
+        emit positionChanged(event->position());
+    }
+}
+
+void KVXMapBadge::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!_pressed || event->button() != Qt::LeftButton) {
+        return;
+    }
+    _pressed = false;
+    setKeepMouseGrab(false);
+    const QPointF position = event->position();
+    emit released(position);
+    if (contains(position)) {
+        emit clicked();
+    }
+}
+
+void KVXMapBadge::mouseUngrabEvent()
+{
+    _pressed = false;
+    setKeepMouseGrab(false);
 }
 
 void KVXMapBadge::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

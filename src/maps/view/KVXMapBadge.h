@@ -6,6 +6,10 @@
 // share (KVXMapBadgeAtlas): a plan of thousands of markers is then a few batches of quads, where a
 // backing and a Text item a marker cost two batches each wherever markers overlap.
 //
+// An interactive badge takes the left button itself, as a MouseArea over it would (and keeps the
+// press from the map under it): a marker is then one item, which a plan of thousands draws every
+// frame, rather than two.
+//
 // Threading: properties on the GUI thread; updatePaintNode() on the render thread while the GUI
 // thread waits.
 
@@ -25,6 +29,9 @@ class KVXMapBadge : public QQuickItem
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     // How wide the text is drawn, for sizing the badge around it.
     Q_PROPERTY(double textWidth READ textWidth NOTIFY textWidthChanged)
+    // Takes presses of the left button: pressed, positionChanged while held, released, and clicked
+    // when released over the badge.
+    Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY interactiveChanged)
 
 public:
     explicit KVXMapBadge(QQuickItem* parent = nullptr);
@@ -42,6 +49,8 @@ public:
     QFont font() const { return _font; }
     void setFont(const QFont& font);
     double textWidth() const;
+    bool interactive() const { return _interactive; }
+    void setInteractive(bool interactive);
 
 signals:
     void colorChanged();
@@ -51,10 +60,20 @@ signals:
     void textColorChanged();
     void fontChanged();
     void textWidthChanged();
+    void interactiveChanged();
+    // In the badge's own coordinates.
+    void pressed(QPointF position);
+    void positionChanged(QPointF position);
+    void released(QPointF position);
+    void clicked();
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
 
 private:
     QColor _color = Qt::white;
@@ -63,4 +82,6 @@ private:
     QString _text;
     QColor _textColor = Qt::white;
     QFont _font;
+    bool _interactive = false;
+    bool _pressed = false;
 };
