@@ -466,14 +466,23 @@ void tst_KVXGeoMap::changedTilesMatchWholeDrawing_data()
     QTest::addColumn<QGeoCoordinate>("to");
     QTest::addColumn<bool>("collision");
     QTest::addColumn<bool>("oldPlaceClear");
+    // Rows taken out of and put into the model ahead of the leg before it moves: the leg's row
+    // has another number by then.
+    QTest::addColumn<bool>("rowsShifted");
     // A short leg's end dragged across the window, through many tiles.
-    QTest::newRow("end across the map") << 5 << QGeoCoordinate(20, -45) << QGeoCoordinate(-60, 150) << false << false;
+    QTest::newRow("end across the map") << 5 << QGeoCoordinate(20, -45) << QGeoCoordinate(-60, 150) << false << false
+                                        << false;
     // A whole leg moved out of the zigzag onto empty map.
-    QTest::newRow("leg onto empty map") << 12 << QGeoCoordinate(-45, -85) << QGeoCoordinate(-50, -70) << false << true;
+    QTest::newRow("leg onto empty map") << 12 << QGeoCoordinate(-45, -85) << QGeoCoordinate(-50, -70) << false << true
+                                        << false;
     // A leg made to cross the whole window diagonally, then in the alternate colour.
-    QTest::newRow("long diagonal") << 20 << QGeoCoordinate(70, -170) << QGeoCoordinate(-70, 170) << true << true;
+    QTest::newRow("long diagonal") << 20 << QGeoCoordinate(70, -170) << QGeoCoordinate(-70, 170) << true << true
+                                   << false;
     // A leg of no length, drawn as nothing but its caps.
-    QTest::newRow("leg of no length") << 30 << QGeoCoordinate(-40, 60) << QGeoCoordinate(-40, 60) << false << true;
+    QTest::newRow("leg of no length") << 30 << QGeoCoordinate(-40, 60) << QGeoCoordinate(-40, 60) << false << true
+                                      << false;
+    QTest::newRow("after rows ahead changed") << 12 << QGeoCoordinate(-45, -85) << QGeoCoordinate(-50, -70) << false
+                                              << true << true;
 }
 
 void tst_KVXGeoMap::changedTilesMatchWholeDrawing()
@@ -483,6 +492,7 @@ void tst_KVXGeoMap::changedTilesMatchWholeDrawing()
     QFETCH(QGeoCoordinate, to);
     QFETCH(bool, collision);
     QFETCH(bool, oldPlaceClear);
+    QFETCH(bool, rowsShifted);
     MapWindow view;
     QVERIFY(view.create());
     // The map below a bar, as in the views: the tiles are placed in the map's own pixels.
@@ -493,6 +503,15 @@ void tst_KVXGeoMap::changedTilesMatchWholeDrawing()
     QVERIFY(zigzag.create(view));
     QList<TestLeg*>& legs = zigzag.legs;
     QQuickItem* const lines = zigzag.item.get();
+    if (rowsShifted) {
+        // A leg of its own moved once first, so that its row is looked up before the rows change.
+        legs[3]->setCoordinate2(legs[3]->coordinate2());
+        view.grab();
+        zigzag.model.removeRows(0, 3);
+        auto* const row = new QStandardItem();
+        row->setData(QVariant::fromValue<QObject*>(legs[1]), Qt::UserRole + 1);
+        zigzag.model.insertRow(0, row);
+    }
     const QImage before = view.grab();
     const auto pixelOf = [&view](const QGeoCoordinate& coordinate) {
         QPointF point;

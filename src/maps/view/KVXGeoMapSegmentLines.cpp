@@ -8,6 +8,7 @@
 #include <QtQuick/QSGRendererInterface>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,28 @@ void forEachTile(const ScreenLeg& leg, const QRectF& itemArea, int tileSize, dou
     }
 }
 
+// Passes one object's change signals on with the object.
+class RowWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    RowWatch(QObject* watched, QObject* parent)
+        : QObject(parent)
+        , _watched(watched)
+    {
+    }
+
+signals:
+    void changed(const QObject* watched);
+
+public slots:
+    void relay() { emit changed(_watched); }
+
+private:
+    const QObject* _watched;
+};
+
 int objectRole(const QAbstractItemModel* model)
 {
     const QHash<int, QByteArray> names = model->roleNames();
@@ -140,6 +163,7 @@ void KVXGeoMapSegmentLines::_unwatch(Row& row)
         disconnect(connection);
     }
     row.connections.clear();
+    delete std::exchange(row.watch, nullptr);
 }
 
 void KVXGeoMapSegmentLines::_unwatch()
@@ -169,10 +193,14 @@ KVXGeoMapSegmentLines::Row KVXGeoMapSegmentLines::_watch(int modelRow)
     if (!_alternateProperty.isEmpty()) {
         row.alternate = property(_alternateProperty.toUtf8().constData());
     }
-    const QMetaMethod repaint = metaObject()->method(metaObject()->indexOfMethod("_rowChanged()"));
+    auto* const watch = new RowWatch(object, this);
+    row.watch = watch;
+    connect(watch, &RowWatch::changed, this, &KVXGeoMapSegmentLines::_objectChanged);
+    static const QMetaMethod relay
+        = RowWatch::staticMetaObject.method(RowWatch::staticMetaObject.indexOfSlot("relay()"));
     for (const QMetaProperty& watched : { row.from, row.to, row.alternate }) {
         if (watched.isValid() && watched.hasNotifySignal()) {
-            row.connections << connect(object, watched.notifySignal(), this, repaint);
+            row.connections << connect(object, watched.notifySignal(), watch, relay);
         }
     }
     row.connections << connect(object, &QObject::destroyed, this, &KVXGeoMapSegmentLines::_changed);
@@ -222,10 +250,18 @@ void KVXGeoMapSegmentLines::_addTiles(const ScreenLeg& leg, QSet<QPoint>& tiles)
         leg, QRectF(position(), size()), _tileSize, _margin(), [&tiles](const QPoint& tile) { tiles.insert(tile); });
 }
 
-void KVXGeoMapSegmentLines::_rowChanged()
+void KVXGeoMapSegmentLines::_objectChanged(const QObject* object)
 {
-    QObject* const object = sender();
-    for (Row& row : _rows) {
+    if (_rowsOfObjectStale) {
+        _rowsOfObject.clear();
+        _rowsOfObject.reserve(_rows.size());
+        for (qsizetype i = 0; i < _rows.size(); i++) {
+            _rowsOfObject.insert(_rows[i].object.data(), i);
+        }
+        _rowsOfObjectStale = false;
+    }
+    for (auto it = _rowsOfObject.constFind(object); it != _rowsOfObject.cend() && it.key() == object; ++it) {
+        Row& row = _rows[it.value()];
         if (row.object.data() != object) {
             continue;
         }
@@ -302,6 +338,7 @@ void KVXGeoMapSegmentLines::_dataChanged(const QModelIndex& topLeft, const QMode
 
 void KVXGeoMapSegmentLines::_changed()
 {
+    _rowsOfObjectStale = true;
     emit segmentsChanged();
     _allDirty = true;
     refit();
@@ -670,3 +707,5 @@ QSGNode* KVXGeoMapSegmentLines::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     _dirtyTiles.clear();
     return root;
 }
+
+#include "KVXGeoMapSegmentLines.moc"

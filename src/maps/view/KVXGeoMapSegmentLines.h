@@ -89,8 +89,6 @@ signals:
 
 private slots:
     void _changed();
-    // One row's object changed: only the screen area of its old and new leg is drawn again.
-    void _rowChanged();
 
 private:
     struct Leg {
@@ -123,6 +121,9 @@ private:
         QMetaProperty to;
         QMetaProperty alternate;
         QList<QMetaObject::Connection> connections;
+        // Relays the object's change signals with the object: a slot of this item asking for
+        // its sender would walk all of the item's thousands of connections for each change.
+        QObject* watch = nullptr;
         Leg leg;
         ScreenLeg screen;
     };
@@ -132,6 +133,8 @@ private:
     void _unwatch();
     Row _watch(int row);
     static void _unwatch(Row& row);
+    // One row's object changed: only the screen area of its old and new leg is drawn again.
+    void _objectChanged(const QObject* object);
     void _rowsInserted(const QModelIndex& parent, int first, int last);
     void _rowsRemoved(const QModelIndex& parent, int first, int last);
     void _dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
@@ -157,6 +160,9 @@ private:
     int _objectRole = Qt::UserRole;
     QList<QMetaObject::Connection> _modelConnections;
     QList<Row> _rows;
+    // The rows of each object, made again after the rows change.
+    QMultiHash<const QObject*, qsizetype> _rowsOfObject;
+    bool _rowsOfObjectStale = true;
     QVariantList _lines;
     QColor _color = Qt::black;
     QColor _alternateColor = Qt::red;
