@@ -319,8 +319,10 @@ void TerrainProfile::updatePolish()
         });
     }
     _shapes.erase(_shapes.begin() + qsizetype(count), _shapes.end());
+    _counts = Counts();
     if (_missionController) {
-        const Counts counts = _count();
+        _counts = _count();
+        const Counts& counts = _counts;
         min = nanMin(_missionController->minAMSLAltitude(), counts.terrainMin);
         max = nanMax(_missionController->maxAMSLAltitude(), counts.terrainMax);
         missionDistance = _missionController->missionDistance();
@@ -365,7 +367,8 @@ QSGNode* TerrainProfile::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* 
     for (int layer = 0; layer < LayerCount; layer++) {
         nodes[layer] = static_cast<QSGGeometryNode*>(root->childAtIndex(layer));
     }
-    const Counts counts = _drawable && _missionController ? _count() : Counts();
+    // The polish step counted the shapes it read: the paint draws exactly those.
+    const Counts counts = _drawable && _missionController ? _counts : Counts();
     for (int layer = 0; layer < LayerCount; layer++) {
         nodes[layer]->geometry()->allocate(counts.vertices[layer]);
     }

@@ -96,5 +96,7 @@ private:
     // The mission's segments as the polish step read them; the paint draws from these rather than
     // reading the whole plan again.
     std::vector<Shape> _shapes;
+    // What _shapes hold, counted by updatePolish.
+    Counts _counts;
     QList<QMetaObject::Connection> _controllerConnections;
 };
