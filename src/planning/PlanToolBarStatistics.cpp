@@ -10,6 +10,7 @@
 #include <QtCore/QtMath>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -37,7 +38,7 @@ PlanToolBarStatistics::PlanToolBarStatistics(QObject* parent)
     if (SettingsManager* const settings = SettingsManager::instance()) {
         UnitsSettings* const units = settings->unitsSettings();
         for (Fact* const fact : { units->horizontalDistanceUnits(), units->verticalDistanceUnits() }) {
-            connect(fact, &Fact::rawValueChanged, this, &PlanToolBarStatistics::textsChanged);
+            connect(fact, &Fact::rawValueChanged, this, &PlanToolBarStatistics::_figuresChanged);
         }
     }
 }
@@ -57,16 +58,16 @@ void PlanToolBarStatistics::setMissionController(MissionController* missionContr
     if (missionController) {
         _controllerConnections << connect(missionController, &MissionController::currentPlanViewItemChanged, this,
             &PlanToolBarStatistics::_currentItemChanged);
+        _controllerConnections << connect(missionController, &MissionController::missionDistanceChanged, this,
+            &PlanToolBarStatistics::_figuresChanged);
         _controllerConnections << connect(
-            missionController, &MissionController::missionDistanceChanged, this, &PlanToolBarStatistics::textsChanged);
-        _controllerConnections << connect(
-            missionController, &MissionController::missionTimeChanged, this, &PlanToolBarStatistics::textsChanged);
+            missionController, &MissionController::missionTimeChanged, this, &PlanToolBarStatistics::_figuresChanged);
         _controllerConnections << connect(missionController, &MissionController::missionMaxTelemetryChanged, this,
-            &PlanToolBarStatistics::textsChanged);
+            &PlanToolBarStatistics::_figuresChanged);
         _controllerConnections << connect(missionController, &MissionController::batteryChangePointChanged, this,
-            &PlanToolBarStatistics::textsChanged);
+            &PlanToolBarStatistics::_figuresChanged);
         _controllerConnections << connect(missionController, &MissionController::batteriesRequiredChanged, this,
-            &PlanToolBarStatistics::textsChanged);
+            &PlanToolBarStatistics::_figuresChanged);
         _controllerConnections << connect(
             missionController, &QObject::destroyed, this, &PlanToolBarStatistics::_currentItemChanged);
     }
@@ -83,19 +84,38 @@ void PlanToolBarStatistics::_currentItemChanged()
     _item = _missionController ? _missionController->currentPlanViewItem() : nullptr;
     if (VisualMissionItem* const item = _item) {
         _itemConnections << connect(
-            item, &VisualMissionItem::altDifferenceChanged, this, &PlanToolBarStatistics::textsChanged);
+            item, &VisualMissionItem::altDifferenceChanged, this, &PlanToolBarStatistics::_figuresChanged);
         _itemConnections << connect(
-            item, &VisualMissionItem::azimuthChanged, this, &PlanToolBarStatistics::textsChanged);
+            item, &VisualMissionItem::azimuthChanged, this, &PlanToolBarStatistics::_figuresChanged);
         _itemConnections << connect(
-            item, &VisualMissionItem::distanceChanged, this, &PlanToolBarStatistics::textsChanged);
+            item, &VisualMissionItem::distanceChanged, this, &PlanToolBarStatistics::_figuresChanged);
         _itemConnections << connect(
-            item, &VisualMissionItem::missionVehicleYawChanged, this, &PlanToolBarStatistics::textsChanged);
+            item, &VisualMissionItem::missionVehicleYawChanged, this, &PlanToolBarStatistics::_figuresChanged);
         if (auto* const simpleItem = qobject_cast<SimpleMissionItem*>(item)) {
             _itemConnections << connect(
-                simpleItem, &SimpleMissionItem::commandChanged, this, &PlanToolBarStatistics::textsChanged);
+                simpleItem, &SimpleMissionItem::commandChanged, this, &PlanToolBarStatistics::_figuresChanged);
         }
     }
+    _shownTexts = _texts();
     emit textsChanged();
+}
+
+void PlanToolBarStatistics::_figuresChanged()
+{
+    // A statistics pass announces each of its figures on its own, mostly once all of them are set:
+    // the toolbar's bindings are told only when a text really changed, not once for each signal.
+    QStringList texts = _texts();
+    if (texts != _shownTexts) {
+        _shownTexts = std::move(texts);
+        emit textsChanged();
+    }
+}
+
+QStringList PlanToolBarStatistics::_texts() const
+{
+    return { altDifferenceText(), azimuthText(), distanceText(), gradientText(), headingText(), missionDistanceText(),
+        missionMaxTelemetryText(), missionTimeText(), batteryStatisticsAvailable() ? QStringLiteral("1") : QString(),
+        batteryChangePointText(), batteriesRequiredText() };
 }
 
 VisualMissionItem* PlanToolBarStatistics::_currentItem() const

@@ -12,6 +12,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class MissionController;
 class VisualMissionItem;
@@ -76,12 +77,16 @@ signals:
 
 private slots:
     void _currentItemChanged();
+    void _figuresChanged();
 
 private:
     VisualMissionItem* _currentItem() const;
+    // Every text, in property order.
+    QStringList _texts() const;
 
     QPointer<MissionController> _missionController;
     QPointer<VisualMissionItem> _item; // the controller's current item, watched
     QList<QMetaObject::Connection> _controllerConnections;
     QList<QMetaObject::Connection> _itemConnections;
+    QStringList _shownTexts; // as last announced
 };

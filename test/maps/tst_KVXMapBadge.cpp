@@ -321,7 +321,8 @@ void tst_KVXMapBadge::interactiveTakesTheMouse()
                 onReleased: parent.releases++
                 onClicked: parent.clicks++
             }
-        })", QSize(200, 200));
+        })",
+        QSize(200, 200));
     QVERIFY(root);
     auto* const badge = root->property("badge").value<QQuickItem*>();
 

@@ -43,6 +43,7 @@ private slots:
     void distanceText_data();
     void distanceText();
     void boundToMission();
+    void toldOncePerPass();
     void takeoffGradient_data();
     void takeoffGradient();
 
@@ -281,6 +282,35 @@ void tst_PlanToolBarStatistics::boundToMission()
     QCOMPARE(_text("distance"), QString("656.3 ft"));
     QCOMPARE(_text("altDifference"), QString("65.6 ft"));
     QCOMPARE(_text("missionDistance"), QString("656 ft"));
+}
+
+// A statistics pass announces distance, time and telemetry distance one by one: the texts' bindings
+// hear of it once; a figure announced again without a new text tells them nothing.
+void tst_PlanToolBarStatistics::toldOncePerPass()
+{
+    _load();
+    MissionController* const mission = _master->missionController();
+    mission->settingsItem()->setCoordinate(home);
+    mission->insertSimpleMissionItem(home.atDistanceAndAzimuth(100, 90), -1);
+    VisualMissionItem* const last = mission->insertSimpleMissionItem(home.atDistanceAndAzimuth(300, 90), -1);
+    // Measured from the first waypoint.
+    QTRY_COMPARE(_text("missionDistance"), QString("200 m"));
+    // The home has no leg: only the mission's own texts change.
+    mission->setCurrentPlanViewSeqNum(0, true);
+    QTRY_COMPARE(_text("distance"), QString("-.-"));
+    auto* const stats = qvariant_cast<PlanToolBarStatistics*>(_root->property("stats"));
+    QSignalSpy told(stats, &PlanToolBarStatistics::textsChanged);
+
+    const QString timeBefore = _text("time");
+    last->setCoordinate(home.atDistanceAndAzimuth(600, 90));
+    QTRY_COMPARE(_text("missionDistance"), QString("500 m"));
+    QVERIFY(_text("time") != timeBefore);
+    QVERIFY(_text("maxTelemetry") != QString("300 m"));
+    QCOMPARE(told.count(), 1);
+
+    emit mission->missionDistanceChanged(mission->missionDistance());
+    emit mission->missionTimeChanged();
+    QCOMPARE(told.count(), 1);
 }
 
 void tst_PlanToolBarStatistics::takeoffGradient_data()

@@ -905,9 +905,11 @@ Item {
                 id: _usageLoad
                 objectName: "planUsageLoad"
                 Layout.fillWidth: true
-                text: _planMaster.dirty ? (_planUsageDialog._offline ? qsTr("Discard Unsaved Changes")
-                                                                    : qsTr("Discard Unsaved Changes, Load New Plan From Vehicle"))
-                                        : qsTr("Load New Plan From Vehicle")
+                // Translated once: the plan's dirty flag is announced again with each edit.
+                readonly property string _discardText: qsTr("Discard Unsaved Changes")
+                readonly property string _discardAndLoadText: qsTr("Discard Unsaved Changes, Load New Plan From Vehicle")
+                readonly property string _loadText: qsTr("Load New Plan From Vehicle")
+                text: _planMaster.dirty ? (_planUsageDialog._offline ? _discardText : _discardAndLoadText) : _loadText
                 onClicked: {
                     _planMaster.showPlanFromManagerVehicle()
                     _planUsageDialog.close()

@@ -51,7 +51,10 @@ Rectangle {
             objectName: "uploadButton"
             visible: root.planMasterController && !root.planMasterController.offline
                      && !root.planMasterController.syncInProgress
-            text: root.planMasterController && root.planMasterController.dirty ? qsTr("Upload Required") : qsTr("Upload")
+            // Translated once: a plan's dirty flag is announced again with each edit.
+            readonly property string _uploadText: qsTr("Upload")
+            readonly property string _uploadRequiredText: qsTr("Upload Required")
+            text: root.planMasterController && root.planMasterController.dirty ? _uploadRequiredText : _uploadText
             primary: root.planMasterController ? root.planMasterController.dirty : false
             onClicked: root.uploadRequested()
 
