@@ -154,7 +154,6 @@ Rectangle {
             x: Math.max(0, Math.min(root.width - width, _tickX - width / 2))
             y: _plotArea.y + _plotArea.height + root._xTickLength
             text: (root._xMax * index / (root._xTickCount - 1)).toFixed(0)
-            color: _palette.text
             font.pointSize: ScreenTools.smallFontPointSize
         }
     }

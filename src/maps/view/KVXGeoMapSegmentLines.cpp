@@ -260,7 +260,8 @@ void KVXGeoMapSegmentLines::_objectChanged(const QObject* object)
         }
         _rowsOfObjectStale = false;
     }
-    for (auto it = _rowsOfObject.constFind(object); it != _rowsOfObject.cend() && it.key() == object; ++it) {
+    const auto [first, last] = _rowsOfObject.equal_range(object);
+    for (auto it = first; it != last; ++it) {
         Row& row = _rows[it.value()];
         if (row.object.data() != object) {
             continue;
