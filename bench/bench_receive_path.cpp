@@ -2,8 +2,11 @@
 // MAVLinkProtocol::messageReceived, with the telemetry log recording, on the shared telemetry
 // stream (telemetry-4MB.bin) delivered in 1024-byte chunks as a transport would read them, against
 // the bare parse of the same chunks (mavlink_parse_byte on every byte, nothing else; the receive
-// path takes the frames that came whole in one go). The two alternate, three rounds each, so that
-// the ratio of a round is read on one load.
+// path takes the frames that came whole in one go), and against the parse the receive path itself
+// makes, with nothing done per message (BM_BareWholeFrameParse: what is left of the receive path's
+// time beyond it is its own work per message, Qt's dispatch of messageReceived and the kernel's part
+// of the log write). They alternate, three rounds each, so that the ratios of a round are read on
+// one load.
 // Run a Release build: scripts/bench.sh
 
 #include "BenchSupport.h"
@@ -95,6 +98,33 @@ void BM_BareParse(benchmark::State& state)
     state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
 }
 
+// The parse the receive path itself makes: whole frames at once where they came whole, the rest
+// byte by byte, and nothing done with the messages but counting them.
+void BM_BareWholeFrameParse(benchmark::State& state)
+{
+    const QList<QByteArray>& chunks = telemetryChunks();
+    if (chunks.isEmpty()) {
+        state.SkipWithError("telemetry-4MB.bin not found");
+        return;
+    }
+    mavlink_channel_parser_t* const parser = &mavlink_channel_parsers[MAVLINK_COMM_NUM_BUFFERS - 1];
+    int64_t messages = 0;
+    mavlink_message_t message;
+    for (auto _ : state) {
+        for (const QByteArray& bytes : chunks) {
+            const auto* const begin = reinterpret_cast<const uint8_t*>(bytes.constData());
+            mavlink_parse_bytes(
+                parser, begin, begin + bytes.size(), &message, [&messages](const mavlink_message_t&, const uint8_t*) {
+                    messages++;
+                    return true;
+                });
+        }
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetBytesProcessed(int64_t(bytesOf(chunks)) * state.iterations());
+    state.counters["messages/s"] = benchmark::Counter(double(messages), benchmark::Counter::kIsRate);
+}
+
 void BM_ReceivePathWithRecording(benchmark::State& state)
 {
     const QList<QByteArray>& chunks = telemetryChunks();
@@ -142,10 +172,13 @@ void BM_ReceivePathWithRecording(benchmark::State& state)
 
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWholeFrameParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWholeFrameParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePathWithRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWholeFrameParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
