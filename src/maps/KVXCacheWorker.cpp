@@ -3,6 +3,7 @@
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "KVXMapTask.h"
+#include "KVXTileBufferPool.h"
 #include "KVXTileCacheDatabase.h"
 #include "KVXTileSetDatabase.h"
 
@@ -16,6 +17,7 @@ KVX_LOGGING_CATEGORY(KVXTileCacheWorkerLog, "kvx.qtlocationplugin.kvxtilecachewo
 
 KVXCacheWorker::KVXCacheWorker(QObject* parent)
     : QThread(parent)
+    , _tileBuffers(std::make_shared<KVXTileBufferPool>())
 {
 }
 
@@ -150,6 +152,9 @@ void KVXCacheWorker::run()
         _hooks.atExitPoint();
     }
     _database.reset();
+    // Idle long enough to end: the memory goes back. Buffers of hand-backs still on their way
+    // stay kept until the next end.
+    _tileBuffers->clear();
 }
 
 void KVXCacheWorker::_runBatch(const QList<KVXMapTask*>& batch, int kind)
@@ -199,13 +204,15 @@ private:
 };
 
 // Fetches that have run, on their way back to their own thread: one posted event there emits their
-// kept answers in arrival order and then deletes them. Not a deferred delete: Qt Quick delivers
-// those ahead of other posted events, and nested event loops hold them back.
+// kept answers in arrival order, gives the tiles' buffers no receiver kept back to the worker, and
+// then deletes them. Not a deferred delete: Qt Quick delivers those ahead of other posted events,
+// and nested event loops hold them back.
 class KVXFetchedTasks : public QObject
 {
 public:
-    explicit KVXFetchedTasks(const QList<KVXFetchTileTask*>& tasks)
+    KVXFetchedTasks(const QList<KVXFetchTileTask*>& tasks, std::shared_ptr<KVXTileBufferPool> buffers)
         : _tasks(tasks)
+        , _buffers(std::move(buffers))
     {
     }
     ~KVXFetchedTasks() override { qDeleteAll(_tasks); }
@@ -224,12 +231,16 @@ public:
         for (KVXFetchTileTask* const task : std::as_const(_tasks)) {
             task->emitKeptAnswer();
         }
+        for (KVXFetchTileTask* const task : std::as_const(_tasks)) {
+            _buffers->giveBack(task->takeTileBytes());
+        }
         delete this;
         return true;
     }
 
 private:
     const QList<KVXFetchTileTask*> _tasks;
+    const std::shared_ptr<KVXTileBufferPool> _buffers;
 };
 
 } // namespace
@@ -258,7 +269,7 @@ void KVXCacheWorker::_handBackFetches(QList<KVXFetchTileTask*>& tasks)
             end++;
         }
         // Made here and moved: an object can only be pushed to another thread from its own.
-        auto* const fetched = new KVXFetchedTasks(tasks.mid(first, end - first));
+        auto* const fetched = new KVXFetchedTasks(tasks.mid(first, end - first), _tileBuffers);
         fetched->moveToThread(thread);
         QCoreApplication::postEvent(fetched, new QEvent(KVXFetchedTasks::eventType()));
         first = end;
@@ -388,7 +399,7 @@ void KVXCacheWorker::_fetchTile(KVXMapTask* task)
         fetch->keepError(tr("No Cache Database"));
         return;
     }
-    std::unique_ptr<KVXCacheTile> tile = _database->fetchTile(fetch->hash());
+    std::unique_ptr<KVXCacheTile> tile = _database->fetchTile(fetch->hash(), _tileBuffers.get());
     if (tile) {
         fetch->keepTile(std::move(tile));
     } else {

@@ -26,6 +26,7 @@
 class KVXFetchTileTask;
 class KVXImportTileTask;
 class KVXMapTask;
+class KVXTileBufferPool;
 
 class KVXCacheWorker : public QThread
 {
@@ -123,6 +124,9 @@ private:
     bool _checkValid(KVXMapTask* task);
 
     std::unique_ptr<KVXTileCacheDatabase> _database; // worker thread only
+    // The buffers fetched tiles are read into, given back where their answers went; shared with the
+    // hand-backs in flight, which may outlive the worker.
+    const std::shared_ptr<KVXTileBufferPool> _tileBuffers;
     QMutex _queueMutex;
     QQueue<KVXMapTask*> _taskQueue; // guarded by _queueMutex
     bool _running = false; // guarded by _queueMutex: cleared before the loop ends

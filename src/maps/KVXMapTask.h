@@ -94,6 +94,8 @@ public:
     void keepTile(std::unique_ptr<KVXCacheTile> tile) { _tile = std::move(tile); }
     void keepError(const QString& errorString) { _errorString = errorString; }
     qsizetype keptBytes() const { return _tile ? _tile->image.size() : 0; }
+    // After the answer went out: the tile's bytes, for their buffer to be used again.
+    QByteArray takeTileBytes() { return _tile ? std::move(_tile->image) : QByteArray(); }
 
     // On the task's own thread, once, when the worker hands the task back.
     void emitKeptAnswer()

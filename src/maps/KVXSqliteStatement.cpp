@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 KVXSqliteStatement::KVXSqliteStatement(KVXSqliteConnection& connection, const char* sql)
@@ -298,6 +299,21 @@ QByteArray KVXSqliteStatement::bytesValue(int column) const
         return QByteArray();
     }
     return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(_statement, column));
+}
+
+int KVXSqliteStatement::bytesLength(int column) const
+{
+    return sqlite3_column_bytes(_statement, column);
+}
+
+void KVXSqliteStatement::bytesValue(int column, QByteArray& into) const
+{
+    const void* const bytes = sqlite3_column_blob(_statement, column);
+    const qsizetype length = bytes ? sqlite3_column_bytes(_statement, column) : 0;
+    into.resize(length);
+    if (length > 0) {
+        std::memcpy(into.data(), bytes, size_t(length));
+    }
 }
 
 QVariant KVXSqliteStatement::value(int column) const

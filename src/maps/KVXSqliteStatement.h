@@ -56,6 +56,10 @@ public:
     double doubleValue(int column) const;
     QString stringValue(int column) const;
     QByteArray bytesValue(int column) const;
+    int bytesLength(int column) const;
+    // The same bytes into a buffer of the caller's, reusing its memory when it is large enough and
+    // not shared.
+    void bytesValue(int column, QByteArray& into) const;
     // qint64, double, QString or QByteArray by the stored type (whatever the column declares), invalid
     // for NULL: a value from a file made elsewhere converts as it did before the cache left Qt SQL.
     QVariant value(int column) const;

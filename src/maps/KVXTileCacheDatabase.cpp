@@ -4,6 +4,7 @@
 #include "KVXLoggingCategory.h"
 
 #include "KVXSqliteStatement.h"
+#include "KVXTileBufferPool.h"
 
 #include <QtCore/QDateTime>
 
@@ -251,13 +252,17 @@ KVXTileCacheDatabase::SavedTile KVXTileCacheDatabase::saveTile(const KVXCacheTil
     return saved;
 }
 
-std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& hash)
+std::unique_ptr<KVXCacheTile> KVXTileCacheDatabase::fetchTile(const QString& hash, KVXTileBufferPool* buffers)
 {
     KVXSqliteStatement& query = _prepared(_fetchTileQuery, "SELECT tile, format, type FROM Tiles WHERE hash = ?");
     query.bind(0, hash);
     std::unique_ptr<KVXCacheTile> tile;
     if (query.exec() && query.next()) {
-        tile = std::make_unique<KVXCacheTile>(hash, query.bytesValue(0), query.stringValue(1), query.stringValue(2));
+        tile = std::make_unique<KVXCacheTile>(hash, QByteArray(), query.stringValue(1), query.stringValue(2));
+        if (buffers) {
+            tile->image = buffers->take(query.bytesLength(0));
+        }
+        query.bytesValue(0, tile->image);
     }
     // Left open, the statement would hold its read snapshot and keep the journal from being folded back.
     query.finish();

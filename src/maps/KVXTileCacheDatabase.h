@@ -16,6 +16,7 @@
 
 class KVXCacheTile;
 class KVXSqliteStatement;
+class KVXTileBufferPool;
 
 class KVXTileCacheDatabase
 {
@@ -65,8 +66,9 @@ public:
         quint64 size = 0;
     };
     SavedTile saveTile(const KVXCacheTile& tile);
-    // Null when the tile is not stored.
-    std::unique_ptr<KVXCacheTile> fetchTile(const QString& hash);
+    // Null when the tile is not stored. With buffers, the tile's bytes go into one of theirs that
+    // fits.
+    std::unique_ptr<KVXCacheTile> fetchTile(const QString& hash, KVXTileBufferPool* buffers = nullptr);
     // False when the selection failed (no pruned signal then). removed: count and bytes deleted.
     bool prune(quint64 amount, Totals* removed = nullptr);
     // Drops the tables and makes them again; the result of the new schema.

@@ -67,6 +67,7 @@ private slots:
     void fetchesAnsweredInOrder();
     void fetchAnswerNeedsNoDeferredDelete();
     void fetchForDestroyedReceiver();
+    void fetchBuffersReusedOnlyWhenLetGo();
     void placeholderPurgeOnce();
     void updateTimeout_data();
     void updateTimeout();
@@ -539,6 +540,63 @@ void tst_KVXCacheWorker::fetchForDestroyedReceiver()
     QCOMPARE(after.tile->image, QByteArray("tile bytes"));
     QTRY_VERIFY(!orphan);
     QVERIFY(!orphanAnswered);
+}
+
+void tst_KVXCacheWorker::fetchBuffersReusedOnlyWhenLetGo()
+{
+    // The worker reads tiles into the buffers of answers no receiver kept. A kept answer's bytes
+    // stay as they were, and a buffer used again holds the new tile's bytes alone, also when the
+    // new tile is shorter.
+    const auto engine = _startEngine();
+    const auto hashOf = [](int i) { return QStringLiteral("%1").arg(i, 28, 10, QLatin1Char('0')); };
+    // Tiles 0 to 7 of 30 KB, 8 to 15 a little shorter, so that they fit the first ones' buffers.
+    const auto bytesOf = [](int i) { return QByteArray(i < 8 ? 30 * 1024 : 20 * 1024, char('a' + i)); };
+    for (int i = 0; i < 16; i++) {
+        engine->addTask(new KVXSaveTileTask(cacheTile(hashOf(i), bytesOf(i))));
+    }
+    sync(*engine);
+
+    struct Answer {
+        const char* memory = nullptr;
+        QByteArray bytes;
+    };
+    const auto fetchAll = [&engine, &hashOf](int first, int last, bool keep) {
+        QList<Answer> answers;
+        QObject context;
+        for (int i = first; i <= last; i++) {
+            auto* const task = new KVXFetchTileTask(hashOf(i));
+            connect(task, &KVXFetchTileTask::tileFetched, &context, [&answers, keep](const KVXCacheTile& tile) {
+                answers.append({ tile.image.constData(),
+                    keep ? tile.image : QByteArray(tile.image.constData(), tile.image.size()) });
+            });
+            engine->addTask(task);
+        }
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(int(answers.size()), last - first + 1, 10000); }();
+        sync(*engine);
+        return answers;
+    };
+
+    const QList<Answer> kept = fetchAll(0, 3, true);
+    const QList<Answer> letGo = fetchAll(4, 7, false);
+    const QList<Answer> again = fetchAll(8, 15, false);
+    QSet<const char*> keptMemory;
+    QSet<const char*> letGoMemory;
+    for (const Answer& answer : kept) {
+        keptMemory.insert(answer.memory);
+    }
+    for (const Answer& answer : letGo) {
+        letGoMemory.insert(answer.memory);
+    }
+    int reused = 0;
+    for (int i = 0; i < again.size(); i++) {
+        QCOMPARE(again.at(i).bytes, bytesOf(8 + i));
+        QVERIFY(!keptMemory.contains(again.at(i).memory));
+        reused += letGoMemory.contains(again.at(i).memory) ? 1 : 0;
+    }
+    QVERIFY(reused > 0);
+    for (int i = 0; i < kept.size(); i++) {
+        QCOMPARE(kept.at(i).bytes, bytesOf(i));
+    }
 }
 
 void tst_KVXCacheWorker::stopDeletesQueuedUnrun()
