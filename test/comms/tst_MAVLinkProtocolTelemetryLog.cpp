@@ -11,7 +11,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 #include <QtTest/QSignalSpy>
@@ -26,7 +25,7 @@ private slots:
     void init();
     void cleanup();
     void recordFormat();
-    void recordingReachesTheFileWithinASecond();
+    void recordingReachesTheFileAtTheNextFlush();
     void recordingHandedOverAtEveryFlushTick();
     void recordedFramesAsReceivedWhateverTheChunks_data();
     void recordedFramesAsReceivedWhateverTheChunks();
@@ -198,22 +197,23 @@ void tst_MAVLinkProtocolTelemetryLog::recordFormat()
 }
 
 // The recording was once buffered until it closed: a killed process left an empty file.
-void tst_MAVLinkProtocolTelemetryLog::recordingReachesTheFileWithinASecond()
+void tst_MAVLinkProtocolTelemetryLog::recordingReachesTheFileAtTheNextFlush()
 {
     _link->receive(_heartbeat(0));
     const QStringList temp = _tempLogs();
     QCOMPARE(temp.size(), 1);
     const QString path = QDir(KVXTemporaryFile::temporaryDirectory()).filePath(temp.first());
     const QByteArray received = _heartbeat(1, true);
+    // The flush timer's tick bounds how long a message waits (the next test checks its interval); the
+    // wait is on the tick, not on the clock, so a loaded machine cannot fail it.
+    QSignalSpy tick(MAVLinkProtocol::instance()->logFlushTimer(), &QTimer::timeout);
     _link->receive(received);
-    QElapsedTimer clock;
-    clock.start();
+    QVERIFY(tick.wait(10000));
     // What another reader of the file sees, as after a kill.
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(path).size(), qint64(8 + received.size()), 1000);
+    QCOMPARE(QFileInfo(path).size(), qint64(8 + received.size()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().mid(8), received);
-    QVERIFY(clock.elapsed() <= MAVLinkProtocol::logFlushIntervalMsecs * 2);
 }
 
 // The recording is held in memory between writes; the flush timer is what bounds how long, so a
