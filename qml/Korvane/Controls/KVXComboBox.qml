@@ -85,4 +85,6 @@ ComboBox {
     }
 
     popup.width: Math.max(control.width, control._popupWidth + ScreenTools.comboBoxPadding * 2)
+    // The list is wider than the box: beside the window's edge it is moved in, not cut off.
+    popup.margins: 0
 }

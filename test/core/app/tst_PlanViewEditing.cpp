@@ -95,6 +95,9 @@ private:
     QQuickItem* visibleItem(const QString& name) const;
     // The entry of the open drop-down list that shows that text.
     QQuickItem* choice(const QString& text) const;
+    // A click on the drop-down, and the wait until its list has opened: a click on an entry while
+    // the list still opens does not choose it.
+    bool openDropDown(QQuickItem* combo);
     // A click on the head of that item's frame in the item list.
     void selectInList(int index);
     void offline(int firmware, int vehicleClass);
@@ -169,6 +172,13 @@ QQuickItem* tst_PlanViewEditing::choice(const QString& text) const
         auto* const content = object->property("contentItem").value<QObject*>();
         return content && content->property("text").toString() == text;
     }));
+}
+
+bool tst_PlanViewEditing::openDropDown(QQuickItem* combo)
+{
+    click(combo);
+    auto* const popup = combo->property("popup").value<QObject*>();
+    return popup && QTest::qWaitFor([popup] { return popup->property("opened").toBool(); });
 }
 
 void tst_PlanViewEditing::selectInList(int index)
@@ -294,7 +304,7 @@ void tst_PlanViewEditing::altitudeModes()
     selectInList(0);
     QQuickItem* combo = nullptr;
     QTRY_VERIFY((combo = visibleItem(QStringLiteral("globalAltitudeMode"))));
-    click(combo);
+    QVERIFY(openDropDown(combo));
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_global_mode_open")));
     QQuickItem* mixed = nullptr;
     QTRY_VERIFY((mixed = choice(QStringLiteral("Mixed Modes"))));
@@ -335,7 +345,7 @@ void tst_PlanViewEditing::altitudeModes()
     // A plan-wide mode holds for every item, and the item names it instead of offering a choice.
     selectInList(0);
     QTRY_VERIFY((combo = visibleItem(QStringLiteral("globalAltitudeMode"))));
-    click(combo);
+    QVERIFY(openDropDown(combo));
     QQuickItem* calc = nullptr;
     QTRY_VERIFY((calc = choice(QStringLiteral("Calc Above Terrain"))));
     click(calc);
@@ -828,7 +838,7 @@ void tst_PlanViewEditing::offlineVehicleSettings()
         return item && object->inherits("QQuickComboBox") && item->isVisible() && firmware->isAncestorOf(item);
     }));
     QVERIFY(combo);
-    click(combo);
+    QVERIFY(openDropDown(combo));
     QQuickItem* ardupilot = nullptr;
     QTRY_VERIFY((ardupilot = choice(QStringLiteral("ArduPilot"))));
     click(ardupilot);
