@@ -325,7 +325,8 @@ void tst_PlanViewEditing::altitudeModes()
     QCOMPARE(visibleItem(QStringLiteral("altitudeModeChoice4")) != nullptr, terrainFrame);
     click(visibleItem(QStringLiteral("altitudeModeChoice3")));
     QTRY_COMPARE(waypoint->altitudeMode(), 3);
-    QTRY_VERIFY(!dialog->property("opened").toBool());
+    // Gone, not only closing: a dialog on its way out still takes the presses.
+    QTRY_VERIFY(!dialog->property("visible").toBool());
     // Above the terrain (100 m here): the altitude sent is told, and goes out in the global frame.
     QQuickItem* sent = nullptr;
     QTRY_VERIFY((sent = visibleItem(QStringLiteral("amslAltSent"))));
@@ -336,9 +337,11 @@ void tst_PlanViewEditing::altitudeModes()
     QCOMPARE(waypoint->missionItem().frame(), 0);
     if (terrainFrame) {
         click(visibleItem(QStringLiteral("altitudeModeButton")));
+        QTRY_VERIFY((dialog = openDialog(_app.window, QStringLiteral("Select Altitude Mode"))));
         QTRY_VERIFY(visibleItem(QStringLiteral("altitudeModeChoice4")));
         click(visibleItem(QStringLiteral("altitudeModeChoice4")));
         QTRY_COMPARE(waypoint->missionItem().frame(), 10);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
         QTRY_VERIFY(!visibleItem(QStringLiteral("amslAltSent")));
     }
 
