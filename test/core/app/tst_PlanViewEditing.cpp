@@ -178,7 +178,14 @@ bool tst_PlanViewEditing::openDropDown(QQuickItem* combo)
 {
     click(combo);
     auto* const popup = combo->property("popup").value<QObject*>();
-    return popup && QTest::qWaitFor([popup] { return popup->property("opened").toBool(); });
+    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); })) {
+        return false;
+    }
+    // In a real window a click on an entry of a list just opened was seen to miss it until a frame
+    // had shown the list.
+    QSignalSpy frame(_app.window, &QQuickWindow::frameSwapped);
+    _app.window->update();
+    return frame.wait(5000);
 }
 
 void tst_PlanViewEditing::selectInList(int index)
