@@ -146,7 +146,7 @@ void GPSRtk::_disposeOfProvider()
     if (_forwarder) {
         disconnect(provider, nullptr, _forwarder, nullptr);
     }
-    if (provider->wait(stopWaitMsecs)) {
+    if (provider->wait(_stopWaitMsecs)) {
         provider->deleteLater();
         return;
     }

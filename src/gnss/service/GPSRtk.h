@@ -45,6 +45,8 @@ public:
     void setProviderTiming(const GPSProvider::Timing& timing) { _providerTiming = timing; }
 
     static constexpr int stopWaitMsecs = 2000;
+    // How long a stop waits for the provider's thread (tests lengthen it).
+    void setStopWaitMsecs(int msecs) { _stopWaitMsecs = msecs; }
 
 private slots:
     void _satelliteInfoUpdate(const satellite_info_s& msg);
@@ -65,4 +67,5 @@ private:
     GPSRTKFactGroup* _factGroup = nullptr; // child
     std::shared_ptr<std::atomic_bool> _requestStop;
     GPSProvider::Timing _providerTiming;
+    int _stopWaitMsecs = stopWaitMsecs;
 };

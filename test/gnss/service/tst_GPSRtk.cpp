@@ -37,6 +37,22 @@ private:
     QElapsedTimer _elapsed;
 };
 
+// The drivers' waits pass a thousand times slower than real time: a baud search, or any other
+// wait of theirs, outlasts every test.
+class CrawlingClock : public GPSDriverClock
+{
+public:
+    CrawlingClock() { _elapsed.start(); }
+    uint64_t steadyMicros() const override { return uint64_t(_elapsed.nsecsElapsed() / 1000000); }
+
+private:
+    QElapsedTimer _elapsed;
+};
+
+// Long enough that a stop that waited for the provider's own time-outs would hit it, and then
+// warn and leave the thread running.
+constexpr int longStopWaitMsecs = 60000;
+
 // A ZED-F9P on its own pseudo-terminal, and a base station for it.
 struct F9PReceiver : UbxReceiverModel {
     // At the first rate the drivers try, so the tests spend no time on the baud search.
@@ -311,12 +327,16 @@ void tst_GPSRtk::silentReceiverIsConfiguredAgain()
 void tst_GPSRtk::stopDuringBlockedReceive()
 {
     F9PBase base;
-    QVERIFY(_configured(base));
+    // A receive that would block for an hour: only the stop can end it.
+    QVERIFY(_configured(base, 3600 * 1000));
     GPSRtk& rtk = base.rtk;
-    QElapsedTimer stopping;
-    stopping.start();
+    rtk.setStopWaitMsecs(longStopWaitMsecs);
+    const QPointer<GPSProvider> running = provider(rtk);
+    QVERIFY(running);
     rtk.stopReceiver();
-    QVERIFY2(stopping.elapsed() < GPSRtk::stopWaitMsecs, qPrintable(QString::number(stopping.elapsed())));
+    // The thread had ended when the stop returned: the wait did not give up on it.
+    QVERIFY(running);
+    QVERIFY(running->isFinished());
     QVERIFY(!rtk.receiverRunning());
     QCOMPARE(facts(rtk)->connected()->rawValue().toBool(), false);
 }
@@ -326,13 +346,21 @@ void tst_GPSRtk::stopDuringLongConfiguration()
     MuteReceiver receiver;
     PtyLine line(receiver);
     GPSRtk rtk;
-    _startOn(rtk, line);
+    rtk.setStopWaitMsecs(longStopWaitMsecs);
+    // The baud search of a receiver that never answers, on a clock that crawls: it never ends by
+    // itself.
+    const CrawlingClock crawling;
+    GPSProvider::Timing timing;
+    timing.driverClock = &crawling;
+    rtk.setProviderTiming(timing);
+    rtk.startReceiver(line.slavePath(), u"U-blox RTK GPS");
     QVERIFY(rtk.receiverRunning());
-    // The baud search of a receiver that never answers takes far longer than the wait.
-    QElapsedTimer stopping;
-    stopping.start();
+    const QPointer<GPSProvider> running = provider(rtk);
+    QVERIFY(running);
     rtk.stopReceiver();
-    QVERIFY2(stopping.elapsed() < GPSRtk::stopWaitMsecs, qPrintable(QString::number(stopping.elapsed())));
+    // The thread had ended when the stop returned: the wait did not give up on it.
+    QVERIFY(running);
+    QVERIFY(running->isFinished());
     QVERIFY(!rtk.receiverRunning());
 }
 
