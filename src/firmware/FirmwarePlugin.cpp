@@ -612,11 +612,11 @@ const FlightModeCustomModeMap& FirmwarePlugin::customModeNames(Vehicle* vehicle)
     return _customModeNames;
 }
 
-bool FirmwarePlugin::_waitStep(QObject* vehicleGuard)
+bool FirmwarePlugin::_waitStep(QObject* vehicleGuard, int stepMsecs)
 {
     const QPointer<QObject> guard(vehicleGuard);
     QEventLoop loop;
-    QTimer::singleShot(waitStepMsecs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(stepMsecs, &loop, &QEventLoop::quit);
     // A vehicle removed during the wait ends it at once instead of after the step.
     const QMetaObject::Connection gone = connect(vehicleGuard, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -644,7 +644,7 @@ bool FirmwarePlugin::setFlightModeAndWait(Vehicle* vehicle, const QString& fligh
             if (side->flightMode() == flightMode) {
                 return true;
             }
-            if (!_waitStep(guard)) {
+            if (!_waitStep(guard, _waitStepMsecs)) {
                 qCWarning(FirmwarePluginLog) << "Vehicle went away while waiting for flight mode" << flightMode;
                 return false;
             }
@@ -669,7 +669,7 @@ bool FirmwarePlugin::armVehicleAndWait(Vehicle* vehicle)
         if (side->armed()) {
             return true;
         }
-        if (!_waitStep(guard)) {
+        if (!_waitStep(guard, _waitStepMsecs)) {
             qCWarning(FirmwarePluginLog) << "Vehicle went away while waiting for arming";
             return false;
         }

@@ -221,6 +221,8 @@ public:
     static constexpr int setFlightModeChecks = 13;
     static constexpr int armChecks = 15;
     static constexpr int waitStepMsecs = 100;
+    // The pause between two checks of those waits (tests lengthen it).
+    void setWaitStepMsecs(int msecs) { _waitStepMsecs = msecs; }
 
 signals:
     void toolIndicatorsChanged();
@@ -232,12 +234,13 @@ protected:
 
 private:
     // Sleeps one wait step with events processed; false when the vehicle went away meanwhile.
-    static bool _waitStep(QObject* vehicleGuard);
+    static bool _waitStep(QObject* vehicleGuard, int stepMsecs);
     // Null for a vehicle that attached none.
     FirmwarePluginVehicle* _vehicleSide(Vehicle* vehicle) const;
 
     QHash<const Vehicle*, FirmwarePluginVehicle*> _vehicleSides; // not owned
     GroundStationServices _services;
+    int _waitStepMsecs = waitStepMsecs;
 
     QVariantList _toolIndicatorList;
     QVariantList _modeIndicatorList;

@@ -7,6 +7,7 @@
 #include "FirmwarePluginVehicle.h"
 #include "KVXAppServices.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -438,17 +439,19 @@ void tst_FirmwarePlugin::armVehicleAndWait()
 void tst_FirmwarePlugin::waitEndsWhenVehicleGoes()
 {
     FirmwarePlugin plugin;
+    // Steps of a minute: the wait ends within half the first one only if the removal ends it.
+    constexpr int stepMsecs = 60000;
+    plugin.setWaitStepMsecs(stepMsecs);
     auto vehicle = std::make_unique<FakeVehicle>();
     vehicle->currentMode = QStringLiteral("Manual");
     // The vehicle is deleted (as its removal does) in the middle of the wait.
     QTimer::singleShot(250, this, [&vehicle] { vehicle.reset(); });
     QPointer<QObject> guard(vehicle->object.get());
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer halfAStep(stepMsecs / 2);
     QTest::ignoreMessage(QtWarningMsg, "Vehicle went away while waiting for flight mode \"Hold\"");
     QVERIFY(!plugin.setFlightModeAndWait(attached(plugin, *vehicle), QStringLiteral("Hold")));
     QVERIFY(!guard);
-    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY2(!halfAStep.hasExpired(), "the wait ran on to the end of its step after the vehicle went");
 }
 
 QTEST_GUILESS_MAIN(tst_FirmwarePlugin)

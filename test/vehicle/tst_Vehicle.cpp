@@ -15,6 +15,8 @@
 #include "VehicleTestFixture.h"
 #include "VideoSettings.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -267,14 +269,17 @@ void tst_Vehicle::waitsEndWhenVehicleGoes()
     Vehicle* const vehicle = vehicles.first();
     QTRY_VERIFY(_manager->activeVehicleAvailable());
     FirmwarePlugin* const plugin = vehicle->firmwarePlugin();
+    // Steps of a minute: the wait ends within half the first one only if the removal ends it.
+    constexpr int stepMsecs = 60000;
+    plugin->setWaitStepMsecs(stepMsecs);
+    const auto restoreStep = qScopeGuard([plugin] { plugin->setWaitStepMsecs(FirmwarePlugin::waitStepMsecs); });
 
     // Neither wait can succeed here (the vehicle never reports a new mode or arming), so only the
     // vehicle's removal, which deletes it during the wait, ends them early.
     const SharedLinkInterfacePtr link = LinkManager::instance()->links().first();
     QTimer::singleShot(100, link.get(), [link] { link->disconnect(); });
     QPointer<Vehicle> guard(vehicle);
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer halfAStep(stepMsecs / 2);
     if (!arm) {
         QTest::ignoreMessage(QtWarningMsg, "FirmwarePlugin::setFlightMode called on base class, not supported");
         QTest::ignoreMessage(QtWarningMsg, "FirmwarePlugin::setFlightMode failed, flightMode: \"Hover\"");
@@ -285,7 +290,7 @@ void tst_Vehicle::waitsEndWhenVehicleGoes()
         QVERIFY(!plugin->armVehicleAndWait(vehicle));
     }
     QVERIFY(!guard);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!halfAStep.hasExpired(), "the wait ran on to the end of its step after the vehicle went");
 }
 
 QTEST_GUILESS_MAIN(tst_Vehicle)
