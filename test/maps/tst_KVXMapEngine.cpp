@@ -6,7 +6,7 @@
 #include "MapsSettings.h"
 #include "TileCacheTestFixture.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QDeadlineTimer>
 #include <QtTest/QtTest>
 
 using namespace MapsTest;
@@ -172,13 +172,17 @@ void tst_KVXMapEngine::totalsForwarded()
 
 void tst_KVXMapEngine::destructorBounded()
 {
-    auto engine = _engine();
+    // An idle wait of a minute: only the stop can end the thread within half of it, however slow
+    // the machine.
+    constexpr int idleMsecs = 60000;
+    auto engine = std::make_unique<KVXMapEngine>();
+    engine->worker()->setIdleTimeout(idleMsecs);
+    QVERIFY(initDatabase(*engine, _path()));
+    sync(*engine);
     QVERIFY(engine->worker()->isRunning());
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer halfTheIdleWait(idleMsecs / 2);
     engine.reset();
-    // Well inside the worker's 5000 ms idle wait, which a stopped worker skips.
-    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(!halfTheIdleWait.hasExpired(), "the worker waited out its idle time instead of ending at the stop");
 }
 
 QTEST_GUILESS_MAIN(tst_KVXMapEngine)
