@@ -24,6 +24,7 @@
 #include "mavlink_wire.h"
 #include "msgs/battery_status.h"
 #include "msgs/command_ack.h"
+#include "msgs/command_long.h"
 #include "msgs/global_position_int.h"
 #include "msgs/heartbeat.h"
 #include "msgs/home_position.h"
@@ -246,7 +247,24 @@ void tst_APMFirmwarePluginVehicle::streamsRequested()
 void tst_APMFirmwarePluginVehicle::streamsRequestedAgainAfterSilence()
 {
     SettingsManager::instance()->appSettings()->apmStartMavlinkStreams()->setRawValue(false);
-    APMFirmwarePlugin::setTelemetrySilenceMsecs(400);
+    constexpr int silenceMsecs = 1000;
+    APMFirmwarePlugin::setTelemetrySilenceMsecs(silenceMsecs);
+    // When each request (not a resend of one) reached the vehicle.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> askedAt;
+    const QObject stamping; // the stamps end with the function
+    connect(_testVehicle.get(), &TestVehicle::messageReceived, &stamping,
+        [&clock, &askedAt](const mavlink_message_t& message) {
+            if (message.msgid != MAVLINK_MSG_ID_COMMAND_LONG) {
+                return;
+            }
+            mavlink_command_long_t command {};
+            mavlink_decode_command_long(&message, &command);
+            if (command.command == MAV_CMD_SET_MESSAGE_INTERVAL && command.confirmation == 0) {
+                askedAt.append(clock.elapsed());
+            }
+        });
     Vehicle* const vehicle = _connect(*_testVehicle, copter);
     QVERIFY(vehicle);
     QTRY_COMPARE_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count(), 1, 2000);
@@ -257,11 +275,14 @@ void tst_APMFirmwarePluginVehicle::streamsRequestedAgainAfterSilence()
             mavlink_pack_home_position, 0, 0, 0, 0.0f, 0.0f, 0.0f, nullptr, 0.0f, 0.0f, 0.0f, uint64_t(0));
     });
     feed.start(20);
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count() >= 3, 3000);
-    const int asked = _commands(MAV_CMD_SET_MESSAGE_INTERVAL).count();
-    QVERIFY2(asked <= int(clock.elapsed() / 400) + 2, qPrintable(QString::number(asked)));
+    QTRY_VERIFY_WITH_TIMEOUT(askedAt.count() >= 3, 10000);
+    // Each request is a silence after the one before, as the plugin decided them; a request held up
+    // on its way here shortens its gap to the next by as much, so half a silence stands for one.
+    // Asked per message, the gaps would be a feed period (20 ms) or none.
+    for (qsizetype i = 1; i < askedAt.count(); i++) {
+        QVERIFY2(askedAt.at(i) - askedAt.at(i - 1) >= silenceMsecs / 2,
+            qPrintable(QStringLiteral("request %1 after %2 ms").arg(i).arg(askedAt.at(i) - askedAt.at(i - 1))));
+    }
     feed.stop();
     // The setting off: no data streams, only the interval.
     QCOMPARE(_testVehicle->dataStreamRequests().count(), 0);
