@@ -21,6 +21,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QtTest>
 
+#include <atomic>
+
 using namespace gnsstest;
 
 namespace {
@@ -71,8 +73,14 @@ struct F9PBase {
 // A u-blox receiver that never answers at any speed.
 class MuteReceiver : public UbxReceiverModel
 {
+public:
+    // At the first rate the drivers try, so that it hears their first attempt.
+    MuteReceiver() { baud = 38400; }
+
+    std::atomic_bool heard { false }; // set on the line's thread
+
 protected:
-    void received(const QByteArray&) override { }
+    void received(const QByteArray&) override { heard = true; }
 };
 
 QByteArray navSvin(uint32_t durationS, uint32_t meanAccuracyMm, bool valid, bool active)
@@ -355,6 +363,8 @@ void tst_GPSRtk::stopDuringLongConfiguration()
     rtk.setProviderTiming(timing);
     rtk.startReceiver(line.slavePath(), u"U-blox RTK GPS");
     QVERIFY(rtk.receiverRunning());
+    // Stopped once the search is under way, not while the port is still being opened.
+    QTRY_VERIFY(receiver.heard);
     const QPointer<GPSProvider> running = provider(rtk);
     QVERIFY(running);
     rtk.stopReceiver();
