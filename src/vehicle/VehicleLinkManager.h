@@ -63,6 +63,8 @@ public:
 
     static constexpr int commLostCheckMsecs = 1000;
     static constexpr int heartbeatMaxElapsedMsecs = 3500;
+    // Tests: the periodic check, to tell its ticks apart.
+    const QTimer* commLostCheckTimer() const { return &_commLostCheckTimer; }
     static constexpr int commandControlHighLatency = 2600; // MAV_CMD_CONTROL_HIGH_LATENCY
 
 signals:

@@ -80,12 +80,25 @@ void tst_VehicleLinkManager::silenceAndRegain()
     VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
     QSignalSpy lost(linkManager, &VehicleLinkManager::communicationLostChanged);
 
-    // One heartbeat only: lost at the first check after 3500 ms of silence.
+    // One heartbeat only: lost at the first check after 3500 ms of silence. Each check is seen
+    // after the manager's own (connected later), with the time since the heartbeat arrived at most.
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(lost.wait(6000));
-    // Checked every 1000 ms: the first check past 3500 ms.
-    QVERIFY2(clock.elapsed() >= 3400 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QList<QPair<qint64, bool>> checks;
+    connect(linkManager->commLostCheckTimer(), &QTimer::timeout, &lost, [&checks, &clock, linkManager] {
+        checks.append({ clock.elapsed(), linkManager->communicationLost() });
+    });
+    QVERIFY(lost.wait(10000));
+    QVERIFY(!checks.isEmpty());
+    QVERIFY(checks.last().second);
+    QVERIFY2(checks.last().first >= VehicleLinkManager::heartbeatMaxElapsedMsecs - 100,
+        qPrintable(QString::number(checks.last().first)));
+    // Not a check later: every earlier one came before the silence was long enough.
+    for (qsizetype i = 0; i + 1 < checks.size(); i++) {
+        QVERIFY(!checks.at(i).second);
+        QVERIFY2(checks.at(i).first <= VehicleLinkManager::heartbeatMaxElapsedMsecs,
+            qPrintable(QString::number(checks.at(i).first)));
+    }
     QVERIFY(linkManager->communicationLost());
     QCOMPARE(linkManager->linkStatuses(), QStringList({ QStringLiteral("Comm Lost") }));
     // One link: no per-link text and no switch; the prefix is empty with one vehicle.
