@@ -1,6 +1,7 @@
 #include "PlanQmlTypes.h"
 
 #include "CameraCalc.h"
+#include "FlightPathSegment.h"
 #include "GeoFenceController.h"
 #include "MissionController.h"
 #include "MissionItem.h"
@@ -20,6 +21,7 @@ void registerPlanQmlTypes()
     // Only the plan master is made by QML; the others arrive through its properties.
     const QString referenceOnly = QStringLiteral("Reference only");
     qmlRegisterUncreatableType<CameraCalc>("Korvane", 1, 0, "CameraCalc", referenceOnly);
+    qmlRegisterUncreatableType<FlightPathSegment>("Korvane", 1, 0, "FlightPathSegment", referenceOnly);
     qmlRegisterUncreatableType<GeoFenceController>("Korvane.Controllers", 1, 0, "GeoFenceController", referenceOnly);
     qmlRegisterUncreatableType<MissionController>("Korvane.Controllers", 1, 0, "MissionController", referenceOnly);
     qmlRegisterUncreatableType<MissionItem>("Korvane", 1, 0, "MissionItem", referenceOnly);

@@ -49,6 +49,7 @@ void tst_PlanQmlTypes::referenceOnly_data()
     QTest::addColumn<QString>("type");
 
     QTest::newRow("CameraCalc") << "Korvane" << "CameraCalc";
+    QTest::newRow("FlightPathSegment") << "Korvane" << "FlightPathSegment";
     QTest::newRow("MissionController") << "Korvane.Controllers" << "MissionController";
     QTest::newRow("GeoFenceController") << "Korvane.Controllers" << "GeoFenceController";
     QTest::newRow("RallyPointController") << "Korvane.Controllers" << "RallyPointController";

@@ -31,8 +31,7 @@ void registerQmlSupportTypes()
 {
     const QString reason = QStringLiteral("Reference only");
 
-    // The QML support classes join this list in its place as they arrive: FlightPathSegment and
-    // TerrainProfile.
+    // FlightPathSegment and TerrainProfile live with the plan and are registered with its types.
     qmlRegisterUncreatableType<FactValueGrid>("Korvane.Templates", 1, 0, "FactValueGrid", reason);
     qmlRegisterUncreatableType<InstrumentValueData>("Korvane", 1, 0, "InstrumentValueData", reason);
     qmlRegisterUncreatableType<QmlObjectListModel>("Korvane", 1, 0, "QmlObjectListModel", reason);
