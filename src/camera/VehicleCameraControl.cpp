@@ -277,6 +277,11 @@ void VehicleCameraControl::_onCommandResult(
         _commandAccepted(command);
     } else if (failureCode != 0 || ackResult == MAV_RESULT_TEMPORARILY_REJECTED || ackResult == MAV_RESULT_FAILED) {
         _commandFailed(command);
+    } else if ((ackResult == MAV_RESULT_DENIED || ackResult == MAV_RESULT_UNSUPPORTED)
+        && command == MAV_CMD_IMAGE_START_CAPTURE) {
+        // A refusal is final and no capture status follows it: left in progress, the shutter would
+        // stay locked for as long as the camera is connected.
+        _updatePhotoCaptureStatus(PHOTO_CAPTURE_IDLE);
     }
 }
 

@@ -87,6 +87,8 @@ private slots:
     void operationsNeedTheCapability();
     void photoRefusedUntilIdle();
     void captureRetriesEndIdle();
+    void refusedPhotoEndsIdle_data();
+    void refusedPhotoEndsIdle();
     void trackingRectangle_data();
     void trackingRectangle();
     void sharedChoicesPersist();
@@ -328,6 +330,34 @@ void tst_VehicleCameraControl::captureRetriesEndIdle()
     QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_STOPPED);
     camera->_onCommandResult(1, 100, 2500, 0, 0);
     QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_RUNNING);
+}
+
+void tst_VehicleCameraControl::refusedPhotoEndsIdle_data()
+{
+    QTest::addColumn<int>("ackResult");
+    QTest::addColumn<bool>("idle");
+    QTest::newRow("denied") << 2 << true;
+    QTest::newRow("unsupported") << 3 << true;
+    // Still working on it: the photo may yet come.
+    QTest::newRow("in progress") << 5 << false;
+}
+
+// Without a status of its own after a refusal, the camera is ready for the next photo at once.
+void tst_VehicleCameraControl::refusedPhotoEndsIdle()
+{
+    QFETCH(int, ackResult);
+    QFETCH(bool, idle);
+    std::unique_ptr<OpenCamera> camera = _camera(capImage);
+    _setIdle(*camera);
+    QVERIFY(camera->takePhoto());
+    QCOMPARE(camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IN_PROGRESS);
+    camera->_onCommandResult(1, 100, 2000, ackResult, 0);
+    QCOMPARE(camera->photoCaptureStatus(),
+        idle ? MavlinkCameraControl::PHOTO_CAPTURE_IDLE : MavlinkCameraControl::PHOTO_CAPTURE_IN_PROGRESS);
+    if (idle) {
+        QVERIFY(camera->takePhoto());
+        QCOMPARE(_vehicle->commandsOf(2000).count(), 2);
+    }
 }
 
 void tst_VehicleCameraControl::trackingRectangle_data()
