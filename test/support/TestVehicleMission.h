@@ -13,8 +13,9 @@
 // ArduPilot (setArduPilot) keeps a home item at mission index 0 and answers an item out of turn
 // with MISSION_ACK 13 (MAV_MISSION_INVALID_SEQUENCE) before asking again.
 // Faults: refuse(type, seq, result) answers that item with a MISSION_ACK of the result and ends
-// the upload; setLink(delay, lossIn, lossOut, seed) delays the plan messages each way and drops
-// them at random with a fixed seed (only plan messages: heartbeats and the rest are untouched).
+// the upload, until allow(type, seq); setLink(delay, lossIn, lossOut, seed) delays the plan
+// messages each way and drops them at random with a fixed seed (only plan messages: heartbeats and
+// the rest are untouched).
 // Items are kept as MISSION_ITEM_INT records.
 
 #include "TestVehicleResponder.h"
@@ -56,6 +57,7 @@ public:
     void setRerequestInterval(int msecs) { _rerequestMsecs = msecs; }
     void setMaxRerequests(int count) { _maxRerequests = count; }
     void refuse(uint8_t missionType, uint16_t seq, uint8_t result) { _plans[missionType % 3].refusals[seq] = result; }
+    void allow(uint8_t missionType, uint16_t seq) { _plans[missionType % 3].refusals.remove(seq); }
     void setGuidedItemResult(uint8_t result) { _guidedItemResult = result; }
     int guidedItems() const { return _guidedItems; }
     void setLink(int oneWayDelayMsecs, double lossIncoming, double lossOutgoing, quint32 seed);

@@ -19,6 +19,11 @@ Rectangle {
 
     readonly property var _missionController: planMasterController ? planMasterController.missionController : null
     readonly property real _progress: _missionController ? _missionController.progressPct : 0
+    // The mission is only the first part of a transfer: the geofence and rally points follow it.
+    readonly property bool _syncing: planMasterController ? planMasterController.syncInProgress : false
+    // A transfer that ended with the plan still not as the vehicle holds it has failed.
+    readonly property bool _failed: _progress >= 1 && !_syncing && planMasterController !== null
+                                    && planMasterController.dirty
     readonly property real _margin: ScreenTools.defaultFontPixelWidth
 
     implicitHeight: ScreenTools.defaultFontPixelHeight * 3.6
@@ -85,8 +90,9 @@ Rectangle {
     }
 
     // Covers the tool bar while a transfer runs ("Syncing Mission"), then says it is done until
-    // the operator clicks it away or the progress bar goes. Drawn in the window's own colours, so
-    // it reads in the light and the dark theme alike.
+    // the operator clicks it away or the progress bar goes. A failed transfer is never "Done": the
+    // overlay steps aside for the message that says what failed. Drawn in the window's own colours,
+    // so it reads in the light and the dark theme alike.
     Rectangle {
         id: _syncOverlay
         objectName: "syncOverlay"
@@ -94,9 +100,9 @@ Rectangle {
         anchors.bottomMargin: _progressBar.height
         color: _palette.window
         border.color: _palette.groupBorder
-        visible: (root._progress > 0 && root._progress < 1) || (_hideTimer.running && !_dismissed)
+        visible: (root._progress > 0 && root._progress < 1) || (_hideTimer.running && !_dismissed && !root._failed)
         property bool _dismissed: false
-        readonly property bool _done: root._progress >= 1
+        readonly property bool _done: root._progress >= 1 && !root._syncing
 
         MouseArea {
             anchors.fill: parent
@@ -130,6 +136,12 @@ Rectangle {
             _hideTimer.restart()
         } else if (_progress > 0) {
             _syncOverlay._dismissed = false
+        }
+    }
+    // "Done" is shown for its full time from the end of the last part.
+    on_SyncingChanged: {
+        if (!_syncing && _progress >= 1) {
+            _hideTimer.restart()
         }
     }
 }
