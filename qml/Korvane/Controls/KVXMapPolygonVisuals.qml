@@ -1,16 +1,19 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtPositioning
 
 import Korvane
 import Korvane.Controllers
 import Korvane.Location
 import Korvane.ScreenTools
+import Korvane.ShapeFileHelper
 
 // An editable polygon on the map: its area and border, and while interactive a drag handle on
 // every vertex and a "+" handle in the middle of every edge that splits it. A polygon of fewer than
 // three vertices gets a starting area in the middle of the map, either at once (createOnCompleted)
-// or when the operator asks for it ("Basic"), or vertex by vertex from map clicks ("Trace").
+// or when the operator asks for it ("Basic"), or vertex by vertex from map clicks ("Trace"). While it
+// is being edited its outline can be taken from a KML or SHP file, replacing what it had.
 Item {
     id: root
 
@@ -113,17 +116,18 @@ Item {
         anchors.top: parent ? parent.top : undefined
         anchors.topMargin: ScreenTools.defaultFontPixelHeight
         spacing: ScreenTools.defaultFontPixelWidth
-        visible: root.interactive && root.mapPolygon !== null && (root._needsArea || root.mapPolygon.traceMode)
+        visible: root.interactive && root.mapPolygon !== null
         z: Korvane.zOrderWidgets
 
         KVXButton {
             objectName: "polygonBasic"
             text: qsTr("Basic")
-            visible: !root.mapPolygon || !root.mapPolygon.traceMode
+            visible: root._needsArea && !root.mapPolygon.traceMode
             onClicked: root.addDefaultPolygon()
         }
         KVXButton {
             objectName: "polygonTrace"
+            visible: root._needsArea || (root.mapPolygon !== null && root.mapPolygon.traceMode)
             text: root.mapPolygon && root.mapPolygon.traceMode ? qsTr("Done Tracing") : qsTr("Trace")
             onClicked: {
                 if (root.mapPolygon.traceMode) {
@@ -134,5 +138,25 @@ Item {
                 }
             }
         }
+        KVXButton {
+            objectName: "polygonLoadFile"
+            text: qsTr("Load KML/SHP...")
+            visible: root.mapPolygon !== null && !root.mapPolygon.traceMode
+            onClicked: _shapeFileDialog.open()
+        }
+    }
+
+    // A file that cannot be read leaves the outline as it was; the polygon shows why.
+    FileDialog {
+        id: _shapeFileDialog
+        objectName: "polygonFileDialog"
+        title: qsTr("Select KML/SHP File")
+        fileMode: FileDialog.OpenFile
+        nameFilters: ShapeFileHelper.fileDialogKMLOrSHPFilters
+        onAccepted: root.mapPolygon.loadKMLOrSHPFile(_fileController.urlToLocalFile(selectedFile))
+    }
+
+    KVXFileDialogController {
+        id: _fileController
     }
 }

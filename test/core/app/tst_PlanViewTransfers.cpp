@@ -5,7 +5,9 @@
 // altitude, and one with a photo in its camera section, go to the vehicle as edited; "Clear" in the
 // file panel empties the vehicle's mission, geofence and rally points and the plan, and a clear the
 // vehicle never answers is said and leaves the plan; a plan saved through the save dialog opens
-// again through the file dialog, and "Save" writes the file it came from.
+// again through the file dialog, and "Save" writes the file it came from; a polygon takes its
+// outline from a KML or SHP file through its own file dialog, and a file it cannot use leaves it
+// unchanged.
 
 #include "AppSettings.h"
 #include "GeoFenceController.h"
@@ -13,7 +15,9 @@
 #include "PlanViewTestSupport.h"
 #include "RallyPoint.h"
 #include "RallyPointController.h"
+#include "ShapeFileFixtures.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "VisualMissionItem.h"
 #include "msgs/mission_clear_all.h"
 #include "msgs/mission_count.h"
@@ -82,6 +86,8 @@ private slots:
     void clearFromFilePanel_data();
     void clearFromFilePanel();
     void saveAndOpenThroughDialogs();
+    void polygonFromFile_data();
+    void polygonFromFile();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -626,6 +632,91 @@ void tst_PlanViewTransfers::saveAndOpenThroughDialogs()
         planView(_app.window), "loadPlanFile", Q_RETURN_ARG(QVariant, loaded), Q_ARG(QVariant, file));
     QVERIFY(loaded.toBool());
     QCOMPARE(planText(master()), edited);
+}
+
+// ---- A polygon from a KML or SHP file ----
+
+void tst_PlanViewTransfers::polygonFromFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("KML survey area") << "kml" << QString();
+    QTest::newRow("SHP survey area") << "shp" << QString();
+    QTest::newRow("KML of two vertices") << "short"
+                                         << "Polygon load failed.";
+}
+
+void tst_PlanViewTransfers::polygonFromFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A field north-east of the origin, away from the area "Basic" gives.
+    const QList<QGeoCoordinate> field { origin.atDistanceAndAzimuth(300, 10), origin.atDistanceAndAzimuth(500, 30),
+        origin.atDistanceAndAzimuth(450, 70), origin.atDistanceAndAzimuth(250, 60) };
+    QString file;
+    if (kind == QLatin1String("shp")) {
+        ShapeFileFixtures::Part ring;
+        for (const QGeoCoordinate& vertex : field) {
+            ring << QPointF(vertex.longitude(), vertex.latitude());
+        }
+        ring << ring.first();
+        file = ShapeFileFixtures::write(
+            dir.filePath(QStringLiteral("field")), SHPT_POLYGON, { { ring } }, ShapeFileFixtures::wgs84Prj);
+    } else {
+        QStringList coordinates;
+        const QList<QGeoCoordinate> vertices = kind == QLatin1String("short") ? field.mid(0, 2) : field;
+        for (const QGeoCoordinate& vertex : vertices) {
+            coordinates
+                << QStringLiteral("%1,%2,0").arg(vertex.longitude(), 0, 'f', 7).arg(vertex.latitude(), 0, 'f', 7);
+        }
+        coordinates << coordinates.first();
+        file = dir.filePath(QStringLiteral("field.kml"));
+        QFile kml(file);
+        QVERIFY(kml.open(QIODevice::WriteOnly));
+        kml.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Placemark><Polygon>"
+                                 "<outerBoundaryIs><LinearRing><coordinates>%1</coordinates></LinearRing>"
+                                 "</outerBoundaryIs></Polygon></Placemark></Document></kml>\n")
+                      .arg(coordinates.join(QLatin1Char(' ')))
+                      .toUtf8());
+    }
+
+    QVERIFY(connectVehicle());
+    mission()->insertTakeoffItem(origin.atDistanceAndAzimuth(30, 0), 1, true);
+    auto* const survey = qobject_cast<SurveyComplexItem*>(
+        mission()->insertComplexMissionItem(mission()->surveyComplexItemName(), origin, 2, true));
+    QVERIFY(survey);
+    // The operator starts with the "Basic" area, then replaces it from the file.
+    QQuickItem* basic = nullptr;
+    QTRY_VERIFY((basic = visibleItem(QStringLiteral("polygonBasic"))));
+    FlyViewTest::settle(_app.window);
+    click(basic);
+    QTRY_COMPARE(survey->surveyAreaPolygon()->count(), 4);
+    const QList<QGeoCoordinate> basicArea = survey->surveyAreaPolygon()->pathCoordinates();
+    QQuickItem* load = nullptr;
+    QTRY_VERIFY((load = visibleItem(QStringLiteral("polygonLoadFile"))));
+    QVERIFY(!visibleItem(QStringLiteral("polygonBasic")));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_polygon_tools")));
+    click(load);
+    QVERIFY(pickInFileDialog(QStringLiteral("polygonFileDialog"), file));
+    if (!error.isEmpty()) {
+        QTRY_VERIFY(messageStartingWith(error));
+        QCOMPARE(survey->surveyAreaPolygon()->pathCoordinates(), basicArea);
+        return;
+    }
+    QTRY_COMPARE(survey->surveyAreaPolygon()->count(), field.count());
+    const QList<QGeoCoordinate> loaded = survey->surveyAreaPolygon()->pathCoordinates();
+    for (const QGeoCoordinate& vertex : field) {
+        QVERIFY2(std::any_of(loaded.cbegin(), loaded.cend(),
+                     [&vertex](const QGeoCoordinate& other) { return other.distanceTo(vertex) < 0.5; }),
+            qPrintable(vertex.toString()));
+    }
+    // The survey is flown over the new area and goes to the vehicle with it.
+    QTRY_VERIFY(survey->visualTransectPoints().count() > 2);
+    QVERIFY(master()->dirty());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_polygon_from_%1").arg(kind)));
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewTransfers)
