@@ -1,21 +1,27 @@
 // The offline maps part of the map settings page in the real root window: the list of tile sets in
 // their states (the default set, failed, downloading) with their actions, and the editor of a new
-// set with its map, estimate and limits. Tiles come only from the tests' responder on 127.0.0.1.
+// set with its map, estimate and limits, and a set carried out to a file and back through the rows'
+// file dialogs. Tiles come only from the tests' responder on 127.0.0.1.
 // With KVX_SCREENSHOT_DIR set, each state is saved as a PNG at 1920x1080 and 1280x800.
 
+#include "AppSettings.h"
 #include "KVXApplication.h"
 #include "KVXCacheWorker.h"
 #include "KVXCachedTileSet.h"
 #include "KVXDeviceInfo.h"
 #include "KVXMapEngine.h"
 #include "KVXMapEngineManager.h"
+#include "KVXSqliteConnection.h"
+#include "KVXSqliteStatement.h"
 #include "KVXTestApp.h"
 #include "MapProviderServers.h"
 #include "QmlObjectListModel.h"
+#include "SettingsManager.h"
 #include "TestHttpServer.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -45,9 +51,20 @@ private slots:
     }
     void listShowsSetStates();
     void editorEstimatesAndLimits();
+    void exportAndImportThroughTheDialogs();
 
 private:
     QQuickItem* _loadPage();
+    // A tile the responder answers every request with.
+    static QByteArray _tilePicture();
+    QQuickItem* _item(const char* objectName) const;
+    // Scrolls the page to the item and clicks it with the mouse, as the operator does.
+    void _click(QQuickItem* item);
+    // The file dialog drawn, where the window has no dialog of the platform's: a popup whose items
+    // are in the overlay, so not among the window's children alone.
+    QObject* _shownFileDialog() const;
+    // Browse on the row, then the file chosen in the dialog that opens.
+    void _browse(const char* button, const QString& file, int fileMode);
     void _shoot(const QString& name);
     KVXCachedTileSet* _set(const QString& name);
     QString _names() const;
@@ -146,6 +163,93 @@ QString tst_OfflineMapsView::_names() const
     return names.join(QLatin1String(", "));
 }
 
+QByteArray tst_OfflineMapsView::_tilePicture()
+{
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(0x9c, 0xb8, 0x8a));
+    QPainter painter(&tile);
+    painter.setPen(QColor(0x6f, 0x8c, 0x5e));
+    painter.drawRect(0, 0, 255, 255);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    return png;
+}
+
+QQuickItem* tst_OfflineMapsView::_item(const char* objectName) const
+{
+    return _window->findChild<QQuickItem*>(QLatin1String(objectName));
+}
+
+void tst_OfflineMapsView::_click(QQuickItem* item)
+{
+    QVERIFY(item);
+    QQuickItem* flickable = item->parentItem();
+    while (flickable && !flickable->inherits("QQuickFlickable")) {
+        flickable = flickable->parentItem();
+    }
+    QVERIFY(flickable);
+    const QPointF inContent = item->mapToItem(
+        flickable->property("contentItem").value<QQuickItem*>(), QPointF(item->width() / 2, item->height() / 2));
+    const qreal top = qBound(0.0, inContent.y() - flickable->height() / 2,
+        qMax(0.0, flickable->property("contentHeight").toReal() - flickable->height()));
+    flickable->setProperty("contentY", top);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QVERIFY2(QRectF(QPointF(0, 0), flickable->size()).contains(flickable->mapFromScene(centre)),
+        "the item is out of the page's view");
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QObject* tst_OfflineMapsView::_shownFileDialog() const
+{
+    QList<QObject*> pending { _window->contentItem() };
+    pending += _window->children();
+    QSet<QObject*> seen;
+    while (!pending.isEmpty()) {
+        QObject* const object = pending.takeFirst();
+        if (!object || seen.contains(object)) {
+            continue;
+        }
+        seen.insert(object);
+        if (object->inherits("QQuickFileDialogImpl") && object->property("visible").toBool()) {
+            return object;
+        }
+        pending += object->children();
+        if (auto* const item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* const child : item->childItems()) {
+                pending.append(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void tst_OfflineMapsView::_browse(const char* button, const QString& file, int fileMode)
+{
+    QObject* const dialog = _window->findChild<QObject*>(QStringLiteral("tileSetFileDialog"));
+    QVERIFY(dialog);
+    _click(_item(button));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("fileMode").toInt(), fileMode);
+    QCOMPARE(dialog->property("nameFilters").toStringList(),
+        QStringList({ QStringLiteral("Tile Set Files (*.kvxtiledb)"), QStringLiteral("All Files (*)") }));
+    // The application's save folder, where the operator keeps what the program writes.
+    QCOMPARE(dialog->property("currentFolder").toUrl(),
+        QUrl::fromLocalFile(SettingsManager::instance()->appSettings()->savePath()->rawValue().toString()));
+    // The file is chosen in the dialog drawn (the quick implementation), which the dialog reads on
+    // its acceptance.
+    QObject* impl = nullptr;
+    QTRY_VERIFY((impl = _shownFileDialog()));
+    QVERIFY(impl->setProperty("selectedFile", QUrl::fromLocalFile(file)));
+    QVERIFY(QMetaObject::invokeMethod(impl, "accept"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
 KVXCachedTileSet* tst_OfflineMapsView::_set(const QString& name)
 {
     for (QObject* object : KVXMapEngineManager::instance()->tileSets()->objectList()) {
@@ -190,17 +294,7 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     QVERIFY(editor);
     // The map shows tiles of the responder's.
     _server->setHolding(false);
-    QImage tile(256, 256, QImage::Format_RGB32);
-    tile.fill(QColor(0x9c, 0xb8, 0x8a));
-    QPainter painter(&tile);
-    painter.setPen(QColor(0x6f, 0x8c, 0x5e));
-    painter.drawRect(0, 0, 255, 255);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "PNG");
-    _server->setFallbackResponse({ 200, png });
+    _server->setFallbackResponse({ 200, _tilePicture() });
     QMetaObject::invokeMethod(editor, "open");
     QTRY_VERIFY(editor->property("opened").toBool());
     // The default range (13 to 19) over the editor's area is beyond the limit; the count grows as the
@@ -208,6 +302,80 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     QTRY_VERIFY(editor->property("_tooManyTiles").toBool());
     _shoot(QStringLiteral("editor"));
     QMetaObject::invokeMethod(editor, "close");
+}
+
+void tst_OfflineMapsView::exportAndImportThroughTheDialogs()
+{
+    if (!_pageItem) {
+        _window->show();
+        _pageItem = _loadPage();
+    }
+    QVERIFY(_pageItem);
+    KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->tileSets()->count() >= 1, 10000);
+    // A set whose tiles have all come, far from every other set and from the map's own tiles, so
+    // that its tiles are its own alone.
+    _server->setHolding(false);
+    _server->setFallbackResponse({ 200, _tilePicture() });
+    manager->setFetchElevation(false);
+    manager->updateForCurrentView(-72.98, -50.94, -72.96, -50.96, 14, 14, QStringLiteral("Google Street Map"));
+    manager->startDownload(QStringLiteral("Torres del Paine"), QStringLiteral("Google Street Map"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        _set(QStringLiteral("Torres del Paine")) && _set(QStringLiteral("Torres del Paine"))->complete(), 20000);
+    const uint tiles = _set(QStringLiteral("Torres del Paine"))->savedTileCount();
+    QVERIFY(tiles > 0);
+    manager->selectNone();
+    _set(QStringLiteral("Torres del Paine"))->setSelected(true);
+
+    const QString file = QDir(SettingsManager::instance()->appSettings()->savePath()->rawValue().toString())
+                             .filePath(QStringLiteral("Patagonia.kvxtiledb"));
+    QVERIFY(!QFile::exists(file));
+    _browse("exportBrowseButton", file, 2);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(_item("exportPathField")->property("text").toString(), file);
+    _shoot(QStringLiteral("export-chosen"));
+    _click(_item("exportButton"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(manager->importAction(), KVXMapEngineManager::ActionDone, 20000);
+    QCOMPARE(manager->errorMessage(), QString());
+    {
+        // The file holds the selected set alone, with its tiles.
+        KVXSqliteConnection exported;
+        QVERIFY2(exported.open(file, KVXSqliteConnection::ReadOnly), qPrintable(exported.lastError()));
+        KVXSqliteStatement sets(exported, "SELECT name, numTiles, defaultSet FROM TileSets");
+        QVERIFY(sets.exec() && sets.next());
+        QCOMPARE(sets.stringValue(0), QStringLiteral("Torres del Paine"));
+        QCOMPARE(sets.int64Value(1), qint64(tiles));
+        QCOMPARE(sets.int64Value(2), 0);
+        QVERIFY(!sets.next() && !sets.failed());
+        KVXSqliteStatement stored(exported, "SELECT COUNT(*) FROM Tiles A JOIN SetTiles B ON A.tileID = B.tileID");
+        QVERIFY(stored.exec() && stored.next());
+        QCOMPARE(stored.int64Value(0), qint64(tiles));
+    }
+
+    // Gone from the cache with its tiles, it comes back from the file.
+    manager->deleteTileSet(_set(QStringLiteral("Torres del Paine")));
+    QTRY_VERIFY_WITH_TIMEOUT(!_set(QStringLiteral("Torres del Paine")), 10000);
+    manager->setImportReplace(false);
+    _browse("importBrowseButton", file, 0);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(_item("importPathField")->property("text").toString(), file);
+    _click(_item("importButton"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(manager->importAction(), KVXMapEngineManager::ActionDone, 20000);
+    QCOMPARE(manager->errorMessage(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(_set(QStringLiteral("Torres del Paine")), 10000);
+    QTRY_COMPARE(_set(QStringLiteral("Torres del Paine"))->savedTileCount(), tiles);
+    QVERIFY(_set(QStringLiteral("Torres del Paine"))->complete());
+    _shoot(QStringLiteral("imported"));
 }
 
 QTEST_APPLESS_MAIN(tst_OfflineMapsView)

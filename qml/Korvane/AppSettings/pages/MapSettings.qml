@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Korvane
 import Korvane.AppSettings
+import Korvane.Controllers
 import Korvane.Controls
 import Korvane.FactControls
 import Korvane.KVXMapEngineManager
@@ -27,6 +29,17 @@ SettingsPage {
         if (_mapEngine.tileSets.count === 0) {
             _mapEngine.loadTileSets()
         }
+    }
+
+    // Tile set files have no folder of their own: the dialog starts in the application's save folder,
+    // set at each opening since the dialog's own navigation replaces what a binding gave it.
+    function _browse(exporting) {
+        _fileDialog.exporting = exporting
+        var folder = _appSettings.savePath.rawValue
+        if (folder !== "" && _fileController.fileExists(folder)) {
+            _fileDialog.currentFolder = "file://" + (folder.startsWith("/") ? "" : "/") + folder
+        }
+        _fileDialog.open()
     }
 
     function _actionText() {
@@ -58,6 +71,31 @@ SettingsPage {
         title: qsTr("Offline Maps")
         destroyOnClose: false
         parent: Overlay.overlay
+    }
+
+    KVXFileDialogController {
+        id: _fileController
+    }
+
+    // The operator may still type the path; the dialog only fills the row's field.
+    FileDialog {
+        id: _fileDialog
+
+        property bool exporting: true
+
+        objectName: "tileSetFileDialog"
+        title: exporting ? qsTr("Export Tile Sets") : qsTr("Import Tile Sets")
+        fileMode: exporting ? FileDialog.SaveFile : FileDialog.OpenFile
+        defaultSuffix: _appSettings.tilesetFileExtension
+        nameFilters: [qsTr("Tile Set Files (*.%1)").arg(_appSettings.tilesetFileExtension), qsTr("All Files (*)")]
+        onAccepted: {
+            var path = _fileController.urlToLocalFile(selectedFile)
+            if (exporting) {
+                _exportPath.text = path
+            } else {
+                _importPath.text = path
+            }
+        }
     }
 
     OfflineMapEditor {
@@ -172,13 +210,25 @@ SettingsPage {
             spacing: ScreenTools.defaultFontPixelWidth
             visible: Korvane.corePlugin.options.showOfflineMapExport
 
-            KVXLabel { text: qsTr("Export to") }
+            // Both rows' fields start at one edge.
+            KVXLabel {
+                id: _exportLabel
+                Layout.preferredWidth: Math.max(implicitWidth, _importLabel.implicitWidth)
+                text: qsTr("Export to")
+            }
             KVXTextField {
                 id: _exportPath
+                objectName: "exportPathField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("File for the selected sets")
             }
             KVXButton {
+                objectName: "exportBrowseButton"
+                text: qsTr("Browse")
+                onClicked: root._browse(true)
+            }
+            KVXButton {
+                objectName: "exportButton"
                 text: qsTr("Export")
                 enabled: _mapEngine.selectedCount > 0 && _exportPath.text !== "" && !root._actionRunning
                 onClicked: _mapEngine.exportSets(_exportPath.text)
@@ -190,11 +240,21 @@ SettingsPage {
             spacing: ScreenTools.defaultFontPixelWidth
             visible: Korvane.corePlugin.options.showOfflineMapImport
 
-            KVXLabel { text: qsTr("Import from") }
+            KVXLabel {
+                id: _importLabel
+                Layout.preferredWidth: Math.max(implicitWidth, _exportLabel.implicitWidth)
+                text: qsTr("Import from")
+            }
             KVXTextField {
                 id: _importPath
+                objectName: "importPathField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Exported tile set file")
+            }
+            KVXButton {
+                objectName: "importBrowseButton"
+                text: qsTr("Browse")
+                onClicked: root._browse(false)
             }
             KVXCheckBox {
                 text: qsTr("Replace the cache")
@@ -202,6 +262,7 @@ SettingsPage {
                 onClicked: _mapEngine.importReplace = checked
             }
             KVXButton {
+                objectName: "importButton"
                 text: qsTr("Import")
                 enabled: _importPath.text !== "" && !root._actionRunning
                 onClicked: _mapEngine.importSets(_importPath.text)
