@@ -1,21 +1,29 @@
 // A PX4 vehicle's setup pages and tool bar pages in the booted application's root window, against a
 // scripted PX4 vehicle over UDP: the component buttons in their order, a compass calibration run
 // from the sensors page through the firmware's status texts, the live slot of the mode switch, the
-// power page, and the failsafe controls of the PX4 tool bar pages (what they write, what they hide
-// on a fixed-wing vehicle). KVX_SCREENSHOT_DIR keeps the pictures.
+// power page, the failsafe controls of the PX4 tool bar pages (what they write, what they hide on a
+// fixed-wing vehicle), the parameter editor as the operator clicks and types through it (a search, a
+// value edited and acknowledged or refused, a save through the file dialog), and calibrations of the
+// sensors and the radio started and cancelled.
+// KVX_SCREENSHOT_DIR keeps the pictures.
 
+#include "AppSettings.h"
 #include "AutoPilotPlugin.h"
 #include "FlyViewTestSupport.h"
 #include "ParameterManager.h"
 #include "SensorsComponentController.h"
+#include "SettingsManager.h"
 #include "TestVehicleCalibration.h"
 #include "TestVehicleParameters.h"
+#include "TestVehicleStreams.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/param_set.h"
 #include "msgs/rc_channels.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtQuick/QQuickItem>
 #include <QtGui/QColor>
 #include <QtTest/QtTest>
 
@@ -71,6 +79,11 @@ private slots:
     void toolbarPages();
     void operatorPages_data() { setupPages_data(); }
     void operatorPages();
+    void parameterSearchAndEdit_data();
+    void parameterSearchAndEdit();
+    void parameterSavedThroughTheFileDialog();
+    void sensorsCalibrationCancelled();
+    void radioCalibrationStartedAndCancelled();
 
 private:
     Vehicle* _connect(uint8_t vehicleType);
@@ -78,6 +91,17 @@ private:
     void _closePopups() { FlyViewTest::closePopups(_app.window); }
     QObject* _find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
     void _open(const QString& component);
+    // A press and release at the item's centre, as the operator clicks.
+    void _mouseClick(QQuickItem* item);
+    void _typeInto(QQuickItem* field, const QString& text);
+    // A shown button with that text below the object (a dialog and what it holds).
+    static QQuickItem* _button(QObject* under, const QString& text);
+    // The drawn file or folder dialog (Qt's own quick implementation) that is open.
+    QObject* _openDialogImpl(const char* className) const;
+    void _openParameterEditor();
+    // The parameter's row in the editor's list.
+    QQuickItem* _parameterRow(const QString& name) const;
+    QList<std::pair<QString, float>> _paramSets() const;
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -137,6 +161,69 @@ void tst_PX4SetupView::_open(const QString& component)
     QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
     QTRY_COMPARE(
         _find(QStringLiteral("setupPageTitle"))->property("text").toString(), component + QStringLiteral(" Config"));
+}
+
+void tst_PX4SetupView::_mouseClick(QQuickItem* item)
+{
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible() && item->isEnabled());
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+void tst_PX4SetupView::_typeInto(QQuickItem* field, const QString& text)
+{
+    _mouseClick(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        QTest::keyClick(_app.window, c.toLatin1());
+    }
+}
+
+QQuickItem* tst_PX4SetupView::_button(QObject* under, const QString& text)
+{
+    const QList<QQuickItem*> items = under->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text && item->isVisible()) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+QObject* tst_PX4SetupView::_openDialogImpl(const char* className) const
+{
+    return FlyViewTest::findIf(_app.window, [className](QObject* object) {
+        return object->inherits(className) && object->property("opened").toBool();
+    });
+}
+
+void tst_PX4SetupView::_openParameterEditor()
+{
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("setupButton_parameters")));
+    QTRY_VERIFY(_find(QStringLiteral("parameterList")));
+}
+
+QQuickItem* tst_PX4SetupView::_parameterRow(const QString& name) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
+        auto* const row = qobject_cast<QQuickItem*>(object);
+        return row && row->objectName() == QLatin1String("parameter") && row->isVisible()
+            && qvariant_cast<QObject*>(row->property("object"))
+            && qvariant_cast<QObject*>(row->property("object"))->property("name").toString() == name;
+    }));
+}
+
+QList<std::pair<QString, float>> tst_PX4SetupView::_paramSets() const
+{
+    QList<std::pair<QString, float>> sets;
+    for (const auto& received : _connection->vehicle.receivedOf(msgIdParamSet)) {
+        mavlink_param_set_t set {};
+        mavlink_decode_param_set(&received.message, &set);
+        sets.append({ QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, 16))), set.param_value });
+    }
+    return sets;
 }
 
 void tst_PX4SetupView::setupPages_data()
@@ -409,6 +496,189 @@ void tst_PX4SetupView::operatorPages()
     mavlink_decode_param_set(&_connection->vehicle.receivedOf(msgIdParamSet).last().message, &set);
     QCOMPARE(QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, 16))), QStringLiteral("SYS_AUTOSTART"));
     QCOMPARE(set.param_value, 0.0f);
+}
+
+void tst_PX4SetupView::parameterSearchAndEdit_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<float>("shown");
+    QTest::newRow("acknowledged") << false << 0.45f;
+    // The vehicle keeps its own value: the list shows that one, and the operator is told.
+    QTest::newRow("refused") << true << 0.3f;
+}
+
+void tst_PX4SetupView::parameterSearchAndEdit()
+{
+    QFETCH(bool, refused);
+    QFETCH(float, shown);
+    _app.window->resize(QSize(1280, 800));
+    _connection = std::make_unique<VehicleConnection>();
+    addParameters(_connection->vehicle.parameters());
+    _connection->vehicle.parameters().set(QStringLiteral("MC_ROLL_P"), 0.3f);
+    if (refused) {
+        _connection->vehicle.parameters().setKeptValue(QStringLiteral("MC_ROLL_P"), 0.3f);
+    }
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("PX4 parameter link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(_find(QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+    _openParameterEditor();
+
+    // Typed into the search field, the name narrows the list to that one parameter.
+    _typeInto(FlyViewTest::findItem(_app.window, QStringLiteral("searchField")), QStringLiteral("roll_p"));
+    QTRY_COMPARE(_find(QStringLiteral("parameterList"))->property("count").toInt(), 1);
+    QQuickItem* row = nullptr;
+    QTRY_VERIFY((row = _parameterRow(QStringLiteral("MC_ROLL_P"))));
+    _mouseClick(row);
+    QObject* const dialog = _find(QStringLiteral("parameterEditorDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    _connection->vehicle.clearReceived();
+    _typeInto(FlyViewTest::findItem(_app.window, QStringLiteral("valueField")), QStringLiteral("0.45"));
+    _shoot(QStringLiteral("px4-parameter-edit-") + QString::fromLatin1(QTest::currentDataTag()));
+    _mouseClick(_button(dialog, QStringLiteral("Save")));
+
+    QTRY_VERIFY(!_paramSets().isEmpty());
+    QCOMPARE(_paramSets().first().first, QStringLiteral("MC_ROLL_P"));
+    QVERIFY(qAbs(_paramSets().first().second - 0.45f) < 1e-6f);
+    // Answered: nothing is left waiting, and the row shows what the vehicle holds.
+    Fact* const fact = vehicle->parameterManager()->getParameter(-1, QStringLiteral("MC_ROLL_P"));
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->parameterManager()->pendingWrites(), 5000);
+    QTRY_VERIFY(qAbs(fact->rawValue().toFloat() - shown) < 1e-6f);
+    QTRY_VERIFY(FlyViewTest::findIf(_app.window, [&fact](QObject* object) {
+        return object->inherits("QQuickText") && object->property("text").toString() == fact->enumOrValueString()
+            && qobject_cast<QQuickItem*>(object)->isVisible();
+    }));
+    QObject* message = nullptr;
+    const auto refusal = [this] {
+        return FlyViewTest::findIf(_app.window, [](QObject* object) {
+            return object->inherits("QQuickDialog") && object->property("opened").toBool()
+                && object->property("text").toString().startsWith(QLatin1String("Parameter write refused"));
+        });
+    };
+    if (refused) {
+        QTRY_VERIFY((message = refusal()));
+    } else {
+        QVERIFY(!refusal());
+    }
+    _shoot(QStringLiteral("px4-parameter-edited-") + QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void tst_PX4SetupView::parameterSavedThroughTheFileDialog()
+{
+    _app.window->resize(QSize(1280, 800));
+    QTemporaryDir save;
+    AppSettings* const settings = SettingsManager::instance()->appSettings();
+    const QString savedPath = settings->savePath()->rawValue().toString();
+    settings->savePath()->setRawValue(save.path());
+    const QString folder = settings->parameterSavePath();
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(_connect(2));
+    _closePopups();
+    _openParameterEditor();
+
+    // Save: the dialog opens in the parameter folder; the name typed without an extension gets it.
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("saveToFile")));
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = _openDialogImpl("QQuickFileDialogImpl")));
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Save Parameters"));
+    QCOMPARE(QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath(),
+        QDir(folder).canonicalPath());
+    _typeInto(FlyViewTest::findItem(_app.window, QStringLiteral("fileNameTextField")), QStringLiteral("bench"));
+    // Qt's drawn dialog takes the typed name once the field is left with Enter; its accept button
+    // keeps the text "Open" in this mode.
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    _shoot(QStringLiteral("px4-parameter-save-dialog"));
+    if (dialog->property("opened").toBool()) {
+        _mouseClick(_button(dialog, QStringLiteral("Open")));
+    }
+    const QString saved = QDir(folder).filePath(QStringLiteral("bench.params"));
+    QTRY_VERIFY(QFile::exists(saved));
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\tBAT1_N_CELLS\t4\t"));
+    settings->savePath()->setRawValue(savedPath);
+}
+
+void tst_PX4SetupView::sensorsCalibrationCancelled()
+{
+    _app.window->resize(QSize(1280, 800));
+    QVERIFY(_connect(2));
+    _closePopups();
+    _open(QStringLiteral("Sensors"));
+    _calibration->setScript(TestVehicleCalibration::Accel,
+        { "[cal] calibration started: 2 accel", "[cal] down orientation detected" });
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("accelButton")));
+    QTRY_COMPARE(_find(QStringLiteral("sideDown"))->property("stateText").toString(), QStringLiteral("In Progress"));
+    QVERIFY(!_find(QStringLiteral("compassButton"))->property("enabled").toBool());
+
+    _calibration->setScript(TestVehicleCalibration::Cancel, { "[cal] calibration cancelled" });
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("cancelButton")));
+    QTRY_VERIFY(_calibration->requests().contains(TestVehicleCalibration::Cancel));
+    // The firmware's word ends it: the sides go, the buttons come back, nothing says it failed.
+    QTRY_VERIFY(!_find(QStringLiteral("orientationArea"))->property("visible").toBool());
+    QVERIFY(_find(QStringLiteral("compassButton"))->property("enabled").toBool());
+    QVERIFY(!_find(QStringLiteral("cancelButton"))->property("enabled").toBool());
+    QVERIFY(!_find(QStringLiteral("waitingForCancel"))->property("visible").toBool());
+    QVERIFY(!_find(QStringLiteral("messageDialog")));
+    _shoot(QStringLiteral("px4-sensors-cancelled"));
+}
+
+void tst_PX4SetupView::radioCalibrationStartedAndCancelled()
+{
+    _app.window->resize(QSize(1280, 800));
+    QVERIFY(_connect(2));
+    _closePopups();
+    // The transmitter is on: eight channels at their centres.
+    TestVehicle& testVehicle = _connection->vehicle;
+    testVehicle.streams().addStream(MAVLINK_MSG_ID_RC_CHANNELS, 10, [&testVehicle] {
+        uint16_t c[18];
+        std::fill(std::begin(c), std::end(c), uint16_t(1500));
+        testVehicle.send(mavlink_pack_rc_channels, uint32_t(0), uint8_t(8), c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+            c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14], c[15], c[16], c[17], uint8_t(255));
+    });
+    _open(QStringLiteral("Radio"));
+    QQuickItem* const next = FlyViewTest::findItem(_app.window, QStringLiteral("radioNext"));
+    QQuickItem* const cancel = FlyViewTest::findItem(_app.window, QStringLiteral("radioCancel"));
+    QVERIFY(next && cancel);
+    QCOMPARE(next->property("text").toString(), QStringLiteral("Calibrate"));
+    QVERIFY(!cancel->isEnabled());
+
+    // Calibrate asks for zeroed trims first; Ok starts the wizard on the vehicle.
+    QObject* const controller = FlyViewTest::findIf(
+        _app.window, [](QObject* object) { return object->inherits("RadioComponentController"); });
+    QVERIFY(controller);
+    QTRY_COMPARE(controller->property("channelCount").toInt(), 8);
+    _mouseClick(next);
+    QObject* question = nullptr;
+    QTRY_VERIFY((question = FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickDialog") && object->property("opened").toBool()
+            && object->property("title").toString() == QLatin1String("Zero Trims");
+    })));
+    _connection->vehicle.clearReceived();
+    const int calibrations = _connection->vehicle.commands().receivedCount(241); // MAV_CMD_PREFLIGHT_CALIBRATION
+    _mouseClick(_button(question, QStringLiteral("Ok")));
+    QTRY_COMPARE(next->property("text").toString(), QStringLiteral("Next"));
+    QVERIFY(cancel->isEnabled());
+    QVERIFY(!_find(QStringLiteral("radioStatusText"))->property("text").toString().isEmpty());
+    QTRY_COMPARE(_connection->vehicle.commands().receivedCount(241), calibrations + 1);
+    QCOMPARE(_connection->vehicle.commands().received().last().params[3], 1.0f); // the radio
+    _shoot(QStringLiteral("px4-radio-calibrating"));
+
+    // Cancel ends it on the vehicle too, and the page is back where it started, nothing written.
+    _mouseClick(cancel);
+    QTRY_COMPARE(_connection->vehicle.commands().receivedCount(241), calibrations + 2);
+    const TestVehicleCommands::Command stop = _connection->vehicle.commands().received().last();
+    QVERIFY(std::all_of(std::begin(stop.params), std::end(stop.params), [](float p) { return p == 0.0f; }));
+    QCOMPARE(next->property("text").toString(), QStringLiteral("Calibrate"));
+    QVERIFY(!cancel->isEnabled());
+    QCOMPARE(_find(QStringLiteral("radioStatusText"))->property("text").toString(), QString());
+    QCOMPARE(_connection->vehicle.receivedCount(msgIdParamSet), 0);
+    testVehicle.streams().removeStreams();
 }
 
 QTEST_APPLESS_MAIN(tst_PX4SetupView)

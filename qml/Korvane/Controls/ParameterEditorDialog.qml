@@ -82,6 +82,7 @@ Dialog {
 
             KVXTextField {
                 id: _valueField
+                objectName: "valueField"
                 Layout.fillWidth: true
                 text: fact ? fact.valueString : ""
                 unitsLabel: fact ? fact.units : ""
