@@ -113,13 +113,25 @@ IndicatorButton {
             }
             KVXLabel { text: qsTr("Threshold 1 (%)") }
             KVXTextField {
+                objectName: "batteryThreshold1"
                 text: root._settings.threshold1.valueString
-                onEditingFinished: root._settings.setThreshold1(parseInt(text))
+                // The setting keeps its thresholds apart and in range: the field shows the value
+                // kept, also when that did not change and so would not update the binding.
+                onEditingFinished: {
+                    root._settings.setThreshold1(parseInt(text))
+                    text = Qt.binding(function() { return root._settings.threshold1.valueString })
+                }
             }
             KVXLabel { text: qsTr("Threshold 2 (%)") }
             KVXTextField {
+                objectName: "batteryThreshold2"
                 text: root._settings.threshold2.valueString
-                onEditingFinished: root._settings.setThreshold2(parseInt(text))
+                // The setting keeps its thresholds apart and in range: the field shows the value
+                // kept, also when that did not change and so would not update the binding.
+                onEditingFinished: {
+                    root._settings.setThreshold2(parseInt(text))
+                    text = Qt.binding(function() { return root._settings.threshold2.valueString })
+                }
             }
         }
 

@@ -13,6 +13,7 @@ Dialog {
 
     property var instrumentValueData
 
+    objectName: "instrumentValueEditor"
     title: qsTr("Telemetry Display")
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -117,6 +118,7 @@ Dialog {
                         }
                     }
                     KVXTextField {
+                        objectName: "instrumentValueLabel"
                         Layout.fillWidth: true
                         visible: _labelKind.currentIndex === 0
                         text: root.instrumentValueData ? root.instrumentValueData.text : ""

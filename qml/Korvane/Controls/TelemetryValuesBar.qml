@@ -47,6 +47,7 @@ HorizontalFactValueGrid {
 
         Item { width: 1; height: 1 }
         Image {
+            objectName: "telemetryBarLock"
             Layout.alignment: Qt.AlignHCenter
             visible: _root.settingsUnlocked
             source: "qrc:/InstrumentValueIcons/lock-open.svg"
@@ -84,6 +85,7 @@ HorizontalFactValueGrid {
                             model: parent._cells
 
                             InstrumentValueCell {
+                                objectName: "instrumentValueCell"
                                 instrumentValueData: object
                                 fontPointSize: _root._fontPointSize
                                 color: instrumentValueData && instrumentValueData.isValidColor(instrumentValueData.currentColor)

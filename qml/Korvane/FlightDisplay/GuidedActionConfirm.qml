@@ -30,6 +30,17 @@ Rectangle {
         id: _palette
     }
 
+    // The range first, then the value: bound side by side, the value could arrive while the slider
+    // still had the range of no action (0 to 1) and be clamped there, so that an altitude change
+    // confirmed untouched would send the vehicle to the minimum altitude.
+    on_SliderChanged: {
+        if (_slider) {
+            _valueSlider.from = _slider.min
+            _valueSlider.to = _slider.max
+            _valueSlider.value = _slider.value
+        }
+    }
+
     // The slide's confirmation, also for callers that confirm without dragging.
     function accept() {
         controller.confirm(_valueSlider.visible ? _valueSlider.value : NaN)
@@ -69,9 +80,6 @@ Rectangle {
                 objectName: "guidedActionSlider"
                 Layout.fillWidth: true
                 visible: root._slider !== null
-                from: root._slider ? root._slider.min : 0
-                to: root._slider ? root._slider.max : 1
-                value: root._slider ? root._slider.value : 0
                 stepSize: 1
             }
             KVXLabel {

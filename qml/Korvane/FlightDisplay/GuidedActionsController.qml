@@ -197,6 +197,21 @@ Item {
         return true
     }
 
-    // A pending action that stops being offered (the vehicle landed, went away) is dropped.
+    // A pending action that stops being offered (the vehicle landed, was disarmed, stopped
+    // answering, went away) is dropped: the slide would do nothing, and the operator would be left
+    // confirming an action that no longer happens.
+    readonly property bool _pendingOffered: pendingAction !== 0 && isShown(pendingAction)
+    // Dropped once the change that ended the offer has settled, not from inside the binding it
+    // changed.
+    on_PendingOfferedChanged: {
+        if (!_pendingOffered && pendingAction !== 0) {
+            Qt.callLater(_dropUnoffered)
+        }
+    }
+    function _dropUnoffered() {
+        if (pendingAction !== 0 && !isShown(pendingAction)) {
+            cancel()
+        }
+    }
     onVehicleChanged: cancel()
 }
