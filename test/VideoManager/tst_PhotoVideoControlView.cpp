@@ -24,6 +24,7 @@
 #include "VideoTestSender.h"
 #include "msgs/battery_status.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 #include <QtQuick/QQuickItem>
@@ -94,6 +95,7 @@ private slots:
 
     void controlToWire_data();
     void controlToWire();
+    void refusedPhotoFreesTheShutter();
     void simulatedCameraTakesPhotos();
     void severalCamerasToChooseFrom();
     void trackingRectangleOverTheVideo();
@@ -394,6 +396,20 @@ void tst_PhotoVideoControlView::controlToWire()
     }
 }
 
+void tst_PhotoVideoControlView::refusedPhotoFreesTheShutter()
+{
+    MavlinkCameraControl* const camera = _connectCamera(capImage);
+    QVERIFY(camera);
+    _camera->setResult(2000, 2); // MAV_RESULT_DENIED
+    _click(QStringLiteral("shutterButton"));
+    QTRY_COMPARE(_sent(2000).count(), 1);
+    // Ready again: the next press reaches the camera.
+    QTRY_COMPARE(camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE);
+    _camera->setResult(2000, 0);
+    _click(QStringLiteral("shutterButton"));
+    QTRY_COMPARE(_sent(2000).count(), 2);
+}
+
 void tst_PhotoVideoControlView::simulatedCameraTakesPhotos()
 {
     _connection = std::make_unique<VehicleConnection>();
@@ -486,8 +502,19 @@ void tst_PhotoVideoControlView::liveVideoRecordGrabAndFullScreen()
     QTRY_VERIFY(!video->imageFile().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(video->imageFile()).size() > 0, 10000);
 
+    const QDir saved(SettingsManager::instance()->appSettings()->videoSavePath());
+    const QStringList before = saved.entryList(QDir::Files);
     _click(QStringLiteral("streamRecordButton"));
     QTRY_VERIFY_WITH_TIMEOUT(video->recording(), 10000);
+    // The recording holds pictures before it is stopped.
+    const auto recorded = [&] {
+        qint64 size = 0;
+        for (const QFileInfo& file : saved.entryInfoList(QDir::Files)) {
+            size += before.contains(file.fileName()) || file.suffix() == QLatin1String("ass") ? 0 : file.size();
+        }
+        return size;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded() > 20000, 15000);
     _click(QStringLiteral("streamRecordButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!video->recording(), 10000);
 
