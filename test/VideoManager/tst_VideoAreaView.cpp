@@ -1,7 +1,7 @@
 // The main window's video area with the whole program behind it: the booted application plays a
 // real RTP H.264 sender on 127.0.0.1 through its video manager into the QML items; a vehicle's
 // camera then announces a main and a thermal stream and both are drawn. The grab of the main video
-// is a JPEG. With KVX_SCREENSHOT_DIR set the window is saved at 1920x1080 and 1280x800. Needs an X
+// is a JPEG. The operator's own way there: the source and port picked on the Video settings page. With KVX_SCREENSHOT_DIR set the window is saved at 1920x1080 and 1280x800. Needs an X
 // server with OpenGL (xvfb-run with Mesa).
 
 #include "../core/app/FlyViewTestSupport.h"
@@ -9,6 +9,7 @@
 #include "AppSettings.h"
 #include "GstLaunchSender.h"
 #include "KVXCameraManager.h"
+#include "MavlinkCameraControl.h"
 #include "TestStreamingCamera.h"
 #include "VehicleTerrainAltitude.h"
 #include "VideoManager.h"
@@ -49,8 +50,12 @@ private slots:
     void mainStream();
     void mainAndThermal();
     void grabImage();
+    void sourceChosenOnTheSettingsPage();
 
 private:
+    // The first shown control on the settings page that edits the fact.
+    QQuickItem* _control(const char* type, const Fact* fact) const;
+    void _clickOn(QQuickItem* item);
     void _shoot(const QString& name);
     QImage _frame();
     QQuickItem* _item(const QString& name) const;
@@ -134,6 +139,35 @@ void tst_VideoAreaView::mainAndThermal()
     QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), thermal) > 0.01, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), _item(QStringLiteral("videoContent"))) > 0.01, 20000);
     _shoot(QStringLiteral("video-main-thermal"));
+
+    // The camera's thermal view mode, as its settings panel sets it.
+    MavlinkCameraControl* const camera = vehicle->cameraManager()->currentCameraInstance();
+    QVERIFY(camera);
+    camera->setThermalOpacity(40);
+    const QQuickItem* const frame = thermal->parentItem();
+    struct Mode {
+        MavlinkCameraControl::ThermalViewMode mode;
+        const char* name;
+        bool shown;
+        double widthShare; // of the main picture
+        double opacity;
+    };
+    const Mode modes[] = {
+        { MavlinkCameraControl::THERMAL_OFF, "off", false, 0, 1 },
+        { MavlinkCameraControl::THERMAL_BLEND, "blend", true, 1, 0.4 },
+        { MavlinkCameraControl::THERMAL_FULL, "full", true, 1, 1 },
+        { MavlinkCameraControl::THERMAL_PIP, "pip", true, 1.0 / 3, 1 },
+    };
+    for (const Mode& mode : modes) {
+        camera->setThermalMode(mode.mode);
+        QTRY_COMPARE(thermal->isVisible(), mode.shown);
+        if (mode.shown) {
+            QTRY_COMPARE(thermal->width(), frame->width() * mode.widthShare);
+            QCOMPARE(thermal->opacity(), mode.opacity);
+            QVERIFY(litShare(_frame(), thermal) > 0.01);
+        }
+        _shoot(QStringLiteral("video-thermal-") + QLatin1String(mode.name));
+    }
 }
 
 void tst_VideoAreaView::grabImage()
@@ -151,6 +185,90 @@ void tst_VideoAreaView::grabImage()
     const QImage image = reader.read();
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100);
+    // The picture itself, not a black frame of its size: the test pattern lights most of it.
+    int lit = 0;
+    int total = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            ++total;
+            lit += qGray(image.pixel(x, y)) > 100 ? 1 : 0;
+        }
+    }
+    QVERIFY2(lit > total / 10, qPrintable(QStringLiteral("%1 of %2 lit").arg(lit).arg(total)));
+}
+
+QQuickItem* tst_VideoAreaView::_control(const char* type, const Fact* fact) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [type, fact](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->inherits(type)
+            && object->property("fact").value<QObject*>() == fact;
+    }));
+}
+
+void tst_VideoAreaView::_clickOn(QQuickItem* item)
+{
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible() && item->isEnabled() && item->width() > 0);
+    FlyViewTest::settle(_app.window, 1, 200);
+    const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, center.toPoint());
+}
+
+void tst_VideoAreaView::sourceChosenOnTheSettingsPage()
+{
+    // A station with no video yet, and the port not the sender's.
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    VideoManager* const manager = VideoManager::instance();
+    VideoSettings* const video = SettingsManager::instance()->videoSettings();
+    video->videoSource()->setRawValue(VideoSettings::disabledVideoSource);
+    video->udpPort()->setRawValue(5600);
+    QTRY_VERIFY(!manager->hasVideo());
+    _app.window->resize(1920, 1080);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showSettingsTool", Q_ARG(QVariant, QStringLiteral("Video"))));
+    FlyViewTest::settle(_app.window);
+
+    // The source from its drop-down.
+    QQuickItem* const source = _control("QQuickComboBox", video->videoSource());
+    QVERIFY(source);
+    _clickOn(source);
+    auto* const popup = source->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* const list = popup->property("contentItem").value<QQuickItem*>();
+    QVERIFY(list);
+    const int index = source->property("model").toStringList().indexOf(VideoSettings::udp264VideoSource);
+    QVERIFY(index >= 0);
+    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0)));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index))
+        && entry && entry->width() > 0);
+    _clickOn(entry);
+    QTRY_COMPARE(video->videoSource()->rawValue().toString(), VideoSettings::udp264VideoSource);
+    QTRY_VERIFY(!popup->property("opened").toBool());
+
+    // Its connection: the UDP port alone, typed over the old one.
+    QVERIFY(!_control("QQuickTextField", video->rtspUrl()));
+    QVERIFY(!_control("QQuickTextField", video->tcpUrl()));
+    QQuickItem* port = nullptr;
+    QTRY_VERIFY((port = _control("QQuickTextField", video->udpPort())) != nullptr);
+    _clickOn(port);
+    QTRY_VERIFY(port->hasActiveFocus());
+    QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar digit : QString::number(_main->port())) {
+        QTest::keyClick(_app.window, digit.toLatin1());
+    }
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(video->udpPort()->rawValue().toInt(), int(_main->port()));
+    _shoot(QStringLiteral("video-settings-udp"));
+
+    // Back in the Fly view, the stream plays.
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    QTRY_COMPARE(manager->uri(0), QStringLiteral("udp://0.0.0.0:%1").arg(_main->port()));
+    QTRY_VERIFY_WITH_TIMEOUT(manager->decoding(), 20000);
+    QQuickItem* const content = _item(QStringLiteral("videoContent"));
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), content) > 0.01, 20000);
 }
 
 QTEST_APPLESS_MAIN(tst_VideoAreaView)

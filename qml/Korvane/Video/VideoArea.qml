@@ -6,11 +6,14 @@ import org.freedesktop.gstreamer.Qt6GLVideoItem
 import Korvane
 import Korvane.Palette
 import Korvane.ScreenTools
+import Korvane.Vehicle
 
-// Both live streams: the main video ("videoContent") and, in its top right corner while the camera
-// has one, the thermal video ("thermalVideo"). The video manager finds the two items by these
-// object names and draws into them. Without a stream the vehicle's last transferred image (optical
-// flow) is shown instead. A grab of the main video is saved where the manager's imageFile says.
+// Both live streams: the main video ("videoContent") and, while the camera has one, the thermal
+// video ("thermalVideo") as the camera's thermal view mode asks: not at all, blended over the main
+// picture at the camera's opacity, over the whole picture, or in its top right corner. The video
+// manager finds the two items by these object names and draws into them. Without a stream the
+// vehicle's last transferred image (optical flow) is shown instead. A grab of the main video is
+// saved where the manager's imageFile says.
 Rectangle {
     id: root
 
@@ -28,6 +31,10 @@ Rectangle {
     readonly property var _cameraManager: activeVehicle ? activeVehicle.cameraManager : null
     readonly property var _camera: _cameraManager ? _cameraManager.currentCameraInstance : null
     readonly property bool _clickAndDrag: _gimbalSettings !== null && Number(_gimbalSettings.ControlType.rawValue) === 1
+    // A camera that names no mode keeps the corner picture.
+    readonly property int _thermalMode: _camera ? _camera.thermalMode : MavlinkCameraControl.THERMAL_PIP
+    readonly property bool _thermalOverWhole: _thermalMode === MavlinkCameraControl.THERMAL_BLEND
+                                              || _thermalMode === MavlinkCameraControl.THERMAL_FULL
 
     color: "black"
     border.color: _palette.text
@@ -58,10 +65,16 @@ Rectangle {
             objectName: "thermalVideo"
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.margins: ScreenTools.defaultFontPixelWidth / 2
-            width: parent.width / 3
-            height: width / (root.videoManager.thermalAspectRatio > 0 ? root.videoManager.thermalAspectRatio : 1)
+            anchors.margins: root._thermalOverWhole ? 0 : ScreenTools.defaultFontPixelWidth / 2
+            width: root._thermalOverWhole ? parent.width : parent.width / 3
+            height: root._thermalOverWhole
+                    ? parent.height
+                    : width / (root.videoManager.thermalAspectRatio > 0 ? root.videoManager.thermalAspectRatio : 1)
+            opacity: root._thermalMode === MavlinkCameraControl.THERMAL_BLEND && root._camera
+                     ? Math.max(0, Math.min(1, root._camera.thermalOpacity / 100)) : 1
+            // Hidden rather than stopped: the video manager keeps drawing into it.
             visible: root._hasVideo && root.videoManager.hasThermal
+                     && root._thermalMode !== MavlinkCameraControl.THERMAL_OFF
         }
     }
 
