@@ -13,6 +13,7 @@
 #include "VehicleQmlSource.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -37,8 +38,11 @@ private slots:
 
     void views_data();
     void views();
+    void rangeFieldLeftEmptyKeepsItsValue_data();
+    void rangeFieldLeftEmptyKeepsItsValue();
 
 private:
+    QQuickItem* _showHarness(const QSize& size);
     QQuickItem* _find(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
     QList<QQuickItem*> _findAll(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
     void _shoot(const QString& name);
@@ -148,20 +152,27 @@ void tst_ViewSupportViews::views_data()
     QTest::newRow("1280x800") << QSize(1280, 800);
 }
 
-void tst_ViewSupportViews::views()
+QQuickItem* tst_ViewSupportViews::_showHarness(const QSize& size)
 {
-    QFETCH(QSize, size);
-    _size = QTest::currentDataTag();
     _view = std::make_unique<QQuickView>();
     _view->engine()->addImportPath(QStringLiteral("qrc:/qml"));
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
     _view->setSource(QUrl(QStringLiteral("qrc:/test/ViewSupportHarness.qml")));
-    QVERIFY2(_view->status() == QQuickView::Ready,
-        qPrintable(_view->errors().isEmpty() ? QString() : _view->errors().first().toString()));
+    if (_view->status() != QQuickView::Ready) {
+        qWarning() << _view->errors();
+        return nullptr;
+    }
     _view->resize(size);
     _view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(_view.get()));
-    QQuickItem* root = _view->rootObject();
+    return QTest::qWaitForWindowExposed(_view.get()) ? _view->rootObject() : nullptr;
+}
+
+void tst_ViewSupportViews::views()
+{
+    QFETCH(QSize, size);
+    _size = QTest::currentDataTag();
+    QQuickItem* root = _showHarness(size);
+    QVERIFY(root);
 
     // The default layout of a multirotor: three columns of two cells, showing the values.
     auto* bar = root->property("telemetryBar").value<QQuickItem*>();
@@ -216,6 +227,73 @@ void tst_ViewSupportViews::views()
     QTRY_VERIFY(position->property("opened").toBool());
     _shoot(QStringLiteral("edit-position"));
     QMetaObject::invokeMethod(position, "close");
+}
+
+void tst_ViewSupportViews::rangeFieldLeftEmptyKeepsItsValue_data()
+{
+    QTest::addColumn<int>("rangeType");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("kept");
+
+    QTest::newRow("threshold emptied") << 1 << "rangeValueField" << "rangeValues" << "" << 10.0;
+    QTest::newRow("threshold not a number") << 1 << "rangeValueField" << "rangeValues" << "-" << 10.0;
+    QTest::newRow("threshold typed") << 1 << "rangeValueField" << "rangeValues" << "15" << 15.0;
+    QTest::newRow("opacity emptied") << 2 << "rangeOpacityField" << "rangeOpacities" << "" << 0.5;
+    QTest::newRow("opacity typed past one") << 2 << "rangeOpacityField" << "rangeOpacities" << "3" << 1.0;
+}
+
+// An operator who clears a row's field and moves on keeps the row's value; the field shows it again.
+void tst_ViewSupportViews::rangeFieldLeftEmptyKeepsItsValue()
+{
+    QFETCH(int, rangeType);
+    QFETCH(QString, field);
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(double, kept);
+
+    QQuickItem* root = _showHarness(QSize(1280, 800));
+    QVERIFY(root);
+    auto* bar = root->property("telemetryBar").value<QQuickItem*>();
+    QVERIFY(bar);
+    const auto isCell = [](QQuickItem* item) { return item->property("instrumentValueData").isValid(); };
+    QTRY_VERIFY(!_findAll(bar, isCell).isEmpty());
+    QObject* cellData = _findAll(bar, isCell).first()->property("instrumentValueData").value<QObject*>();
+    QVERIFY(cellData);
+    cellData->setProperty("rangeType", rangeType);
+    cellData->setProperty("rangeValues", QVariantList { 10.0, 20.0 });
+    cellData->setProperty("rangeColors", QVariantList { QColor(Qt::green), QColor(Qt::red), QColor(Qt::blue) });
+    cellData->setProperty("rangeOpacities", QVariantList { 0.5, 0.75, 1.0 });
+
+    QObject* editor = _openDialog("InstrumentValueEditDialog { }", cellData);
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->property("opened").toBool());
+    QQuickItem* input = nullptr;
+    QTRY_VERIFY((input = _find(_view->contentItem(), [&field](QQuickItem* item) {
+        return item->objectName() == field && item->isVisible();
+    })));
+
+    // Clicked, emptied, then what is typed, and Enter.
+    QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier,
+        input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint());
+    QTRY_VERIFY(input->hasActiveFocus());
+    QTest::keyClick(_view.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(_view.get(), Qt::Key_Delete);
+    QTRY_COMPARE(input->property("text").toString(), QString());
+    for (const QChar key : typed) {
+        QTest::keyClick(_view.get(), key.toLatin1());
+    }
+    QTest::keyClick(_view.get(), Qt::Key_Return);
+
+    const QVariantList values = cellData->property(list.toLatin1().constData()).toList();
+    QCOMPARE(values.value(0).toDouble(), kept);
+    QCOMPARE(values.value(1).toDouble(), list == QLatin1String("rangeValues") ? 20.0 : 0.75);
+    QTRY_COMPARE(input->property("text").toString().toDouble(), kept);
+    // Gone before the window goes: the dialog destroys itself once closed.
+    const QPointer<QObject> closing(editor);
+    QMetaObject::invokeMethod(editor, "close");
+    QTRY_VERIFY(!closing);
 }
 
 QTEST_APPLESS_MAIN(tst_ViewSupportViews)

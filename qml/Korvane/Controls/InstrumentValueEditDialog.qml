@@ -172,14 +172,21 @@ Dialog {
                                            : qsTr("Up to")
                     }
                     KVXTextField {
+                        objectName: "rangeValueField"
                         visible: !parent._last
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
                         numericValuesOnly: true
                         text: parent._last ? "" : parent._values[parent._row]
+                        // A field left empty (or holding no number) keeps the row's threshold: a
+                        // threshold that is not a number would match no value at all.
                         onEditingFinished: {
-                            var values = root.instrumentValueData.rangeValues
-                            values[parent._row] = parseFloat(text)
-                            root.instrumentValueData.rangeValues = values
+                            var value = parseFloat(text)
+                            if (isFinite(value)) {
+                                var values = root.instrumentValueData.rangeValues
+                                values[parent._row] = value
+                                root.instrumentValueData.rangeValues = values
+                            }
+                            text = Qt.binding(function() { return parent._last ? "" : parent._values[parent._row] })
                         }
                     }
                     Rectangle {
@@ -210,14 +217,21 @@ Dialog {
                         }
                     }
                     KVXTextField {
+                        objectName: "rangeOpacityField"
                         visible: root._rangeType === InstrumentValueData.OpacityRange
                         Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 8
                         numericValuesOnly: true
                         text: visible ? root.instrumentValueData.rangeOpacities[parent._row] : ""
                         onEditingFinished: {
-                            var opacities = root.instrumentValueData.rangeOpacities
-                            opacities[parent._row] = Math.max(0, Math.min(1, parseFloat(text)))
-                            root.instrumentValueData.rangeOpacities = opacities
+                            var opacity = parseFloat(text)
+                            if (isFinite(opacity)) {
+                                var opacities = root.instrumentValueData.rangeOpacities
+                                opacities[parent._row] = Math.max(0, Math.min(1, opacity))
+                                root.instrumentValueData.rangeOpacities = opacities
+                            }
+                            text = Qt.binding(function() {
+                                return visible ? root.instrumentValueData.rangeOpacities[parent._row] : ""
+                            })
                         }
                     }
                     KVXComboBox {
