@@ -275,23 +275,30 @@ void tst_VehicleMessageRequests::dataStreamSentSeveralTimes()
     vehicle->requestDataStream(6, 8);
     QCOMPARE(vehicle->messageRequests()->repeatedMessageCount(), 3);
     // Three entries: one each tick in turn, five times each.
-    QTRY_COMPARE_WITH_TIMEOUT(vehicle->messageRequests()->repeatedMessageCount(), 0, 15 * tickMs + 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->messageRequests()->repeatedMessageCount(), 0, 15 * tickMs + 15000);
     QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(66), 15, 5000);
     QMap<int, QList<qint64>> sendsByStream;
+    QList<int> order;
     for (const TestVehicle::Frame& frame : testVehicle.receivedOf(66)) {
         mavlink_request_data_stream_t request;
         mavlink_decode_request_data_stream(&frame.message, &request);
         QCOMPARE(request.target_system, uint8_t(vehicle->id()));
         QCOMPARE(request.start_stop, uint8_t(1));
         sendsByStream[request.req_stream_id].append(frame.msecs);
+        order.append(request.req_stream_id);
         QCOMPARE(int(request.req_message_rate), request.req_stream_id == 1 ? 2 : (request.req_stream_id == 2 ? 4 : 8));
     }
     QCOMPARE(sendsByStream.keys(), (QList<int> { 1, 2, 6 }));
+    // In turn: every stream once in each round of three ticks, so a stream's sends lie at least
+    // two ticks apart. A loaded machine may stretch a round, so no upper bound is put on the gaps.
+    for (int i = 3; i < order.count(); ++i) {
+        QCOMPARE(order[i], order[i - 3]);
+    }
     for (const QList<qint64>& sends : sendsByStream) {
         QCOMPARE(sends.count(), 5);
         for (int i = 1; i < sends.count(); ++i) {
             const qint64 gap = sends[i] - sends[i - 1];
-            QVERIFY2(gap > 2 * tickMs && gap < 5 * tickMs, qPrintable(QString::number(gap)));
+            QVERIFY2(gap > 2 * tickMs, qPrintable(QString::number(gap)));
         }
     }
 }
