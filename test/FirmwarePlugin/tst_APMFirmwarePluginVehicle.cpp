@@ -41,6 +41,10 @@
 
 #include "VideoSettings.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtPositioning/QGeoCoordinate>
@@ -99,6 +103,8 @@ private slots:
     void goToLearnsReposition();
     void rotate();
     void altitudeChange();
+    void guidedWaitOutlivesVehicle_data();
+    void guidedWaitOutlivesVehicle();
     void startMission_data();
     void startMission();
     void startMissionWhileFlying();
@@ -583,6 +589,47 @@ void tst_APMFirmwarePluginVehicle::altitudeChange()
     QCOMPARE(int(setTarget.coordinate_frame), int(MAV_FRAME_LOCAL_OFFSET_NED));
     QCOMPARE(int(setTarget.target_system), vehicle->id());
     QCOMPARE(int(message.compid), 190);
+}
+
+void tst_APMFirmwarePluginVehicle::guidedWaitOutlivesVehicle_data()
+{
+    QTest::addColumn<bool>("goTo");
+    QTest::newRow("go to location") << true;
+    QTest::newRow("change altitude") << false;
+}
+
+// The link drops while the operation waits for Guided mode: the vehicle is deleted inside the wait,
+// and the operation must end there instead of reading the deleted vehicle.
+void tst_APMFirmwarePluginVehicle::guidedWaitOutlivesVehicle()
+{
+    QFETCH(bool, goTo);
+    // The vehicle acknowledges the mode change but never reports it, so only its removal ends the wait.
+    _testVehicle->commands().setFollowsModeAndArming(false);
+    Vehicle* const vehicle = _connect(*_testVehicle, copter);
+    QVERIFY(vehicle);
+    vehicle->setCoordinate(position);
+    vehicle->altitudeRelative()->setRawValue(20.0);
+    vehicle->altitudeAMSL()->setRawValue(488.0);
+    APMFirmwarePlugin* const plugin = _plugin(vehicle);
+    constexpr int stepMsecs = 60000;
+    plugin->setWaitStepMsecs(stepMsecs);
+    const auto restoreStep = qScopeGuard([plugin] { plugin->setWaitStepMsecs(FirmwarePlugin::waitStepMsecs); });
+
+    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
+    QVERIFY(link);
+    QTimer::singleShot(100, link.get(), [link] { link->disconnect(); });
+    const QPointer<Vehicle> guard(vehicle);
+    const QDeadlineTimer halfAStep(stepMsecs / 2);
+    QTest::ignoreMessage(QtWarningMsg, "Vehicle went away while waiting for flight mode \"Guided\"");
+    if (goTo) {
+        vehicle->guidedModeGotoLocation(target);
+    } else {
+        vehicle->guidedModeChangeAltitude(5.0, false);
+    }
+    QVERIFY(!guard);
+    QVERIFY2(!halfAStep.hasExpired(), "the wait ran on to the end of its step after the vehicle went");
+    QCOMPARE(_testVehicle->receivedCount(MAVLINK_MSG_ID_MISSION_ITEM), 0);
+    QCOMPARE(_testVehicle->receivedCount(MAVLINK_MSG_ID_SET_POSITION_TARGET_LOCAL_NED), 0);
 }
 
 void tst_APMFirmwarePluginVehicle::startMission_data()

@@ -449,7 +449,12 @@ void APMFirmwarePlugin::guidedModeGotoLocation(Vehicle* vehicle, const QGeoCoord
     if (tryReposition && data->repositionSupported) {
         return;
     }
+    // The mode change waits in a nested event loop, where a dropped link can delete the vehicle.
+    const QPointer<Vehicle> guard(vehicle);
     setGuidedMode(vehicle, true);
+    if (!guard) {
+        return;
+    }
     QGeoCoordinate target = gotoCoord;
     target.setAltitude(vehicle->altitudeRelative()->rawValue().toDouble());
     // The mission manager waits for the vehicle's MISSION_ACK and reports a refusal or silence.
@@ -474,7 +479,12 @@ void APMFirmwarePlugin::guidedModeChangeAltitude(Vehicle* vehicle, double altitu
     if (std::abs(altitudeChange) < 0.01) {
         return;
     }
+    // As for the go-to: the vehicle may be gone once the mode change's wait ends.
+    const QPointer<Vehicle> guard(vehicle);
     setGuidedMode(vehicle, true);
+    if (!guard) {
+        return;
+    }
     const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
     if (!link) {
         return;
