@@ -1,9 +1,19 @@
 #include "BatteryIndicatorSettings.h"
 
+#include <algorithm>
+
 BatteryIndicatorSettings::BatteryIndicatorSettings(QObject* parent)
     : SettingsGroup(QLatin1String(groupName), QLatin1String(groupSection), parent)
 {
     _registerQmlType<BatteryIndicatorSettings>("BatteryIndicatorSettings");
+}
+
+BatteryIndicatorSettings::Thresholds BatteryIndicatorSettings::constrained(int threshold1, int threshold2)
+{
+    // threshold1 first: its range leaves room for threshold2 below it, so the result obeys every rule
+    // and constraining it again changes nothing.
+    const int first = std::clamp(threshold1, minimumThreshold1, maximumThreshold1);
+    return { first, std::clamp(threshold2, minimumThreshold2, first - 1) };
 }
 
 Fact* BatteryIndicatorSettings::valueDisplay()
@@ -13,36 +23,43 @@ Fact* BatteryIndicatorSettings::valueDisplay()
 
 Fact* BatteryIndicatorSettings::threshold1()
 {
-    if (!_threshold1) {
-        _settingsFact(_threshold1, QStringLiteral("threshold1"));
-        // A correction writes the fact again and so runs the rule once more; an unchanged value emits
-        // nothing, which ends the chain.
-        connect(
-            _threshold1, &Fact::rawValueChanged, this, [this](const QVariant& value) { setThreshold1(value.toInt()); });
-    }
+    _createThresholds();
     return _threshold1;
 }
 
 Fact* BatteryIndicatorSettings::threshold2()
 {
-    if (!_threshold2) {
-        _settingsFact(_threshold2, QStringLiteral("threshold2"));
-        connect(
-            _threshold2, &Fact::rawValueChanged, this, [this](const QVariant& value) { setThreshold2(value.toInt()); });
-    }
+    _createThresholds();
     return _threshold2;
+}
+
+void BatteryIndicatorSettings::_createThresholds()
+{
+    if (_threshold1) {
+        return;
+    }
+    _settingsFact(_threshold1, QStringLiteral("threshold1"));
+    _settingsFact(_threshold2, QStringLiteral("threshold2"));
+
+    // The settings file may hold any pair (an older version, a hand edit); bring it into the rules
+    // before anything reads it, so every later correction starts from a pair that obeys them.
+    const Thresholds loaded = constrained(_threshold1->rawValue().toInt(), _threshold2->rawValue().toInt());
+    _threshold1->setRawValue(loaded.threshold1);
+    _threshold2->setRawValue(loaded.threshold2);
+
+    // A correction writes the fact again and so runs the rule once more; the corrected value obeys
+    // the rule, so the second run writes the same value, emits nothing, and the chain ends.
+    connect(_threshold1, &Fact::rawValueChanged, this, [this](const QVariant& value) { setThreshold1(value.toInt()); });
+    connect(_threshold2, &Fact::rawValueChanged, this, [this](const QVariant& value) { setThreshold2(value.toInt()); });
 }
 
 void BatteryIndicatorSettings::setThreshold1(int value)
 {
     const int threshold2Value = threshold2()->rawValue().toInt();
-    int stored = value;
-    if (value <= 15) {
-        stored = 17;
-    } else if (value >= 100) {
-        stored = 99;
-    } else if (threshold2Value >= value) {
-        stored = threshold2Value + 1;
+    // Too low a value, or one not above threshold2, moves just above threshold2 (at least 17).
+    int stored = std::clamp(value, minimumThreshold1, maximumThreshold1);
+    if (threshold2Value >= stored) {
+        stored = std::min(threshold2Value + 1, maximumThreshold1);
     }
     threshold1()->setRawValue(stored);
 }
@@ -50,11 +67,5 @@ void BatteryIndicatorSettings::setThreshold1(int value)
 void BatteryIndicatorSettings::setThreshold2(int value)
 {
     const int threshold1Value = threshold1()->rawValue().toInt();
-    int stored = value;
-    if (value <= 15) {
-        stored = 16;
-    } else if (value >= threshold1Value) {
-        stored = threshold1Value - 1;
-    }
-    threshold2()->setRawValue(stored);
+    threshold2()->setRawValue(std::clamp(value, minimumThreshold2, std::max(minimumThreshold2, threshold1Value - 1)));
 }

@@ -28,7 +28,20 @@ public:
     Q_INVOKABLE void setThreshold1(int value);
     Q_INVOKABLE void setThreshold2(int value);
 
+    static constexpr int minimumThreshold1 = 17;
+    static constexpr int maximumThreshold1 = 99;
+    static constexpr int minimumThreshold2 = 16;
+
+    struct Thresholds {
+        int threshold1;
+        int threshold2;
+    };
+    // The pair brought into the rules; a pair that obeys them comes back unchanged.
+    static Thresholds constrained(int threshold1, int threshold2);
+
 private:
+    void _createThresholds();
+
     SettingsFact* _valueDisplay = nullptr;
     SettingsFact* _threshold1 = nullptr;
     SettingsFact* _threshold2 = nullptr;

@@ -14,6 +14,8 @@ private slots:
     void rules_data();
     void rules();
     void factWritesFollowRules();
+    void loadedThresholdsObeyRules_data();
+    void loadedThresholdsObeyRules();
 };
 
 void tst_BatteryIndicatorSettings::rules_data()
@@ -66,6 +68,64 @@ void tst_BatteryIndicatorSettings::factWritesFollowRules()
     QCOMPARE(battery.threshold1()->rawValue(), QVariant(61u));
     battery.threshold2()->setRawValue(70u);
     QCOMPARE(battery.threshold2()->rawValue(), QVariant(60u));
+}
+
+void tst_BatteryIndicatorSettings::loadedThresholdsObeyRules_data()
+{
+    QTest::addColumn<QVariant>("stored1");
+    QTest::addColumn<QVariant>("stored2");
+    QTest::addColumn<int>("expected1");
+    QTest::addColumn<int>("expected2");
+
+    const QVariant none;
+    QTest::newRow("threshold1 10, default threshold2") << QVariant(10) << none << 17 << 16;
+    QTest::newRow("threshold1 16") << QVariant(16) << none << 17 << 16;
+    QTest::newRow("threshold1 0, threshold2 0") << QVariant(0) << QVariant(0) << 17 << 16;
+    QTest::newRow("threshold1 above 99") << QVariant(150) << none << 99 << 60;
+    QTest::newRow("threshold2 above threshold1") << QVariant(50) << QVariant(70) << 50 << 49;
+    QTest::newRow("threshold2 99, threshold1 100") << QVariant(100) << QVariant(99) << 99 << 98;
+    QTest::newRow("threshold2 too low") << none << QVariant(3) << 80 << 16;
+    QTest::newRow("equal") << QVariant(40) << QVariant(40) << 40 << 39;
+    QTest::newRow("pair within the rules") << QVariant(70) << QVariant(30) << 70 << 30;
+}
+
+// Whatever the settings file holds, the facts read a pair that obeys the rules, and a later edit of
+// either threshold ends (before the mend, threshold1 10 made every threshold2 edit recurse until
+// the stack overflowed).
+void tst_BatteryIndicatorSettings::loadedThresholdsObeyRules()
+{
+    QFETCH(QVariant, stored1);
+    QFETCH(QVariant, stored2);
+    QFETCH(int, expected1);
+    QFETCH(int, expected2);
+    SettingsFixture fixture;
+    {
+        QSettings settings;
+        if (stored1.isValid()) {
+            settings.setValue(QStringLiteral("BatteryIndicator/threshold1"), stored1);
+        }
+        if (stored2.isValid()) {
+            settings.setValue(QStringLiteral("BatteryIndicator/threshold2"), stored2);
+        }
+    }
+    BatteryIndicatorSettings battery;
+    // Either fact first: both come in together.
+    QCOMPARE(battery.threshold2()->rawValue().toInt(), expected2);
+    QCOMPARE(battery.threshold1()->rawValue().toInt(), expected1);
+    // What the file keeps from now on (an absent key reads as the default, 80).
+    QCOMPARE(QSettings().value(QStringLiteral("BatteryIndicator/threshold1"), 80).toInt(), expected1);
+
+    const auto obeysRules = [&battery] {
+        const int t1 = battery.threshold1()->rawValue().toInt();
+        const int t2 = battery.threshold2()->rawValue().toInt();
+        return t1 >= 17 && t1 <= 99 && t2 >= 16 && t2 < t1;
+    };
+    for (const int value : { 0, 16, 17, 50, 98, 99, 100, 1000 }) {
+        battery.setThreshold2(value);
+        QVERIFY2(obeysRules(), qPrintable(QStringLiteral("threshold2 typed %1").arg(value)));
+        battery.setThreshold1(value);
+        QVERIFY2(obeysRules(), qPrintable(QStringLiteral("threshold1 typed %1").arg(value)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_BatteryIndicatorSettings)

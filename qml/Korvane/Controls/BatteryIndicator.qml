@@ -40,6 +40,12 @@ IndicatorButton {
         }
     }
 
+    // The typed whole number, capped before it becomes an int (a long row of digits would wrap), or
+    // NaN: parseInt alone reads "" and "abc" as NaN, which reaches the setting as 0.
+    function typedThreshold(text) {
+        return /^\s*[0-9]+\s*$/.test(text) ? Math.min(parseInt(text), 1000) : NaN
+    }
+
     function batteryColor(battery) {
         var state = FactValueText.number(battery, "chargeState")
         var percent = FactValueText.number(battery, "percentRemaining")
@@ -116,9 +122,13 @@ IndicatorButton {
                 objectName: "batteryThreshold1"
                 text: root._settings.threshold1.valueString
                 // The setting keeps its thresholds apart and in range: the field shows the value
-                // kept, also when that did not change and so would not update the binding.
+                // kept, also when that did not change and so would not update the binding. A field
+                // left empty, or holding no number, keeps the threshold.
                 onEditingFinished: {
-                    root._settings.setThreshold1(parseInt(text))
+                    var value = root.typedThreshold(text)
+                    if (!isNaN(value)) {
+                        root._settings.setThreshold1(value)
+                    }
                     text = Qt.binding(function() { return root._settings.threshold1.valueString })
                 }
             }
@@ -127,9 +137,13 @@ IndicatorButton {
                 objectName: "batteryThreshold2"
                 text: root._settings.threshold2.valueString
                 // The setting keeps its thresholds apart and in range: the field shows the value
-                // kept, also when that did not change and so would not update the binding.
+                // kept, also when that did not change and so would not update the binding. A field
+                // left empty, or holding no number, keeps the threshold.
                 onEditingFinished: {
-                    root._settings.setThreshold2(parseInt(text))
+                    var value = root.typedThreshold(text)
+                    if (!isNaN(value)) {
+                        root._settings.setThreshold2(value)
+                    }
                     text = Qt.binding(function() { return root._settings.threshold2.valueString })
                 }
             }

@@ -64,6 +64,8 @@ struct App {
     std::unique_ptr<TestArguments> args;
     std::unique_ptr<KVXApplication> app;
     QQuickWindow* window = nullptr;
+    // Written to the settings file before set-up, as a previous run (or a hand edit) left them.
+    QVariantMap storedSettings;
 
     // Boots with the root window; one per test process (Qt's animation timer outlives it).
     bool boot()
@@ -82,6 +84,9 @@ struct App {
             QSettings settings;
             settings.setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
             settings.setValue(QStringLiteral("firstRunPromptIdsShown"), QStringLiteral("1,2"));
+            for (auto stored = storedSettings.cbegin(); stored != storedSettings.cend(); ++stored) {
+                settings.setValue(stored.key(), stored.value());
+            }
         }
         app->setUp();
         // The tests see only the traffic they cause.

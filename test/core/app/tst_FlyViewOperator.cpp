@@ -59,6 +59,7 @@ private slots:
     void flightModeChosenFromDropDown();
     void messagesDropDownMarksRead();
     void vehicleChosenFromSelector();
+    void loadedBatteryThresholdsEdited();
     void batteryThresholdShowsWhatIsKept();
     void telemetryBarCellEdited();
 
@@ -88,6 +89,8 @@ private:
 void tst_FlyViewOperator::initTestCase()
 {
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    // Out of the battery thresholds' rules, as an older version or a hand edit may leave it.
+    _app.storedSettings.insert(QStringLiteral("BatteryIndicator/threshold1"), 10);
     QVERIFY(_app.boot());
     QVERIFY(_tiles.start());
     _app.window->resize(1280, 800);
@@ -197,6 +200,7 @@ void tst_FlyViewOperator::typeInto(QQuickItem* field, const QString& text) const
     click(field);
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(_app.window, Qt::Key_Delete);
     for (const QChar character : text) {
         QTest::keyClick(_app.window, character.toLatin1());
     }
@@ -456,6 +460,45 @@ void tst_FlyViewOperator::vehicleChosenFromSelector()
     QTRY_COMPARE(selector->property("text").toString(), QStringLiteral("Vehicle 2"));
     // The guided actions follow: the strip offers the new vehicle's.
     QTRY_COMPARE(guided()->property("vehicle").value<QObject*>(), static_cast<QObject*>(other));
+}
+
+// The settings file held threshold1 10 (see initTestCase): the drop-down shows the pair brought into
+// the rules, an edit of Threshold 2 ends (it overflowed the stack before), and a field left empty or
+// holding no number keeps its threshold.
+void tst_FlyViewOperator::loadedBatteryThresholdsEdited()
+{
+    BatteryIndicatorSettings* const settings = SettingsManager::instance()->batteryIndicatorSettings();
+    QVERIFY(connectPx4());
+    QTRY_VERIFY(item(QStringLiteral("batteryIndicator")) && item(QStringLiteral("batteryIndicator"))->isVisible());
+    click(item(QStringLiteral("batteryIndicator")));
+    QObject* const popup = find(QStringLiteral("batteryPopup"));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem* const field1 = item(QStringLiteral("batteryThreshold1"));
+    QQuickItem* const field2 = item(QStringLiteral("batteryThreshold2"));
+    QVERIFY(field1 && field2);
+    QCOMPARE(field1->property("text").toString(), QStringLiteral("17"));
+    QCOMPARE(field2->property("text").toString(), QStringLiteral("16"));
+
+    typeInto(field2, QStringLiteral("50"));
+    QTRY_COMPARE(field2->property("text").toString(), QStringLiteral("16"));
+    QCOMPARE(settings->threshold1()->rawValue().toInt(), 17);
+    typeInto(field1, QStringLiteral("45"));
+    QTRY_COMPARE(settings->threshold1()->rawValue().toInt(), 45);
+    typeInto(field2, QStringLiteral("30"));
+    QTRY_COMPARE(settings->threshold2()->rawValue().toInt(), 30);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("battery-thresholds")));
+
+    for (QQuickItem* const field : { field1, field2 }) {
+        const QString kept = field == field1 ? QStringLiteral("45") : QStringLiteral("30");
+        for (const QString& typed : { QString(), QStringLiteral("abc") }) {
+            typeInto(field, typed);
+            QTRY_COMPARE(field->property("text").toString(), kept);
+            QCOMPARE(settings->threshold1()->rawValue().toInt(), 45);
+            QCOMPARE(settings->threshold2()->rawValue().toInt(), 30);
+        }
+    }
+    settings->setThreshold1(80);
+    settings->setThreshold2(60);
 }
 
 void tst_FlyViewOperator::batteryThresholdShowsWhatIsKept()
