@@ -152,8 +152,11 @@ void MAVLinkProtocol::receiveBytes(LinkInterface* link, const QByteArray& data)
     }
     // Read once for all the messages of these bytes: they arrived together, and the clock and
     // the settings cost more per message than the parse does.
+    // The support copy is the operator's "Connect" on the support page and depends on that alone,
+    // not on the forwarding setting.
     const ReceivedBytes received { manager, link, data.constData(), link->mavlinkChannel(),
-        quint64(QDateTime::currentMSecsSinceEpoch()) * 1000, CommsSettings::forwardMavlink() };
+        quint64(QDateTime::currentMSecsSinceEpoch()) * 1000, CommsSettings::forwardMavlink(),
+        manager->mavlinkSupportForwardingEnabled() };
 
     // Frames that came whole in these bytes are taken whole, the rest byte by byte; everything a
     // message brings is done out of line. A handler that closed the link stops the parse: the rest
@@ -184,8 +187,8 @@ bool MAVLinkProtocol::_handleMessage(
     }
 
     _updateStatistics(channel, message);
-    if (received.forwarding && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
-        _forward(message);
+    if ((received.forwarding || received.supportForwarding) && message.msgid != MAVLINK_MSG_ID_SETUP_SIGNING) {
+        _forward(received, message);
     }
     _logMessage(message, received.usecs, received.begin, frameEnd);
     _handleHeartbeats(link, message);
@@ -232,16 +235,13 @@ void MAVLinkProtocol::_updateStatistics(uint8_t channel, const mavlink_message_t
     running = float((loss / (loss + received)) * 100.0 * 0.5 + double(running) * 0.5);
 }
 
-void MAVLinkProtocol::_forward(const mavlink_message_t& message)
+void MAVLinkProtocol::_forward(const ReceivedBytes& received, const mavlink_message_t& message)
 {
-    if (!CommsSettings::forwardMavlink()) {
-        return;
-    }
-    LinkManager* const manager = LinkManager::instance();
-    const SharedLinkInterfacePtr forwardingLink = manager->mavlinkForwardingLink();
-    const SharedLinkInterfacePtr supportLink = manager->mavlinkSupportForwardingEnabled()
-        ? manager->mavlinkForwardingSupportLink()
-        : SharedLinkInterfacePtr();
+    LinkManager* const manager = received.manager;
+    const SharedLinkInterfacePtr forwardingLink
+        = received.forwarding ? manager->mavlinkForwardingLink() : SharedLinkInterfacePtr();
+    const SharedLinkInterfacePtr supportLink
+        = received.supportForwarding ? manager->mavlinkForwardingSupportLink() : SharedLinkInterfacePtr();
     if (!forwardingLink && !supportLink) {
         return;
     }

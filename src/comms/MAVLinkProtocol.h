@@ -116,7 +116,8 @@ private:
         const char* begin;
         uint8_t channel;
         quint64 usecs; // when they arrived, microseconds since the epoch
-        bool forwarding;
+        bool forwarding; // the application's forwarding setting
+        bool supportForwarding; // the link manager's support forwarding
     };
 
     void _saveSettings() const;
@@ -125,7 +126,7 @@ private:
     Q_NEVER_INLINE bool _handleMessage(
         const ReceivedBytes& received, const char* frameEnd, const mavlink_message_t& message);
     void _updateStatistics(uint8_t channel, const mavlink_message_t& message);
-    void _forward(const mavlink_message_t& message);
+    void _forward(const ReceivedBytes& received, const mavlink_message_t& message);
     void _handleHeartbeats(LinkInterface* link, const mavlink_message_t& message);
 
     // Telemetry log.

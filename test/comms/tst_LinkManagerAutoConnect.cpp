@@ -16,6 +16,7 @@
 #include "UDPConfiguration.h"
 #include "UdpIODevice.h"
 #include "msgs/heartbeat.h"
+#include "msgs/setup_signing.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryFile>
@@ -120,6 +121,7 @@ private slots:
     void forwardingLinkForwardsWithoutStealing();
     void forwardingHostWithoutPortMakesNoLink();
     void supportForwardingRefusesAnUnusableHost();
+    void supportCopyWithForwardingSwitchedOff();
     void rtkReceiverGoesToTheBaseStation();
     void nmeaOverUdp();
     void nmeaSerialPortStaysAwayFromMavlink();
@@ -527,6 +529,53 @@ void tst_LinkManagerAutoConnect::supportForwardingRefusesAnUnusableHost()
     QVERIFY(manager->mavlinkForwardingSupportLink());
     QVERIFY(manager->mavlinkSupportForwardingEnabled());
     QCOMPARE(enabledSpy.count(), 1);
+}
+
+// "Connect" on the support page is all the support copy needs: with the forwarding setting off (its
+// default) the support server still gets every frame as received, except SETUP_SIGNING.
+void tst_LinkManagerAutoConnect::supportCopyWithForwardingSwitchedOff()
+{
+    LinkManager* manager = LinkManager::instance();
+    QUdpSocket supportServer;
+    QVERIFY(supportServer.bind(QHostAddress::LocalHost, 0));
+    const quint16 listenPort = freeUdpPort();
+    autoConnect()->udpListenPort()->setRawValue(listenPort);
+    autoConnect()->autoConnectUDP()->setRawValue(true);
+    CommsTest::setAppSetting(QStringLiteral("forwardMavlinkAPMSupportHostName"),
+        QStringLiteral("127.0.0.1:%1").arg(supportServer.localPort()));
+    passes(1);
+    manager->createMavlinkForwardingSupportLink();
+    QVERIFY(manager->mavlinkSupportForwardingEnabled());
+    QVERIFY(manager->mavlinkForwardingSupportLink());
+    QVERIFY(!manager->mavlinkForwardingLink());
+    for (const SharedLinkInterfacePtr& link : manager->links()) {
+        QTRY_VERIFY(link->isConnected());
+    }
+
+    mavlink_heartbeat_t heartbeat {};
+    heartbeat.autopilot = 3;
+    heartbeat.type = 2;
+    mavlink_setup_signing_t setupSigning {};
+    std::memset(setupSigning.secret_key, 0xAB, sizeof(setupSigning.secret_key));
+    setupSigning.target_system = 1;
+    const QList<QByteArray> sent = { CommsTest::frame(MAVLINK_MSG_ID_HEARTBEAT, heartbeat, 0),
+        CommsTest::frame(MAVLINK_MSG_ID_SETUP_SIGNING, setupSigning, 1),
+        CommsTest::frame(MAVLINK_MSG_ID_HEARTBEAT, heartbeat, 2) };
+    QSignalSpy messageSpy(MAVLinkProtocol::instance(), &MAVLinkProtocol::messageReceived);
+    QUdpSocket vehicle;
+    for (const QByteArray& frame : sent) {
+        vehicle.writeDatagram(frame, QHostAddress::LocalHost, listenPort);
+    }
+    QTRY_COMPARE(messageSpy.count(), 3);
+
+    QList<QByteArray> copies;
+    while (copies.size() < 2) {
+        if (!supportServer.hasPendingDatagrams()) {
+            QVERIFY(supportServer.waitForReadyRead(2000));
+        }
+        copies << supportServer.receiveDatagram().data();
+    }
+    QCOMPARE(copies, (QList<QByteArray> { sent[0], sent[2] }));
 }
 
 void tst_LinkManagerAutoConnect::rtkReceiverGoesToTheBaseStation()
