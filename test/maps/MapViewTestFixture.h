@@ -9,14 +9,18 @@
 #include "TestHttpServer.h"
 #include "TileCacheTestFixture.h"
 
-#include <QtGui/QImage>
 #include <QtCore/QBuffer>
+#include <QtGui/QImage>
+
+#include <optional>
 
 namespace MapsTest {
 
 struct MapViewProcess {
     QTemporaryDir cacheDir;
     bool online = true;
+    // When set, what the system reports instead of online (Online) or not (Disconnected).
+    std::optional<QNetworkInformation::Reachability> reachability;
 };
 
 inline MapViewProcess& mapViewProcess()
@@ -30,7 +34,13 @@ inline MapViewProcess& mapViewProcess()
 inline bool initMapEngine()
 {
     MapViewProcess& process = mapViewProcess();
-    KVXDeviceInfo::setInternetAvailableProvider([&process] { return process.online; });
+    KVXDeviceInfo::setReachabilityProvider([&process] {
+        if (process.reachability) {
+            return *process.reachability;
+        }
+        return process.online ? QNetworkInformation::Reachability::Online
+                              : QNetworkInformation::Reachability::Disconnected;
+    });
     QSettings().setValue(QLatin1String(KVXCacheWorker::bingNoTileDoneKey), true);
     return initDatabase(*KVXMapEngine::instance(), process.cacheDir.filePath(QStringLiteral("kvxMapCache.db")));
 }

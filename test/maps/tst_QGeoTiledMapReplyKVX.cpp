@@ -49,6 +49,8 @@ private slots:
     void networkOutcomes();
     void cachedTileNeedsNoRequest();
     void networkNotAvailable();
+    void onlyDisconnectedStopsTheRequest_data();
+    void onlyDisconnectedStopsTheRequest();
     void outageWarnsOnce();
     void outageEndsByRecheck();
     void persistenceDisabled();
@@ -103,6 +105,7 @@ void tst_QGeoTiledMapReplyKVX::init()
     QVERIFY(_server->listen());
     pointServersAt(*_server);
     mapViewProcess().online = true;
+    mapViewProcess().reachability.reset();
     // Every test starts outside an outage, so its first tile without network warns.
     KVXTileNetworkStatus::instance()->reportAvailable();
     KVXTileNetworkStatus::instance()->setRecheckInterval(KVXTileNetworkStatus::defaultRecheckIntervalMs);
@@ -216,6 +219,37 @@ void tst_QGeoTiledMapReplyKVX::networkNotAvailable()
     QCOMPARE(reply->errorString(), QStringLiteral("Network Not Available"));
     QCOMPARE(reply->mapImageData(), QGeoTiledMapReplyKVX::noTileImage());
     QVERIFY(_server->requests().isEmpty());
+}
+
+void tst_QGeoTiledMapReplyKVX::onlyDisconnectedStopsTheRequest_data()
+{
+    QTest::addColumn<QNetworkInformation::Reachability>("reachability");
+    // No reachability backend, or one that cannot tell, reports Unknown; a network without a route
+    // beyond the LAN reports Local or Site, where the tile server may still be.
+    QTest::newRow("unknown") << QNetworkInformation::Reachability::Unknown;
+    QTest::newRow("local") << QNetworkInformation::Reachability::Local;
+    QTest::newRow("site") << QNetworkInformation::Reachability::Site;
+}
+
+void tst_QGeoTiledMapReplyKVX::onlyDisconnectedStopsTheRequest()
+{
+    QFETCH(QNetworkInformation::Reachability, reachability);
+    KVXTileNetworkStatus* const status = KVXTileNetworkStatus::instance();
+    // The notice of an earlier outage is up.
+    mapViewProcess().online = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Network Not Available\"?$")));
+    QCOMPARE(_reply(google, 3, _nextRow, 16)->errorString(), QStringLiteral("Network Not Available"));
+    QVERIFY(status->offline());
+
+    // The server on 127.0.0.1 answers, and the tile shows whatever Qt says short of disconnected.
+    mapViewProcess().reachability = reachability;
+    const QByteArray png = solidPng(Qt::darkGreen);
+    _server->setResponse(path(google, 4, _nextRow, 16), { 200, png });
+    const auto reply = _reply(google, 4, _nextRow, 16);
+    QCOMPARE(reply->error(), Reply::NoError);
+    QCOMPARE(reply->mapImageData(), png);
+    QCOMPARE(_server->requests().count(), 1);
+    QVERIFY(!status->offline());
 }
 
 void tst_QGeoTiledMapReplyKVX::outageWarnsOnce()

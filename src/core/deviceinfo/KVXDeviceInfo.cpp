@@ -49,33 +49,59 @@ bool isBluetoothAvailable()
 
 namespace {
 
-std::function<bool()>& internetAvailableProvider()
+std::function<QNetworkInformation::Reachability()>& reachabilityProvider()
 {
-    static std::function<bool()> provider;
+    static std::function<QNetworkInformation::Reachability()> provider;
     return provider;
+}
+
+// Null when the platform cannot tell reachability at all.
+const QNetworkInformation* reachabilityBackend()
+{
+    if (!loadDefaultNetworkBackend()) {
+        return nullptr;
+    }
+    if (!QNetworkInformation::instance()->supports(QNetworkInformation::Feature::Reachability)
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        return nullptr;
+    }
+    return QNetworkInformation::instance();
 }
 
 } // namespace
 
+void setReachabilityProvider(std::function<QNetworkInformation::Reachability()> provider)
+{
+    reachabilityProvider() = std::move(provider);
+}
+
 void setInternetAvailableProvider(std::function<bool()> provider)
 {
-    internetAvailableProvider() = std::move(provider);
+    if (!provider) {
+        reachabilityProvider() = {};
+        return;
+    }
+    reachabilityProvider() = [provider = std::move(provider)] {
+        return provider() ? QNetworkInformation::Reachability::Online : QNetworkInformation::Reachability::Disconnected;
+    };
 }
 
 bool isInternetAvailable()
 {
-    if (internetAvailableProvider()) {
-        return internetAvailableProvider()();
+    if (reachabilityProvider()) {
+        return reachabilityProvider()() == QNetworkInformation::Reachability::Online;
     }
-    if (!loadDefaultNetworkBackend()) {
-        return false;
-    }
-    if (!QNetworkInformation::instance()->supports(QNetworkInformation::Feature::Reachability)
-        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        return false;
-    }
-    const QNetworkInformation* const info = QNetworkInformation::instance();
+    const QNetworkInformation* const info = reachabilityBackend();
     return info && info->reachability() == QNetworkInformation::Reachability::Online;
+}
+
+bool isNetworkDisconnected()
+{
+    if (reachabilityProvider()) {
+        return reachabilityProvider()() == QNetworkInformation::Reachability::Disconnected;
+    }
+    const QNetworkInformation* const info = reachabilityBackend();
+    return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
 bool isNetworkEthernet()

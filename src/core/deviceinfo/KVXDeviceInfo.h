@@ -8,6 +8,7 @@
 // wrapper is created and destroyed under a mutex of its own.
 
 #include <QtCore/QObject>
+#include <QtNetwork/QNetworkInformation>
 #include <QtSensors/QPressureSensor>
 
 #include <functional>
@@ -17,8 +18,14 @@ namespace KVXDeviceInfo {
 
 bool isBluetoothAvailable();
 bool isInternetAvailable();
-// Replaces what isInternetAvailable asks (tests: a network that is up or down on demand); an empty
-// function restores the system's network information. GUI thread.
+// True only when the system reports the network as disconnected. A host without a reachability
+// backend, a state the backend cannot tell, or a network that reaches only the local site (a tile
+// server on the LAN or on this machine) is not "disconnected": a request there may still be answered.
+bool isNetworkDisconnected();
+// Replaces what isInternetAvailable and isNetworkDisconnected ask (tests: a network that is up, down
+// or of unknown state on demand); an empty function restores the system's network information.
+// GUI thread. The boolean form reports Online for true and Disconnected for false.
+void setReachabilityProvider(std::function<QNetworkInformation::Reachability()> provider);
 void setInternetAvailableProvider(std::function<bool()> provider);
 bool isNetworkEthernet();
 

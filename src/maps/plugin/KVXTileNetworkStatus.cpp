@@ -39,7 +39,7 @@ void KVXTileNetworkStatus::reportAvailable()
 
 void KVXTileNetworkStatus::_recheck()
 {
-    if (KVXDeviceInfo::isInternetAvailable()) {
+    if (!KVXDeviceInfo::isNetworkDisconnected()) {
         reportAvailable();
     }
 }

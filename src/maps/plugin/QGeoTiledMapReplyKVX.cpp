@@ -156,7 +156,10 @@ void QGeoTiledMapReplyKVX::_cacheError(int, const QString&)
     if (isFinished()) {
         return;
     }
-    if (!KVXDeviceInfo::isInternetAvailable()) {
+    // Only a network the system reports as down stops the request: without a reachability backend,
+    // or on a network that reaches only the LAN (where the tile server may well be), Qt never says
+    // "online", and the server can still answer.
+    if (KVXDeviceInfo::isNetworkDisconnected()) {
         _networkUnavailable = true;
         _fail(CommunicationError, tr("Network Not Available"));
         return;
