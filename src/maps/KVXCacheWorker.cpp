@@ -421,6 +421,9 @@ void KVXCacheWorker::_pruneCache(KVXMapTask* task)
         _defaultCount -= qMin(_defaultCount, removed.totalCount);
         _defaultSize -= qMin(_defaultSize, removed.totalSize);
         emit prune->pruned();
+    } else {
+        // The engine waits for one of the two answers before it prunes again.
+        prune->setError(tr("Prune failed"));
     }
 }
 

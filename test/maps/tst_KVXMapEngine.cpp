@@ -17,8 +17,8 @@ constexpr quint64 megabyte = 1024 * 1024;
 
 void reportTotals(KVXMapEngine& engine, quint64 defaultSize)
 {
-    QMetaObject::invokeMethod(&engine, "_updateTotals", Qt::DirectConnection, Q_ARG(uint, 0u),
-        Q_ARG(qulonglong, 0ull), Q_ARG(uint, 0u), Q_ARG(qulonglong, defaultSize));
+    QMetaObject::invokeMethod(&engine, "_updateTotals", Qt::DirectConnection, Q_ARG(uint, 0u), Q_ARG(qulonglong, 0ull),
+        Q_ARG(uint, 0u), Q_ARG(qulonglong, defaultSize));
 }
 
 } // namespace
@@ -36,6 +36,7 @@ private slots:
     void onePruneInFlight();
     void atMost128APass();
     void refusedPruneDoesNotStopPruning();
+    void failedPrunePassDoesNotStopPruning();
     void totalsForwarded();
     void destructorBounded();
 
@@ -98,7 +99,9 @@ void tst_KVXMapEngine::pruneThreshold()
     }
     // "offline" is the oldest but also held by an offline set: it never counts and is never pruned.
     const int quarter = int(megabyte / 4);
-    _saveDated(*engine, { { "offline", quarter }, { "oldest", quarter }, { "middle", quarter }, { "newest", 2 * quarter + extraBytes } });
+    _saveDated(*engine,
+        { { "offline", quarter }, { "oldest", quarter }, { "middle", quarter },
+            { "newest", 2 * quarter + extraBytes } });
     engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("offline"), QByteArray(quarter, 'x'), 7)));
     sync(*engine);
 
@@ -117,7 +120,9 @@ void tst_KVXMapEngine::pruneThreshold()
     }
     QCOMPARE(hashes, remaining);
     // A pruned tile leaves no membership behind.
-    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles)")).toInt(), 0);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles)"))
+                 .toInt(),
+        0);
 }
 
 void tst_KVXMapEngine::onePruneInFlight()
@@ -132,7 +137,8 @@ void tst_KVXMapEngine::onePruneInFlight()
     QTRY_VERIFY(!engine->pruning());
     sync(*engine);
     TestDatabase db(_path());
-    QCOMPARE(db.value(QStringLiteral("SELECT group_concat(hash) FROM Tiles")).toString(), QStringLiteral("second,third"));
+    QCOMPARE(
+        db.value(QStringLiteral("SELECT group_concat(hash) FROM Tiles")).toString(), QStringLiteral("second,third"));
 }
 
 void tst_KVXMapEngine::atMost128APass()
@@ -147,7 +153,8 @@ void tst_KVXMapEngine::atMost128APass()
     QTRY_VERIFY(!engine->pruning());
     sync(*engine);
     TestDatabase db(_path());
-    QCOMPARE(db.value(QStringLiteral("SELECT group_concat(hash) FROM Tiles")).toString(), QStringLiteral("tile128,tile129"));
+    QCOMPARE(
+        db.value(QStringLiteral("SELECT group_concat(hash) FROM Tiles")).toString(), QStringLiteral("tile128,tile129"));
 }
 
 void tst_KVXMapEngine::refusedPruneDoesNotStopPruning()
@@ -158,6 +165,35 @@ void tst_KVXMapEngine::refusedPruneDoesNotStopPruning()
     QVERIFY(!engine.pruning());
     reportTotals(engine, megabyte + 1);
     QVERIFY(!engine.pruning());
+}
+
+void tst_KVXMapEngine::failedPrunePassDoesNotStopPruning()
+{
+    const auto engine = _engine();
+    _saveDated(*engine, { { "first", 10 }, { "second", 10 }, { "third", 10 } });
+    _limit()->setRawValue(1);
+    {
+        // The pass's oldest-first SELECT cannot run on this file.
+        TestDatabase db(_path());
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE Tiles RENAME COLUMN date TO dated")));
+    }
+    reportTotals(*engine, megabyte + 1);
+    QVERIFY(engine->pruning());
+    QTRY_VERIFY(!engine->pruning());
+    {
+        TestDatabase db(_path());
+        QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 3);
+        QVERIFY(db.exec(QStringLiteral("ALTER TABLE Tiles RENAME COLUMN dated TO date")));
+    }
+
+    // The next report over the limit prunes again.
+    reportTotals(*engine, megabyte + 1);
+    QVERIFY(engine->pruning());
+    QTRY_VERIFY(!engine->pruning());
+    sync(*engine);
+    TestDatabase db(_path());
+    QCOMPARE(
+        db.value(QStringLiteral("SELECT group_concat(hash) FROM Tiles")).toString(), QStringLiteral("second,third"));
 }
 
 void tst_KVXMapEngine::totalsForwarded()
