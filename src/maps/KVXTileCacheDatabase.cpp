@@ -393,11 +393,28 @@ void KVXTileCacheDatabase::deleteTilesEqualTo(const QByteArray& placeholder)
         }
     }
     query.finish();
-    KVXSqliteStatement remove(_connection, "DELETE FROM Tiles WHERE tileID = ?");
+    if (tileIds.isEmpty()) {
+        return;
+    }
+    // SetTiles has no cascade: a link left behind would still count in its set's totals, and a later
+    // tile given the same id would join that set. Tiles and links go together or not at all.
+    if (!_connection.transaction()) {
+        qCWarning(KVXTileCacheWorkerLog) << "Delete failed:" << _connection.lastError();
+        return;
+    }
+    KVXSqliteStatement removeTile(_connection, "DELETE FROM Tiles WHERE tileID = ?");
+    KVXSqliteStatement removeLinks(_connection, "DELETE FROM SetTiles WHERE tileID = ?");
     for (const qint64 tileId : std::as_const(tileIds)) {
-        remove.bind(0, tileId);
-        if (!remove.exec()) {
+        removeTile.bind(0, tileId);
+        removeLinks.bind(0, tileId);
+        if (!removeTile.exec() || !removeLinks.exec()) {
             qCWarning(KVXTileCacheWorkerLog) << "Delete failed";
+            _connection.rollback();
+            return;
         }
+    }
+    if (!_connection.commit()) {
+        qCWarning(KVXTileCacheWorkerLog) << "Delete failed:" << _connection.lastError();
+        _connection.rollback();
     }
 }

@@ -69,6 +69,7 @@ private slots:
     void fetchForDestroyedReceiver();
     void fetchBuffersReusedOnlyWhenLetGo();
     void placeholderPurgeOnce();
+    void placeholderPurgeTakesItsSetLinks();
     void updateTimeout_data();
     void updateTimeout();
     void totals();
@@ -665,6 +666,39 @@ void tst_KVXCacheWorker::placeholderPurgeOnce()
     sync(*engine);
     QTRY_VERIFY(!engine->worker()->isRunning());
     QVERIFY(MapsTest::fetch(*engine, QStringLiteral("placeholder again")).tile);
+}
+
+void tst_KVXCacheWorker::placeholderPurgeTakesItsSetLinks()
+{
+    QFile resource(QLatin1String(KVXCacheWorker::bingNoTileResource));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    const QByteArray placeholder = resource.readAll();
+
+    const auto engine = _makeEngine(20);
+    _init(*engine);
+    {
+        TestDatabase db(_path());
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO TileSets(setID, name) VALUES(7, ?)"), { QStringLiteral("Alps") }));
+    }
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("kept"), "kept bytes", 7)));
+    // Saved last, so it holds the highest id: the one SQLite hands out again once it is gone.
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("placeholder"), placeholder, 7)));
+    sync(*engine);
+    QTRY_VERIFY(!engine->worker()->isRunning());
+
+    QSettings().remove(QLatin1String(KVXCacheWorker::bingNoTileDoneKey));
+    QVERIFY(!MapsTest::fetch(*engine, QStringLiteral("placeholder")).tile);
+    TestDatabase db(_path());
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE tileID NOT IN (SELECT tileID FROM Tiles)"))
+                 .toInt(),
+        0);
+
+    // A map tile saved afterwards may take the freed id; the offline set still holds its one tile.
+    engine->addTask(new KVXSaveTileTask(cacheTile(QStringLiteral("map view"), "map bytes")));
+    sync(*engine);
+    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM SetTiles WHERE setID = 7")).toInt(), 1);
+    QCOMPARE(db.value(QStringLiteral("SELECT hash FROM Tiles JOIN SetTiles USING(tileID) WHERE setID = 7")).toString(),
+        QStringLiteral("kept"));
 }
 
 void tst_KVXCacheWorker::updateTimeout_data()
