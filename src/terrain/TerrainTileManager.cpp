@@ -10,6 +10,7 @@
 #include "TerrainTile.h"
 #include "UrlFactory.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtNetwork/QNetworkAccessManager>
 
 #include <cmath>
@@ -35,6 +36,9 @@ UrlFactory::SharedMapProvider elevationProvider()
 TerrainTileManager::TerrainTileManager()
     : _networkManager(new QNetworkAccessManager(this))
 {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    _nowMs = [clock] { return clock->elapsed(); };
 }
 
 TerrainTileManager::~TerrainTileManager()
@@ -87,7 +91,7 @@ bool TerrainTileManager::getAltitudesForCoordinates(
             tile = _tiles.value(key, nullptr);
         }
         if (!tile || !tile->isValid()) {
-            if (_state != Downloading) {
+            if (_state != Downloading && !_backedOff(key)) {
                 _requestTile(*provider, x, y);
             }
             return false;
@@ -107,6 +111,7 @@ void TerrainTileManager::_requestTile(const MapProvider& provider, int x, int y)
     const KVXLocation::QGeoTileAddress spec(QStringLiteral("Korvane"), provider.mapId(), elevationZoom, x, y, 1);
     const QNetworkRequest request = QGeoTileFetcherKVX::tileNetworkRequest(provider.mapId(), x, y, elevationZoom);
     _state = Downloading;
+    qCDebug(TerrainTileManagerLog) << "Fetching elevation tile" << x << y;
     auto* const reply = new QGeoTiledMapReplyKVX(_networkManager, request, spec, this);
     if (reply->isFinished()) {
         // Ended inside its constructor (the tile cache not open yet and no network): its finished
@@ -139,6 +144,7 @@ void TerrainTileManager::addCoordinateQuery(
     if (!_answerFromTiles(request)) {
         qCDebug(TerrainTileManagerLog) << Q_FUNC_INFO << "queued" << coordinates.count() << "coordinates";
         _requestQueue.append(request);
+        _scheduleFailBackedOff();
     }
 }
 
@@ -153,6 +159,7 @@ void TerrainTileManager::addPathQuery(
     if (!_answerFromTiles(request)) {
         qCDebug(TerrainTileManagerLog) << Q_FUNC_INFO << "queued" << request.coordinates.count() << "samples";
         _requestQueue.append(request);
+        _scheduleFailBackedOff();
     }
 }
 
@@ -219,6 +226,81 @@ void TerrainTileManager::_tileFailed()
     }
 }
 
+void TerrainTileManager::_scheduleFailBackedOff()
+{
+    // Nothing is on its way that could answer the request: it waits for a backed-off tile. Failed from
+    // the event loop, so that no answer reaches the asker inside its own request call.
+    if (_state == Downloading || _failBackedOffQueued) {
+        return;
+    }
+    _failBackedOffQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _failBackedOffQueued = false;
+            _failBackedOff();
+        },
+        Qt::QueuedConnection);
+}
+
+void TerrainTileManager::_failBackedOff()
+{
+    // Asked again first: a back-off may have ended meanwhile, and then the download starts.
+    const QList<QueuedRequestInfo_t> waiting = std::exchange(_requestQueue, {});
+    QList<QueuedRequestInfo_t> stillWaiting;
+    QList<QueuedRequestInfo_t> failed;
+    for (auto it = waiting.crbegin(); it != waiting.crend(); ++it) {
+        if (!it->terrainQueryInterface || _answerFromTiles(*it)) {
+            continue;
+        }
+        if (_state == Downloading) {
+            stillWaiting.prepend(*it);
+        } else {
+            failed.prepend(*it);
+        }
+    }
+    _requestQueue = stillWaiting + _requestQueue;
+    for (const QueuedRequestInfo_t& request : std::as_const(failed)) {
+        _answer(request, false, {});
+    }
+}
+
+bool TerrainTileManager::_backedOff(const QString& key) const
+{
+    const auto it = _backOff.constFind(key);
+    return it != _backOff.cend() && it->retryAtMs > _nowMs();
+}
+
+void TerrainTileManager::_noteFailure(const QString& key)
+{
+    // One failure may be a passing glitch and is tried again at once; from the second one in a row
+    // the tile waits, twice as long each time.
+    BackOff& backOff = _backOff[key];
+    backOff.failures++;
+    if (backOff.failures >= 2) {
+        const int doublings = std::min(backOff.failures - 2, 5);
+        backOff.retryAtMs = _nowMs() + std::min(qint64(firstBackOffMs) << doublings, qint64(maxBackOffMs));
+    }
+}
+
+void TerrainTileManager::_warnFetchFailure(const QString& text)
+{
+    const qint64 now = _nowMs();
+    if (_warned && now - _lastWarningMs < warningIntervalMs) {
+        _suppressedWarnings++;
+        return;
+    }
+    if (_suppressedWarnings > 0) {
+        qCWarning(TerrainTileManagerLog).noquote()
+            << text << QStringLiteral("(%1 more since the last report)").arg(_suppressedWarnings);
+    } else {
+        qCWarning(TerrainTileManagerLog).noquote() << text;
+    }
+    _warned = true;
+    _lastWarningMs = now;
+    _suppressedWarnings = 0;
+}
+
 void TerrainTileManager::_terrainDone()
 {
     auto* const reply = qobject_cast<QGeoTiledMapReplyKVX*>(sender());
@@ -236,25 +318,29 @@ void TerrainTileManager::_tileReplyFinished(QGeoTiledMapReplyKVX* reply)
     reply->deleteLater();
     const QByteArray data = reply->mapImageData();
     const KVXLocation::QGeoTileAddress spec = reply->tileSpec();
+    const QString key
+        = UrlFactory::tileHash(UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
     if (reply->error() != KVXLocation::QGeoTiledMapReply::NoError) {
-        qCWarning(TerrainTileManagerLog) << "Elevation tile fetching returned error:" << reply->errorString();
+        _noteFailure(key);
+        _warnFetchFailure(QStringLiteral("Elevation tile fetching returned error: ") + reply->errorString());
         _tileFailed();
         return;
     }
     if (data.isEmpty()) {
-        qCWarning(TerrainTileManagerLog) << "Error in fetching elevation tile. Empty response.";
+        _noteFailure(key);
+        _warnFetchFailure(QStringLiteral("Error in fetching elevation tile. Empty response."));
         _tileFailed();
         return;
     }
-    const QString key
-        = UrlFactory::tileHash(UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
     auto* const tile = new TerrainTile(data);
     if (!tile->isValid()) {
         delete tile;
-        qCWarning(TerrainTileManagerLog) << "Received invalid tile";
+        _noteFailure(key);
+        _warnFetchFailure(QStringLiteral("Received invalid tile"));
         _tileFailed();
         return;
     }
+    _backOff.remove(key);
     {
         const QMutexLocker locker(&_tilesMutex);
         if (_tiles.contains(key)) {
@@ -276,4 +362,7 @@ void TerrainTileManager::_tileReplyFinished(QGeoTiledMapReplyKVX* reply)
         }
     }
     _requestQueue = stillWaiting + _requestQueue;
+    if (!_requestQueue.isEmpty()) {
+        _scheduleFailBackedOff();
+    }
 }

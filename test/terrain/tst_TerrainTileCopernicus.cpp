@@ -117,6 +117,12 @@ void tst_TerrainTileCopernicus::refused_data()
     QByteArray infinite = bytes(withData(good, "carpet", QString(), QJsonArray { QJsonArray { 1.0, 2.5 } }));
     infinite.replace("2.5", "1e400");
     QTest::newRow("sample beyond double") << infinite << "getJsonFromData Terrain tile json doc parse error";
+    const QString notANumber = QStringLiteral("serializeFromData Terrain tile sample is not a number");
+    QTest::newRow("null sample") << bytes(
+        withData(good, "carpet", QString(), QJsonArray { QJsonArray { 1.0, QJsonValue() } }))
+                                 << notANumber;
+    QTest::newRow("text sample") << bytes(withData(good, "carpet", QString(), QJsonArray { QJsonArray { "812", 2.5 } }))
+                                 << notANumber;
 }
 
 void tst_TerrainTileCopernicus::refused()

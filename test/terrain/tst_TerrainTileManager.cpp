@@ -42,6 +42,43 @@ public:
     QList<Answer> answers;
 };
 
+// Counts the manager's fetches (its debug line) and its warnings, and keeps the tile replies' own
+// failure lines out of the test's warning checks.
+struct FetchLog {
+    static inline int fetches = 0;
+    static inline QStringList warnings;
+    static inline QtMessageHandler previous = nullptr;
+
+    FetchLog()
+    {
+        fetches = 0;
+        warnings.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("kvx.terrain.terraintilemanager.debug=true"));
+        previous = qInstallMessageHandler(&FetchLog::handle);
+    }
+    ~FetchLog()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        const QLatin1String category(context.category ? context.category : "");
+        if (category == QLatin1String("kvx.terrain.terraintilemanager")) {
+            if (type == QtDebugMsg && text.startsWith(QLatin1String("Fetching elevation tile"))) {
+                fetches++;
+            } else if (type == QtWarningMsg) {
+                warnings << text;
+            }
+            return;
+        }
+        if (category == QLatin1String("kvx.qtlocationplugin.qgeomapreplykvx") || type == QtDebugMsg) {
+            return;
+        }
+        previous(type, context, text);
+    }
+};
+
 } // namespace
 
 class tst_TerrainTileManager : public QObject
@@ -64,6 +101,10 @@ private slots:
     void requestQueuedFromAnswerSlotIsKept();
     void deletedBackEndIsSkipped();
     void emptyListIsNeverAnswered();
+    void carpetWithoutNumbersGivesNoTile_data();
+    void carpetWithoutNumbersGivesNoTile();
+    void repeatedFailuresBackOff_data();
+    void repeatedFailuresBackOff();
 
 private:
     std::unique_ptr<TerrainServer> _server;
@@ -340,6 +381,106 @@ void tst_TerrainTileManager::emptyListIsNeverAnswered()
     QCoreApplication::processEvents();
     QVERIFY(backEnd.answers.isEmpty());
     QCOMPARE(_server->carpetRequests(), 0);
+}
+
+void tst_TerrainTileManager::carpetWithoutNumbersGivesNoTile_data()
+{
+    QTest::addColumn<QByteArray>("sample");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("text") << QByteArray("\"812\"");
+}
+
+void tst_TerrainTileManager::carpetWithoutNumbersGivesNoTile()
+{
+    QFETCH(QByteArray, sample);
+    const int y = freshTileRow();
+    // The service's carpet with its first sample replaced.
+    _server->server.setHandler(carpetPath, [sample](const QString& target) {
+        const QStringList points
+            = QUrlQuery(QUrl(target).query()).queryItemValue(QStringLiteral("points")).split(QLatin1Char(','));
+        TestHttpServer::Response response;
+        response.body = carpetReply(
+            points.at(0).toDouble(), points.at(1).toDouble(), points.at(2).toDouble(), points.at(3).toDouble());
+        const qsizetype first = response.body.indexOf("\"carpet\":[[") + int(strlen("\"carpet\":[["));
+        const qsizetype end = response.body.indexOf(',', first);
+        response.body.replace(first, end - first, sample);
+        return response;
+    });
+    TerrainTileManager manager;
+    RecordingBackEnd backEnd;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Terrain tile sample is not a number")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to Serialize Terrain Tile")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Elevation tile fetching returned error:")));
+    manager.addCoordinateQuery(&backEnd, { cellCentre(firstTileX, y, 4, 4) });
+    QTRY_COMPARE(backEnd.answers.count(), 1);
+    QVERIFY(!backEnd.answers.first().success);
+    QVERIFY(backEnd.answers.first().heights.isEmpty());
+    QCOMPARE(_server->carpetRequests(), 1);
+    // Nothing was stored for the next start either.
+    QVERIFY(!MapsTest::fetch(
+        *KVXMapEngine::instance(), UrlFactory::tileHash(QStringLiteral("Copernicus"), firstTileX, y, 1))
+                 .tile);
+}
+
+void tst_TerrainTileManager::repeatedFailuresBackOff_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::newRow("no network") << false;
+    QTest::newRow("server error") << true;
+}
+
+void tst_TerrainTileManager::repeatedFailuresBackOff()
+{
+    QFETCH(bool, online);
+    const int y = freshTileRow();
+    _server->failingRows << y;
+    MapsTest::mapViewProcess().online = online;
+    const auto restore = qScopeGuard([] { MapsTest::mapViewProcess().online = true; });
+    qint64 now = 0;
+    TerrainTileManager manager;
+    manager.setClock([&now] { return now; });
+    RecordingBackEnd backEnd;
+    const FetchLog log;
+
+    // Ten seconds of a vehicle asking every 83 ms for a tile that cannot be had. Tried again at
+    // once after the first failure, then after 1, 2 and 4 s.
+    constexpr int askIntervalMs = 83;
+    int asked = 0;
+    for (now = 0; now < 10000; now += askIntervalMs) {
+        manager.addCoordinateQuery(&backEnd, { cellCentre(firstTileX, y) });
+        asked++;
+        QTRY_COMPARE(backEnd.answers.count(), asked);
+        QVERIFY(!backEnd.answers.last().success);
+    }
+    QCOMPARE(log.fetches, 5);
+    QCOMPARE(_server->carpetRequests(), online ? 5 : 0);
+    QCOMPARE(log.warnings.count(), 1);
+    QVERIFY2(log.warnings.first().startsWith(QLatin1String("Elevation tile fetching returned error:")),
+        qPrintable(log.warnings.first()));
+
+    // The synchronous lookup of the vehicle's protocol waits out the back-off as well.
+    QList<double> heights;
+    bool error = false;
+    QVERIFY(!manager.getAltitudesForCoordinates({ cellCentre(firstTileX, y) }, heights, error));
+    QCoreApplication::processEvents();
+    QCOMPARE(log.fetches, 5);
+
+    // Past the back-off the tile is tried again; the warning after the interval counts the ones left out.
+    now = 16000;
+    manager.addCoordinateQuery(&backEnd, { cellCentre(firstTileX, y) });
+    QTRY_COMPARE(backEnd.answers.count(), asked + 1);
+    QCOMPARE(log.fetches, 6);
+    QCOMPARE(log.warnings.count(), 2);
+    QVERIFY2(
+        log.warnings.last().endsWith(QLatin1String("(4 more since the last report)")), qPrintable(log.warnings.last()));
+
+    // Once the tile arrives the back-off is over.
+    _server->failingRows.clear();
+    MapsTest::mapViewProcess().online = true;
+    now = 50000;
+    manager.addCoordinateQuery(&backEnd, { cellCentre(firstTileX, y) });
+    QTRY_COMPARE(backEnd.answers.count(), asked + 2);
+    QVERIFY(backEnd.answers.last().success);
 }
 
 QTEST_MAIN(tst_TerrainTileManager)

@@ -161,8 +161,10 @@ QByteArray TerrainTileCopernicus::serializeFromData(const QByteArray& reply)
     for (const QJsonValue& rowValue : carpet) {
         const QJsonArray row = rowValue.toArray();
         for (qsizetype column = 0; column < columns; column++) {
-            const double metres = row.at(column).toDouble();
-            if (!std::isfinite(metres)) {
+            // A null or a text would read as 0 m: a tile of sea level where the service knew nothing.
+            const QJsonValue value = row.at(column);
+            const double metres = value.toDouble();
+            if (!value.isDouble() || !std::isfinite(metres)) {
                 qCWarning(TerrainTileCopernicusLog) << "serializeFromData"
                                                     << "Terrain tile sample is not a number";
                 return QByteArray();
