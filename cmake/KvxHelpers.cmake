@@ -38,13 +38,16 @@ function(kvx_add_test name)
     kvx_set_warnings(${name})
     kvx_use_precompiled_header(${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "$<TARGET_FILE_DIR:${name}>")
+    # A test reaches no tile or elevation server but its own on 127.0.0.1: without a word from the
+    # test, the network counts as disconnected (a host without a reachability backend would otherwise
+    # try the real servers).
     # The slowest tests take about a minute and a half on two busy cores; 300 s leaves room for a
     # slower machine, and a hung test still ends well inside CI's budget.
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=;KVX_NETWORK_REACHABILITY=disconnected")
 endfunction()
 
 # kvx_test_path(<target> <macro> <path>)

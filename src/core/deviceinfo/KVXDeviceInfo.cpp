@@ -7,6 +7,8 @@
 #include <QtCore/QMutex>
 #include <QtNetwork/QNetworkInformation>
 
+#include <optional>
+
 KVX_LOGGING_CATEGORY(KVXDeviceInfoLog, "kvx.utilities.deviceinfo")
 
 namespace KVXDeviceInfo {
@@ -55,6 +57,31 @@ std::function<QNetworkInformation::Reachability()>& reachabilityProvider()
     return provider;
 }
 
+// KVX_NETWORK_REACHABILITY ("disconnected", "local", "site", "online") stands in for what the
+// system reports: for a machine whose reachability backend is wrong, and for test runs, which must
+// never reach a real tile server.
+std::optional<QNetworkInformation::Reachability> reachabilityFromEnvironment()
+{
+    static const std::optional<QNetworkInformation::Reachability> fromEnvironment
+        = []() -> std::optional<QNetworkInformation::Reachability> {
+        const QString value = qEnvironmentVariable("KVX_NETWORK_REACHABILITY").toLower();
+        if (value == QLatin1String("disconnected")) {
+            return QNetworkInformation::Reachability::Disconnected;
+        }
+        if (value == QLatin1String("local")) {
+            return QNetworkInformation::Reachability::Local;
+        }
+        if (value == QLatin1String("site")) {
+            return QNetworkInformation::Reachability::Site;
+        }
+        if (value == QLatin1String("online")) {
+            return QNetworkInformation::Reachability::Online;
+        }
+        return std::nullopt;
+    }();
+    return fromEnvironment;
+}
+
 // Null when the platform cannot tell reachability at all.
 const QNetworkInformation* reachabilityBackend()
 {
@@ -91,6 +118,9 @@ bool isInternetAvailable()
     if (reachabilityProvider()) {
         return reachabilityProvider()() == QNetworkInformation::Reachability::Online;
     }
+    if (const auto reachability = reachabilityFromEnvironment()) {
+        return *reachability == QNetworkInformation::Reachability::Online;
+    }
     const QNetworkInformation* const info = reachabilityBackend();
     return info && info->reachability() == QNetworkInformation::Reachability::Online;
 }
@@ -99,6 +129,9 @@ bool isNetworkDisconnected()
 {
     if (reachabilityProvider()) {
         return reachabilityProvider()() == QNetworkInformation::Reachability::Disconnected;
+    }
+    if (const auto reachability = reachabilityFromEnvironment()) {
+        return *reachability == QNetworkInformation::Reachability::Disconnected;
     }
     const QNetworkInformation* const info = reachabilityBackend();
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;

@@ -16,6 +16,8 @@ private slots:
     void missingReadingIsRejected();
     void pressureWithoutSensorStaysZero();
     void networkQuestionsAnswer();
+    void reachabilityAnswers_data();
+    void reachabilityAnswers();
 };
 
 void tst_KVXDeviceInfo::pressureFilter_data()
@@ -74,6 +76,30 @@ void tst_KVXDeviceInfo::networkQuestionsAnswer()
     }
     const bool bluetooth = KVXDeviceInfo::isBluetoothAvailable();
     QCOMPARE(KVXDeviceInfo::isBluetoothAvailable(), bluetooth);
+}
+
+void tst_KVXDeviceInfo::reachabilityAnswers_data()
+{
+    using R = QNetworkInformation::Reachability;
+    QTest::addColumn<QNetworkInformation::Reachability>("reachability");
+    QTest::addColumn<bool>("internet");
+    QTest::addColumn<bool>("disconnected");
+    QTest::newRow("unknown") << R::Unknown << false << false;
+    QTest::newRow("disconnected") << R::Disconnected << false << true;
+    QTest::newRow("local") << R::Local << false << false;
+    QTest::newRow("site") << R::Site << false << false;
+    QTest::newRow("online") << R::Online << true << false;
+}
+
+void tst_KVXDeviceInfo::reachabilityAnswers()
+{
+    QFETCH(QNetworkInformation::Reachability, reachability);
+    QFETCH(bool, internet);
+    QFETCH(bool, disconnected);
+    KVXDeviceInfo::setReachabilityProvider([reachability] { return reachability; });
+    const auto restore = qScopeGuard([] { KVXDeviceInfo::setReachabilityProvider({}); });
+    QCOMPARE(KVXDeviceInfo::isInternetAvailable(), internet);
+    QCOMPARE(KVXDeviceInfo::isNetworkDisconnected(), disconnected);
 }
 
 QTEST_GUILESS_MAIN(tst_KVXDeviceInfo)
