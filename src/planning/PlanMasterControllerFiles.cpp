@@ -250,8 +250,9 @@ void PlanMasterController::saveToFile(const QString& filename)
     } else if (planFilename != _currentPlanFile) {
         _setCurrentPlanFile(planFilename);
     }
-    if (_offline) {
-        // Online the vehicle still holds another plan.
+    if (saved && _offline) {
+        // Online the vehicle still holds another plan. A plan that did not reach its file stays
+        // dirty, so the next vehicle, Open or Download still asks before replacing it.
         _setDirtyAll(false);
     }
 }

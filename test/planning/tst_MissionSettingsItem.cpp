@@ -31,6 +31,8 @@ private slots:
     void startSettingsItems();
     void coordinateAndTerrainAltitude();
     void altitudeFactMovesCoordinate();
+    void placedLaunchTakesHomeAltitude_data();
+    void placedLaunchTakesHomeAltitude();
     void vehicleHomeInFlyViewOnly_data();
     void vehicleHomeInFlyViewOnly();
     void scanForMissionSettings_data();
@@ -132,6 +134,55 @@ void tst_MissionSettingsItem::altitudeFactMovesCoordinate()
     QCOMPARE(maxSpy.count(), 1);
     item.plannedHomePositionAltitude()->setRawValue(612);
     QCOMPARE(coordinateSpy.count(), 1);
+}
+
+void tst_MissionSettingsItem::placedLaunchTakesHomeAltitude_data()
+{
+    QTest::addColumn<QString>("terrain"); // "held" (no answer yet), "failed", or a height the service gives
+    QTest::addColumn<double>("typed"); // what the operator types into "Planned home altitude" afterwards; NaN none
+    QTest::addColumn<double>("altitude"); // the coordinate's altitude at the end
+
+    QTest::newRow("no terrain answer") << "held" << unset << 0.0;
+    QTest::newRow("no terrain answer, 0 typed") << "held" << 0.0 << 0.0;
+    QTest::newRow("no terrain answer, 250 typed") << "held" << 250.0 << 250.0;
+    QTest::newRow("terrain service fails") << "failed" << unset << 0.0;
+    QTest::newRow("sea level, answer equal to the field") << "0" << unset << 0.0;
+    QTest::newRow("terrain answer") << "432.5" << unset << 432.5;
+}
+
+// A launch placed by a click or a drag comes without an altitude: it takes the planned home altitude
+// (what goes up as the home item), and keeps following it, so nothing downstream reckons from NaN.
+void tst_MissionSettingsItem::placedLaunchTakesHomeAltitude()
+{
+    QFETCH(QString, terrain);
+    QFETCH(double, typed);
+    QFETCH(double, altitude);
+
+    _terrain->holding = terrain == QLatin1String("held");
+    _terrain->succeed = terrain != QLatin1String("failed");
+    const double height = terrain.toDouble();
+    _terrain->heights = [height](const QGeoCoordinate&) { return height; };
+    MissionSettingsItem item(_context.get(), false);
+    item.setCoordinate(QGeoCoordinate(47.1, 8.2));
+    QVERIFY(item.coordinate().isValid());
+    QVERIFY(std::isfinite(item.amslEntryAlt()));
+    if (!_terrain->holding) {
+        QTRY_COMPARE(_terrain->answered, 1);
+        if (_terrain->succeed) {
+            QTRY_COMPARE(item.terrainAltitude(), height);
+        }
+    }
+    if (!std::isnan(typed)) {
+        item.plannedHomePositionAltitude()->setRawValue(typed);
+    }
+    QCOMPARE(item.coordinate().altitude(), altitude);
+    QCOMPARE(item.amslEntryAlt(), altitude);
+    QCOMPARE(item.amslExitAlt(), altitude);
+    QCOMPARE(item.plannedHomePositionAltitude()->rawValue().toDouble(), altitude);
+
+    // Dragged elsewhere, still without an altitude: it keeps the field's value.
+    item.setCoordinate(QGeoCoordinate(47.2, 8.3));
+    QCOMPARE(item.coordinate().altitude(), altitude);
 }
 
 void tst_MissionSettingsItem::vehicleHomeInFlyViewOnly_data()

@@ -38,8 +38,8 @@ const QGeoCoordinate here(47.3977, 8.5456);
 KVXFencePolygon* triangle(QObject* parent, bool inclusion, double side)
 {
     auto* const polygon = new KVXFencePolygon(inclusion, parent);
-    polygon->appendVertices(QList<QGeoCoordinate> {
-        here, here.atDistanceAndAzimuth(side, 90), here.atDistanceAndAzimuth(side, 135) });
+    polygon->appendVertices(
+        QList<QGeoCoordinate> { here, here.atDistanceAndAzimuth(side, 90), here.atDistanceAndAzimuth(side, 135) });
     return polygon;
 }
 
@@ -149,6 +149,9 @@ private slots:
     void saveWritesHeader();
     void saveKeepsGivenExtension();
     void saveFailureClearsCurrentFile();
+    void failedSaveKeepsPlanDirty_data();
+    void failedSaveKeepsPlanDirty();
+    void placedLaunchSavesItsAltitude();
     void saveChecksReadiness_data();
     void saveChecksReadiness();
     void saveRefusalTexts_data();
@@ -248,15 +251,90 @@ void tst_PlanMasterController::saveFailureClearsCurrentFile()
     QCOMPARE(_backend->messages.count(), 1);
 }
 
+void tst_PlanMasterController::failedSaveKeepsPlanDirty_data()
+{
+    QTest::addColumn<QString>("target"); // the file saved to after "old.plan", in the test's folder
+
+    QTest::newRow("read-only folder, same file") << "read-only/old.plan";
+    QTest::newRow("folder missing") << "no such folder/new.plan";
+    QTest::newRow("folder is a file") << "old.plan/new.plan";
+    QTest::newRow("file is a folder") << "taken.plan";
+}
+
+// A plan that did not reach its file is not saved: it stays dirty, so a vehicle connecting, Open and
+// Download still ask before replacing it, and the file it was opened from is left as it was.
+void tst_PlanMasterController::failedSaveKeepsPlanDirty()
+{
+    QFETCH(QString, target);
+
+    const QDir dir(_dir->path());
+    QVERIFY(dir.mkpath(QStringLiteral("read-only")) && dir.mkpath(QStringLiteral("taken.plan")));
+    const bool readOnlyRow = target.startsWith(QLatin1String("read-only/"));
+    const QString oldFile = readOnlyRow ? dir.filePath(target) : dir.filePath(QStringLiteral("old.plan"));
+    auto master = planViewMaster();
+    fillPlan(*master);
+    master->saveToFile(oldFile);
+    QVERIFY(!master->dirty());
+    const QByteArray oldBytes = readFile(oldFile);
+    QVERIFY(!oldBytes.isEmpty());
+    if (readOnlyRow) {
+        QVERIFY(QFile::setPermissions(
+            dir.filePath(QStringLiteral("read-only")), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile probe(dir.filePath(QStringLiteral("read-only/probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(dir.filePath(QStringLiteral("read-only")),
+                QFileDevice::WriteOwner | QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            QSKIP("This user writes into read-only folders");
+        }
+    }
+
+    master->rallyPointController()->addPoint(here.atDistanceAndAzimuth(500, 10));
+    QVERIFY(master->dirty());
+    master->saveToFile(dir.filePath(target));
+    QCOMPARE(_backend->messages.count(), 1);
+    QVERIFY2(_backend->messages.first().startsWith(QStringLiteral("Plan save error")),
+        qPrintable(_backend->messages.first()));
+    QVERIFY(master->dirty());
+    QCOMPARE(readFile(oldFile), oldBytes);
+    if (readOnlyRow) {
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("read-only")),
+            QFileDevice::WriteOwner | QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    // The next vehicle finds unsaved changes and asks what to do with them.
+    QSignalSpy prompt(master.get(), &PlanMasterController::promptForPlanUsageOnVehicleChange);
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    QTRY_COMPARE(prompt.count(), 1);
+}
+
+// A launch placed on the map has no altitude of its own: the file holds the planned home altitude,
+// never null.
+void tst_PlanMasterController::placedLaunchSavesItsAltitude()
+{
+    auto master = planViewMaster();
+    MissionSettingsItem* const settings = master->missionController()->settingsItem();
+    settings->setCoordinate(here);
+    const QJsonArray home
+        = master->saveToJson().object().value("mission").toObject().value("plannedHomePosition").toArray();
+    QCOMPARE(home.count(), 3);
+    QVERIFY2(home.at(2).isDouble(), qPrintable(QString::fromUtf8(QJsonDocument(home).toJson())));
+    QCOMPARE(home.at(2).toDouble(), settings->plannedHomePositionAltitude()->rawValue().toDouble());
+}
+
 void tst_PlanMasterController::saveChecksReadiness_data()
 {
     QTest::addColumn<QString>("fault"); // "none", "wizard", "terrain"
     QTest::addColumn<QString>("message"); // for "Upload"; %1 for the operation
 
-    QTest::newRow("ready") << "none" << "";
-    QTest::newRow("pattern not drawn yet") << "wizard" << "Plan has incomplete items. Complete all items and %1 again.";
+    QTest::newRow("ready") << "none"
+                           << "";
+    QTest::newRow("pattern not drawn yet") << "wizard"
+                                           << "Plan has incomplete items. Complete all items and %1 again.";
     QTest::newRow("altitude waiting on terrain")
-        << "terrain" << "Plan is waiting on terrain data from server for correct altitude values.";
+        << "terrain"
+        << "Plan is waiting on terrain data from server for correct altitude values.";
 }
 
 void tst_PlanMasterController::saveChecksReadiness()
@@ -375,8 +453,7 @@ void tst_PlanMasterController::loadRefusals_data()
         << "f.MISSION" << QByteArray(R"({"fileType":"Mission","version":2,"groundStation":"K","items":[]})")
         << "Incorrect file type key expected:Plan actual:Mission";
     QTest::newRow("geoFence not an object")
-        << "f.plan"
-        << plan(goodHeader, R"("mission":{},"geoFence":[],"rallyPoints":{})")
+        << "f.plan" << plan(goodHeader, R"("mission":{},"geoFence":[],"rallyPoints":{})")
         << "Incorrect value type - key:type:expected geoFence:Array:Object";
     QTest::newRow("rally points without version")
         << "f.plan" << QByteArray(emptyParts).replace(R"("rallyPoints":{"version":2,)", R"("rallyPoints":{)")
@@ -384,10 +461,8 @@ void tst_PlanMasterController::loadRefusals_data()
     QTest::newRow("fence polygon a number")
         << "f.plan" << QByteArray(emptyParts).replace(R"("polygons":[])", R"("polygons":[7])")
         << "GeoFence polygon not stored as object";
-    QTest::newRow("mission refused after good fence") << "f.plan"
-                                                      << QByteArray(emptyParts).replace(R"("items":[])",
-                                                             R"("items":[{"type":"NoSuchType"}])")
-                                                      << "";
+    QTest::newRow("mission refused after good fence")
+        << "f.plan" << QByteArray(emptyParts).replace(R"("items":[])", R"("items":[{"type":"NoSuchType"}])") << "";
 }
 
 void tst_PlanMasterController::loadRefusals()
@@ -622,7 +697,8 @@ void tst_PlanMasterController::highLatencyRefuses()
     QVERIFY(!master->sendToVehicle());
     master->loadFromVehicle();
     QCOMPARE(_backend->messages,
-        QStringList({ "Upload not supported on high latency links.", "Download not supported on high latency links." }));
+        QStringList(
+            { "Upload not supported on high latency links.", "Download not supported on high latency links." }));
 }
 
 void tst_PlanMasterController::flyViewLoadOnlyWarns()
@@ -710,8 +786,9 @@ void tst_PlanMasterController::failedPartMarksDirtyAndIsNamed()
     QVERIFY(master->dirty());
     QVERIFY(_backend->messages.contains(
         QStringLiteral("Plan upload incomplete: the geofence could not be sent to the vehicle.")));
-    QVERIFY(std::any_of(_backend->messages.cbegin(), _backend->messages.cend(),
-        [](const QString& message) { return message.startsWith(QStringLiteral("GeoFence transfer failed. Error: ")); }));
+    QVERIFY(std::any_of(_backend->messages.cbegin(), _backend->messages.cend(), [](const QString& message) {
+        return message.startsWith(QStringLiteral("GeoFence transfer failed. Error: "));
+    }));
 }
 
 void tst_PlanMasterController::sendPlanFile()

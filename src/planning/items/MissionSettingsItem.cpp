@@ -10,6 +10,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
+#include <cmath>
+
 KVX_LOGGING_CATEGORY(MissionSettingsItemLog, "MissionSettingsItemLog")
 
 namespace {
@@ -130,9 +132,7 @@ void MissionSettingsItem::setDirty(bool dirty)
 
 void MissionSettingsItem::setCoordinate(const QGeoCoordinate& coordinate)
 {
-    if (coordinate != _plannedHomePositionCoordinate) {
-        _setCoordinateWorker(coordinate);
-    }
+    _setCoordinateWorker(coordinate);
 }
 
 void MissionSettingsItem::setSequenceNumber(int sequenceNumber)
@@ -206,10 +206,17 @@ void MissionSettingsItem::_sectionDirtyChanged(bool dirty)
 
 void MissionSettingsItem::_setCoordinateWorker(const QGeoCoordinate& coordinate)
 {
-    if (coordinate == _plannedHomePositionCoordinate) {
+    // A launch placed by a click or a drag has no altitude of its own: it takes the planned home
+    // altitude, which is also what goes up, so statistics, patterns and relative heights never
+    // reckon from NaN.
+    QGeoCoordinate newCoordinate = coordinate;
+    if (newCoordinate.isValid() && std::isnan(newCoordinate.altitude())) {
+        newCoordinate.setAltitude(_plannedHomePositionAltitudeFact.rawValue().toDouble());
+    }
+    if (newCoordinate == _plannedHomePositionCoordinate) {
         return;
     }
-    _plannedHomePositionCoordinate = coordinate;
+    _plannedHomePositionCoordinate = newCoordinate;
     emit coordinateChanged(coordinate);
     emit exitCoordinateChanged(coordinate);
 }
@@ -226,6 +233,8 @@ void MissionSettingsItem::_setHomeAltFromTerrain(double terrainAltitude)
 {
     if (!qIsNaN(terrainAltitude)) {
         _plannedHomePositionAltitudeFact.setRawValue(terrainAltitude);
+        // An answer equal to the Fact changes nothing there, yet the coordinate must follow it.
+        _updateAltitudeInCoordinate(terrainAltitude);
     }
 }
 
