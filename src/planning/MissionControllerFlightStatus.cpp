@@ -40,6 +40,14 @@ double legTime(double distance, double speed)
     return speed > 0 && std::isfinite(speed) ? distance / speed : 0.0;
 }
 
+// A climb or descent between heights of which one is not known takes no time: an unknown height
+// must not turn the whole plan's time and battery count into NaN.
+double verticalLegTime(double fromAltitude, double toAltitude, double speed)
+{
+    const double difference = std::abs(fromAltitude - toAltitude);
+    return std::isfinite(difference) ? legTime(difference, speed) : 0.0;
+}
+
 double nanMin(double a, double b)
 {
     return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
@@ -176,8 +184,10 @@ void MissionController::_updateBatteryInfo(int sequenceNumber)
     }
     status.hoverAmpsTotal = status.hoverTime / 60.0 * status.hoverAmps;
     status.cruiseAmpsTotal = status.cruiseTime / 60.0 * status.cruiseAmps;
+    const double batteries = std::ceil((status.hoverAmpsTotal + status.cruiseAmpsTotal) / status.ampMinutesAvailable);
+    // Unknown (-1) rather than a cast of NaN or of a count no int holds.
     status.batteriesRequired
-        = int(std::ceil((status.hoverAmpsTotal + status.cruiseAmpsTotal) / status.ampMinutesAvailable));
+        = std::isfinite(batteries) && batteries < double(std::numeric_limits<int>::max()) ? int(batteries) : -1;
     if (sequenceNumber != -1 && status.batteriesRequired == 2 && status.batteryChangePoint == -1) {
         status.batteryChangePoint = sequenceNumber - 1;
     }
@@ -191,7 +201,7 @@ double MissionController::_addTakeoffClimb(SimpleMissionItem* takeoffItem)
     }
     const double ascentSpeed
         = SettingsManager::instance()->appSettings()->offlineEditingAscentSpeed()->rawValue().toDouble();
-    const double climbTime = legTime(std::abs(_settingsItem->amslEntryAlt() - takeoffItem->amslExitAlt()), ascentSpeed);
+    const double climbTime = verticalLegTime(_settingsItem->amslEntryAlt(), takeoffItem->amslExitAlt(), ascentSpeed);
     addClimb(_missionFlightStatus, climbTime);
     _updateBatteryInfo(-1);
     return climbTime;
@@ -301,8 +311,8 @@ bool MissionController::FlightStatusContext::operator==(const FlightStatusContex
         && same(a.vehicleSpeed, b.vehicleSpeed);
     return sameStatus && settingsItem == other.settingsItem && vehicle == other.vehicle
         && multiRotor == other.multiRotor && vtol == other.vtol && fixedWing == other.fixedWing
-        && showGimbalOnlyWhenSet == other.showGimbalOnlyWhenSet && homeValid == other.homeValid
-        && home == other.home && homeExit == other.homeExit && same(homeEntryAltitude, other.homeEntryAltitude)
+        && showGimbalOnlyWhenSet == other.showGimbalOnlyWhenSet && homeValid == other.homeValid && home == other.home
+        && homeExit == other.homeExit && same(homeEntryAltitude, other.homeEntryAltitude)
         && same(homeExitAltitude, other.homeExitAltitude) && same(plannedHomeAltitude, other.plannedHomeAltitude)
         && same(ascentSpeed, other.ascentSpeed) && same(descentSpeed, other.descentSpeed);
 }
@@ -530,7 +540,7 @@ void MissionController::_endFlightStatusPass(const FlightStatusContext& context,
     if (running.linkEndToHome && lastFlyThroughItem != _settingsItem && context.homeValid) {
         const double distance = _settingsItem->exitCoordinate().distanceTo(lastFlyThroughItem->coordinate());
         const double landTime
-            = legTime(std::abs(lastFlyThroughItem->amslEntryAlt() - _settingsItem->amslExitAlt()), context.descentSpeed);
+            = verticalLegTime(lastFlyThroughItem->amslEntryAlt(), _settingsItem->amslExitAlt(), context.descentSpeed);
         _addTimeDistance(status.vtolMode == vtolModeMultiRotor, legTime(distance, status.hoverSpeed),
             legTime(distance, status.cruiseSpeed), landTime, distance, -1);
     }

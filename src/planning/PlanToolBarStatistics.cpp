@@ -132,7 +132,10 @@ QString PlanToolBarStatistics::unknownText()
 
 QString PlanToolBarStatistics::timeText(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0) {
+    if (!std::isfinite(seconds)) {
+        return unknownText();
+    }
+    if (seconds <= 0) {
         return QStringLiteral("00:00:00");
     }
     const qint64 total = qRound64(seconds);

@@ -127,8 +127,7 @@ QStringList statisticsText(MissionController& controller)
                                "terrain %10 collision %11")
                     .arg(i)
                     .arg(exact(item->azimuth()), exact(item->distance()), exact(item->distanceFromStart()),
-                        exact(item->altDifference()), exact(item->missionVehicleYaw()),
-                        exact(item->missionGimbalYaw()))
+                        exact(item->altDifference()), exact(item->missionVehicleYaw()), exact(item->missionGimbalYaw()))
                     .arg(item->previousVTOLMode())
                     .arg(exact(item->altPercent()), exact(item->terrainPercent()))
                     // A pattern's own collision comes from its transects' terrain, not from the pass.
@@ -147,7 +146,8 @@ QStringList statisticsText(MissionController& controller)
                 .arg(status.vtolMode)
                 .arg(exact(status.cruiseSpeed), exact(status.hoverSpeed), exact(status.vehicleSpeed),
                     exact(status.hoverAmpsTotal), exact(status.cruiseAmpsTotal));
-    text << QStringLiteral("AMSL %1 to %2").arg(exact(controller.minAMSLAltitude()), exact(controller.maxAMSLAltitude()));
+    text << QStringLiteral("AMSL %1 to %2")
+                .arg(exact(controller.minAMSLAltitude()), exact(controller.maxAMSLAltitude()));
     for (const QVariant& point : controller.waypointPath()) {
         const QGeoCoordinate coordinate = point.value<QGeoCoordinate>();
         text << QStringLiteral("path %1,%2").arg(exact(coordinate.latitude()), exact(coordinate.longitude()));
@@ -180,6 +180,8 @@ private slots:
     void dragPassMatchesFullPass_data();
     void dragPassMatchesFullPass();
     void moveOfManyItemsMatchesFullPass();
+    void carriedClimbMatchesFullPass_data();
+    void carriedClimbMatchesFullPass();
 
 private:
     void _make(int mavType, int autopilot = autopilotPX4);
@@ -528,7 +530,9 @@ void tst_MissionControllerFlightPath::_mixedPlan()
     _controller->settingsItem()->setCoordinate(home);
     _controller->insertTakeoffItem(home, -1); // 1
     for (int i = 1; i <= 4; i++) { // 2-5
-        _appendWaypoint(home.atDistanceAndAzimuth(120.0 * i, i % 2 ? 80 : 100))->missionItem().setParam1(i == 3 ? 4 : 0);
+        _appendWaypoint(home.atDistanceAndAzimuth(120.0 * i, i % 2 ? 80 : 100))
+            ->missionItem()
+            .setParam1(i == 3 ? 4 : 0);
     }
     // 6: a faster leg from here on.
     SimpleMissionItem* const fast = _appendWaypoint(home.atDistanceAndAzimuth(650, 95));
@@ -720,6 +724,49 @@ void tst_MissionControllerFlightPath::moveOfManyItemsMatchesFullPass()
     const QStringList afterMove = statisticsText(*_controller);
 
     _expectFullPassGives(afterMove);
+}
+
+void tst_MissionControllerFlightPath::carriedClimbMatchesFullPass_data()
+{
+    QTest::addColumn<int>("mavType");
+
+    QTest::newRow("quad") << mavTypeQuadrotor;
+    QTest::newRow("VTOL") << mavTypeVtolQuadrotor;
+}
+
+// A takeoff whose height is not known yet (terrain frame, no answer) climbs for no time: the pass
+// that carries the sums past it after the region of interest ahead of it is dragged, and a pass over
+// the whole plan, give the same finite totals.
+void tst_MissionControllerFlightPath::carriedClimbMatchesFullPass()
+{
+    QFETCH(int, mavType);
+    _make(mavType, batteryAutopilot);
+    _controller->settingsItem()->setCoordinate(home);
+    // A region of interest is no place flown to: the takeoff after it is still the first.
+    _controller->insertROIMissionItem(home.atDistanceAndAzimuth(300, 0), -1); // 1
+    auto* const takeoff = qobject_cast<SimpleMissionItem*>(_controller->insertTakeoffItem(home, -1)); // 2
+    QVERIFY(takeoff);
+    takeoff->setAltitudeMode(int(PlanAltitudeMode::TerrainFrame));
+    for (int i = 1; i <= 4; i++) { // 3-6
+        _appendWaypoint(home.atDistanceAndAzimuth(120.0 * i, i % 2 ? 80 : 100));
+    }
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(std::isnan(takeoff->amslExitAlt()));
+
+    const int passes = _controller->flightStatusPassCount();
+    auto* const roi = _controller->visualItems()->objectAt<VisualMissionItem*>(1);
+    roi->setCoordinate(roi->coordinate().atDistanceAndAzimuth(35, 20.0));
+    QTRY_VERIFY_WITH_TIMEOUT(_controller->flightStatusPassCount() > passes, 5000);
+    for (int i = 0; i < 10; i++) {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(_controller->flightStatusPassEnd() <= 2, qPrintable(QString::number(_controller->flightStatusPassEnd())));
+    const MissionFlightStatus& status = _controller->missionFlightStatus();
+    QVERIFY(std::isfinite(status.totalTime) && status.totalTime > 0);
+    QVERIFY(status.batteriesRequired >= 1);
+    _expectFullPassGives(statisticsText(*_controller));
 }
 
 void tst_MissionControllerFlightPath::_expectFullPassGives(const QStringList& figures)

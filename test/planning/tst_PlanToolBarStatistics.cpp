@@ -46,6 +46,8 @@ private slots:
     void toldOncePerPass();
     void takeoffGradient_data();
     void takeoffGradient();
+    void placedLaunchShowsItsTime_data();
+    void placedLaunchShowsItsTime();
 
 private:
     // The plan view's master and the statistics over its mission, both made by QML.
@@ -68,9 +70,9 @@ void tst_PlanToolBarStatistics::init()
 {
     // The legs ask for their terrain, which this machine's test has no network for: the tile reply
     // and the terrain manager that it fails both say so.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(
-        "^(?!KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\""
-        "|Elevation tile fetching returned error: \"Network Not Available\")")));
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\""
+                       "|Elevation tile fetching returned error: \"Network Not Available\")")));
     _backend = std::make_unique<VehicleTestBackend>();
     PlanItemTest::installTerrainRecorder()->holding = true;
     setOfflineVehicle(12, 2);
@@ -93,7 +95,7 @@ void tst_PlanToolBarStatistics::timeText_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("no time") << 0.0 << "00:00:00";
-    QTest::newRow("not known") << qQNaN() << "00:00:00";
+    QTest::newRow("not known") << qQNaN() << "-.-";
     QTest::newRow("negative") << -5.0 << "00:00:00";
     QTest::newRow("rounded to the second") << 59.6 << "00:01:00";
     QTest::newRow("hours") << 3661.0 << "01:01:01";
@@ -104,7 +106,7 @@ void tst_PlanToolBarStatistics::timeText_data()
     QTest::newRow("fraction rounded up") << 59.9 << "00:01:00";
     QTest::newRow("hours and minutes") << 3.0 * 3600 + 25 * 60 + 7 << "03:25:07";
     QTest::newRow("days, an hour, a minute") << 12 * 86400.0 + 3661 << "12 days 01:01:01";
-    QTest::newRow("endless") << qInf() << "00:00:00";
+    QTest::newRow("endless") << qInf() << "-.-";
 }
 
 void tst_PlanToolBarStatistics::timeText()
@@ -338,6 +340,30 @@ void tst_PlanToolBarStatistics::takeoffGradient()
     QCOMPARE(takeoff->command(), command);
     QTRY_VERIFY(takeoff->altDifference() > 0);
     QCOMPARE(_text("gradient"), gradient);
+}
+
+void tst_PlanToolBarStatistics::placedLaunchShowsItsTime_data()
+{
+    QTest::addColumn<int>("mavType");
+
+    QTest::newRow("multirotor") << 2;
+    QTest::newRow("VTOL") << 20;
+}
+
+// A launch placed by a click, with no terrain answer: the plan still shows the time it takes.
+void tst_PlanToolBarStatistics::placedLaunchShowsItsTime()
+{
+    QFETCH(int, mavType);
+    setOfflineVehicle(12, mavType);
+    _load();
+    MissionController* const mission = _master->missionController();
+    mission->settingsItem()->setCoordinate(QGeoCoordinate(home.latitude(), home.longitude()));
+    mission->insertTakeoffItem(home, -1);
+    mission->insertSimpleMissionItem(home.atDistanceAndAzimuth(300, 90), -1);
+    mission->insertSimpleMissionItem(home.atDistanceAndAzimuth(600, 90), -1);
+    QTRY_VERIFY(_text("missionDistance") != QString("0 m"));
+    QVERIFY2(QRegularExpression("^00:0[0-9]:[0-5][0-9]$").match(_text("time")).hasMatch(), qPrintable(_text("time")));
+    QVERIFY(_text("time") != QString("00:00:00"));
 }
 
 QTEST_MAIN(tst_PlanToolBarStatistics)
