@@ -50,6 +50,8 @@ private slots:
     void vehicleItemFrames();
     void loadRefusesBadValues_data();
     void loadRefusesBadValues();
+    void loadRefusesAltitudeModeOutOfRange_data();
+    void loadRefusesAltitudeModeOutOfRange();
     void rawEditorForced_data();
     void rawEditorForced();
     void unknownCommand();
@@ -301,6 +303,33 @@ void tst_SimpleMissionItem::loadRefusesBadValues()
     QString errorString;
     QVERIFY(!_loadItem(QJsonDocument::fromJson(text).object(), errorString));
     QCOMPARE(errorString, error);
+}
+
+void tst_SimpleMissionItem::loadRefusesAltitudeModeOutOfRange_data()
+{
+    QTest::addColumn<double>("mode");
+    QTest::newRow("no such mode") << 99.0;
+    QTest::newRow("beyond an int") << 1e300;
+    QTest::newRow("infinite") << qInf();
+    QTest::newRow("not a number") << qQNaN();
+    QTest::newRow("mission-wide only") << double(PlanAltitudeMode::Mixed);
+    QTest::newRow("never written") << double(PlanAltitudeMode::None);
+    QTest::newRow("fraction") << 1.5;
+}
+
+// The file's altitude mode becomes an int only once it is one of the modes an item flies.
+void tst_SimpleMissionItem::loadRefusesAltitudeModeOutOfRange()
+{
+    QFETCH(double, mode);
+    QJsonObject object = QJsonDocument::fromJson(R"({"type":"SimpleItem","frame":3,"command":16,
+        "autoContinue":true,"params":[0,0,0,0,47.1,8.5,50],"AltitudeMode":1,"Altitude":50,
+        "AMSLAltAboveTerrain":null})")
+                             .object();
+    QString errorString;
+    QVERIFY(_loadItem(object, errorString));
+    object["AltitudeMode"] = mode;
+    QVERIFY(!_loadItem(object, errorString));
+    QVERIFY2(errorString.startsWith(QStringLiteral("Invalid AltitudeMode: ")), qPrintable(errorString));
 }
 
 void tst_SimpleMissionItem::rawEditorForced_data()

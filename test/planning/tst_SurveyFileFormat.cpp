@@ -92,6 +92,8 @@ private slots:
     void legacyVersionTwoType();
     void legacyCameraMissing();
     void legacySizeOverlapWins();
+    void legacyCameraNumbersOutOfRange_data();
+    void legacyCameraNumbersOutOfRange();
     void refusedFileChangesNoSetting_data();
     void refusedFileChangesNoSetting();
     void presetKeepsAreaAndNumber();
@@ -269,6 +271,34 @@ void tst_SurveyFileFormat::legacySizeOverlapWins()
     QCOMPARE(survey->cameraCalc()->sideOverlap()->rawValue().toInt(), 50);
     QCOMPARE(survey->cameraCalc()->frontalOverlap()->rawValue().toInt(), 70);
     QCOMPARE(survey->cameraCalc()->fixedOrientation()->rawValue().toBool(), false);
+}
+
+void tst_SurveyFileFormat::legacyCameraNumbersOutOfRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("value");
+    QTest::newRow("frontal overlap beyond an int") << "imageFrontalOverlap" << 1e300;
+    QTest::newRow("side overlap infinite") << "imageSideOverlap" << qInf();
+    QTest::newRow("width not a number") << "resolutionWidth" << qQNaN();
+    QTest::newRow("height below an int") << "resolutionHeight" << -1e300;
+}
+
+// The legacy camera's counts are kept as int: a value no int holds is the file's error.
+void tst_SurveyFileFormat::legacyCameraNumbersOutOfRange()
+{
+    QFETCH(QString, key);
+    QFETCH(double, value);
+    QJsonObject object = legacyObject();
+    object["manualGrid"] = false;
+    QJsonObject camera = legacyCamera();
+    camera[key] = value;
+    object["camera"] = camera;
+    auto survey = _survey();
+    const int width = survey->cameraCalc()->imageWidth()->rawValue().toInt();
+    QString errorString;
+    QVERIFY(!survey->load(object, 4, errorString));
+    QVERIFY2(errorString.startsWith(key + QStringLiteral(" value out of range: ")), qPrintable(errorString));
+    QCOMPARE(survey->cameraCalc()->imageWidth()->rawValue().toInt(), width);
 }
 
 void tst_SurveyFileFormat::refusedFileChangesNoSetting_data()

@@ -18,6 +18,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QtMath>
 
+#include <cmath>
+
 namespace {
 
 constexpr int mavCmdNavWaypoint = 16;
@@ -563,7 +565,11 @@ void SimpleMissionItem::_sectionDirtyChanged(bool dirty)
 
 void SimpleMissionItem::setCoordinate(const QGeoCoordinate& coordinate)
 {
-    // The altitude is the altitude fact's; only the position moves.
+    // The altitude is the altitude fact's; only the position moves. A position that is not one (a
+    // vehicle without a fix) would go up as "not specified".
+    if (!coordinate.isValid()) {
+        return;
+    }
     if (coordinate.latitude() == _missionItem.param5() && coordinate.longitude() == _missionItem.param6()) {
         return;
     }
@@ -665,7 +671,16 @@ bool SimpleMissionItem::load(const QJsonObject& json, int sequenceNumber, QStrin
             if (!JsonHelper::checkKeys(json, keys, errorString)) {
                 return false;
             }
-            _altitudeMode = int(json.value(QLatin1String(jsonAltitudeModeKey)).toDouble());
+            // Only the modes an item flies; anything else (a mission-wide choice, a number no mode
+            // has, one no int holds) is the file's fault.
+            const double altitudeMode = json.value(QLatin1String(jsonAltitudeModeKey)).toDouble();
+            if (!(altitudeMode >= PlanAltitudeMode::Relative && altitudeMode <= PlanAltitudeMode::TerrainFrame)
+                || altitudeMode != std::floor(altitudeMode)) {
+                errorString
+                    = tr("Invalid %1: %2").arg(QLatin1String(jsonAltitudeModeKey), QString::number(altitudeMode));
+                return false;
+            }
+            _altitudeMode = int(altitudeMode);
             _altitudeFact.setRawValue(JsonHelper::doubleOrNaN(json.value(QLatin1String(jsonAltitudeKey))));
             _amslAltAboveTerrainFact.setRawValue(
                 JsonHelper::doubleOrNaN(json.value(QLatin1String(jsonAMSLAltAboveTerrainKey))));

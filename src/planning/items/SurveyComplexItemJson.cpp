@@ -10,6 +10,9 @@
 
 #include <QtCore/QJsonArray>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 constexpr const char* typeKey = "type";
@@ -177,6 +180,15 @@ bool SurveyComplexItem::_loadLegacyObject(const QJsonObject& complexObject, int 
         }
         if (!JsonHelper::checkKeys(camera, cameraKeys, errorString)) {
             return false;
+        }
+        // Counts kept as int: a number that is not one, or beyond what an int holds, is the file's fault.
+        for (const char* const name :
+            { "imageFrontalOverlap", "imageSideOverlap", "resolutionWidth", "resolutionHeight" }) {
+            const double value = camera.value(QLatin1String(name)).toDouble();
+            if (!std::isfinite(value) || std::abs(value) > double(std::numeric_limits<int>::max())) {
+                errorString = tr("%1 value out of range: %2").arg(QLatin1String(name), QString::number(value));
+                return false;
+            }
         }
     }
     KVXMapPolygon polygon;

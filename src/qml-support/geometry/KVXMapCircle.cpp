@@ -2,6 +2,8 @@
 
 #include "JsonHelper.h"
 
+#include <cmath>
+
 KVXMapCircle::KVXMapCircle(QObject* parent)
     : QObject(parent)
 {
@@ -144,8 +146,15 @@ bool KVXMapCircle::readJson(const QJsonObject& json, QString& errorString)
         return false;
     }
 
+    // A circle of no size cannot be drawn, flown round or edited back: refused before anything moves.
+    const double radius = circle[QLatin1String(jsonRadiusKey)].toDouble();
+    if (!std::isfinite(radius) || radius <= 0) {
+        errorString = tr("Circle radius must be greater than zero");
+        return false;
+    }
+
     setCenter(center);
-    _radius.setRawValue(circle[QLatin1String(jsonRadiusKey)].toDouble());
+    _radius.setRawValue(radius);
     // Display state of the views, reset without announcing it.
     _interactive = false;
     _showRotation = false;

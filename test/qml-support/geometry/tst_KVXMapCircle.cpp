@@ -137,6 +137,10 @@ void tst_KVXMapCircle::readJsonErrors_data()
                                   << "Coordinate array must contain 2 values";
     QTest::newRow("null centre") << QByteArray(R"({"circle": {"center": [null, 8.2], "radius": 50}})")
                                  << "Circle center is not a valid coordinate";
+    QTest::newRow("zero radius") << QByteArray(R"({"circle": {"center": [47.1, 8.2], "radius": 0}})")
+                                 << "Circle radius must be greater than zero";
+    QTest::newRow("negative radius") << QByteArray(R"({"circle": {"center": [47.1, 8.2], "radius": -5}})")
+                                     << "Circle radius must be greater than zero";
 }
 
 void tst_KVXMapCircle::readJsonErrors()
