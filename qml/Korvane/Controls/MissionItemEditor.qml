@@ -138,7 +138,9 @@ Rectangle {
         id: _menu
         MenuItem {
             text: qsTr("Move to vehicle position")
-            enabled: root._activeVehicle !== null && root.missionItem !== null && root.missionItem.specifiesCoordinate
+            objectName: "moveToVehiclePosition"
+            enabled: root._activeVehicle !== null && root._activeVehicle.coordinate.isValid
+                     && root.missionItem !== null && root.missionItem.specifiesCoordinate
             onTriggered: root.missionItem.coordinate = root._activeVehicle.coordinate
         }
         MenuItem {

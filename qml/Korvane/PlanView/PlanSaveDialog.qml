@@ -11,7 +11,7 @@ import Korvane.ScreenTools
 // Where a plan (or its KML) is saved: a folder, starting with the missions folder of the save path,
 // the plan files already there (a click takes the name) and the name to save under. "Save" is
 // enabled as soon as there is a name and a folder that exists; the extension is added when the
-// name has none.
+// name has none. An existing file is replaced only once the operator has said so.
 Dialog {
     id: root
 
@@ -46,11 +46,34 @@ Dialog {
             return false
         }
         var file = _fileController.fullyQualifiedFilename(_folder, _name, _filters)
+        if (_fileController.fileExists(file)) {
+            // Another plan is only replaced when the operator says so; Cancel keeps this dialog.
+            _replaceQuestion.file = file
+            _replaceQuestion.text = qsTr("\"%1\" already exists. Do you want to replace it?")
+                .arg(file.substring(file.lastIndexOf("/") + 1))
+            _replaceQuestion.open()
+            return false
+        }
+        _accept(file)
+        return true
+    }
+
+    function _accept(file) {
         close()
         if (acceptFunction) {
             acceptFunction(file)
         }
-        return true
+    }
+
+    KVXMessageDialog {
+        id: _replaceQuestion
+        property string file: ""
+        objectName: "planSaveReplace"
+        title: qsTr("Replace file")
+        destroyOnClose: false
+        parent: Overlay.overlay
+        buttons: Dialog.Yes | Dialog.Cancel
+        acceptFunction: function() { root._accept(file) }
     }
 
     KVXFileDialogController {
@@ -91,16 +114,25 @@ Dialog {
             color: _palette.warningText
         }
 
+        // Always there, so the name field and the buttons keep their place whatever the folder holds.
         KVXListView {
+            id: _fileList
             objectName: "planSaveFiles"
             Layout.fillWidth: true
             Layout.preferredHeight: ScreenTools.defaultFontPixelHeight * 8
-            visible: count > 0
+            clip: true
             model: root.opened && root._folderExists ? _fileController.getFiles(root._folder, root._filters) : []
             delegate: ItemDelegate {
                 width: ListView.view.width
                 contentItem: KVXLabel { text: modelData; elide: Text.ElideMiddle }
                 onClicked: _nameField.text = modelData
+            }
+
+            KVXLabel {
+                anchors.centerIn: parent
+                visible: _fileList.count === 0
+                text: qsTr("No files in this folder")
+                color: _palette.text
             }
         }
 

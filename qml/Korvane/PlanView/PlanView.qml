@@ -352,6 +352,13 @@ Item {
             }
             root._missionController.setCurrentPlanViewSeqNum(0, true)
         }
+        // Past a landing the plan takes no more waypoints: the click mode ends with the action's
+        // enabling, rather than adding waypoints behind a disabled button.
+        function onFlyThroughCommandsAllowedChanged() {
+            if (!root._missionController.flyThroughCommandsAllowed && !root._rallyLayer) {
+                root.addWaypointOnClick = false
+            }
+        }
     }
 
     Connections {
