@@ -178,7 +178,10 @@ void tst_TakeoffMissionItem::joiningMovesLaunchOntoTakeoff()
     QCOMPARE(takeoff->launchCoordinate(), launch);
     takeoff->setDirty(false);
     takeoff->setLaunchTakeoffAtSameLocation(true);
-    QCOMPARE(takeoff->launchCoordinate(), takeoffPoint);
+    // The launch keeps the planned home altitude; only its position is the takeoff's.
+    QCOMPARE(takeoff->launchCoordinate(),
+        QGeoCoordinate(takeoffPoint.latitude(), takeoffPoint.longitude(),
+            _settings->plannedHomePositionAltitude()->rawValue().toDouble()));
     QVERIFY(takeoff->dirty());
 }
 
@@ -190,7 +193,9 @@ void tst_TakeoffMissionItem::dragMovesLaunchToo()
     QVERIFY(takeoff->launchTakeoffAtSameLocation());
     const QGeoCoordinate dragged(47.12, 8.22);
     takeoff->setCoordinate(dragged);
-    QCOMPARE(_settings->coordinate(), dragged);
+    QCOMPARE(_settings->coordinate(),
+        QGeoCoordinate(
+            dragged.latitude(), dragged.longitude(), _settings->plannedHomePositionAltitude()->rawValue().toDouble()));
 }
 
 void tst_TakeoffMissionItem::launchKnownLaterPlaces_data()

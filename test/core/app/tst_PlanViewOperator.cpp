@@ -354,5 +354,5 @@ void tst_PlanViewOperator::waypointModeEndsWithLanding()
     QCOMPARE(mission()->visualItems()->count(), 4);
 }
 
-QTEST_MAIN(tst_PlanViewOperator)
+QTEST_APPLESS_MAIN(tst_PlanViewOperator)
 #include "tst_PlanViewOperator.moc"
