@@ -216,50 +216,61 @@ AnalyzePage {
                         color: _palette.text
                     }
 
-                    // One row per field, as five cells lined up with the header above.
-                    Repeater {
-                        model: root.curMessage ? root.curMessage.fields : []
+                    // One row per field, as five cells lined up with the header above. The rows come and
+                    // go with the selected message, so they sit in a positioner and not in the layout
+                    // itself: a layout whose rows were deleted keeps them in its arrangement until its
+                    // next polish, and an outside resize (the message list widening with a longer name)
+                    // that reaches it first would arrange the freed rows.
+                    Column {
+                        objectName: "fieldRows"
+                        Layout.fillWidth: true
 
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: ScreenTools.defaultFontPixelWidth
+                        Repeater {
+                            model: root.curMessage ? root.curMessage.fields : []
 
-                            readonly property var field: object
+                            Row {
+                                spacing: ScreenTools.defaultFontPixelWidth
 
-                            KVXLabel {
-                                Layout.preferredWidth: _details.width * 0.3
-                                text: object.name
-                                elide: Text.ElideRight
-                            }
-                            KVXLabel {
-                                objectName: "fieldValue_" + object.name
-                                Layout.preferredWidth: _details.width * 0.25
-                                text: object.value
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                            }
-                            KVXLabel {
-                                Layout.preferredWidth: _details.width * 0.15
-                                text: object.type
-                            }
-                            Repeater {
-                                model: [_chart1, _chart2]
+                                readonly property var field: object
 
-                                KVXCheckBox {
-                                    objectName: "plot" + (index + 1) + "_" + parent.field.name
-                                    Layout.preferredWidth: _details.width * 0.1
-                                    readonly property var chart: modelData
-                                    readonly property var plotted: chart.chartController !== null
-                                                                   && chart.chartController.chartFields.indexOf(parent.field) >= 0
-                                    checked: plotted
-                                    enabled: plotted || (parent.field.selectable && parent.field.series === null
-                                                         && (!chart.chartController
-                                                             || chart.chartController.chartFields.length < chart.maxFields))
-                                    onClicked: {
-                                        if (checked) {
-                                            chart.addDimension(parent.field)
-                                        } else {
-                                            chart.delDimension(parent.field)
+                                KVXLabel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _details.width * 0.3
+                                    text: object.name
+                                    elide: Text.ElideRight
+                                }
+                                KVXLabel {
+                                    objectName: "fieldValue_" + object.name
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _details.width * 0.25
+                                    text: object.value
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                }
+                                KVXLabel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _details.width * 0.15
+                                    text: object.type
+                                }
+                                Repeater {
+                                    model: [_chart1, _chart2]
+
+                                    KVXCheckBox {
+                                        objectName: "plot" + (index + 1) + "_" + parent.field.name
+                                        width: _details.width * 0.1
+                                        readonly property var chart: modelData
+                                        readonly property var plotted: chart.chartController !== null
+                                                                       && chart.chartController.chartFields.indexOf(parent.field) >= 0
+                                        checked: plotted
+                                        enabled: plotted || (parent.field.selectable && parent.field.series === null
+                                                             && (!chart.chartController
+                                                                 || chart.chartController.chartFields.length < chart.maxFields))
+                                        onClicked: {
+                                            if (checked) {
+                                                chart.addDimension(parent.field)
+                                            } else {
+                                                chart.delDimension(parent.field)
+                                            }
                                         }
                                     }
                                 }
