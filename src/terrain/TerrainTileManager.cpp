@@ -322,7 +322,7 @@ void TerrainTileManager::_tileReplyFinished(QGeoTiledMapReplyKVX* reply)
         = UrlFactory::tileHash(UrlFactory::getProviderTypeFromQtMapId(spec.mapId()), spec.x(), spec.y(), spec.zoom());
     if (reply->error() != KVXLocation::QGeoTiledMapReply::NoError) {
         _noteFailure(key);
-        _warnFetchFailure(QStringLiteral("Elevation tile fetching returned error: ") + reply->errorString());
+        _warnFetchFailure(QStringLiteral("Elevation tile fetching returned error: \"%1\"").arg(reply->errorString()));
         _tileFailed();
         return;
     }
