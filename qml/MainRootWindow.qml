@@ -159,6 +159,15 @@ ApplicationWindow {
         _currentView = _setupView
     }
 
+    // The station's own finding, which the vehicle's "Ready To Fly" does not include: the tool bar's
+    // setup button carries the summary's red mark while it holds.
+    readonly property bool _setupIncomplete: {
+        var manager = Korvane.multiVehicleManager
+        var vehicle = manager.activeVehicle
+        return vehicle !== null && manager.parameterReadyVehicleAvailable && vehicle.autopilotPlugin !== null
+            && !vehicle.autopilotPlugin.setupComplete
+    }
+
     function _flyingOrSeveralVehicles() {
         var vehicles = Korvane.multiVehicleManager.vehicles
         if (vehicles.count > 1) {
@@ -304,7 +313,7 @@ ApplicationWindow {
             { text: qsTr("Analyze"), checked: mainWindow._currentView === mainWindow._analyzeView,
               visible: Korvane.corePlugin.showAdvancedUI, action: function() { mainWindow.showAnalyzeTool() } },
             { text: qsTr("Vehicle Setup"), checked: mainWindow._currentView === mainWindow._setupView,
-              action: function() { mainWindow.showSetupView() } },
+              warning: mainWindow._setupIncomplete, action: function() { mainWindow.showSetupView() } },
             { text: qsTr("Application Settings"), checked: mainWindow._currentView === mainWindow._settingsView,
               action: function() { mainWindow.showSettingsTool() } },
         ]

@@ -67,6 +67,13 @@ void AutoPilotPlugin::onParametersReady()
     }
     if (!_setupComplete) {
         const QString text = tr("One or more vehicle components require setup prior to flight.");
+        const bool askedBefore = _setupAskedLookup && _setupAskedLookup(_openComponentNames());
+        if (askedBefore) {
+            // The same vehicle back with the same open components: pulling the window away from the
+            // operator's view at every reconnect would make it unusable until setup is done.
+            KVXAppServices::showAppNotice(text);
+            return;
+        }
         // A vehicle that joins while one is flown (itself armed, or a second one connecting) is told
         // without a dialog: a modal would sit over the view the operator flies from, and the window
         // stays on it anyway.
@@ -79,6 +86,18 @@ void AutoPilotPlugin::onParametersReady()
         // Lets the window switch views before the bring-up goes on.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+}
+
+QStringList AutoPilotPlugin::_openComponentNames()
+{
+    QStringList names;
+    for (const QVariant& element : vehicleComponents()) {
+        VehicleComponent* const component = componentOf(element);
+        if (component && !component->setupComplete()) {
+            names.append(component->name());
+        }
+    }
+    return names;
 }
 
 VehicleComponent* AutoPilotPlugin::findKnownVehicleComponent(KnownVehicleComponent knownVehicleComponent)

@@ -17,6 +17,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 
 #include <functional>
@@ -49,6 +50,9 @@ public:
     using ParameterLookup = std::function<Fact*(const QString& name)>;
     // True while a vehicle is flown: this one or another is armed, or another one is connected.
     using InFlightUseLookup = std::function<bool()>;
+    // Records that this vehicle asks for setup of the components named (in list order); true when the
+    // same vehicle (system id and firmware) asked for the same ones before since the start.
+    using SetupAskedLookup = std::function<bool(const QStringList& openComponents)>;
 
     AutoPilotPlugin(Vehicle* vehicle, QObject* parent);
     ~AutoPilotPlugin() override;
@@ -60,10 +64,13 @@ public:
     // Null without a lookup or when the parameter does not exist.
     Fact* defaultComponentParameter(const QString& name) const;
     void setInFlightUseLookup(InFlightUseLookup lookup) { _inFlightUseLookup = std::move(lookup); }
+    void setSetupAskedLookup(SetupAskedLookup lookup) { _setupAskedLookup = std::move(lookup); }
 
     // Recomputes the setup state, follows every component's changes from now on and, when the vehicle
     // is not set up, tells the operator and switches the user interface to vehicle setup; while a
-    // vehicle is flown, told in a notice only (the window stays where the operator flies).
+    // vehicle is flown, told in a notice only (the window stays where the operator flies). A vehicle
+    // that comes back with the same open components (a reconnect, a reboot) is told in a notice and
+    // leaves the view alone: the operator has been taken to setup for them once already.
     virtual void onParametersReady();
     // Each element holds a VehicleComponent as a QObject pointer.
     virtual const QVariantList& vehicleComponents() = 0;
@@ -83,8 +90,12 @@ protected slots:
     void _recalcSetupComplete();
 
 private:
+    // The names of the components not set up, in list order.
+    QStringList _openComponentNames();
+
     Vehicle* _vehicle = nullptr; // not owned
     bool _setupComplete = false;
     ParameterLookup _parameterLookup;
     InFlightUseLookup _inFlightUseLookup;
+    SetupAskedLookup _setupAskedLookup;
 };

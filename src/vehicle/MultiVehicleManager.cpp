@@ -150,6 +150,15 @@ void MultiVehicleManager::setActuatorsHook(const VehicleActuatorsHook& hook)
     }
 }
 
+bool MultiVehicleManager::noteSetupRequest(const QString& key)
+{
+    if (_setupRequests.contains(key)) {
+        return true;
+    }
+    _setupRequests.insert(key);
+    return false;
+}
+
 int MultiVehicleManager::vehicleCount() const
 {
     return _vehicles->count();

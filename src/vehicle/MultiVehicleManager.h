@@ -17,6 +17,7 @@
 #include "VehicleCountSource.h"
 #include "VehicleServiceFactory.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 #include <utility>
@@ -87,6 +88,11 @@ public:
     void setActuatorsHook(const VehicleActuatorsHook& hook);
     const VehicleActuatorsHook& actuatorsHook() const { return _actuatorsHook; }
 
+    // Records that the vehicle under key (its system id, firmware and the components it has open)
+    // asked for setup; true when the same key had asked before since the start. The record lasts as
+    // long as the manager.
+    bool noteSetupRequest(const QString& key);
+
     Q_INVOKABLE Vehicle* getVehicleById(int vehicleId) const;
     Q_INVOKABLE void selectVehicle(int vehicleId);
     Q_INVOKABLE void deselectVehicle(int vehicleId);
@@ -140,4 +146,5 @@ private:
     bool _parameterReadyVehicleAvailable = false;
     Vehicle* _activeVehicle = nullptr;
     bool _initialized = false;
+    QSet<QString> _setupRequests;
 };

@@ -35,8 +35,8 @@
 #include "VehicleObjectAvoidance.h"
 #include "VehicleParameterInterface.h"
 #include "VehicleServiceMessages.h"
-#include "VehicleTelemetryHandlers.h"
 #include "VehicleSetHomeByTerrain.h"
+#include "VehicleTelemetryHandlers.h"
 #include "VehicleTerrainAltitude.h"
 #include "VideoSettings.h"
 #include "mavlink_enums.h"
@@ -125,6 +125,12 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
                 }
             }
             return false;
+        });
+        _autopilotPlugin->setSetupAskedLookup([this](const QStringList& openComponents) {
+            MultiVehicleManager* const manager = _multiVehicleManager();
+            return manager
+                && manager->noteSetupRequest(
+                    QStringLiteral("%1/%2/%3").arg(_id).arg(_firmwareType).arg(openComponents.join(QLatin1Char('\n'))));
         });
     }
     _firmwarePlugin->prepareVehicle(this);

@@ -8,8 +8,8 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
-#include <QtGui/QPainter>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 
 namespace {
@@ -147,6 +147,11 @@ void tst_APMAutoPilotPlugin::componentTable()
     Vehicle* const vehicle = _connect(mavType, version, values);
     QVERIFY(vehicle);
     QCOMPARE(componentClasses(vehicle), expected);
+    // The sub frame page's text breaks its lines where the help has them.
+    if (VehicleComponent* const subFrame = APMSetupTest::component(vehicle, "APMSubFrameComponent")) {
+        QVERIFY(subFrame->description().contains(QStringLiteral("<b>clockwise</b><br>propellers")));
+        QVERIFY(subFrame->description().contains(QStringLiteral("<b>blue thrusters</b><br>(or vice-versa)")));
+    }
     // Built once and kept.
     QCOMPARE(&vehicle->autopilotPlugin()->vehicleComponents(), &vehicle->autopilotPlugin()->vehicleComponents());
 }

@@ -232,7 +232,7 @@ void tst_APMSetupView::copterSetup()
     _app.window->resize(size);
     QTRY_COMPARE(_app.window->size(), size);
 
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _connection->vehicle.setArduPilot(typeQuadrotor);
     _connection->vehicle.setMode(1, 0); // Stabilize
     _calibration = std::make_unique<TestVehicleAPMCalibration>(_connection->vehicle);
@@ -398,7 +398,7 @@ void tst_APMSetupView::subSetup()
     _app.window->resize(size);
     QTRY_COMPARE(_app.window->size(), size);
 
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _connection->vehicle.setArduPilot(typeSubmarine);
     _connection->vehicle.setMode(1, subManualMode);
     APMSetupTest::setParameters(_connection->vehicle, subParameters());
@@ -557,7 +557,7 @@ void tst_APMSetupView::pagesWithoutTheirParameters()
     _app.window->resize(size);
     QTRY_COMPARE(_app.window->size(), size);
 
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _connection->vehicle.setArduPilot(typeQuadrotor);
     _connection->vehicle.setMode(1, 0);
     APMSetupTest::setParameters(_connection->vehicle, APMSetupTest::calibratedParameters());

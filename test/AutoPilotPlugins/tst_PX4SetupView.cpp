@@ -138,7 +138,7 @@ void tst_PX4SetupView::cleanup()
 
 Vehicle* tst_PX4SetupView::_connect(uint8_t vehicleType)
 {
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _connection->vehicle.setVehicleType(vehicleType);
     _calibration = std::make_unique<TestVehicleCalibration>(_connection->vehicle);
     _calibration->setIntervalMsecs(20);
@@ -373,7 +373,7 @@ void tst_PX4SetupView::operatorPages()
     QTRY_COMPARE(_app.window->size(), size);
     SensorsComponentController::setStartWaitMsecs(300);
 
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _calibration = std::make_unique<TestVehicleCalibration>(_connection->vehicle);
     _calibration->setIntervalMsecs(20);
     addParameters(_connection->vehicle.parameters());
@@ -512,7 +512,7 @@ void tst_PX4SetupView::parameterSearchAndEdit()
     QFETCH(bool, refused);
     QFETCH(float, shown);
     _app.window->resize(QSize(1280, 800));
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     addParameters(_connection->vehicle.parameters());
     _connection->vehicle.parameters().set(QStringLiteral("MC_ROLL_P"), 0.3f);
     if (refused) {

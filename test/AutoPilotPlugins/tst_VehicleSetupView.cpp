@@ -166,6 +166,7 @@ private slots:
     void incompleteVehicle_data();
     void incompleteVehicle();
     void secondVehicleLeavesTheFlyViewAlone();
+    void returningVehicleLeavesTheViewAlone();
     void firmwarePage();
 
 private:
@@ -201,6 +202,40 @@ private:
             && notice->property("text").toString().contains(text);
     }
     Vehicle* _connectScripted(VehicleConnection& connection, const QString& name);
+    // Clicks the item where the last frame drew it.
+    void _click(QQuickItem* item)
+    {
+        QVERIFY(item && item->isVisible());
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // A view button of the tool bar, by its text.
+    QQuickItem* _viewButton(const QString& text) const
+    {
+        QQuickItem* found = nullptr;
+        FlyViewTest::findIf(_app.window, [&found, &text](QObject* object) {
+            if (object->objectName().startsWith(QLatin1String("viewButton_"))
+                && object->property("text").toString() == text) {
+                found = qobject_cast<QQuickItem*>(object);
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The "Vehicle Setup" button carries its red mark.
+    bool _setupViewButtonMarked() const
+    {
+        QQuickItem* const button = _viewButton(QStringLiteral("Vehicle Setup"));
+        if (!button) {
+            return false;
+        }
+        for (QQuickItem* child : button->childItems()) {
+            if (child->objectName().startsWith(QLatin1String("viewButtonMark_"))) {
+                return child->isVisible();
+            }
+        }
+        return false;
+    }
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -259,7 +294,7 @@ void tst_VehicleSetupView::incompleteVehicle()
     _app.window->resize(size);
     QTRY_COMPARE(_app.window->size(), size);
 
-    _connection = std::make_unique<VehicleConnection>();
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _connection->vehicle.setAutopilot(scriptedAutopilot);
     addParameters(_connection->vehicle.parameters());
     Vehicle* const vehicle = _connection->connect(QStringLiteral("Setup link"));
@@ -357,7 +392,7 @@ void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
     _app.window->resize(QSize(1280, 800));
     QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
     QObject* const flyView = FlyViewTest::find(_app.window, QStringLiteral("flyView"));
-    _connection = std::make_unique<VehicleConnection>(1);
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     Vehicle* const first = _connectScripted(*_connection, QStringLiteral("First link"));
     QVERIFY(first);
     QTRY_VERIFY(setupView->property("visible").toBool());
@@ -372,7 +407,7 @@ void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
     QVERIFY(_noticeShows(setupText));
     _closePopups();
 
-    VehicleConnection secondConnection(2);
+    VehicleConnection secondConnection(FlyViewTest::freshSystemId());
     Vehicle* const second = _connectScripted(secondConnection, QStringLiteral("Second link"));
     QVERIFY(second);
     QVERIFY(!second->autopilotPlugin()->setupComplete());
@@ -412,7 +447,7 @@ void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
     _connection->vehicle.sendHeartbeat();
     QTRY_VERIFY(!first->armed());
     _closePopups();
-    VehicleConnection thirdConnection(3);
+    VehicleConnection thirdConnection(FlyViewTest::freshSystemId());
     Vehicle* const third = _connectScripted(thirdConnection, QStringLiteral("Third link"));
     QVERIFY(third);
     QVERIFY(!third->autopilotPlugin()->setupComplete());
@@ -421,6 +456,68 @@ void tst_VehicleSetupView::secondVehicleLeavesTheFlyViewAlone()
     QCOMPARE(_openModals(), 0);
     QVERIFY(flyView->property("visible").toBool());
     thirdConnection.disconnect();
+}
+
+// The window goes to setup at a vehicle's first request since the start. The same vehicle back with
+// the same components open (a reconnect) is told in a notice, and the operator stays in the Fly view;
+// one back with other components open is taken there again. While setup is incomplete the tool
+// bar's "Vehicle Setup" button carries a red mark, whatever the vehicle's own arming answer says.
+void tst_VehicleSetupView::returningVehicleLeavesTheViewAlone()
+{
+    _app.window->resize(QSize(1280, 800));
+    QObject* const setupView = FlyViewTest::find(_app.window, QStringLiteral("setupView"));
+    QObject* const flyView = FlyViewTest::find(_app.window, QStringLiteral("flyView"));
+    const uint8_t systemId = FlyViewTest::freshSystemId();
+    _connection = std::make_unique<VehicleConnection>(systemId);
+    QVERIFY(_connectScripted(*_connection, QStringLiteral("Returning link")));
+    QTRY_VERIFY(setupView->property("visible").toBool());
+    QTRY_COMPARE(_openModals(), 1);
+    QTRY_VERIFY(_setupViewButtonMarked());
+    _closePopups();
+    QTRY_COMPARE(_openModals(), 0);
+    // The tool bar's buttons are made anew as the views change; clicked once laid out.
+    FlyViewTest::settle(_app.window);
+    _click(_viewButton(QStringLiteral("Fly")));
+    QTRY_VERIFY(flyView->property("visible").toBool());
+    _shoot(QStringLiteral("setup-mark-1280x800"));
+
+    // "Disconnect", and the link comes back: the same vehicle, the same components open.
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    QTRY_VERIFY(!_setupViewButtonMarked());
+    _connection = std::make_unique<VehicleConnection>(systemId);
+    Vehicle* const back = _connectScripted(*_connection, QStringLiteral("Returning link"));
+    QVERIFY(back);
+    QVERIFY(!back->autopilotPlugin()->setupComplete());
+    QTRY_VERIFY(_noticeShows(setupText));
+    FlyViewTest::settle(_app.window);
+    QCOMPARE(_openModals(), 0);
+    QVERIFY(flyView->property("visible").toBool());
+    QVERIFY(!setupView->property("visible").toBool());
+    QVERIFY(_setupViewButtonMarked());
+    _closePopups();
+
+    // Back again with the airframe done: only the radio is open, which it never asked for alone.
+    _connection.reset();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+    _connection = std::make_unique<VehicleConnection>(systemId);
+    _connection->vehicle.setAutopilot(scriptedAutopilot);
+    addParameters(_connection->vehicle.parameters());
+    _connection->vehicle.parameters().setInt(QStringLiteral("TEST_FRAME_DONE"), 1);
+    Vehicle* const changed = _connection->connect(QStringLiteral("Returning link"));
+    QVERIFY(changed);
+    changed->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(changed->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(setupView->property("visible").toBool());
+    QTRY_COMPARE(_openModals(), 1);
+    _closePopups();
+
+    // The radio reported done: the vehicle is set up, and the mark goes.
+    TestVehicleParameters& parameters = _connection->vehicle.parameters();
+    parameters.setInt(QStringLiteral("TEST_RADIO_DONE"), 1);
+    parameters.sendValue(parameters.indexOf(QStringLiteral("TEST_RADIO_DONE")));
+    QTRY_VERIFY(changed->autopilotPlugin()->setupComplete());
+    QTRY_VERIFY(!_setupViewButtonMarked());
 }
 
 // The firmware page opens without a vehicle, holds connections back while it searches, lets them go

@@ -10,7 +10,8 @@ import Korvane.ScreenTools
 // The tool bar across the top of the main window: the product name, one button per view, the
 // vehicle's state and the indicators its firmware names (modeIndicators, toolIndicators) with the
 // core plugin's own. Without a vehicle the state reads statusText ("Disconnected"), and a click on
-// it offers the saved links. Each toolButtons entry is { text, checked, action, visible }.
+// it offers the saved links. Each toolButtons entry is { text, checked, action, visible, warning };
+// a button with warning set carries a red mark.
 Rectangle {
     id: root
 
@@ -59,7 +60,22 @@ Rectangle {
                     visible: modelData.visible === undefined || modelData.visible
                     text: modelData.text
                     showHighlight: modelData.checked
+                    // Room for the mark after the text.
+                    rightPadding: _mark.visible ? leftPadding + _mark.width + _mark.anchors.rightMargin : leftPadding
                     onClicked: modelData.action()
+
+                    Rectangle {
+                        id: _mark
+                        objectName: "viewButtonMark_" + index
+                        visible: modelData.warning === true
+                        width: ScreenTools.defaultFontPixelHeight * 0.6
+                        height: width
+                        radius: width / 2
+                        anchors.right: parent.right
+                        anchors.rightMargin: ScreenTools.defaultFontPixelWidth
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: _palette.colorRed
+                    }
                 }
             }
         }

@@ -287,6 +287,14 @@ inline bool shoot(QQuickWindow* window, const QString& name, int frames = 2, int
     return dir.isEmpty() || (QDir().mkpath(dir) && image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }
 
+// A system id no earlier call of this process gave. The window takes the operator to setup only at
+// a vehicle's first request since the start; a test that checks that pull connects under a fresh id.
+inline uint8_t freshSystemId()
+{
+    static uint8_t next = 100;
+    return next++;
+}
+
 // A ground station link to a test vehicle, and the vehicle it brought, made active.
 class VehicleConnection
 {
