@@ -46,6 +46,8 @@ private slots:
     void commands_data();
     void commands();
     void passwordsStayOutOfTheLog();
+    void restoredShortTextsAnnounced_data();
+    void restoredShortTextsAnnounced();
 
 private:
     bool _connect(bool station, bool address);
@@ -141,7 +143,7 @@ void tst_ESP8266ComponentController::writeText()
         QCOMPARE(_value(QStringLiteral("WIFI_SSID%1").arg(part)), packed[part - 1]);
     }
     QCOMPARE(controller.wifiSSID(), readBack);
-    QVERIFY(changed.count() >= 1 || packed[3] == 0);
+    QVERIFY(changed.count() >= 1);
     // What went to the bridge: PARAM_SETs to component 240, the packed values bytewise.
     auto sentToBridge = [&] {
         const QList<SetupTest::ParamSet> sets = SetupTest::paramSets(*_testVehicle);
@@ -284,6 +286,52 @@ void tst_ESP8266ComponentController::commands()
                 return frame.message.msgid == MAVLINK_MSG_ID_PARAM_REQUEST_LIST && request.target_component == bridge;
             }));
     }
+}
+
+void tst_ESP8266ComponentController::restoredShortTextsAnnounced_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QByteArray>("changeSignal");
+    QTest::addColumn<QByteArray>("property");
+    QTest::newRow("AP name") << "WIFI_SSID" << QByteArray(SIGNAL(wifiSSIDChanged())) << QByteArray("wifiSSID");
+    QTest::newRow("AP password") << "WIFI_PASSWORD" << QByteArray(SIGNAL(wifiPasswordChanged()))
+                                 << QByteArray("wifiPassword");
+    QTest::newRow("station name") << "WIFI_SSIDSTA" << QByteArray(SIGNAL(wifiSSIDStaChanged()))
+                                  << QByteArray("wifiSSIDSta");
+    QTest::newRow("station password") << "WIFI_PWDSTA" << QByteArray(SIGNAL(wifiPasswordStaChanged()))
+                                      << QByteArray("wifiPasswordSta");
+}
+
+// "Restore Defaults" over a text of 12 bytes: the re-read brings a shorter one whose fourth part,
+// like the old one's, is zero. The page and the tile learn of it all the same.
+void tst_ESP8266ComponentController::restoredShortTextsAnnounced()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QByteArray, changeSignal);
+    QFETCH(QByteArray, property);
+
+    QVERIFY(_connect(true, false));
+    const QList<quint32> before = ESP8266ComponentController::packText(QStringLiteral("Trowel-12345"));
+    for (int part = 1; part <= 4; part++) {
+        QVERIFY(_bridgeParameter(prefix + QString::number(part), before[part - 1]));
+        QTRY_COMPARE(_value(prefix + QString::number(part)), before[part - 1]);
+    }
+    ESP8266ComponentController controller;
+    QCOMPARE(controller.property(property.constData()).toString(), QStringLiteral("Trowel-12345"));
+    QSignalSpy changed(&controller, changeSignal.constData());
+    _testVehicle->clearReceived();
+    controller.restoreDefaults();
+    QTRY_COMPARE(SetupTest::commandLongs(*_testVehicle).size(), 1);
+    _testVehicle->commands().sendAckAs(bridge, uint16_t(preflightStorage), accepted, 255, 190);
+    QTRY_VERIFY(!controller.busy());
+
+    const QList<quint32> after = ESP8266ComponentController::packText(QStringLiteral("Kzv"));
+    QCOMPARE(after[3], before[3]);
+    for (int part = 1; part <= 4; part++) {
+        QVERIFY(_bridgeParameter(prefix + QString::number(part), after[part - 1]));
+    }
+    QTRY_VERIFY(changed.count() >= 1);
+    QCOMPARE(controller.property(property.constData()).toString(), QStringLiteral("Kzv"));
 }
 
 void tst_ESP8266ComponentController::passwordsStayOutOfTheLog()

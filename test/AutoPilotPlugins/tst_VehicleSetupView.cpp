@@ -327,6 +327,15 @@ void tst_VehicleSetupView::incompleteVehicle()
     _shoot(QStringLiteral("setup-message-") + tag);
     _closePopups();
 
+    // The bridge's tile follows a new, shorter name (as after "Restore Defaults"): only the first
+    // parts of the packed text change.
+    QTRY_COMPARE(FlyViewTest::find(_app.window, QStringLiteral("bridgeSummarySSID"))->property("text").toString(),
+        QStringLiteral("Trowel"));
+    sendBridgeParameter(_connection->vehicle, "WIFI_SSID1", 0x00767a4bu, 4, bridgeCount); // "Kzv"
+    sendBridgeParameter(_connection->vehicle, "WIFI_SSID2", 0, 5, bridgeCount);
+    QTRY_COMPARE(FlyViewTest::find(_app.window, QStringLiteral("bridgeSummarySSID"))->property("text").toString(),
+        QStringLiteral("Kzv"));
+
     // The buttons: every component with a page, marks on those that take part in the setup state.
     for (const char* name : { "summary", "Airframe", "Radio", "Syslink", "WiFi Bridge", "Motors", "parameters" }) {
         QQuickItem* button = _button(QLatin1String(name));

@@ -36,15 +36,32 @@ ESP8266ComponentController::ESP8266ComponentController(QObject* parent)
         const char* name;
         void (ESP8266ComponentController::*slot)(const QVariant&);
     } watched[] = {
-        // The fourth part of a packed text is written last, so its change announces the whole text.
-        { "WIFI_SSID4", &ESP8266ComponentController::_ssidChanged },
-        { "WIFI_PASSWORD4", &ESP8266ComponentController::_passwordChanged },
         { "UART_BAUDRATE", &ESP8266ComponentController::_baudChanged },
         { "SW_VER", &ESP8266ComponentController::_versionChanged },
     };
     for (const auto& entry : watched) {
         if (Fact* const fact = _bridgeParameter(QLatin1String(entry.name))) {
             connect(fact, &Fact::valueChanged, this, entry.slot);
+        }
+    }
+    // Every part of a packed text: a short text leaves its last parts at zero, so a new short text
+    // (a restore of the defaults, a change made elsewhere) changes only the first ones.
+    const struct {
+        const char* prefix;
+        void (ESP8266ComponentController::*changed)();
+    } texts[] = {
+        { "WIFI_SSID", &ESP8266ComponentController::wifiSSIDChanged },
+        { "WIFI_PASSWORD", &ESP8266ComponentController::wifiPasswordChanged },
+        { "WIFI_SSIDSTA", &ESP8266ComponentController::wifiSSIDStaChanged },
+        { "WIFI_PWDSTA", &ESP8266ComponentController::wifiPasswordStaChanged },
+    };
+    for (const auto& text : texts) {
+        for (int part = 1; part <= 4; part++) {
+            const QString name = QLatin1String(text.prefix) + QString::number(part);
+            if (!parameterExists(bridgeComponentId, name)) {
+                continue;
+            }
+            connect(_bridgeParameter(name), &Fact::valueChanged, this, text.changed);
         }
     }
 }
@@ -232,16 +249,6 @@ void ESP8266ComponentController::_mavCommandResult(int, int component, int comma
         _setWaitType(WaitNone);
         _vehicle->parameterManager()->refreshallParameters(bridgeComponentId);
     }
-}
-
-void ESP8266ComponentController::_ssidChanged(const QVariant&)
-{
-    emit wifiSSIDChanged();
-}
-
-void ESP8266ComponentController::_passwordChanged(const QVariant&)
-{
-    emit wifiPasswordChanged();
 }
 
 void ESP8266ComponentController::_baudChanged(const QVariant&)

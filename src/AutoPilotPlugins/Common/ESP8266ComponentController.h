@@ -80,8 +80,6 @@ signals:
 
 private slots:
     void _mavCommandResult(int vehicleId, int component, int command, int result, int failureCode);
-    void _ssidChanged(const QVariant& value);
-    void _passwordChanged(const QVariant& value);
     void _baudChanged(const QVariant& value);
     void _versionChanged(const QVariant& value);
 

@@ -28,7 +28,7 @@ GridLayout {
     KVXLabel { text: qsTr("WiFi Channel") }
     KVXLabel { text: _channelFact ? _channelFact.valueString : "" }
     KVXLabel { text: qsTr("WiFi AP SSID") }
-    KVXLabel { text: controller.wifiSSID; Layout.fillWidth: true; elide: Text.ElideRight }
+    KVXLabel { objectName: "bridgeSummarySSID"; text: controller.wifiSSID; Layout.fillWidth: true; elide: Text.ElideRight }
     KVXLabel { text: qsTr("WiFi AP Password") }
     KVXLabel { text: controller.wifiPassword !== "" ? _masked : "" }
     KVXLabel { text: qsTr("WiFi STA SSID") }
