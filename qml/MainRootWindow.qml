@@ -151,6 +151,19 @@ ApplicationWindow {
         showSetupView()
     }
 
+    // An instrument widget's "Configure": the setup page of the active vehicle's component of that
+    // kind (AutoPilotPlugin.KnownVehicleComponent).
+    function showKnownVehicleComponentConfig(knownVehicleComponent) {
+        var vehicle = Korvane.multiVehicleManager.activeVehicle
+        var plugin = vehicle ? vehicle.autopilotPlugin : null
+        var component = plugin ? plugin.findKnownVehicleComponent(knownVehicleComponent) : null
+        if (!component || !allowViewSwitch()) {
+            return
+        }
+        _currentView = _setupView
+        _setupViewItem.showVehicleComponentPanel(component)
+    }
+
     // The tool bar's button: the operator's own choice.
     function showSetupView() {
         if (!allowViewSwitch()) {

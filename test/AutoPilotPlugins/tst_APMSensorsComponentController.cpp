@@ -69,6 +69,8 @@ private slots:
     void cancelAccel();
     void knownHeading_data();
     void knownHeading();
+    void knownHeadingMask_data();
+    void knownHeadingMask();
     void motorInterferenceEndsWithNext();
     void statusTexts_data();
     void statusTexts();
@@ -513,6 +515,36 @@ void tst_APMSensorsComponentController::knownHeading()
         QCOMPARE(complete.count(), 0);
         QTRY_VERIFY(_backend->messages.contains(failedText));
     }
+}
+
+void tst_APMSensorsComponentController::knownHeadingMask_data()
+{
+    QTest::addColumn<QVariantList>("deviceIds");
+    QTest::addColumn<QVariantList>("priorities"); // empty: a firmware without them
+    QTest::addColumn<int>("mask");
+    QTest::newRow("by index without priorities") << QVariantList { 97539, 0, 131874 } << QVariantList {} << 5;
+    QTest::newRow("third compass first in priority")
+        << QVariantList { 97539, 0, 131874 } << QVariantList { 131874, 97539, 0 } << 3;
+    QTest::newRow("a priority naming a compass that is gone")
+        << QVariantList { 97539, 0, 131874 } << QVariantList { 97539, 555, 131874 } << 5;
+    QTest::newRow("no compass") << QVariantList { 0, 0, 0 } << QVariantList { 0, 0, 0 } << 0;
+}
+
+void tst_APMSensorsComponentController::knownHeadingMask()
+{
+    QFETCH(QVariantList, deviceIds);
+    QFETCH(QVariantList, priorities);
+    QFETCH(int, mask);
+    QHash<QString, float> values;
+    const char* const idNames[] = { "COMPASS_DEV_ID", "COMPASS_DEV_ID2", "COMPASS_DEV_ID3" };
+    for (int i = 0; i < 3; i++) {
+        values.insert(QLatin1String(idNames[i]), deviceIds.at(i).toFloat());
+        if (!priorities.isEmpty()) {
+            values.insert(QStringLiteral("COMPASS_PRIO%1_ID").arg(i + 1), priorities.at(i).toFloat());
+        }
+    }
+    QVERIFY(_setUp(values));
+    QCOMPARE(_controller->knownHeadingCompassMask(), mask);
 }
 
 void tst_APMSensorsComponentController::motorInterferenceEndsWithNext()

@@ -11,6 +11,7 @@
 #include "AppSettings.h"
 #include "ConfigOnlyComponent.h"
 #include "FlyViewTestSupport.h"
+#include "KVXPositionManager.h"
 #include "TestVehicleAPMCalibration.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/param_set.h"
@@ -18,6 +19,8 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QFont>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 using FlyViewTest::VehicleConnection;
 
@@ -151,6 +154,7 @@ private slots:
     void subSetup();
     void pagesWithoutTheirParameters_data() { copterSetup_data(); }
     void pagesWithoutTheirParameters();
+    void sensorCalibrationDialogs();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
@@ -167,6 +171,29 @@ private:
             auto* const item = qobject_cast<QQuickItem*>(object);
             return item && item->objectName() == name && item->isVisible();
         }));
+    }
+    // Clicks the shown item of that name where the last frame drew it.
+    void _click(const QString& name)
+    {
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY2((item = _visibleItem(name)) && item->isEnabled(), qPrintable(name));
+        FlyViewTest::settle(_app.window, 1, 100);
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    void _type(const QString& field, const char* text)
+    {
+        _click(field);
+        QTRY_VERIFY(_visibleItem(field)->hasActiveFocus());
+        for (const char* c = text; *c; c++) {
+            QTest::keyClick(_app.window, *c);
+        }
+    }
+    // The shown popup of that name is open.
+    bool _opened(const QString& name)
+    {
+        QObject* const popup = FlyViewTest::find(_app.window, name);
+        return popup && popup->property("opened").toBool();
     }
     QList<TestVehicleCommands::Command> _commands(uint16_t command) const
     {
@@ -499,6 +526,20 @@ void tst_APMSetupView::_toolbarPages(const QString& tag)
     _shoot(QStringLiteral("apm-flightmode-indicator-") + tag);
     _closePopups();
 
+    // "Configure" in either drop-down opens its component's page in Vehicle Setup.
+    for (const auto& [indicator, button, title] :
+        { std::tuple { "flightModeIndicator", "flightModeConfigure", "Flight Modes Config" },
+            std::tuple { "batteryIndicator", "batteryConfigure", "Power Config" } }) {
+        QMetaObject::invokeMethod(_app.window, "showFlyView");
+        QVERIFY(QMetaObject::invokeMethod(_item(QLatin1String(indicator)), "clicked"));
+        _click(QLatin1String(button));
+        QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+        QTRY_VERIFY(_visibleItem(QStringLiteral("setupPageTitle"))
+            && _visibleItem(QStringLiteral("setupPageTitle"))->property("text").toString() == QLatin1String(title));
+        _closePopups();
+    }
+    QVERIFY(_open(QStringLiteral("Remote Support"), QStringLiteral("supportConnect")));
+
     // Main status: each failsafe option is one bit of FS_OPTIONS.
     QQuickItem* const status = _item(QStringLiteral("mainStatusIndicator"));
     QVERIFY(status);
@@ -585,6 +626,142 @@ void tst_APMSetupView::pagesWithoutTheirParameters()
         QVERIFY2(text.contains(QLatin1String(page.firstParameter)), qPrintable(text));
         _shoot(QStringLiteral("apm-missing-%1-").arg(QString::fromLatin1(page.component).toLower()) + tag);
     }
+}
+
+// Both calibrations that need the vehicle's orientation start from a dialog that shows and sets the
+// board's and each compass's orientation. The known-heading calibration takes a typed position, the
+// map's centre or the ground station's position, and numbers the compasses by their priority: here
+// compasses 1 and 3, the third one first, so the mask is 3.
+void tst_APMSetupView::sensorCalibrationDialogs()
+{
+    constexpr uint16_t cmdFixedMagCalYaw = 42006;
+    constexpr uint16_t cmdCancelMagCal = 42426;
+    constexpr uint16_t cmdPreflightCalibration = 241;
+    _app.window->resize(QSize(1280, 800));
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
+    _connection->vehicle.setArduPilot(typeQuadrotor);
+    _connection->vehicle.setMode(1, 0);
+    QHash<QString, float> values = viewParameters();
+    values.insert(QStringLiteral("COMPASS_DEV_ID"), 97539);
+    values.insert(QStringLiteral("COMPASS_DEV_ID2"), 0);
+    values.insert(QStringLiteral("COMPASS_DEV_ID3"), 131874);
+    values.insert(QStringLiteral("COMPASS_PRIO1_ID"), 131874);
+    values.insert(QStringLiteral("COMPASS_PRIO2_ID"), 97539);
+    values.insert(QStringLiteral("COMPASS_PRIO3_ID"), 0);
+    values.insert(QStringLiteral("COMPASS_ORIENT"), 0);
+    values.insert(QStringLiteral("COMPASS_ORIENT2"), 0);
+    values.insert(QStringLiteral("COMPASS_ORIENT3"), 0);
+    values.insert(QStringLiteral("AHRS_ORIENTATION"), 0);
+    APMSetupTest::setParameters(_connection->vehicle, values);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduPilot sensors link"));
+    QVERIFY(vehicle);
+    vehicle->setFirmwareVersion(4, 5, 0, 255);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+    QVERIFY(_open(QStringLiteral("Sensors"), QStringLiteral("accelButton")));
+
+    // Known heading, typed position.
+    _click(QStringLiteral("compassNorthButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("northDialog")));
+    _type(QStringLiteral("northLatitude"), "47.25");
+    _type(QStringLiteral("northLongitude"), "8.5");
+    _shoot(QStringLiteral("apm-sensors-north-1280x800"));
+    _click(QStringLiteral("setupDialogOk"));
+    QTRY_COMPARE(_commands(cmdFixedMagCalYaw).count(), 1);
+    TestVehicleCommands::Command sent = _commands(cmdFixedMagCalYaw).last();
+    QCOMPARE(sent.params[1], 3.0f);
+    QCOMPARE(sent.params[2], 47.25f);
+    QCOMPARE(sent.params[3], 8.5f);
+    QTRY_VERIFY(_visibleItem(QStringLiteral("compassNorthButton"))->isEnabled());
+
+    // The map's centre.
+    _click(QStringLiteral("compassNorthButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("northDialog")));
+    const QGeoCoordinate map = FlyViewTest::find(_app.window, QStringLiteral("northDialog"))
+                                   ->property("_mapPosition")
+                                   .value<QGeoCoordinate>();
+    QVERIFY(map.isValid());
+    _click(QStringLiteral("northMap"));
+    _click(QStringLiteral("setupDialogOk"));
+    QTRY_COMPARE(_commands(cmdFixedMagCalYaw).count(), 2);
+    sent = _commands(cmdFixedMagCalYaw).last();
+    QCOMPARE(sent.params[1], 3.0f);
+    QCOMPARE(sent.params[2], float(map.latitude()));
+    QCOMPARE(sent.params[3], float(map.longitude()));
+    QTRY_VERIFY(_visibleItem(QStringLiteral("compassNorthButton"))->isEnabled());
+
+    // The ground station's position, from a GPS receiver sending NMEA over a socket.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket receiver;
+    receiver.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(server.waitForNewConnection(5000));
+    QTcpSocket* const gps = server.nextPendingConnection();
+    QTRY_COMPARE(receiver.state(), QAbstractSocket::ConnectedState);
+    KVXPositionManager::instance()->useNmeaDevice(&receiver);
+    const QByteArray fix = "$GPGGA,120000.00,4723.8620,N,00832.7360,E,1,10,0.9,400.0,M,48.0,M,,*6A\r\n"
+                           "$GPRMC,120000.00,A,4723.8620,N,00832.7360,E,0.0,0.0,180326,,,A*56\r\n";
+    _click(QStringLiteral("compassNorthButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("northDialog")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            gps->write(fix);
+            return KVXPositionManager::instance()->gcsPosition().isValid();
+        }(),
+        5000);
+    _click(QStringLiteral("northGcs"));
+    _shoot(QStringLiteral("apm-sensors-north-gcs-1280x800"));
+    _click(QStringLiteral("setupDialogOk"));
+    QTRY_COMPARE(_commands(cmdFixedMagCalYaw).count(), 3);
+    sent = _commands(cmdFixedMagCalYaw).last();
+    QCOMPARE(sent.params[1], 3.0f);
+    QVERIFY(qAbs(sent.params[2] - 47.3977f) < 1e-4f);
+    QVERIFY(qAbs(sent.params[3] - 8.5456f) < 1e-4f);
+    QTRY_VERIFY(_visibleItem(QStringLiteral("compassNorthButton"))->isEnabled());
+
+    // The accelerometer: the board's orientation is offered with the kind of calibration.
+    _click(QStringLiteral("accelButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("accelDialog")));
+    QVERIFY(_visibleItem(QStringLiteral("boardOrientation")));
+    _shoot(QStringLiteral("apm-sensors-accel-dialog-1280x800"));
+    _click(QStringLiteral("simpleAccel"));
+    _click(QStringLiteral("setupDialogOk"));
+    QTRY_COMPARE(_commands(cmdPreflightCalibration).count(), 1);
+    QCOMPARE(_commands(cmdPreflightCalibration).last().params[4], 4.0f);
+    QTRY_VERIFY(_visibleItem(QStringLiteral("compassButton"))->isEnabled());
+
+    // The compass: compasses 1 and 3 offer their orientation; the first is turned before it starts.
+    _click(QStringLiteral("compassButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("compassDialog")));
+    QVERIFY(_visibleItem(QStringLiteral("boardOrientation")));
+    QVERIFY(_visibleItem(QStringLiteral("compassOrientation_1")));
+    QVERIFY(!_visibleItem(QStringLiteral("compassOrientation_2")));
+    QVERIFY(_visibleItem(QStringLiteral("compassOrientation_3")));
+    // Ok before Cancel, as in the main window's messages.
+    QVERIFY(_visibleItem(QStringLiteral("setupDialogOk"))->mapToScene(QPointF()).x()
+        < _visibleItem(QStringLiteral("setupDialogCancel"))->mapToScene(QPointF()).x());
+    _click(QStringLiteral("compassOrientation_1_choices"));
+    QQuickItem* choice = nullptr;
+    QTRY_VERIFY(choice = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        // The delegate's text lives in its content item.
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->inherits("QQuickItemDelegate") && item->isVisible()
+            && item->property("contentItem").value<QObject*>()
+            && item->property("contentItem").value<QObject*>()->property("text").toString() == QLatin1String("Yaw180");
+    })));
+    FlyViewTest::settle(_app.window, 1, 100);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        choice->mapToScene(QPointF(choice->width() / 2, choice->height() / 2)).toPoint());
+    QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("COMPASS_ORIENT")), 4.0f);
+    // The third compass's orientation, which the metadata gives no choices for, is typed.
+    _type(QStringLiteral("compassOrientation_3_number"), "2");
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("COMPASS_ORIENT3")), 2.0f);
+    _shoot(QStringLiteral("apm-sensors-compass-dialog-1280x800"));
+    _click(QStringLiteral("setupDialogOk"));
+    QTRY_COMPARE(_commands(cmdCancelMagCal).count(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_APMSetupView)

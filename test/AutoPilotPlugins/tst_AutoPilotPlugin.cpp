@@ -6,6 +6,8 @@
 #include "FirmwarePlugin.h"
 #include "FirmwarePluginFactory.h"
 #include "GenericAutoPilotPlugin.h"
+#include "MultiVehicleManager.h"
+#include "QmlObjectListModel.h"
 #include "SetupTestFixture.h"
 #include "VehicleComponent.h"
 
@@ -124,12 +126,17 @@ private slots:
     void incompleteVehicleAsksForSetup_data();
     void incompleteVehicleAsksForSetup();
     void armedVehicleIsToldWithoutADialog();
+    void returningVehicleIsToldInANotice();
     void triggerParameterRecomputes();
     void findKnownVehicleComponent();
     void strayElementIsSkipped();
 
 private:
-    Vehicle* _connect(TestVehicle& testVehicle, int autopilot);
+    // Under a system id no earlier connection of the process used, unless one is given: the vehicles
+    // seen since the start are remembered.
+    Vehicle* _connect(TestVehicle& testVehicle, int autopilot, int systemId = 0);
+
+    int _nextSystemId = 1;
 
     std::unique_ptr<SetupTestBackend> _backend;
     std::unique_ptr<VehicleTest::Links> _links;
@@ -156,8 +163,9 @@ void tst_AutoPilotPlugin::cleanup()
     _backend.reset();
 }
 
-Vehicle* tst_AutoPilotPlugin::_connect(TestVehicle& testVehicle, int autopilot)
+Vehicle* tst_AutoPilotPlugin::_connect(TestVehicle& testVehicle, int autopilot, int systemId)
 {
+    testVehicle.setSystemId(uint8_t(systemId > 0 ? systemId : _nextSystemId++));
     testVehicle.setAutopilot(uint8_t(autopilot));
     return SetupTest::connectWithParameters(testVehicle, *_links);
 }
@@ -227,6 +235,32 @@ void tst_AutoPilotPlugin::armedVehicleIsToldWithoutADialog()
     QCOMPARE(_backend->notices.count(setupText), 1);
     QCOMPARE(_backend->messages.count(setupText), 0);
     QCOMPARE(_backend->vehicleConfigRequests, 1);
+}
+
+// The same vehicle back (same system id and firmware) with the same components open is told in a
+// notice and leaves the window where it is; back with other components open, it is taken to setup.
+void tst_AutoPilotPlugin::returningVehicleIsToldInANotice()
+{
+    _factory->plugin.scripts = {
+        { QStringLiteral("Radio"), AutoPilotPlugin::KnownRadioVehicleComponent, true, QStringLiteral("TEST_RADIO") },
+        { QStringLiteral("Power"), AutoPilotPlugin::KnownPowerVehicleComponent, true, QStringLiteral("TEST_POWER") },
+    };
+    const int systemId = _nextSystemId++;
+    for (const auto& [power, messages, notices] :
+        { std::tuple { 0.0f, 1, 0 }, std::tuple { 0.0f, 1, 1 }, std::tuple { 1.0f, 2, 1 } }) {
+        _links = std::make_unique<VehicleTest::Links>();
+        TestVehicle testVehicle;
+        testVehicle.parameters().set(QStringLiteral("TEST_RADIO"), 0.0f);
+        testVehicle.parameters().set(QStringLiteral("TEST_POWER"), power);
+        Vehicle* const vehicle = _connect(testVehicle, scriptedAutopilot, systemId);
+        QVERIFY(vehicle);
+        QVERIFY(!vehicle->autopilotPlugin()->setupComplete());
+        QCOMPARE(_backend->messages.count(setupText), messages);
+        QCOMPARE(_backend->notices.count(setupText), notices);
+        QCOMPARE(_backend->vehicleConfigRequests, messages);
+        _links.reset();
+        QTRY_COMPARE(MultiVehicleManager::instance()->vehicles()->count(), 0);
+    }
 }
 
 void tst_AutoPilotPlugin::triggerParameterRecomputes()

@@ -345,6 +345,23 @@ void tst_PX4SetupView::toolbarPages()
     _shoot(QStringLiteral("px4-toolbar-battery-") + tag);
     _closePopups();
 
+    // "Configure" in either drop-down opens its component's page in Vehicle Setup.
+    for (const auto& [indicator, button, title] :
+        { std::tuple { "flightModeIndicator", "flightModeConfigure", "Flight Modes Config" },
+            std::tuple { "batteryIndicator", "batteryConfigure", "Power Config" } }) {
+        QMetaObject::invokeMethod(_app.window, "showFlyView");
+        QVERIFY(QMetaObject::invokeMethod(_find(QLatin1String(indicator)), "clicked"));
+        QQuickItem* configure = nullptr;
+        QTRY_VERIFY((configure = qobject_cast<QQuickItem*>(_find(QLatin1String(button)))) && configure->isVisible());
+        FlyViewTest::settle(_app.window, 1, 100);
+        _mouseClick(configure);
+        QTRY_VERIFY(_find(QStringLiteral("setupView"))->property("visible").toBool());
+        QTRY_VERIFY(_find(QStringLiteral("setupPageTitle"))
+            && _find(QStringLiteral("setupPageTitle"))->property("text").toString() == QLatin1String(title));
+        _closePopups();
+    }
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+
     // The main status page: moving "Loss Timeout" writes COM_DL_LOSS_T.
     QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("mainStatusIndicator")), "clicked"));
     QTRY_VERIFY(_find(QStringLiteral("px4DataLinkSettings")));

@@ -56,6 +56,8 @@ QtObject {
     readonly property var rgCompassAvailable: [ compass1Available, compass2Available, compass3Available ]
 
     // Orientation
+    readonly property bool boardRotFactAvailable: _exists("AHRS_ORIENTATION")
+    readonly property Fact boardRotFact: boardRotFactAvailable ? _fact("AHRS_ORIENTATION") : _noFact
     readonly property bool compass1RotParamAvailable: _exists("COMPASS_ORIENT")
     readonly property bool compass2RotParamAvailable: _exists("COMPASS_ORIENT2")
     readonly property bool compass3RotParamAvailable: _exists("COMPASS_ORIENT3")

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 
 import Korvane
+import Korvane.AutoPilotPlugin
 import Korvane.Controls
 import Korvane.Palette
 import Korvane.ScreenTools
@@ -16,6 +17,10 @@ IndicatorButton {
     property Component expandedPage: null
 
     readonly property var _vehicle: Korvane.multiVehicleManager.activeVehicle
+    // The vehicle's setup page for these settings, once its components are known.
+    readonly property bool configureAvailable: _vehicle !== null && _vehicle.autopilotPlugin !== null
+                                               && Korvane.multiVehicleManager.parameterReadyVehicleAvailable
+                                               && _vehicle.autopilotPlugin.knownVehicleComponentAvailable(AutoPilotPlugin.KnownPowerVehicleComponent)
     readonly property var _settings: Korvane.settingsManager.batteryIndicatorSettings
     readonly property var batteries: {
         var list = []
@@ -146,6 +151,17 @@ IndicatorButton {
                     }
                     text = Qt.binding(function() { return root._settings.threshold2.valueString })
                 }
+            }
+        }
+
+        KVXButton {
+            objectName: "batteryConfigure"
+            Layout.alignment: Qt.AlignRight
+            visible: root.configureAvailable
+            text: qsTr("Configure")
+            onClicked: {
+                _popup.close()
+                mainWindow.showKnownVehicleComponentConfig(AutoPilotPlugin.KnownPowerVehicleComponent)
             }
         }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 import Korvane
+import Korvane.AutoPilotPlugin
 import Korvane.Controls
 import Korvane.Palette
 import Korvane.ScreenTools
@@ -17,6 +18,10 @@ IndicatorButton {
     property Component expandedPage: null
 
     readonly property var _vehicle: Korvane.multiVehicleManager.activeVehicle
+    // The vehicle's setup page for these settings, once its components are known.
+    readonly property bool configureAvailable: _vehicle !== null && _vehicle.autopilotPlugin !== null
+                                               && Korvane.multiVehicleManager.parameterReadyVehicleAvailable
+                                               && _vehicle.autopilotPlugin.knownVehicleComponentAvailable(AutoPilotPlugin.KnownFlightModesVehicleComponent)
     readonly property var allModes: _vehicle ? _vehicle.flightModes : []
     // The setting of hidden modes for this vehicle's firmware and class; null where hiding is not
     // offered.
@@ -109,11 +114,24 @@ IndicatorButton {
             font.pointSize: ScreenTools.smallFontPointSize
         }
 
-        KVXButton {
-            visible: root.hiddenModesFact !== null
+        RowLayout {
             Layout.alignment: Qt.AlignRight
-            text: _popup.editing ? qsTr("Done") : qsTr("Edit")
-            onClicked: _popup.editing = !_popup.editing
+            spacing: ScreenTools.defaultFontPixelWidth
+
+            KVXButton {
+                objectName: "flightModeConfigure"
+                visible: root.configureAvailable && !_popup.editing
+                text: qsTr("Configure")
+                onClicked: {
+                    _popup.close()
+                    mainWindow.showKnownVehicleComponentConfig(AutoPilotPlugin.KnownFlightModesVehicleComponent)
+                }
+            }
+            KVXButton {
+                visible: root.hiddenModesFact !== null
+                text: _popup.editing ? qsTr("Done") : qsTr("Edit")
+                onClicked: _popup.editing = !_popup.editing
+            }
         }
 
         Loader {

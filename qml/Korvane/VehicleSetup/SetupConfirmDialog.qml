@@ -54,15 +54,18 @@ Dialog {
         alignment: Qt.AlignRight
         background: Rectangle { color: _palette.window }
 
+        // Ok before Cancel, as in the main window's messages.
         KVXButton {
-            text: qsTr("Cancel")
-            visible: root.cancelVisible
-            onClicked: root.reject()
-        }
-        KVXButton {
+            objectName: "setupDialogOk"
             text: qsTr("Ok")
             primary: true
             onClicked: root.accept()
+        }
+        KVXButton {
+            objectName: "setupDialogCancel"
+            text: qsTr("Cancel")
+            visible: root.cancelVisible
+            onClicked: root.reject()
         }
     }
 }

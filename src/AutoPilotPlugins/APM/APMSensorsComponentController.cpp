@@ -283,6 +283,33 @@ void APMSensorsComponentController::calibrateCompassNorth(float lat, float lon, 
     _vehicle->sendCommandLong(_vehicle->defaultComponentId(), cmdFixedMagCalYaw, true, 0, float(mask), lat, lon);
 }
 
+int APMSensorsComponentController::knownHeadingCompassMask()
+{
+    QList<qint64> deviceIds;
+    for (const CompassEnableParams& params : compassEnableParams) {
+        Fact* const devId = _defaultParameter(QLatin1String(params.devId));
+        deviceIds.append(devId ? devId->rawValue().toLongLong() : 0);
+    }
+    // The firmware numbers the compasses of this calibration in priority order, which the operator
+    // may have changed from the order of the device ids.
+    const bool byPriority = _defaultParameter(QStringLiteral("COMPASS_PRIO1_ID")) != nullptr;
+    int mask = 0;
+    for (int i = 0; i < compassCount; i++) {
+        qint64 id = deviceIds.at(i);
+        if (byPriority) {
+            Fact* const priority = _defaultParameter(QStringLiteral("COMPASS_PRIO%1_ID").arg(i + 1));
+            id = priority ? priority->rawValue().toLongLong() : 0;
+            if (!deviceIds.contains(id)) {
+                id = 0;
+            }
+        }
+        if (id > 0) {
+            mask |= 1 << i;
+        }
+    }
+    return mask;
+}
+
 void APMSensorsComponentController::_startMagCalibration()
 {
     _calTypeInProgress = KVXMAVLink::CalibrationMag;

@@ -98,6 +98,10 @@ public:
     Q_INVOKABLE void calibrateAccel(bool doSimpleAccelCal);
     Q_INVOKABLE void calibrateCompass();
     Q_INVOKABLE void calibrateCompassNorth(float lat, float lon, int mask);
+    // The mask calibrateCompassNorth takes: bit i (0-2) set when the i-th compass in priority order
+    // (COMPASS_PRIO1_ID..3) is one the vehicle has; by index (COMPASS_DEV_ID..3) where the firmware
+    // has no priorities.
+    Q_INVOKABLE int knownHeadingCompassMask();
     Q_INVOKABLE void calibrateGyro();
     Q_INVOKABLE void calibrateMotorInterference();
     Q_INVOKABLE void levelHorizon();

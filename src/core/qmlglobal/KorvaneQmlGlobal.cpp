@@ -12,6 +12,7 @@
 #include "KVXMAVLink.h"
 #include "KVXMapEngineManager.h"
 #include "KVXPalette.h"
+#include "KVXPositionManager.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
 #include "MissionCommandTree.h"
@@ -52,6 +53,11 @@ bool fuzzyEqual(const QPointF& a, const QPointF& b)
 }
 
 } // namespace
+
+QObject* KorvaneQmlGlobal::kvxPositionManger() const
+{
+    return KVXPositionManager::instance();
+}
 
 KorvaneQmlGlobal::KorvaneQmlGlobal(QObject* parent)
     : QObject(parent)

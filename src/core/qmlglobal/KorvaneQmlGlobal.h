@@ -117,7 +117,8 @@ public:
     LinkManager* linkManager() const { return _linkManager; }
     MultiVehicleManager* multiVehicleManager() const { return _multiVehicleManager; }
     KVXMapEngineManager* mapEngineManager() const { return _mapEngineManager; }
-    QObject* kvxPositionManger() const { return nullptr; }
+    // The ground station's position source (KVXPositionManager).
+    QObject* kvxPositionManger() const;
     VideoManager* videoManager() const { return _videoManager; }
     SettingsManager* settingsManager() const { return _settingsManager; }
     ADSBVehicleManager* adsbVehicleManager() const { return _adsbVehicleManager; }

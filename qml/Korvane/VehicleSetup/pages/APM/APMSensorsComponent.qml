@@ -39,11 +39,6 @@ Item {
         factPanelController: controller
     }
 
-    // Bit i set for the i-th compass the vehicle has.
-    readonly property int _compassMask: (_sensorParams.compass1Available ? 1 : 0)
-                                        | (_sensorParams.compass2Available ? 2 : 0)
-                                        | (_sensorParams.compass3Available ? 4 : 0)
-
     RowLayout {
         anchors.fill: parent
         spacing: ScreenTools.defaultFontPixelWidth * 2
@@ -69,7 +64,7 @@ Item {
                 Layout.fillWidth: true
                 text: qsTr("Compass")
                 showHighlight: controller.compassSetupNeeded
-                onClicked: controller.calibrateCompass()
+                onClicked: _compassDialog.open()
             }
             KVXButton {
                 objectName: "compassNorthButton"
@@ -196,10 +191,14 @@ Item {
 
     SetupConfirmDialog {
         id: _accelDialog
+        objectName: "accelDialog"
         title: qsTr("Calibrate Accelerometer")
-        text: qsTr("Hold the vehicle still. The full calibration asks for six orientations in turn; the simple one only needs the vehicle level.")
+        text: qsTr("Check the orientations below, then hold the vehicle still. The full calibration asks for six orientations in turn; the simple one only needs the vehicle level.")
         onAccepted: controller.calibrateAccel(_simpleAccel.checked)
 
+        APMSensorOrientations {
+            sensorParams: _sensorParams
+        }
         KVXRadioButton {
             objectName: "fullAccel"
             text: qsTr("Full (six orientations)")
@@ -213,21 +212,69 @@ Item {
     }
 
     SetupConfirmDialog {
+        id: _compassDialog
+        objectName: "compassDialog"
+        title: qsTr("Calibrate Compass")
+        text: qsTr("Check the orientations below. The calibration then asks you to rotate the vehicle around all its axes.")
+        onAccepted: controller.calibrateCompass()
+
+        APMSensorOrientations {
+            sensorParams: _sensorParams
+        }
+    }
+
+    SetupConfirmDialog {
         id: _northDialog
+        objectName: "northDialog"
+
+        readonly property var _mapPosition: Korvane.flightMapPosition
+        readonly property var _gcsPosition: Korvane.kvxPositionManger ? Korvane.kvxPositionManger.gcsPosition : null
+
+        function _valid(position) {
+            return position !== null && position !== undefined && position.isValid
+        }
+        function _text(position) {
+            return _valid(position) ? position.latitude.toFixed(6) + ", " + position.longitude.toFixed(6) : qsTr("not known")
+        }
+
         title: qsTr("Compass calibration with a known heading")
-        text: qsTr("Point the vehicle's nose north and enter where it is.")
+        text: qsTr("Point the vehicle's nose north and tell where it is.")
+        KVXRadioButton {
+            id: _typedPosition
+            objectName: "northTyped"
+            text: qsTr("The position entered below")
+            checked: true
+        }
         GridLayout {
             columns: 2
+            enabled: _typedPosition.checked
             KVXLabel { text: qsTr("Latitude") }
             KVXTextField { id: _lat; objectName: "northLatitude"; numericValuesOnly: true }
             KVXLabel { text: qsTr("Longitude") }
             KVXTextField { id: _lon; objectName: "northLongitude"; numericValuesOnly: true }
         }
+        KVXRadioButton {
+            id: _mapPositionChoice
+            objectName: "northMap"
+            enabled: _northDialog._valid(_northDialog._mapPosition)
+            text: qsTr("The map's centre (%1)").arg(_northDialog._text(_northDialog._mapPosition))
+        }
+        KVXRadioButton {
+            id: _gcsPositionChoice
+            objectName: "northGcs"
+            enabled: _northDialog._valid(_northDialog._gcsPosition)
+            text: qsTr("The ground station's position (%1)").arg(_northDialog._text(_northDialog._gcsPosition))
+        }
         onAccepted: {
             var lat = parseFloat(_lat.text)
             var lon = parseFloat(_lon.text)
+            var chosen = _mapPositionChoice.checked ? _mapPosition : (_gcsPositionChoice.checked ? _gcsPosition : null)
+            if (chosen !== null) {
+                lat = _valid(chosen) ? chosen.latitude : NaN
+                lon = _valid(chosen) ? chosen.longitude : NaN
+            }
             if (!isNaN(lat) && !isNaN(lon)) {
-                controller.calibrateCompassNorth(lat, lon, root._compassMask)
+                controller.calibrateCompassNorth(lat, lon, controller.knownHeadingCompassMask())
             }
         }
     }
