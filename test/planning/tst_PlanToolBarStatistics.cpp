@@ -72,7 +72,7 @@ void tst_PlanToolBarStatistics::init()
     // and the terrain manager that it fails both say so.
     QTest::failOnWarning(QRegularExpression(
         QStringLiteral("^(?!KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\""
-                       "|Elevation tile fetching returned error: \"Network Not Available\")")));
+                       "|Elevation tile fetching returned error: \"?Network Not Available)")));
     _backend = std::make_unique<VehicleTestBackend>();
     PlanItemTest::installTerrainRecorder()->holding = true;
     setOfflineVehicle(12, 2);

@@ -63,5 +63,5 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
 inline void failOnUnexpectedWarnings()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(
-        "^(?!PulseAudioService: |No default source available|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\"|Elevation tile fetching returned error: \"Network Not Available\")")));
+        "^(?!PulseAudioService: |No default source available|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\"|Elevation tile fetching returned error: \"?Network Not Available)")));
 }
