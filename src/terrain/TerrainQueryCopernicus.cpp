@@ -136,7 +136,7 @@ void TerrainQueryCopernicus::_sendQuery(const QString& path, const QList<QGeoCoo
     query.addQueryItem(QStringLiteral("points"), coordinatesText(coordinates));
     url.setQuery(query);
     QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(_transferTimeoutMs);
     QNetworkReply* const reply = _networkManager->get(request);
     if (!reply) {
         qCWarning(TerrainQueryCopernicusLog) << "_sendQuery"

@@ -25,6 +25,10 @@ class TerrainQueryCopernicus : public TerrainOnlineQuery
 public:
     static constexpr int transferTimeoutMs = 10000;
 
+    int transferTimeout() const { return _transferTimeoutMs; }
+    // Tests shorten it; requests sent afterwards use it.
+    void setTransferTimeout(int msecs) { _transferTimeoutMs = msecs; }
+
     explicit TerrainQueryCopernicus(QObject* parent = nullptr);
     ~TerrainQueryCopernicus() override;
 
@@ -44,6 +48,7 @@ private:
     bool _parsePathData(const QJsonValue& data);
     bool _parseCarpetData(const QJsonValue& data);
 
+    int _transferTimeoutMs = transferTimeoutMs;
     bool _carpetStatsOnly = false;
     qsizetype _coordinateCount = 0;
 };

@@ -4,6 +4,7 @@
 // placeholder purge, stop, and the totals.
 
 #include "KVXTileCacheDatabase.h"
+#include "KVXTileSetTask.h"
 #include "TileCacheTestFixture.h"
 
 #include <QtCore/QDir>
@@ -75,6 +76,8 @@ private slots:
     void totals();
     void savedDuringTotalsPass();
     void runningTilesPendingAfterOpen();
+    void exchangeEndsWithoutCache_data();
+    void exchangeEndsWithoutCache();
 
 private:
     std::unique_ptr<KVXMapEngine> _makeEngine(int idleMs = 5000, const KVXCacheWorker::TestHooks& hooks = {})
@@ -791,6 +794,35 @@ void tst_KVXCacheWorker::runningTilesPendingAfterOpen()
     auto engine = _startEngine();
     TestDatabase db(_path());
     QCOMPARE(db.value(QStringLiteral("SELECT state FROM TilesDownload")).toInt(), 0);
+}
+
+void tst_KVXCacheWorker::exchangeEndsWithoutCache_data()
+{
+    QTest::addColumn<bool>("exporting");
+    QTest::newRow("export") << true;
+    QTest::newRow("import") << false;
+}
+
+void tst_KVXCacheWorker::exchangeEndsWithoutCache()
+{
+    QFETCH(bool, exporting);
+    const auto engine = _makeEngine(20);
+    _init(*engine);
+    QTRY_VERIFY(!engine->worker()->isRunning());
+    // The cache file is gone and a folder stands in its place: the next start of the thread cannot
+    // open it, and the task queued meanwhile runs without a cache.
+    QVERIFY(QFile::remove(_path()));
+    QVERIFY(QDir().mkpath(_path()));
+    KVXMapTask* const task = exporting
+        ? static_cast<KVXMapTask*>(new KVXExportTileTask({}, _dir->filePath(QStringLiteral("out.kvxtiledb"))))
+        : new KVXImportTileTask(_dir->filePath(QStringLiteral("in.kvxtiledb")), false);
+    QSignalSpy error(task, &KVXMapTask::error);
+    QSignalSpy completed(task, SIGNAL(actionCompleted()));
+    QVERIFY(engine->addTask(task));
+    // The view waits for the end of its export or import: it comes after the error.
+    QTRY_COMPARE(completed.count(), 1);
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(error.first().at(1).toString(), QStringLiteral("No Cache Database"));
 }
 
 QTEST_GUILESS_MAIN(tst_KVXCacheWorker)

@@ -35,6 +35,7 @@ private slots:
     void startDownloadRefusesTooManyTiles();
     void deleteSetAndDefaultSet();
     void resetStopsDownloads();
+    void replacingImportStopsDownloads();
     void taskErrorTexts_data();
     void taskErrorTexts();
     void providerLists();
@@ -263,6 +264,29 @@ void tst_KVXMapEngineManager::resetStopsDownloads()
     TestDatabase db(cachePath());
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 0);
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM TilesDownload")).toInt(), 0);
+}
+
+void tst_KVXMapEngineManager::replacingImportStopsDownloads()
+{
+    QVERIFY(_load());
+    _manager->setFetchElevation(false);
+    _server->setHolding(true);
+    _server->setFallbackResponse({ 200, QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(100, 'x') });
+    _manager->updateForCurrentView(7.0, 46.0, 7.05, 45.95, 14, 14, google);
+    _manager->startDownload(QStringLiteral("Alps"), google);
+    QTRY_COMPARE(_server->held(), KVXCachedTileSet::maxInFlight);
+    QPointer<KVXCachedTileSet> set = _set(QStringLiteral("Alps"));
+    QVERIFY(set && set->downloading());
+
+    // The import that replaces the cache drops every set: none may go on saving tiles under its id.
+    QTemporaryDir dir;
+    _manager->setImportReplace(true);
+    QVERIFY(_manager->importSets(dir.filePath(QStringLiteral("none.kvxtiledb"))));
+    QVERIFY(set);
+    QVERIFY(!set->downloading());
+    QCOMPARE(set->repliesInFlight(), 0);
+    QTRY_VERIFY(_manager->importAction() != KVXMapEngineManager::ActionImporting);
+    while (_server->releaseOne()) { }
 }
 
 void tst_KVXMapEngineManager::taskErrorTexts_data()

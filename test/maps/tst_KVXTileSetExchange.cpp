@@ -320,6 +320,9 @@ void tst_KVXTileSetExchange::hostileFilesRefused_data()
                           << "triggers or views";
     QTest::newRow("negative terrain grid") << "terrain"
                                            << "terrain tile";
+    // Its tables are all there, but a page of them is garbage.
+    QTest::newRow("damaged page") << "damage"
+                                  << "it is damaged";
     // Deleting or downloading a set walks every level of its range.
     QTest::newRow("zoom range to the int limit") << "UPDATE TileSets SET maxZoom = 2147483647 WHERE name = 'A'"
                                                  << "zoom levels 17 to 2147483647, outside 1 to 23";
@@ -348,6 +351,14 @@ void tst_KVXTileSetExchange::hostileFilesRefused()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray(4096, 'x'));
+    } else if (change == QLatin1String("damage")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray header = file.read(100);
+        const int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+        QVERIFY(pageSize >= 512 && file.size() >= 3 * pageSize);
+        QVERIFY(file.seek(file.size() - pageSize));
+        file.write(QByteArray(pageSize, char(0xA5)));
     } else if (change == QLatin1String("terrain")) {
         TerrainTile::TileInfo_s info;
         info.neLat = 1;

@@ -42,6 +42,7 @@ private slots:
     void failureReplies_data();
     void failureReplies();
     void emptyCoordinateListSendsNothing();
+    void silentServerEndsAtTheTransferTimeout();
     void selfSignedServerRefused();
 
 private:
@@ -229,6 +230,23 @@ void tst_TerrainQueryCopernicus::emptyCoordinateListSendsNothing()
     QCoreApplication::processEvents();
     QCOMPARE(answers.count(), 0);
     QVERIFY(_server->requests().isEmpty());
+}
+
+void tst_TerrainQueryCopernicus::silentServerEndsAtTheTransferTimeout()
+{
+    TerrainQueryCopernicus query;
+    QCOMPARE(query.transferTimeout(), 10000);
+    // A server that takes the request and never answers: the request still ends, as a failure.
+    TestHttpServer::Response silent;
+    silent.silent = true;
+    _server->setResponse(QStringLiteral("/api/v1/path"), silent);
+    query.setTransferTimeout(100);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data.*OperationCanceledError")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("error:url:data.*OperationCanceledError")));
+    const QList<QVariant> answer = _ask(query, Path);
+    QCOMPARE(answer.count(), 4);
+    QCOMPARE(answer.value(0).toBool(), false);
+    QCOMPARE(_server->requests().count(), 1);
 }
 
 void tst_TerrainQueryCopernicus::selfSignedServerRefused()
