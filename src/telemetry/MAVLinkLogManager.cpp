@@ -446,7 +446,7 @@ void MAVLinkLogManager::_uploadFinished()
         }
     } else {
         qCWarning(MAVLinkLogManagerLog)
-            << QStringLiteral("Log Upload Error: %1 status: %2").arg(reply->errorString()).arg(status);
+            << QStringLiteral("Log Upload Error: %1 status: %2").arg(status).arg(reply->errorString());
         emit failed();
     }
     reply->deleteLater();

@@ -125,6 +125,7 @@ private slots:
     void uploadForm();
     void uploadDeletesWhenAsked();
     void uploadNeedsAnEmail();
+    void refusedUploadLogsStatusThenError();
 
 private:
     MAVLinkLogManager* _makeManager(FakeTelemetryServiceVehicle& vehicle);
@@ -347,6 +348,30 @@ void tst_MAVLinkLogManager::uploadNeedsAnEmail()
     // An empty URL stores the default one.
     manager->setUploadURL(QString());
     QCOMPARE(manager->uploadURL(), MAVLinkLogManager::defaultUploadURL);
+}
+
+void tst_MAVLinkLogManager::refusedUploadLogsStatusThenError()
+{
+    UploadServer server;
+    server.status = 500;
+    FakeTelemetryServiceVehicle vehicle;
+    MAVLinkLogManager* const manager = _makeManager(vehicle);
+    manager->setEnableAutoUpload(false);
+    manager->setEmailAddress(QStringLiteral("pilot@example.org"));
+    manager->setUploadURL(server.url());
+    manager->startLogging();
+    vehicle.answerCommand(0);
+    emit vehicle.logData(1, 0, ulogHeader);
+    manager->stopLogging();
+    auto* const entry = qobject_cast<MAVLinkLogFiles*>(manager->logFiles()->get(0));
+    entry->setSelected(true);
+    // The status code first, then the reply's own error text.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Log Upload Error: 500 status: \\D")));
+    QSignalSpy failed(manager, &MAVLinkLogManager::failed);
+    manager->uploadLog();
+    QVERIFY(failed.wait(5000));
+    QTRY_VERIFY(!manager->uploading());
+    QVERIFY(!entry->uploaded());
 }
 
 QTEST_GUILESS_MAIN(tst_MAVLinkLogManager)

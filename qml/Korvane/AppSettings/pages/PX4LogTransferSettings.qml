@@ -122,13 +122,21 @@ SettingsPage {
                 text: qsTr("Flight Rating:")
             }
             KVXComboBox {
+                objectName: "flightRatingCombo"
                 Layout.preferredWidth: root._fieldWidth
-                readonly property var _values: ["notset", "crash_sw_hw", "crash_pilot", "unsatisfactory", "good",
-                    "great"]
-                model: [qsTr("Please Select"), qsTr("Crashed (Pilot Error)"), qsTr("Crashed (Software or Hardware issue)"),
-                    qsTr("Unsatisfactory"), qsTr("Good"), qsTr("Great")]
-                currentIndex: _logManager ? Math.max(0, _values.indexOf(_logManager.rating)) : 0
-                onActivated: (index) => _logManager.rating = _values[index]
+                // Each text beside the key the log service files it under, so the two cannot drift apart.
+                textRole: "text"
+                valueRole: "value"
+                model: [
+                    { text: qsTr("Please Select"), value: "notset" },
+                    { text: qsTr("Crashed (Pilot Error)"), value: "crash_pilot" },
+                    { text: qsTr("Crashed (Software or Hardware issue)"), value: "crash_sw_hw" },
+                    { text: qsTr("Unsatisfactory"), value: "unsatisfactory" },
+                    { text: qsTr("Good"), value: "good" },
+                    { text: qsTr("Great"), value: "great" }
+                ]
+                currentIndex: _logManager ? Math.max(0, indexOfValue(_logManager.rating)) : 0
+                onActivated: (index) => _logManager.rating = valueAt(index)
             }
         }
 
