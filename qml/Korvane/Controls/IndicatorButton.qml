@@ -54,6 +54,17 @@ Item {
                 source: _icon
                 color: root.iconColor
             }
+            // Without shader effects the icon stays white: a state colour is shown by a bar under it.
+            Rectangle {
+                objectName: "indicatorStateBar"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.bottom
+                width: parent.width
+                height: Math.max(2, Math.round(ScreenTools.defaultFontPixelHeight * 0.2))
+                radius: height / 2
+                visible: !_tint.visible && !Qt.colorEqual(root.iconColor, root.textColor)
+                color: root.iconColor
+            }
         }
 
         KVXLabel {

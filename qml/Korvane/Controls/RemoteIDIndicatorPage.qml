@@ -69,7 +69,8 @@ ColumnLayout {
         objectName: "ridArmError"
         Layout.fillWidth: true
         Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 40
-        visible: root.manager !== null && root.manager.armStatusError !== ""
+        // The transmitter keeps its last error after a good status: shown only while it is not good.
+        visible: root.manager !== null && !root.manager.armStatusGood && root.manager.armStatusError !== ""
         text: root.manager ? root.manager.armStatusError : ""
         color: _palette.colorRed
         wrapMode: Text.WordWrap

@@ -26,6 +26,7 @@
 #include "msgs/obstacle_distance.h"
 #include "msgs/open_drone_id_arm_status.h"
 #include "msgs/open_drone_id_self_id.h"
+#include "msgs/open_drone_id_system.h"
 #include "msgs/param_set.h"
 #include "msgs/terrain_report.h"
 
@@ -272,8 +273,28 @@ void tst_FlyViewServices::remoteIDIndicator()
         }
     }
     QVERIFY(palette);
-    QCOMPARE(indicator->property("iconColor").value<QColor>(),
-        palette->property(paletteColour.toLatin1().constData()).value<QColor>());
+    const QColor colour = palette->property(paletteColour.toLatin1().constData()).value<QColor>();
+    QCOMPARE(indicator->property("iconColor").value<QColor>(), colour);
+    // And it reads on the bar, whichever scene graph draws it.
+    auto* const face = qobject_cast<QQuickItem*>(indicator);
+    QVERIFY(face);
+    FlyViewTest::settle(_app.window);
+    const QImage bar = _app.window->grabWindow();
+    const QRectF area = face->mapRectToScene(QRectF(0, 0, face->width(), face->height()));
+    const QRect pixels = QRectF(area.topLeft() * bar.devicePixelRatio(), area.size() * bar.devicePixelRatio())
+                             .toAlignedRect()
+                             .intersected(bar.rect());
+    int matching = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); y++) {
+        for (int x = pixels.left(); x <= pixels.right(); x++) {
+            const QColor pixel = bar.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) < 24 && qAbs(pixel.green() - colour.green()) < 24
+                && qAbs(pixel.blue() - colour.blue()) < 24) {
+                matching++;
+            }
+        }
+    }
+    QVERIFY2(matching >= 20, qPrintable(QStringLiteral("%1 pixels of %2").arg(matching).arg(colour.name())));
 
     // The page tells why.
     click(qobject_cast<QQuickItem*>(indicator));
@@ -283,6 +304,20 @@ void tst_FlyViewServices::remoteIDIndicator()
     QCOMPARE(error->property("visible").toBool(), armStatus != 0);
     if (armStatus) {
         QCOMPARE(error->property("text").toString(), QStringLiteral("Operator ID missing"));
+        // Put right: the error the transmitter keeps is no longer shown, here or on the settings page.
+        sendArmStatus(*_connection, 0);
+        QTRY_VERIFY(vehicle->remoteIDManager()->armStatusGood());
+        QTRY_VERIFY(!error->property("visible").toBool());
+        QCOMPARE(vehicle->remoteIDManager()->armStatusError(), QStringLiteral("Operator ID missing"));
+        FlyViewTest::closePopups(_app.window);
+        QVERIFY(
+            QMetaObject::invokeMethod(_app.window, "showSettingsTool", Q_ARG(QVariant, QStringLiteral("Remote ID"))));
+        QTRY_VERIFY(item(QStringLiteral("ridSettingsArmError")));
+        QQuickItem* const pageError = item(QStringLiteral("ridSettingsArmError"));
+        FlyViewTest::settle(_app.window);
+        QVERIFY(!pageError->property("visible").toBool());
+        sendArmStatus(*_connection, 1, "Operator ID missing");
+        QTRY_VERIFY(pageError->isVisible());
     }
     settings->locationType()->setRawValue(settings->locationType()->rawDefaultValue());
 }
@@ -310,8 +345,27 @@ void tst_FlyViewServices::remoteIDEmergencyHeld()
     QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
     QVERIFY(!manager->emergencyDeclared());
 
-    // Held: declared, and the transmitter is told in the next self ID.
+    // Held for 500 ms, short of what declaring takes: nothing declared, and the next cycles of the
+    // manager (the transmitter kept talking) carry no emergency self ID.
+    QTimer keepTalking;
+    connect(&keepTalking, &QTimer::timeout, this, [this] { sendArmStatus(*_connection, 0); });
+    keepTalking.start(500);
     QSignalSpy declared(manager, &RemoteIDManager::emergencyDeclaredChanged);
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!declared.wait(500));
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!manager->emergencyDeclared());
+    _connection->vehicle.clearReceived();
+    QTRY_VERIFY_WITH_TIMEOUT(_connection->vehicle.receivedOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SYSTEM).count() >= 2, 5000);
+    for (const TestVehicle::Frame& frame : _connection->vehicle.receivedOf(MAVLINK_MSG_ID_OPEN_DRONE_ID_SELF_ID)) {
+        mavlink_open_drone_id_self_id_t shortHold;
+        mavlink_decode_open_drone_id_self_id(&frame.message, &shortHold);
+        QCOMPARE(shortHold.description_type, uint8_t(0));
+    }
+    QCOMPARE(declared.count(), 0);
+    QVERIFY(!manager->emergencyDeclared());
+
+    // Held: declared, and the transmitter is told in the next self ID.
     QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
     QVERIFY(declared.wait(3000));
     QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
@@ -354,7 +408,23 @@ void tst_FlyViewServices::obstacleRingAndCollisionPrevention()
     // Off in the settings: no ring.
     FlyViewTest::settle(_app.window);
     QVERIFY(!overlay->property("visible").toBool());
-    SettingsManager::instance()->flyViewSettings()->showObstacleDistanceOverlay()->setRawValue(true);
+    QVERIFY(!item(QStringLiteral("collisionPreventionSwitch"))->isVisible());
+
+    // Switched on where the operator finds it, on Settings > Fly View.
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showSettingsTool", Q_ARG(QVariant, QStringLiteral("Fly View"))));
+    QQuickItem* setting = nullptr;
+    QTRY_VERIFY((setting = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const candidate = qobject_cast<QQuickItem*>(object);
+        return candidate && candidate->isVisible()
+            && candidate->property("text").toString() == QLatin1String("Show obstacle distance overlay")
+            && candidate->property("checked").isValid();
+    }))));
+    FlyViewTest::settle(_app.window);
+    QVERIFY(!setting->property("checked").toBool());
+    click(setting);
+    QTRY_VERIFY(SettingsManager::instance()->flyViewSettings()->showObstacleDistanceOverlay()->rawValue().toBool());
+    QVERIFY(setting->property("checked").toBool());
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
     QTRY_VERIFY(overlay->property("visible").toBool());
     QCOMPARE(overlay->property("sectorCount").toInt(), 5);
     QCOMPARE(overlay->property("increment").toDouble(), 5.0);
@@ -366,6 +436,17 @@ void tst_FlyViewServices::obstacleRingAndCollisionPrevention()
     QVERIFY(toggle);
     QTRY_VERIFY(toggle->isVisible());
     QVERIFY(!toggle->property("checked").toBool());
+    FlyViewTest::settle(_app.window);
+    _connection->vehicle.clearReceived();
+    click(toggle);
+    QTRY_VERIFY(!_connection->vehicle.receivedOf(MAVLINK_MSG_ID_PARAM_SET).isEmpty());
+    mavlink_param_set_t set;
+    mavlink_decode_param_set(&_connection->vehicle.receivedOf(MAVLINK_MSG_ID_PARAM_SET).last().message, &set);
+    QCOMPARE(QByteArray(set.param_id, int(qstrnlen(set.param_id, sizeof(set.param_id)))), QByteArray("CP_DIST"));
+    QCOMPARE(set.param_value, 5.0f);
+    // Once the vehicle holds it, the switch shows it on.
+    QTRY_VERIFY(vehicle->objectAvoidance()->enabled());
+    QTRY_VERIFY(toggle->property("checked").toBool());
 }
 
 void tst_FlyViewServices::terrainDownloadProgress()
@@ -513,7 +594,8 @@ void tst_FlyViewServices::unansweredGoToShownOnce()
             }
         }
         sent << QStringLiteral("DIAG armed=%1 flying=%2 lost=%3 rel=%4 coordValid=%5")
-                    .arg(vehicle->armed()).arg(vehicle->flying())
+                    .arg(vehicle->armed())
+                    .arg(vehicle->flying())
                     .arg(vehicle->vehicleLinkManager()->communicationLost())
                     .arg(vehicle->altitudeRelative()->rawValue().toDouble())
                     .arg(vehicle->coordinate().isValid());
@@ -728,9 +810,10 @@ void tst_FlyViewServices::screenshots()
         // A notice over the Fly view (the vehicle's missing parameters, say) leaves the banner
         // readable, and nothing modal is left over the view the vehicle is flown from.
         QVERIFY(QMetaObject::invokeMethod(_app.window, "showAppNotice",
-            Q_ARG(QVariant, QVariant(QStringLiteral("Parameters are missing from firmware. You may be running a "
-                                                    "version of firmware which is not fully supported or your "
-                                                    "firmware has a bug in it. Missing params: 1:CAL_GYRO0_ID")))));
+            Q_ARG(QVariant,
+                QVariant(QStringLiteral("Parameters are missing from firmware. You may be running a "
+                                        "version of firmware which is not fully supported or your "
+                                        "firmware has a bug in it. Missing params: 1:CAL_GYRO0_ID")))));
         QObject* const notice = find(QStringLiteral("appNotice"));
         QTRY_VERIFY(notice && notice->property("opened").toBool());
         FlyViewTest::settle(_app.window);
@@ -738,12 +821,13 @@ void tst_FlyViewServices::screenshots()
         const QRectF bannerRect = banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height()));
         auto* const noticeParent = notice->property("parent").value<QQuickItem*>();
         QVERIFY(noticeParent);
-        const QPointF noticeOrigin = noticeParent->mapToScene(
-            QPointF(notice->property("x").toDouble(), notice->property("y").toDouble()));
-        const QRectF noticeRect(noticeOrigin,
-            QSizeF(notice->property("width").toDouble(), notice->property("height").toDouble()));
+        const QPointF noticeOrigin
+            = noticeParent->mapToScene(QPointF(notice->property("x").toDouble(), notice->property("y").toDouble()));
+        const QRectF noticeRect(
+            noticeOrigin, QSizeF(notice->property("width").toDouble(), notice->property("height").toDouble()));
         QVERIFY2(!noticeRect.intersects(bannerRect),
-            qPrintable(QStringLiteral("notice at %1, banner ends at %2").arg(noticeRect.top()).arg(bannerRect.bottom())));
+            qPrintable(
+                QStringLiteral("notice at %1, banner ends at %2").arg(noticeRect.top()).arg(bannerRect.bottom())));
         QVERIFY(!FlyViewTest::findIf(_app.window, [](QObject* object) {
             return object->inherits("QQuickPopup") && object->property("opened").toBool()
                 && object->property("modal").toBool();

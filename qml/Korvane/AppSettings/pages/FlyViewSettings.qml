@@ -40,6 +40,13 @@ SettingsPage {
 
         FactCheckBoxSlider {
             Layout.fillWidth: true
+            text: qsTr("Show obstacle distance overlay")
+            fact: _flyViewSettings.showObstacleDistanceOverlay
+            visible: fact.visible
+        }
+
+        FactCheckBoxSlider {
+            Layout.fillWidth: true
             text: qsTr("Update return to home position based on device location.")
             fact: _flyViewSettings.updateHomePosition
             visible: fact.visible

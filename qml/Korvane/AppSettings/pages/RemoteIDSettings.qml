@@ -106,7 +106,9 @@ SettingsPage {
 
         RowLayout {
             Layout.fillWidth: true
-            visible: !_manager || _manager.armStatusError !== ""
+            objectName: "ridSettingsArmError"
+            // The transmitter keeps its last error after a good status: shown only while it is not good.
+            visible: !_manager || (!_manager.armStatusGood && _manager.armStatusError !== "")
             spacing: ScreenTools.defaultFontPixelWidth * 2
 
             KVXLabel {
