@@ -273,6 +273,11 @@ void VehicleCameraControl::_onCommandResult(
     if (vehicleId != _vehicle.vehicleId() || targetComponent != _componentId) {
         return;
     }
+    if (command == MAV_CMD_SET_CAMERA_MODE && (failureCode != 0 || ackResult != MAV_RESULT_ACCEPTED)
+        && ackResult != MAV_RESULT_IN_PROGRESS) {
+        _cameraModeRefused();
+        return;
+    }
     if (failureCode == 0 && ackResult == MAV_RESULT_ACCEPTED) {
         _commandAccepted(command);
     } else if (failureCode != 0 || ackResult == MAV_RESULT_TEMPORARILY_REJECTED || ackResult == MAV_RESULT_FAILED) {
@@ -318,6 +323,14 @@ void VehicleCameraControl::_commandAccepted(int command)
     default:
         break;
     }
+}
+
+// The panel switched when the mode was asked for; a camera that refused (or never answered) stays in
+// its old mode, so the panel goes back to it and then shows whatever the camera reports.
+void VehicleCameraControl::_cameraModeRefused()
+{
+    _applyCameraMode(_modeBeforeRequest);
+    _requestCameraSettings();
 }
 
 void VehicleCameraControl::_commandFailed(int command)

@@ -242,6 +242,7 @@ private:
         int command, bool showError, float param1 = 0, float param2 = 0, float param3 = 0, float param4 = 0);
     void _commandAccepted(int command);
     void _commandFailed(int command);
+    void _cameraModeRefused();
     void _setCameraModeByFact(int value, CameraMode mode);
     void _emitManagerStreamChanged();
     void _grabLocalPhoto();
@@ -273,6 +274,8 @@ private:
     QString _modelName;
     QString _vendor;
     CameraMode _cameraMode = CAM_MODE_UNDEFINED;
+    // The mode shown before the last MAV_CMD_SET_CAMERA_MODE, restored when the camera refuses it.
+    CameraMode _modeBeforeRequest = CAM_MODE_UNDEFINED;
     StorageStatus _storageStatus = STORAGE_NOT_SUPPORTED;
     PhotoCaptureMode _photoCaptureMode = PHOTO_CAPTURE_SINGLE;
     double _photoLapse = 1.0;

@@ -90,6 +90,7 @@ void VehicleCameraControl::_setCameraModeByFact(int value, CameraMode mode)
         if (_cameraMode == mode) {
             return;
         }
+        _modeBeforeRequest = _cameraMode;
         _sendCommand(MAV_CMD_SET_CAMERA_MODE, true, 0, float(value));
     }
     _applyCameraMode(mode);

@@ -29,6 +29,8 @@
 #include <QtCore/QtEndian>
 #include <QtQuick/QQuickItem>
 
+#include <algorithm>
+
 using FlyViewTest::VehicleConnection;
 
 namespace {
@@ -96,11 +98,14 @@ private slots:
     void controlToWire_data();
     void controlToWire();
     void refusedPhotoFreesTheShutter();
+    void refusedModeChangeStaysInPhoto_data();
+    void refusedModeChangeStaysInPhoto();
     void simulatedCameraTakesPhotos();
     void severalCamerasToChooseFrom();
     void trackingRectangleOverTheVideo();
     void liveVideoRecordGrabAndFullScreen();
     void localCameraThatIsNotThere();
+    void localCameraPluggedInLater();
     void definitionFromTheCamera();
     void screens();
 
@@ -410,6 +415,32 @@ void tst_PhotoVideoControlView::refusedPhotoFreesTheShutter()
     QTRY_COMPARE(_sent(2000).count(), 2);
 }
 
+void tst_PhotoVideoControlView::refusedModeChangeStaysInPhoto_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::newRow("failed") << 4; // MAV_RESULT_FAILED
+    QTest::newRow("denied") << 2; // MAV_RESULT_DENIED
+}
+
+void tst_PhotoVideoControlView::refusedModeChangeStaysInPhoto()
+{
+    QFETCH(int, result);
+    MavlinkCameraControl* const camera = _connectCamera(capVideo | capImage | capModes);
+    QVERIFY(camera);
+    QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+    _camera->setResult(530, uint8_t(result));
+    _click(QStringLiteral("videoModeButton"));
+    QTRY_COMPARE(_sent(530).count(), 1);
+    // The camera is asked what it is in, and the panel shows the photo mode it stayed in.
+    QTRY_VERIFY(std::any_of(
+        _camera->commands().cbegin(), _camera->commands().cend(), [](const TestVehicleCamera::Command& command) {
+            return (command.command == 512 && int(command.params[0]) == 260) || command.command == 522;
+        }));
+    QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
+    QTRY_VERIFY(_item(QStringLiteral("photoModeButton"))->property("checked").toBool());
+    QVERIFY(!_item(QStringLiteral("videoModeButton"))->property("checked").toBool());
+}
+
 void tst_PhotoVideoControlView::simulatedCameraTakesPhotos()
 {
     _connection = std::make_unique<VehicleConnection>();
@@ -543,6 +574,37 @@ void tst_PhotoVideoControlView::localCameraThatIsNotThere()
 
     SettingsManager::instance()->videoSettings()->videoSource()->setRawValue(VideoSettings::disabledVideoSource);
     QTRY_VERIFY(!video->isUvc());
+    QTRY_VERIFY(!_item(QStringLiteral("uvcStatus")));
+}
+
+void tst_PhotoVideoControlView::localCameraPluggedInLater()
+{
+    // Chosen in an earlier session; the machine has no camera of that name now.
+    QStringList inputs;
+    VideoManager* const video = VideoManager::instance();
+    video->setVideoInputsProvider([&inputs] { return inputs; });
+    QTest::ignoreMessage(QtCriticalMsg, "Video source URI \"Front USB\" is not supported. Please add support!");
+    SettingsManager::instance()->videoSettings()->videoSource()->setRawValue(QStringLiteral("Front USB"));
+    QTRY_COMPARE(video->missingLocalCamera(), QStringLiteral("Front USB"));
+    QVERIFY(!video->isUvc());
+    QTRY_VERIFY(_item(QStringLiteral("uvcStatus")));
+    QQuickItem* const status = _item(QStringLiteral("uvcStatus"));
+    QTRY_VERIFY(status->isVisible());
+    QCOMPARE(status->property("text").toString(), QStringLiteral("Local camera \"Front USB\" is not connected"));
+    // Said once: the area's own "No video" does not lie under it.
+    QVERIFY(!FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && item->property("text").toString() == QLatin1String("No video");
+    }));
+
+    // Plugged in: the next source update takes it.
+    inputs = QStringList { QStringLiteral("Front USB") };
+    video->_videoSourceChanged();
+    QTRY_VERIFY(video->isUvc());
+    QCOMPARE(video->uvcVideoSourceID(), QStringLiteral("Front USB"));
+    QCOMPARE(video->missingLocalCamera(), QString());
+    video->setVideoInputsProvider([] { return QStringList(); });
+    SettingsManager::instance()->videoSettings()->videoSource()->setRawValue(VideoSettings::disabledVideoSource);
     QTRY_VERIFY(!_item(QStringLiteral("uvcStatus")));
 }
 
