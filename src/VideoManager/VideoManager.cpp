@@ -77,8 +77,8 @@ VideoManager::VideoManager()
     _subtitleWriter = new SubtitleWriter(this);
     SettingsManager* const settingsManager = SettingsManager::instance();
     _videoSettings = settingsManager ? settingsManager->videoSettings() : nullptr;
-    // Asked once, as the settings' source list is: the views read these properties often.
-    setVideoInputsProvider([inputs = VideoSettings::cameraDeviceDescriptions()] { return inputs; });
+    // Read again at each source update (not at each property read: the views read them often).
+    setVideoInputsProvider(&VideoSettings::cameraDeviceDescriptions);
     for (unsigned i = 0; i < receiverCount; ++i) {
         VideoReceiverData& record = _records[i];
         record.index = i;

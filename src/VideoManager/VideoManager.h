@@ -38,7 +38,7 @@ class VideoManager : public QObject
 
     Q_PROPERTY(bool gstreamerEnabled READ gstreamerEnabled CONSTANT)
     Q_PROPERTY(bool qtmultimediaEnabled READ qtmultimediaEnabled CONSTANT)
-    Q_PROPERTY(bool uvcEnabled READ uvcEnabled CONSTANT)
+    Q_PROPERTY(bool uvcEnabled READ uvcEnabled NOTIFY isUvcChanged)
     Q_PROPERTY(bool autoStreamConfigured READ autoStreamConfigured NOTIFY autoStreamConfiguredChanged)
     Q_PROPERTY(bool decoding READ decoding NOTIFY decodingChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
@@ -55,6 +55,8 @@ class VideoManager : public QObject
     Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
     Q_PROPERTY(QString imageFile READ imageFile NOTIFY imageFileChanged)
     Q_PROPERTY(QString uvcVideoSourceID READ uvcVideoSourceID NOTIFY uvcVideoSourceIDChanged)
+    // The local camera the video source names while no input of that name is connected, else empty.
+    Q_PROPERTY(QString missingLocalCamera READ missingLocalCamera NOTIFY isUvcChanged)
 
 public:
     // Through instance(); public for the process-wide accessor and for tests, which make their own.
@@ -91,6 +93,7 @@ public:
     QSize videoSize() const { return _videoSize; }
     QString imageFile() const { return _imageFile; }
     QString uvcVideoSourceID() const { return _uvcVideoSourceID; }
+    QString missingLocalCamera() const;
 
     // The URI a receiver plays next; empty when none. For the views and tests.
     QString uri(int index) const;
@@ -105,7 +108,7 @@ public:
     // the local video inputs (descriptions) in place of Qt Multimedia's list.
     void setRestartDelays(int firstMs, int maxMs);
     void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
-    void setVideoInputsProvider(std::function<QStringList()> provider) { _videoInputs = std::move(provider); }
+    void setVideoInputsProvider(std::function<QStringList()> provider);
 
     static constexpr int receiverCount = 2;
 
@@ -197,6 +200,8 @@ private:
     int _maxRestartDelayMs = 10000;
     std::function<QDateTime()> _clock;
     std::function<QStringList()> _videoInputs;
+    // The inputs as last read: at each source update, so a camera plugged in since start is found.
+    QStringList _videoInputList;
 };
 
 // "Korvane.VideoManager" 1.0 VideoManager and "Korvane" 1.0 VideoReceiver, both uncreatable.

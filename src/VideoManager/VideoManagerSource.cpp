@@ -73,8 +73,15 @@ AutoStreamUri autoStreamUri(const KVXVideoStreamInfo& stream, bool thermal)
 
 } // namespace
 
+void VideoManager::setVideoInputsProvider(std::function<QStringList()> provider)
+{
+    _videoInputs = std::move(provider);
+    _videoInputList = _videoInputs ? _videoInputs() : QStringList();
+}
+
 void VideoManager::_videoSourceChanged()
 {
+    _videoInputList = _videoInputs ? _videoInputs() : QStringList();
     for (unsigned i = 0; i < receiverCount; ++i) {
         _updateSettings(i);
     }
@@ -239,7 +246,19 @@ bool VideoManager::_updateUVC()
 
 QStringList VideoManager::_videoInputDescriptions() const
 {
-    return _videoInputs ? _videoInputs() : QStringList();
+    return _videoInputList;
+}
+
+QString VideoManager::missingLocalCamera() const
+{
+    if (!_videoSettings || isStreamSource()) {
+        return QString();
+    }
+    bool known = false;
+    (void)_settingsUri(known);
+    const QString source = _videoSettings->videoSource()->rawValue().toString();
+    // Any name the source table does not know is a local camera's description.
+    return known || source.isEmpty() || _videoInputList.contains(source) ? QString() : source;
 }
 
 bool VideoManager::uvcEnabled() const

@@ -7,8 +7,12 @@
 #include "TestWatchdogClock.h"
 #include "VideoTestSender.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtNetwork/QUdpSocket>
 #include <QtTest/QtTest>
@@ -19,8 +23,51 @@
 
 namespace {
 
-const QStringList stateEvents = {QStringLiteral("timeout"), QStringLiteral("streaming"), QStringLiteral("decoding"),
-                                 QStringLiteral("recording"), QStringLiteral("videoSize")};
+const QStringList stateEvents = { QStringLiteral("timeout"), QStringLiteral("streaming"), QStringLiteral("decoding"),
+    QStringLiteral("recording"), QStringLiteral("videoSize") };
+
+// Every message logged while it lives, passed on to the handler before it (QtTest's).
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        _lines().clear();
+        _previous() = qInstallMessageHandler(&LogCapture::_handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(_previous()); }
+
+    QStringList lines() const
+    {
+        QMutexLocker lock(&_mutex());
+        return _lines();
+    }
+
+private:
+    static void _handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            QMutexLocker lock(&_mutex());
+            _lines().append(message);
+        }
+        _previous()(type, context, message);
+    }
+    static QStringList& _lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QtMessageHandler& _previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static QMutex& _mutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+};
 
 QStringList completions(const ReceiverEventLog& log)
 {
@@ -103,6 +150,7 @@ private slots:
     void watchdog();
     void garbageOnTheUdpPortEndsInAStop();
     void vanishedRtspServerEndsInAStop();
+    void credentialsStayOutOfLogsAndGraphs();
 
 private:
     std::unique_ptr<GstVideoReceiver> _makeReceiver();
@@ -148,31 +196,33 @@ void tst_GstVideoReceiver::sourceBin_data()
     QTest::addColumn<QStringList>("properties"); // name=serialised value
     QTest::addColumn<QStringList>("children");
 
-    const QString h264Caps = QStringLiteral(
-        "\"application/x-rtp\\,\\ media\\=\\(string\\)video\\,\\ clock-rate\\=\\(int\\)90000\\,\\ "
-        "encoding-name\\=\\(string\\)H264\"");
+    const QString h264Caps
+        = QStringLiteral("\"application/x-rtp\\,\\ media\\=\\(string\\)video\\,\\ clock-rate\\=\\(int\\)90000\\,\\ "
+                         "encoding-name\\=\\(string\\)H264\"");
     QTest::newRow("udp with jitter buffer")
-        << "udp://0.0.0.0:5600" << 0 << "udpsrc" << QStringList{"uri=udp://0.0.0.0:5600", "caps=" + h264Caps}
-        << QStringList{"parsebin", "rtpjitterbuffer", "udpsrc"};
-    QTest::newRow("udp low latency") << "udp://0.0.0.0:5600" << -1 << "udpsrc" << QStringList{"uri=udp://0.0.0.0:5600"}
-                                     << QStringList{"parsebin", "udpsrc"};
+        << "udp://0.0.0.0:5600" << 0 << "udpsrc" << QStringList { "uri=udp://0.0.0.0:5600", "caps=" + h264Caps }
+        << QStringList { "parsebin", "rtpjitterbuffer", "udpsrc" };
+    QTest::newRow("udp low latency") << "udp://0.0.0.0:5600" << -1 << "udpsrc"
+                                     << QStringList { "uri=udp://0.0.0.0:5600" }
+                                     << QStringList { "parsebin", "udpsrc" };
     QTest::newRow("udp265 on the same port")
         << "udp265://0.0.0.0:5600" << 0 << "udpsrc"
-        << QStringList{"uri=udp://0.0.0.0:5600", "caps=" + QString(h264Caps).replace("H264", "H265")}
-        << QStringList{"parsebin", "rtpjitterbuffer", "udpsrc"};
+        << QStringList { "uri=udp://0.0.0.0:5600", "caps=" + QString(h264Caps).replace("H264", "H265") }
+        << QStringList { "parsebin", "rtpjitterbuffer", "udpsrc" };
     QTest::newRow("mpegts over udp") << "mpegts://0.0.0.0:5600" << 0 << "udpsrc"
-                                     << QStringList{"uri=udp://0.0.0.0:5600", "caps=\"NULL\""}
-                                     << QStringList{"parsebin", "tsdemux", "udpsrc"};
+                                     << QStringList { "uri=udp://0.0.0.0:5600", "caps=\"NULL\"" }
+                                     << QStringList { "parsebin", "tsdemux", "udpsrc" };
     QTest::newRow("rtsp") << "rtsp://user:secret@127.0.0.1:8554/live" << 0 << "rtspsrc"
-                          << QStringList{"latency=17", "udp-reconnect=true", "timeout=5000000"}
-                          << QStringList{"parsebin", "rtspsrc"};
+                          << QStringList { "latency=17", "udp-reconnect=true", "timeout=5000000" }
+                          << QStringList { "parsebin", "rtspsrc" };
     QTest::newRow("tcp") << "tcp://127.0.0.1:3001" << 0 << "tcpclientsrc"
-                         << QStringList{"host=127.0.0.1", "port=3001"} << QStringList{"parsebin", "tcpclientsrc", "tsdemux"};
-    QTest::newRow("tcp before rtsp and udp") << "tcp://10.0.0.2:3001/rtsp://udp://" << 0 << "tcpclientsrc"
-                                             << QStringList{"host=10.0.0.2"}
-                                             << QStringList{"parsebin", "tcpclientsrc", "tsdemux"};
-    QTest::newRow("rtsp before udp") << "rtsp://127.0.0.1/udp://x" << 0 << "rtspsrc" << QStringList{"latency=17"}
-                                     << QStringList{"parsebin", "rtspsrc"};
+                         << QStringList { "host=127.0.0.1", "port=3001" }
+                         << QStringList { "parsebin", "tcpclientsrc", "tsdemux" };
+    QTest::newRow("tcp before rtsp and udp")
+        << "tcp://10.0.0.2:3001/rtsp://udp://" << 0 << "tcpclientsrc" << QStringList { "host=10.0.0.2" }
+        << QStringList { "parsebin", "tcpclientsrc", "tsdemux" };
+    QTest::newRow("rtsp before udp") << "rtsp://127.0.0.1/udp://x" << 0 << "rtspsrc" << QStringList { "latency=17" }
+                                     << QStringList { "parsebin", "rtspsrc" };
 }
 
 void tst_GstVideoReceiver::sourceBin()
@@ -211,44 +261,44 @@ void tst_GstVideoReceiver::completionStatus_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("logged"); // "W:" warning or "C:" critical, then a pattern
 
-    QTest::newRow("empty uri") << QStringList{"start:"} << false << QStringList{"start:INVALID_URL"} << QStringList{};
-    QTest::newRow("second start") << QStringList{"start:udp", "start:udp"} << false
-                                  << QStringList{"start:OK", "start:INVALID_STATE"} << QStringList{};
-    QTest::newRow("stop before start") << QStringList{"stop", "takeScreenshot"} << false
-                                       << QStringList{"takeScreenshot:NOT_IMPLEMENTED"}
-                                       << QStringList{"W:^Stop called on empty URI$"};
-    QTest::newRow("screenshot while streaming") << QStringList{"start:udp", "takeScreenshot"} << false
-                                                << QStringList{"start:OK", "takeScreenshot:NOT_IMPLEMENTED"}
-                                                << QStringList{};
+    QTest::newRow("empty uri") << QStringList { "start:" } << false << QStringList { "start:INVALID_URL" }
+                               << QStringList {};
+    QTest::newRow("second start") << QStringList { "start:udp", "start:udp" } << false
+                                  << QStringList { "start:OK", "start:INVALID_STATE" } << QStringList {};
+    QTest::newRow("stop before start") << QStringList { "stop", "takeScreenshot" } << false
+                                       << QStringList { "takeScreenshot:NOT_IMPLEMENTED" }
+                                       << QStringList { "W:^Stop called on empty URI$" };
+    QTest::newRow("screenshot while streaming")
+        << QStringList { "start:udp", "takeScreenshot" } << false
+        << QStringList { "start:OK", "takeScreenshot:NOT_IMPLEMENTED" } << QStringList {};
     QTest::newRow("second startDecoding")
-        << QStringList{"start:udp", "startDecoding", "startDecoding"} << false
-        << QStringList{"start:OK", "startDecoding:OK", "startDecoding:INVALID_STATE"} << QStringList{};
+        << QStringList { "start:udp", "startDecoding", "startDecoding" } << false
+        << QStringList { "start:OK", "startDecoding:OK", "startDecoding:INVALID_STATE" } << QStringList {};
     QTest::newRow("stopDecoding before any frame")
-        << QStringList{"start:udp", "startDecoding", "stopDecoding"} << false
-        << QStringList{"start:OK", "startDecoding:OK", "stopDecoding:INVALID_STATE"} << QStringList{};
-    QTest::newRow("null sink") << QStringList{"start:udp", "startDecoding:null", "takeScreenshot"} << false
-                               << QStringList{"start:OK", "takeScreenshot:NOT_IMPLEMENTED"}
-                               << QStringList{"C:^VideoSink is NULL$"};
+        << QStringList { "start:udp", "startDecoding", "stopDecoding" } << false
+        << QStringList { "start:OK", "startDecoding:OK", "stopDecoding:INVALID_STATE" } << QStringList {};
+    QTest::newRow("null sink") << QStringList { "start:udp", "startDecoding:null", "takeScreenshot" } << false
+                               << QStringList { "start:OK", "takeScreenshot:NOT_IMPLEMENTED" }
+                               << QStringList { "C:^VideoSink is NULL$" };
     QTest::newRow("unknown scheme, then stop")
-        << QStringList{"start:bogus://127.0.0.1:5600", "stop"} << false << QStringList{"start:FAIL", "stop:OK"}
-        << QStringList{"C:^gst_element_factory_make\\(\\) for data source failed$", "C:^_makeSource\\(\\) failed$",
-                       "C:^Failed "};
-    QTest::newRow("recording without a pipeline") << QStringList{"startRecording:0", "stopRecording"} << false
-                                                  << QStringList{"startRecording:INVALID_STATE",
-                                                                 "stopRecording:INVALID_STATE"}
-                                                  << QStringList{};
-    QTest::newRow("format 3") << QStringList{"start:udp", "startRecording:3"} << false
-                              << QStringList{"start:OK", "startRecording:FAIL"}
-                              << QStringList{"C:^Unsupported file format$", "C:^_makeFileSink\\(\\) failed"};
-    QTest::newRow("stop twice") << QStringList{"start:udp", "stop", "stop"} << false
-                                << QStringList{"start:OK", "stop:OK", "stop:OK"} << QStringList{};
+        << QStringList { "start:bogus://127.0.0.1:5600", "stop" } << false << QStringList { "start:FAIL", "stop:OK" }
+        << QStringList { "C:^gst_element_factory_make\\(\\) for data source failed$", "C:^_makeSource\\(\\) failed$",
+               "C:^Failed " };
+    QTest::newRow("recording without a pipeline")
+        << QStringList { "startRecording:0", "stopRecording" } << false
+        << QStringList { "startRecording:INVALID_STATE", "stopRecording:INVALID_STATE" } << QStringList {};
+    QTest::newRow("format 3") << QStringList { "start:udp", "startRecording:3" } << false
+                              << QStringList { "start:OK", "startRecording:FAIL" }
+                              << QStringList { "C:^Unsupported file format$", "C:^_makeFileSink\\(\\) failed" };
+    QTest::newRow("stop twice") << QStringList { "start:udp", "stop", "stop" } << false
+                                << QStringList { "start:OK", "stop:OK", "stop:OK" } << QStringList {};
     QTest::newRow("calls from another thread, in order")
-        << QStringList{"start:udp", "startDecoding", "takeScreenshot", "startRecording:0", "stopRecording",
-                       "stopDecoding", "stop", "start:udp"}
+        << QStringList { "start:udp", "startDecoding", "takeScreenshot", "startRecording:0", "stopRecording",
+               "stopDecoding", "stop", "start:udp" }
         << true
-        << QStringList{"start:OK", "startDecoding:OK", "takeScreenshot:NOT_IMPLEMENTED", "startRecording:OK",
-                       "stopRecording:OK", "stopDecoding:INVALID_STATE", "stop:OK", "start:OK"}
-        << QStringList{};
+        << QStringList { "start:OK", "startDecoding:OK", "takeScreenshot:NOT_IMPLEMENTED", "startRecording:OK",
+               "stopRecording:OK", "stopDecoding:INVALID_STATE", "stop:OK", "start:OK" }
+        << QStringList {};
 }
 
 void tst_GstVideoReceiver::_runCall(GstVideoReceiver& receiver, const QString& call, TestVideoSink& sink, quint16 port)
@@ -256,7 +306,8 @@ void tst_GstVideoReceiver::_runCall(GstVideoReceiver& receiver, const QString& c
     const QString name = call.section(QLatin1Char(':'), 0, 0);
     const QString argument = call.section(QLatin1Char(':'), 1);
     if (name == QLatin1String("start")) {
-        const QString uri = argument == QLatin1String("udp") ? QStringLiteral("udp://127.0.0.1:%1").arg(port) : argument;
+        const QString uri
+            = argument == QLatin1String("udp") ? QStringLiteral("udp://127.0.0.1:%1").arg(port) : argument;
         receiver.start(uri, 30, 0);
     } else if (name == QLatin1String("stop")) {
         receiver.stop();
@@ -266,7 +317,7 @@ void tst_GstVideoReceiver::_runCall(GstVideoReceiver& receiver, const QString& c
         receiver.stopDecoding();
     } else if (name == QLatin1String("startRecording")) {
         receiver.startRecording(QDir::temp().filePath(QStringLiteral("kvx-never-written.mkv")),
-                                static_cast<VideoReceiver::FILE_FORMAT>(argument.toInt()));
+            static_cast<VideoReceiver::FILE_FORMAT>(argument.toInt()));
     } else if (name == QLatin1String("stopRecording")) {
         receiver.stopRecording();
     } else if (name == QLatin1String("takeScreenshot")) {
@@ -356,7 +407,7 @@ void tst_GstVideoReceiver::framesReachTheSink()
     QCOMPARE(log.count("streaming:true"), 1);
     QCOMPARE(log.lastVideoSize(), QSize(320, 240));
     QCOMPARE(sink.sync(), buffer >= 0);
-    QCOMPARE(completions(log), QStringList({"start:OK", "startDecoding:OK"}));
+    QCOMPARE(completions(log), QStringList({ "start:OK", "startDecoding:OK" }));
 
     receiver->stop();
     QTRY_COMPARE(log.count("stop:OK"), 1);
@@ -463,6 +514,56 @@ void tst_GstVideoReceiver::vanishedRtspServerEndsInAStop()
     // pipeline, any later one completes at once.
     QTRY_VERIFY_WITH_TIMEOUT(log.count("stop:OK") >= 1, 8000);
     QCOMPARE(log.count("streaming:false"), 1);
+}
+
+void tst_GstVideoReceiver::credentialsStayOutOfLogsAndGraphs()
+{
+    QTemporaryDir dumps;
+    QVERIFY(dumps.isValid());
+    qputenv("GST_DEBUG_DUMP_DOT_DIR", QFile::encodeName(dumps.path()));
+    const auto unset = qScopeGuard([] { qunsetenv("GST_DEBUG_DUMP_DOT_DIR"); });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("timeout, no frames for")));
+
+    RtspTestServer server;
+    QVERIFY(server.start());
+    QString uri = server.url();
+    QVERIFY(uri.startsWith(QLatin1String("rtsp://")));
+    const QString plainUri = uri;
+    uri.insert(int(qstrlen("rtsp://")), QStringLiteral("user:pass@"));
+    TestVideoSink sink;
+    LogCapture capture;
+    std::unique_ptr<GstVideoReceiver> receiver = _makeReceiver();
+    ReceiverEventLog log(receiver.get());
+    receiver->start(uri, 3, 0);
+    receiver->startDecoding(sink.element());
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("decoding:true") == 1, 10000);
+    // A starved decoder is reported with the address it played.
+    _clock->setSecondMs(100);
+    sink.setStarving(true);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("timeout") == 1, 5000);
+    QTRY_COMPARE(log.count("stop:OK"), 1);
+
+    const QStringList lines = capture.lines();
+    const QStringList reports = lines.filter(QStringLiteral("timeout, no frames for"));
+    QCOMPARE(reports.count(), 1);
+    QVERIFY2(reports.first().contains(plainUri), qPrintable(reports.first()));
+    for (const QString& line : lines) {
+        QVERIFY2(
+            !line.contains(QLatin1String("user:pass")) && !line.contains(QLatin1String("pass@")), qPrintable(line));
+    }
+    const QFileInfoList files = QDir(dumps.path()).entryInfoList({ QStringLiteral("*.dot") }, QDir::Files);
+    QVERIFY(files.count() >= 3);
+    bool locationShown = false;
+    for (const QFileInfo& info : files) {
+        QFile file(info.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray graph = file.readAll();
+        QVERIFY2(!graph.contains("user:pass") && !graph.contains("pass@"), qPrintable(info.fileName()));
+        locationShown
+            |= graph.contains(QUrl(plainUri).host().toLatin1() + ":" + QByteArray::number(QUrl(plainUri).port()));
+    }
+    // The graphs still name the address, only without what logs in to it.
+    QVERIFY(locationShown);
 }
 
 QTEST_GUILESS_MAIN(tst_GstVideoReceiver)

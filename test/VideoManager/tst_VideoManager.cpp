@@ -67,6 +67,7 @@ private slots:
     void sources_data();
     void sources();
     void localCamera();
+    void localCameraPluggedInLater();
     void autoStream_data();
     void autoStream();
     void framesLostAndRegained();
@@ -289,6 +290,38 @@ void tst_VideoManager::localCamera()
     QCOMPARE(manager.uvcVideoSourceID(), QString());
     QVERIFY(!manager.isUvc());
     QVERIFY(manager.isStreamSource());
+}
+
+void tst_VideoManager::localCameraPluggedInLater()
+{
+    VideoManager& manager = _makeManager();
+    QStringList inputs;
+    manager.setVideoInputsProvider([&inputs] { return inputs; });
+    // Chosen in an earlier session, not plugged in now.
+    _video->videoSource()->setRawValue(QStringLiteral("Front USB"));
+    manager._videoSourceChanged();
+    QVERIFY(!manager.isUvc());
+    QCOMPARE(manager.missingLocalCamera(), QStringLiteral("Front USB"));
+    QCOMPARE(manager.uri(0), QString());
+
+    // Plugged in: found at the next source update, without a restart.
+    inputs = QStringList { QStringLiteral("Rear USB"), QStringLiteral("Front USB") };
+    QSignalSpy uvcChanged(&manager, &VideoManager::isUvcChanged);
+    manager._videoSourceChanged();
+    QVERIFY(uvcChanged.count() >= 1);
+    QVERIFY(manager.uvcEnabled());
+    QVERIFY(manager.isUvc());
+    QCOMPARE(manager.uvcVideoSourceID(), QStringLiteral("Front USB"));
+    QCOMPARE(manager.missingLocalCamera(), QString());
+
+    // A stream source names no local camera, missing or not.
+    inputs.clear();
+    _video->videoSource()->setRawValue(VideoSettings::udp264VideoSource);
+    manager._videoSourceChanged();
+    QCOMPARE(manager.missingLocalCamera(), QString());
+    _video->videoSource()->setRawValue(VideoSettings::disabledVideoSource);
+    manager._videoSourceChanged();
+    QCOMPARE(manager.missingLocalCamera(), QString());
 }
 
 void tst_VideoManager::autoStream_data()

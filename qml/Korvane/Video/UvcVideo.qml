@@ -9,6 +9,8 @@ Item {
     id: root
 
     property string deviceDescription
+    // False while the chosen camera is not among the machine's inputs: no other camera stands in.
+    property bool connected: true
     property bool active: false
 
     readonly property var _inputs: _devices.videoInputs
@@ -20,7 +22,7 @@ Item {
         }
         return _inputs.length > 0 ? _devices.defaultVideoInput : null
     }
-    readonly property bool hasDevice: _device !== null
+    readonly property bool hasDevice: connected && _device !== null
     property string _error: ""
 
     objectName: "uvcVideo"

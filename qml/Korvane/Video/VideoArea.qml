@@ -133,9 +133,12 @@ Rectangle {
     Loader {
         objectName: "uvcVideoLoader"
         anchors.fill: parent
-        active: root.videoManager.isUvc
+        // Also for a chosen camera that is not plugged in, which then says so.
+        active: root.videoManager.isUvc || root.videoManager.missingLocalCamera !== ""
         sourceComponent: UvcVideo {
-            deviceDescription: root.videoManager.uvcVideoSourceID
+            deviceDescription: root.videoManager.isUvc ? root.videoManager.uvcVideoSourceID
+                                                       : root.videoManager.missingLocalCamera
+            connected: root.videoManager.isUvc
             active: root.videoManager.isUvc
         }
     }
@@ -156,7 +159,8 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         color: "white"
-        visible: !root._showFlowImage && !root.videoManager.isUvc && (!root._hasVideo || !root.videoManager.decoding)
+        visible: !root._showFlowImage && !root.videoManager.isUvc && root.videoManager.missingLocalCamera === ""
+                 && (!root._hasVideo || !root.videoManager.decoding)
         text: root._hasVideo ? qsTr("Waiting for video") : qsTr("No video")
     }
 

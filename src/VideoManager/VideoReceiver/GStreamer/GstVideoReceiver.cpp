@@ -10,7 +10,8 @@
 
 KVX_LOGGING_CATEGORY(VideoReceiverLog, "VideoReceiverLog")
 
-GstVideoReceiver::GstVideoReceiver(QObject* parent) : VideoReceiver(parent)
+GstVideoReceiver::GstVideoReceiver(QObject* parent)
+    : VideoReceiver(parent)
 {
     _worker.start();
     connect(&_watchdogTimer, &QTimer::timeout, this, &GstVideoReceiver::_watchdog);
@@ -64,8 +65,14 @@ void GstVideoReceiver::_dumpGraph(const char* name) const
     const QUrl url(_uri);
     if (!url.userInfo().isEmpty()) {
         text.replace(_uri, _logUri());
-        text.replace(url.userInfo(QUrl::FullyEncoded), QStringLiteral("***"));
-        text.replace(url.userInfo(QUrl::FullyDecoded), QStringLiteral("***"));
+        // userInfo() has no fully decoded form (a decoded ':' would be ambiguous): the parts one by one.
+        const QString decoded = url.userName(QUrl::FullyDecoded)
+            + (url.password().isEmpty() ? QString() : QLatin1Char(':') + url.password(QUrl::FullyDecoded));
+        for (const QString& secret : { url.userInfo(QUrl::FullyEncoded), decoded }) {
+            if (!secret.isEmpty()) {
+                text.replace(secret, QStringLiteral("***"));
+            }
+        }
     }
     QFile file(QDir(directory).filePath(QString::fromLatin1(name) + QStringLiteral(".dot")));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -132,7 +139,7 @@ void GstVideoReceiver::_releaseFailedStart()
         gst_element_set_state(_pipeline, GST_STATE_NULL);
     }
     if (!inPipeline) {
-        for (GstElement* element : {_source, _tee, _decoderValve, _recorderValve}) {
+        for (GstElement* element : { _source, _tee, _decoderValve, _recorderValve }) {
             if (element) {
                 gst_object_unref(gst_object_ref_sink(element));
             }
@@ -206,7 +213,7 @@ void GstVideoReceiver::_waitForRecordingEnd(GstBus* bus)
     gst_bus_set_flushing(bus, FALSE);
     gst_element_send_event(_pipeline, gst_event_new_eos());
     GstMessage* message = gst_bus_timed_pop_filtered(bus, static_cast<GstClockTime>(_stopEosTimeoutMs) * GST_MSECOND,
-                                                     static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     if (!message) {
         qCCritical(VideoReceiverLog) << "No end of stream within" << _stopEosTimeoutMs << "ms; stopping the pipeline"
                                      << _logUri();
@@ -246,8 +253,8 @@ void GstVideoReceiver::startDecoding(void* sink)
         return;
     }
     _lastVideoFrameTime = 0;
-    _videoSinkProbeId = gst_pad_add_probe(sinkPad, GST_PAD_PROBE_TYPE_BUFFER,
-                                          GstVideoReceiverCallbacks::videoSinkProbe, this, nullptr);
+    _videoSinkProbeId = gst_pad_add_probe(
+        sinkPad, GST_PAD_PROBE_TYPE_BUFFER, GstVideoReceiverCallbacks::videoSinkProbe, this, nullptr);
     gst_object_unref(sinkPad);
     _videoSink = GST_ELEMENT(gst_object_ref(videoSink));
     _removingDecoder = false;
@@ -375,7 +382,7 @@ void GstVideoReceiver::_watchdogCheck()
     }
     if (now - _lastVideoFrameTime > 2 * static_cast<qint64>(_timeout)) {
         qCWarning(VideoReceiverLog) << "Video decoder timeout, no frames for" << (now - _lastVideoFrameTime)
-                                  << _logUri();
+                                    << _logUri();
         emit timeout();
         stop();
     }
