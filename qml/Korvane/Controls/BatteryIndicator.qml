@@ -93,9 +93,15 @@ IndicatorButton {
         indicator: root
         title: qsTr("Battery Status")
 
+        // Batteries come only from BATTERY_STATUS (a charge in SYS_STATUS alone makes none): said as such,
+        // so a vehicle that reports its charge elsewhere is not read as having no battery.
         KVXLabel {
+            objectName: "noBatteryText"
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 40
             visible: root.batteries.length === 0
-            text: qsTr("No battery reported")
+            wrapMode: Text.WordWrap
+            text: root._vehicle ? qsTr("The vehicle sends no BATTERY_STATUS, so no battery is shown here.")
+                                : qsTr("No battery reported")
         }
 
         Repeater {
