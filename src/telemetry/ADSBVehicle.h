@@ -8,6 +8,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
+#include <QtCore/QtNumeric>
 #include <QtPositioning/QGeoCoordinate>
 
 class ADSBVehicle : public QObject
@@ -46,7 +47,8 @@ private:
     const uint32_t _icaoAddress;
     QString _callsign;
     QGeoCoordinate _coordinate;
-    double _altitude = 0;
+    // Unknown (not a number) until a report carries one: 0 would read as traffic on the ground.
+    double _altitude = qQNaN();
     double _heading = 0;
     bool _alert = false;
     QElapsedTimer _lastUpdateTimer;

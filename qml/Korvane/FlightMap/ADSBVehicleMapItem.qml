@@ -35,6 +35,33 @@ MapQuickItem {
         return lines.join("\n")
     }
     readonly property real _size: ScreenTools.defaultFontPixelHeight * 2
+    // Targets close on screen stack their labels: each one below those of the close targets with a
+    // lower address, so no two print over each other.
+    readonly property int labelRow: {
+        var list = Korvane.adsbVehicleManager ? Korvane.adsbVehicleManager.adsbVehicles : null
+        if (!target || !map || !list || !_coordinate.isValid) {
+            return 0
+        }
+        // Read for the binding: the screen places change with them.
+        var view = [map.zoomLevel, map.center, map.bearing, map.width, map.height]
+        var own = map.fromCoordinate(_coordinate)
+        if (!isFinite(own.x) || !isFinite(own.y)) {
+            return 0
+        }
+        var row = 0
+        for (var i = 0; i < list.count; i++) {
+            var other = list.get(i)
+            if (!other || other.icaoAddress >= target.icaoAddress || !other.coordinate.isValid) {
+                continue
+            }
+            var point = map.fromCoordinate(other.coordinate)
+            if (Math.abs(point.x - own.x) < ScreenTools.defaultFontPixelWidth * 14
+                    && Math.abs(point.y - own.y) < ScreenTools.defaultFontPixelHeight * 3) {
+                row++
+            }
+        }
+        return row
+    }
 
     objectName: target ? "adsbTarget_" + target.icaoAddress.toString(16).toUpperCase() : "adsbTarget"
     visible: _coordinate.isValid
@@ -80,19 +107,30 @@ MapQuickItem {
             }
         }
 
-        Text {
-            objectName: "adsbLabel"
+        // On a box of its own: the label of a close target drawn over it hides it instead of mixing
+        // the two texts into one unreadable one.
+        Rectangle {
+            objectName: "adsbLabelBox"
             anchors.left: parent.right
             anchors.leftMargin: ScreenTools.defaultFontPixelWidth / 2
             anchors.verticalCenter: parent.verticalCenter
-            visible: text !== ""
-            text: root.labelText
-            color: "white"
-            style: Text.Outline
-            styleColor: "black"
-            font.family: ScreenTools.normalFontFamily
-            font.pointSize: ScreenTools.defaultFontPointSize
-            font.bold: true
+            anchors.verticalCenterOffset: root.labelRow * (height + 2)
+            width: _label.implicitWidth + ScreenTools.defaultFontPixelWidth
+            height: _label.implicitHeight + ScreenTools.defaultFontPixelWidth / 2
+            radius: ScreenTools.defaultFontPixelWidth / 2
+            color: Qt.rgba(0, 0, 0, 0.75)
+            visible: _label.text !== ""
+
+            Text {
+                id: _label
+                objectName: "adsbLabel"
+                anchors.centerIn: parent
+                text: root.labelText
+                color: "white"
+                font.family: ScreenTools.normalFontFamily
+                font.pointSize: ScreenTools.defaultFontPointSize
+                font.bold: true
+            }
         }
     }
 }

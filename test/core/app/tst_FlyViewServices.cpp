@@ -22,12 +22,14 @@
 #include "VehicleLinkManager.h"
 #include "VehicleObjectAvoidance.h"
 #include "VehicleTerrainAltitude.h"
+#include "msgs/adsb_vehicle.h"
 #include "msgs/gps_raw_int.h"
 #include "msgs/obstacle_distance.h"
 #include "msgs/open_drone_id_arm_status.h"
 #include "msgs/open_drone_id_self_id.h"
 #include "msgs/open_drone_id_system.h"
 #include "msgs/param_set.h"
+#include "msgs/sys_status.h"
 #include "msgs/terrain_report.h"
 
 #include <QtNetwork/QTcpServer>
@@ -83,11 +85,13 @@ private slots:
     void cleanup();
 
     void adsbTrafficOnMap();
+    void adsbTargetWithoutAltitude();
     void remoteIDIndicator_data();
     void remoteIDIndicator();
     void remoteIDEmergencyHeld();
     void obstacleRingAndCollisionPrevention();
     void terrainDownloadProgress();
+    void batteryOnlyInSysStatus();
     void mavlinkActionsFromFile();
     void gpsFaceWithRtkMark();
     void unansweredGoToShownOnce_data();
@@ -226,6 +230,56 @@ void tst_FlyViewServices::adsbTrafficOnMap()
     ADSBVehicleManager::instance()->setStaleTiming(
         ADSBVehicleManager::staleCheckMsecs, ADSBVehicleManager::staleTimeoutMsecs);
     feed->close();
+}
+
+void tst_FlyViewServices::adsbTargetWithoutAltitude()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Traffic link"));
+    QVERIFY(vehicle);
+    _connection->fly();
+    constexpr uint16_t validCoords = 1;
+    constexpr uint16_t validAltitude = 2;
+    constexpr uint16_t validCallsign = 16;
+    // Position and callsign only; and a second target a few metres away, with its altitude.
+    _connection->vehicle.send(mavlink_pack_adsb_vehicle, uint32_t(0xA1B2C3), int32_t(474000000), int32_t(85500000),
+        uint8_t(0), int32_t(0), uint16_t(0), uint16_t(0), int16_t(0), "NOALT1", uint8_t(0), uint8_t(1),
+        uint16_t(validCoords | validCallsign), uint16_t(0));
+    _connection->vehicle.send(mavlink_pack_adsb_vehicle, uint32_t(0xA1B2C4), int32_t(474000100), int32_t(85500100),
+        uint8_t(0), int32_t(1200000), uint16_t(0), uint16_t(0), int16_t(0), "ALT1200", uint8_t(0), uint8_t(1),
+        uint16_t(validCoords | validAltitude | validCallsign), uint16_t(0));
+    QTRY_VERIFY(find(QStringLiteral("adsbTarget_A1B2C3")));
+    QTRY_VERIFY(find(QStringLiteral("adsbTarget_A1B2C4")));
+    QObject* const unknown = find(QStringLiteral("adsbTarget_A1B2C3"));
+    QObject* const known = find(QStringLiteral("adsbTarget_A1B2C4"));
+    QTRY_COMPARE(unknown->property("callsign").toString(), QStringLiteral("NOALT1"));
+    // No "0 m": nothing was said of its altitude.
+    QVERIFY(std::isnan(unknown->property("altitude").toDouble()));
+    QCOMPARE(unknown->property("labelText").toString(), QStringLiteral("NOALT1"));
+    QTRY_VERIFY(known->property("labelText").toString().startsWith(QLatin1String("ALT1200\n1200")));
+
+    // Close together, the labels stack instead of printing over each other, each on its own box.
+    QList<QRectF> boxes;
+    for (QObject* const target : { unknown, known }) {
+        QQuickItem* box = nullptr;
+        for (QQuickItem* child : qobject_cast<QQuickItem*>(target)->findChildren<QQuickItem*>()) {
+            if (child->objectName() == QLatin1String("adsbLabelBox")) {
+                box = child;
+            }
+        }
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(box->property("color").value<QColor>().alphaF() >= 0.7);
+        FlyViewTest::settle(_app.window);
+        boxes.append(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())));
+    }
+    QVERIFY2(!boxes.at(0).intersects(boxes.at(1)),
+        qPrintable(QStringLiteral("%1,%2 %3,%4")
+                       .arg(boxes.at(0).y())
+                       .arg(boxes.at(0).height())
+                       .arg(boxes.at(1).y())
+                       .arg(boxes.at(1).height())));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("adsb-close-targets")));
 }
 
 void tst_FlyViewServices::remoteIDIndicator_data()
@@ -468,6 +522,29 @@ void tst_FlyViewServices::terrainDownloadProgress()
     _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
         30.0f, uint16_t(0), uint16_t(40));
     QTRY_VERIFY(!progress->property("visible").toBool());
+}
+
+void tst_FlyViewServices::batteryOnlyInSysStatus()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Battery link"));
+    QVERIFY(vehicle);
+    // 15.8 V at 76 %, and never a BATTERY_STATUS.
+    _connection->vehicle.send(mavlink_pack_sys_status, uint32_t(0), uint32_t(0), uint32_t(0), uint16_t(0),
+        uint16_t(15800), int16_t(-1), int8_t(76), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0),
+        uint16_t(0), uint32_t(0), uint32_t(0), uint32_t(0));
+    QTRY_VERIFY(item(QStringLiteral("batteryIndicator")) && item(QStringLiteral("batteryIndicator"))->isVisible());
+    auto* const indicator = item(QStringLiteral("batteryIndicator"));
+    QCOMPARE(indicator->property("text").toString(), QStringLiteral("--"));
+    FlyViewTest::settle(_app.window);
+    click(indicator);
+    QTRY_VERIFY(find(QStringLiteral("batteryPopup"))->property("opened").toBool());
+    QQuickItem* const said = item(QStringLiteral("noBatteryText"));
+    QVERIFY(said);
+    QTRY_VERIFY(said->isVisible());
+    QCOMPARE(said->property("text").toString(),
+        QStringLiteral("The vehicle sends no BATTERY_STATUS, so no battery is shown here."));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("battery-sys-status-only")));
 }
 
 void tst_FlyViewServices::mavlinkActionsFromFile()
