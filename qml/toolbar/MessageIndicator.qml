@@ -25,10 +25,19 @@ IndicatorButton {
     onClicked: _popup.show()
 
     // The lines carry their level as a style marker: errors red, warnings orange, the rest plain.
+    // Links (a parameter an event names) take the highlight colour, which reads on either theme's
+    // drawer, where rich text's own dark blue does not.
     function styledMessages(messages) {
         return messages.replace(/<#E>/g, "color: " + _palette.colorRed)
                        .replace(/<#I>/g, "color: " + _palette.colorOrange)
                        .replace(/<#N>/g, "color: " + _palette.text)
+                       .replace(/(<a [^>]*>)/g, "$1<span style=\"color: " + _palette.buttonHighlight + "\">")
+                       .replace(/<\/a>/g, "</span></a>")
+    }
+
+    ParameterLinkOpener {
+        id: _parameterLinks
+        host: root
     }
 
     KVXPalette {
@@ -64,6 +73,12 @@ IndicatorButton {
                 font.pointSize: ScreenTools.defaultFontPointSize
                 text: root._vehicle && root._vehicle.formattedMessages !== "" ? root.styledMessages(root._vehicle.formattedMessages)
                                                                              : qsTr("No Messages")
+                // A parameter's link opens its editor, as in the health report; nothing else is followed.
+                onLinkActivated: (link) => _parameterLinks.openLink(link)
+
+                HoverHandler {
+                    cursorShape: _text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+                }
             }
         }
 

@@ -27,9 +27,8 @@ ColumnLayout {
     readonly property var _problems: report ? report.problemsForCurrentMode : null
 
     function openLink(link) {
-        const paramScheme = "param://"
-        if (link.startsWith(paramScheme)) {
-            parameterLinkActivated(link.substring(paramScheme.length))
+        if (_parameterLinks.isParameterLink(link)) {
+            parameterLinkActivated(link.substring(_parameterLinks.scheme.length))
         } else if (link.startsWith("https://")) {
             _confirmLink.link = link
             _confirmLink.open()
@@ -37,17 +36,11 @@ ColumnLayout {
     }
 
     function _openParameter(parameterName) {
-        // Made for each link, so that it takes the vehicle active now. A parameter the vehicle lacks
-        // is reported to the application, which tells the operator.
-        const panel = _factPanelComponent.createObject(root)
-        const fact = panel.getParameterFact(-1, parameterName, true)
-        panel.destroy()
-        if (!fact) {
-            return
-        }
-        const component = Qt.createComponent("qrc:/qml/Korvane/Controls/ParameterEditorDialog.qml")
-        const dialog = component.createObject(root, { objectName: "parameterEditorDialog", fact: fact, title: parameterName })
-        dialog.open()
+        _parameterLinks.open(parameterName)
+    }
+
+    property ParameterLinkOpener _parameterLinks: ParameterLinkOpener {
+        host: root
     }
 
     function severityColor(severity) {
@@ -62,12 +55,6 @@ ColumnLayout {
 
     KVXPalette {
         id: _palette
-    }
-
-    Component {
-        id: _factPanelComponent
-
-        FactPanelController { }
     }
 
     KVXLabel {

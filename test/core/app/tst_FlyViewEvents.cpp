@@ -7,8 +7,10 @@
 #include "../../events/EventsTestMetadata.h"
 #include "FlyViewTestSupport.h"
 #include "HealthAndArmingCheckReport.h"
+#include "ParameterManager.h"
 #include "ParsedEvent.h"
 #include "TestVehicleEvents.h"
+#include "TestVehicleParameters.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/mission_current.h"
 #include "msgs/statustext.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr uint32_t batteryEvent = eventId(100);
 constexpr uint32_t calTextEvent = eventId(101);
 constexpr uint32_t appendEvent = eventId(102);
+constexpr uint32_t parameterEvent = eventId(103);
 constexpr uint32_t calProgressEvent = eventId(110);
 constexpr uint32_t summaryEvent = eventId(200);
 constexpr uint32_t gpsCheck = eventId(201);
@@ -57,7 +60,8 @@ const char* metadata()
             "arguments": [ { "name": "remaining", "type": "uint8_t" } ] },
           "101": { "name": "cal_orientation", "message": "[cal] orientation detected" },
           "102": { "name": "append_health_and_arming_messages", "message": "Arming denied",
-            "arguments": [ { "name": "custom_mode", "type": "uint32_t" } ] }
+            "arguments": [ { "name": "custom_mode", "type": "uint32_t" } ] },
+          "103": { "name": "speed_limited", "message": "Speed limited, see <param>MPC_XY_VEL_MAX</param>" }
         } },
         "calibration": { "events": {
           "110": { "name": "cal_progress", "message": "[cal] progress {1}%",
@@ -148,6 +152,7 @@ private slots:
     void eventsReachMessageIndicator_data();
     void eventsReachMessageIndicator();
     void prearmBannerWithoutHealthReport();
+    void parameterLinkOpensItsEditor();
     void headingToNextWaypointFollowsCurrentItem();
 
 private:
@@ -308,6 +313,67 @@ void tst_FlyViewEvents::prearmBannerWithoutHealthReport()
     vehicle->setPrearmError(QStringLiteral("PreArm: Hardware safety switch"));
     FlyViewTest::settle(_app.window);
     QVERIFY(!banner->property("visible").toBool());
+}
+
+void tst_FlyViewEvents::parameterLinkOpensItsEditor()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setMode(1, manualMode);
+    _connection->vehicle.parameters().set(QStringLiteral("MPC_XY_VEL_MAX"), 12.0f);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Parameter link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    vehicle->loadEventsMetadata(1, writeFile(_dir, QStringLiteral("events.json"), metadata()));
+    _connection->vehicle.events().sendEvent(parameterEvent, 0x44, QByteArray());
+    auto* const indicator = qobject_cast<QQuickItem*>(find(QStringLiteral("messageIndicator")));
+    QVERIFY(indicator);
+    QTRY_COMPARE(indicator->property("unreadCount").toInt(), 1);
+
+    // Past the setup notice the parameters' arrival brings up.
+    QTRY_VERIFY(FlyViewTest::findIf(_app.window,
+        [](QObject* object) { return object->inherits("QQuickPopup") && object->property("opened").toBool(); }));
+    FlyViewTest::closePopups(_app.window);
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+    FlyViewTest::settle(_app.window);
+    const QPointF centre = indicator->mapToScene(QPointF(indicator->width() / 2, indicator->height() / 2));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTRY_VERIFY(find(QStringLiteral("messagePopup"))->property("opened").toBool());
+    auto* const text = qobject_cast<QQuickItem*>(find(QStringLiteral("messageText")));
+    QVERIFY(text);
+    FlyViewTest::settle(_app.window);
+
+    // The link in the highlight colour of the palette, not rich text's dark blue.
+    QObject* palette = nullptr;
+    for (QObject* child : indicator->children()) {
+        if (child->metaObject()->indexOfProperty("buttonHighlight") >= 0) {
+            palette = child;
+        }
+    }
+    QVERIFY(palette);
+    const QString linkColour = palette->property("buttonHighlight").value<QColor>().name();
+    const QString html = text->property("text").toString();
+    const qsizetype link = html.indexOf(QLatin1String("param://MPC_XY_VEL_MAX"));
+    QVERIFY2(link >= 0, qPrintable(html));
+    QVERIFY2(html.indexOf(linkColour, link) > link, qPrintable(html));
+
+    // A click on the name opens that parameter's editor.
+    QString plain;
+    QVERIFY(QMetaObject::invokeMethod(
+        text, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0), Q_ARG(int, text->property("length").toInt())));
+    const int at = int(plain.indexOf(QLatin1String("MPC_XY_VEL_MAX")));
+    QVERIFY2(at >= 0, qPrintable(plain));
+    QRectF box;
+    QVERIFY(QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, box), Q_ARG(int, at + 3)));
+    const QPointF onLink = text->mapToScene(QPointF(box.x() + 1, box.y() + box.height() / 2));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, onLink.toPoint());
+    QTRY_VERIFY(find(QStringLiteral("parameterEditorDialog")));
+    QObject* const dialog = find(QStringLiteral("parameterEditorDialog"));
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("MPC_XY_VEL_MAX"));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("messages-parameter-link")));
 }
 
 void tst_FlyViewEvents::headingToNextWaypointFollowsCurrentItem()
