@@ -108,12 +108,42 @@ Rectangle {
             text: root._welcomeText + "\n\n" + root._plugInText
         }
 
+        // Without network the firmware lists stay empty; a local file still goes.
+        KVXLabel {
+            objectName: "firmwareListsUnavailable"
+            Layout.fillWidth: true
+            visible: root.controller !== null && root.controller.firmwareListsFailed
+            wrapMode: Text.WordWrap
+            color: _palette.warningText
+            text: qsTr("The firmware lists could not be fetched (is the computer offline?). A firmware file on this computer can still be flashed: plug in the board, tick \"Advanced settings\" and choose \"Custom firmware file...\".")
+        }
+
+        // A track that reads as empty until a transfer starts, and a fill that stands out from it.
         ProgressBar {
             objectName: "progressBar"
             id: progressBar
             Layout.fillWidth: true
             from: 0
             to: 1
+
+            background: Rectangle {
+                objectName: "progressTrack"
+                implicitHeight: ScreenTools.defaultFontPixelHeight * 0.6
+                radius: height / 2
+                color: _palette.windowShade
+                border.color: _palette.groupBorder
+            }
+            contentItem: Item {
+                implicitHeight: ScreenTools.defaultFontPixelHeight * 0.6
+
+                Rectangle {
+                    objectName: "progressFill"
+                    width: progressBar.visualPosition * parent.width
+                    height: parent.height
+                    radius: height / 2
+                    color: _palette.colorGreen
+                }
+            }
         }
 
         ScrollView {

@@ -34,8 +34,9 @@ FirmwareUpgradeController::FirmwareUpgradeController(QObject* parent)
     : QObject(parent)
 {
     KVXCorePlugin* plugin = KVXCorePlugin::instance();
-    _singleFirmwareUrl = plugin ? plugin->options()->firmwareUpgradeSingleURL() : QString();
-    _init(Config());
+    Config config;
+    config.singleFirmwareUrl = plugin ? plugin->options()->firmwareUpgradeSingleURL() : QString();
+    _init(config);
 }
 
 FirmwareUpgradeController::FirmwareUpgradeController(const Config& config, QObject* parent)
@@ -51,6 +52,7 @@ FirmwareUpgradeController::~FirmwareUpgradeController()
 
 void FirmwareUpgradeController::_init(const Config& config)
 {
+    _singleFirmwareUrl = config.singleFirmwareUrl;
     FirmwareUpgradeSettings* settings = SettingsManager::instance()->firmwareUpgradeSettings();
     _apmChibiOSSetting = settings->apmChibiOS();
     _apmVehicleTypeSetting = settings->apmVehicleType();

@@ -79,6 +79,8 @@ public:
     struct Config {
         PX4FirmwareUpgradeThreadWorker::Config worker;
         int eraseTickMs = 500;
+        // The one firmware offered in single-firmware mode; empty for the catalogues.
+        QString singleFirmwareUrl;
     };
 
     // Bounds for what the catalogues bring in; the published manifest inflates to tens of MiB.
@@ -88,6 +90,8 @@ public:
 
     Q_PROPERTY(bool downloadingFirmwareList READ downloadingFirmwareList WRITE setDownloadingFirmwareList NOTIFY
             downloadingFirmwareListChanged)
+    // A firmware list (PX4's releases, ArduPilot's manifest) could not be fetched.
+    Q_PROPERTY(bool firmwareListsFailed READ firmwareListsFailed NOTIFY firmwareListsFailedChanged)
     Q_PROPERTY(QString boardPort READ boardPort NOTIFY boardFound)
     Q_PROPERTY(QString boardDescription READ boardDescription NOTIFY boardFound)
     Q_PROPERTY(QString boardType MEMBER _boardTypeName NOTIFY boardFound)
@@ -120,6 +124,7 @@ public:
     Q_INVOKABLE QStringList availableBoardsName();
 
     bool downloadingFirmwareList() const { return _downloadingFirmwareList; }
+    bool firmwareListsFailed() const { return _firmwareListsFailed; }
     void setDownloadingFirmwareList(bool downloading);
     QString boardPort() const { return _foundPort.portName(); }
     QString boardDescription() const { return _foundPort.description(); }
@@ -162,6 +167,7 @@ signals:
     void px4StableVersionChanged(const QString& px4StableVersion);
     void px4BetaVersionChanged(const QString& px4BetaVersion);
     void downloadingFirmwareListChanged(bool downloadingFirmwareList);
+    void firmwareListsFailedChanged();
     void statusLogChanged();
     void progressBarChanged();
 
@@ -197,6 +203,8 @@ private:
     void _startCatalogueDownloads();
     KVXFileDownload* _startCatalogueDownload(const QString& server, const QString& path);
     void _readPX4Releases(const QString& localFile);
+    // Once, when either list fails to download: the page says so.
+    void _setFirmwareListsFailed();
     bool _readManifest(const QString& localFile);
     void _addManifestEntry(const QJsonObject& firmware);
     QString _serverUrl(Fact* server) const;
@@ -230,6 +238,7 @@ private:
 
     FirmwareBuildType_t _selectedFirmwareBuildType = StableFirmware;
     bool _downloadingFirmwareList = false;
+    bool _firmwareListsFailed = false;
     QString _px4StableVersion;
     QString _px4BetaVersion;
     QHash<FirmwareKey, QString> _rgFirmwareDownloadUrls;

@@ -209,11 +209,20 @@ void FirmwareUpgradeController::_startCatalogueDownloads()
     }
 }
 
+void FirmwareUpgradeController::_setFirmwareListsFailed()
+{
+    if (!_firmwareListsFailed) {
+        _firmwareListsFailed = true;
+        emit firmwareListsFailedChanged();
+    }
+}
+
 void FirmwareUpgradeController::_px4ReleasesGithubDownloadComplete(
     const QString& /*remoteFile*/, const QString& localFile, const QString& errorMsg)
 {
     if (!errorMsg.isEmpty()) {
         qCWarning(FirmwareUpgradeLog) << "PX4 releases github download failed" << errorMsg;
+        _setFirmwareListsFailed();
         return;
     }
     _readPX4Releases(localFile);
@@ -265,6 +274,7 @@ void FirmwareUpgradeController::_ardupilotManifestDownloadComplete(
 {
     if (!errorMsg.isEmpty()) {
         qCWarning(FirmwareUpgradeLog) << "ArduPilot Manifest download failed" << errorMsg;
+        _setFirmwareListsFailed();
         return;
     }
     const bool read = _readManifest(localFile);

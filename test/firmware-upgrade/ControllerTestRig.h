@@ -72,9 +72,11 @@ public:
         statusLog.reset(qobject_cast<QQuickItem*>(component.create()));
     }
 
-    std::unique_ptr<FirmwareUpgradeController> makeController(int statusTimeoutMs = 3000)
+    std::unique_ptr<FirmwareUpgradeController> makeController(
+        int statusTimeoutMs = 3000, const QString& singleFirmwareUrl = QString())
     {
         FirmwareUpgradeController::Config config;
+        config.singleFirmwareUrl = singleFirmwareUrl;
         config.worker.portLister = ports.lister();
         config.worker.bootloader = FirmwareTest::fastSettings(statusTimeoutMs);
         config.worker.retryMs = 10;

@@ -30,6 +30,8 @@ private slots:
     void userCancelAllowsLinks();
     void vehicleTypeFromIndex_data();
     void vehicleTypeFromIndex();
+    void flashedFromOneAddress_data();
+    void flashedFromOneAddress();
 
 private:
     // Starts the search with no board, then plugs this one in; true once the bootloader reported.
@@ -106,6 +108,44 @@ void tst_FirmwareUpgradeController::flashFromCatalogue()
     QCOMPARE(board.flash().left(3000), pattern(3000));
     QCOMPARE(_rig->progress(), 1.0);
     QVERIFY(!LinkManager::instance()->connectionsSuspended());
+}
+
+void tst_FirmwareUpgradeController::flashedFromOneAddress_data()
+{
+    QTest::addColumn<bool>("singleFirmwareMode");
+    QTest::addColumn<QString>("userInfo"); // put in the address; never in the log
+    QTest::newRow("single-firmware mode") << true << QString();
+    QTest::newRow("single-firmware address with credentials") << true << QStringLiteral("user:pass@");
+    QTest::newRow("address with credentials") << false << QStringLiteral("user:pass@");
+}
+
+// The one firmware of single-firmware mode is flashed from its address, and an address's user
+// credentials stay out of the status log's " From: " line.
+void tst_FirmwareUpgradeController::flashedFromOneAddress()
+{
+    QFETCH(bool, singleFirmwareMode);
+    QFETCH(QString, userInfo);
+    ScriptedBootloader board({});
+    _serve("/single/fw.px4", QJsonDocument(jsonImage(50, pattern(2500))).toJson());
+    const QString plain = _rig->server.url("/single/fw.px4");
+    QString address = plain;
+    address.replace(QStringLiteral("https://"), QStringLiteral("https://") + userInfo);
+    auto controller = _rig->makeController(3000, singleFirmwareMode ? address : QString());
+    QCOMPARE(controller->singleFirmwareMode(), singleFirmwareMode);
+    QSignalSpy complete(controller.get(), &FirmwareUpgradeController::flashComplete);
+    QVERIFY(_plugIn(*controller, board));
+    if (singleFirmwareMode) {
+        controller->flashSingleFirmwareMode(FirmwareUpgradeController::StableFirmware);
+    } else {
+        controller->flashFirmwareUrl(address);
+    }
+    QVERIFY2(complete.wait(20000), qPrintable(_rig->lines().join('\n')));
+    QCOMPARE(board.flash().left(2500), pattern(2500));
+    const QStringList lines = _rig->lines();
+    QVERIFY2(lines.contains(" From: " + plain), qPrintable(lines.join('\n')));
+    if (!userInfo.isEmpty()) {
+        QVERIFY2(!lines.join('\n').contains(QStringLiteral("user:pass")), qPrintable(lines.join('\n')));
+    }
 }
 
 void tst_FirmwareUpgradeController::boardPresentBeforeSearch()

@@ -30,8 +30,18 @@ private slots:
     void cleanup();
     void waitingForBoard();
     void flashFromTheDialog();
+    void firmwareListsUnavailable();
 
 private:
+    // The page in a window of its own, on a controller of the rig's.
+    void _openPage();
+    // The progress bar's fill as a share of its track.
+    double _filled() const
+    {
+        const QQuickItem* const fill = qobject_cast<QQuickItem*>(_child("progressFill"));
+        const QQuickItem* const track = qobject_cast<QQuickItem*>(_child("progressTrack"));
+        return fill && track && track->width() > 0 ? fill->width() / track->width() : -1;
+    }
     QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
     QString _text(const char* name) const { return _child(name)->property("text").toString(); }
     // With KVX_SCREENSHOT_DIR set, the page is saved there for a look.
@@ -67,6 +77,10 @@ void tst_FirmwareUpgradePage::init()
 {
     failOnUnexpectedWarnings();
     _rig = std::make_unique<ControllerTestRig>();
+}
+
+void tst_FirmwareUpgradePage::_openPage()
+{
     _controller = _rig->makeController();
     _engine = std::make_unique<QQmlEngine>();
     _engine->addImportPath(QStringLiteral("qrc:/qml"));
@@ -109,16 +123,37 @@ void tst_FirmwareUpgradePage::_screenshot(const QString& name)
 
 void tst_FirmwareUpgradePage::waitingForBoard()
 {
+    _openPage();
     QCOMPARE(_page->property("pageName").toString(), QStringLiteral("Firmware"));
     QTRY_VERIFY(_text("statusLabel").startsWith(QStringLiteral("Plug in your device via USB")));
     QCOMPARE(qvariant_cast<QObject*>(_controller->property("statusLog")), _child("statusLog"));
     QCOMPARE(_child("customFirmwareDialog")->property("nameFilters").toStringList().value(0),
         QStringLiteral("Firmware Files (*.px4 *.apj *.bin *.ihx)"));
+    // No transfer yet: the bar is an empty track, and the lists came: nothing says otherwise.
+    QTRY_VERIFY(!_controller->downloadingFirmwareList());
+    QCOMPARE(_filled(), 0.0);
+    QVERIFY(!qobject_cast<QQuickItem*>(_child("firmwareListsUnavailable"))->isVisible());
     _screenshot(QStringLiteral("waiting"));
+}
+
+// Without the firmware lists (no network) the page says so and what still works.
+void tst_FirmwareUpgradePage::firmwareListsUnavailable()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("PX4 releases github download failed")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ArduPilot Manifest download failed")));
+    _rig->server.setResponse(QStringLiteral("/repos/PX4/Firmware/releases"), { 404, "", {} });
+    _rig->server.setResponse(QStringLiteral("/manifest.json.gz"), { 404, "", {} });
+    _openPage();
+    QQuickItem* const notice = qobject_cast<QQuickItem*>(_child("firmwareListsUnavailable"));
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(notice->property("text").toString().startsWith(QStringLiteral("The firmware lists could not be fetched")));
+    QCOMPARE(_filled(), 0.0);
+    _screenshot(QStringLiteral("no-lists"));
 }
 
 void tst_FirmwareUpgradePage::flashFromTheDialog()
 {
+    _openPage();
     ScriptedBootloader board({});
     _rig->server.setResponse(
         "/Firmware/stable/px4_fmu-v5_default.px4", { 200, QJsonDocument(jsonImage(50, pattern(5000))).toJson(), {} });
@@ -137,6 +172,7 @@ void tst_FirmwareUpgradePage::flashFromTheDialog()
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QVERIFY(_text("statusLog").contains(QStringLiteral("Upgrade complete")));
     QCOMPARE(_child("progressBar")->property("value").toDouble(), 1.0);
+    QTRY_COMPARE(_filled(), 1.0);
     QCOMPARE(board.flash().left(5000), pattern(5000));
     _screenshot(QStringLiteral("complete"));
 }
