@@ -199,6 +199,15 @@ void KVXFileDownload::_downloadFinished()
             _complete(QString(), tr("Error during download. HTTP status %1").arg(status));
             return;
         }
+        // Asked of the network but answered from the cache: the network layer fell back on the
+        // cached copy after the server's error answer, and what it hands over may begin with that
+        // error's body. The caller asked for the server's file; this is not it.
+        const bool networkOnly = _requestAttributes.contains(
+            RequestAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork));
+        if (networkOnly && reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()) {
+            _complete(QString(), tr("Error during download. The server did not send the file."));
+            return;
+        }
     }
 
     QString name = reply->url().fileName();

@@ -9,6 +9,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkDiskCache>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -21,6 +23,8 @@ private slots:
     void init();
     void cachePolicyByAge();
     void failedRefreshIsRetriedOnce();
+    void failedRefreshNeverMixesBodies_data();
+    void failedRefreshNeverMixesBodies();
     void onlyHttpAddresses();
 
 private:
@@ -112,6 +116,95 @@ void tst_KVXCachedFileDownload::failedRefreshIsRetriedOnce()
     // The forced refresh failed; the retry under the default rules answered.
     QVERIFY2(body == QStringLiteral("fresh") || body == QStringLiteral("cached"), qPrintable(body));
     QVERIFY(_server->count(path) >= 2);
+}
+
+void tst_KVXCachedFileDownload::failedRefreshNeverMixesBodies_data()
+{
+    QTest::addColumn<QByteArray>("cacheControl");
+    QTest::addColumn<bool>("bodyWithHeaders");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("requests");
+
+    // A copy still fresh by the server's rules is what the retry gets, without asking again; a
+    // copy the server's rules call stale sends the retry to the network.
+    QTest::newRow("fresh copy, error body with its headers") << QByteArray("max-age=3600") << true << "cached" << 2;
+    QTest::newRow("fresh copy, error body after its headers") << QByteArray("max-age=3600") << false << "cached" << 2;
+    QTest::newRow("stale copy, error body with its headers") << QByteArray("no-cache") << true << "fresh" << 3;
+    QTest::newRow("stale copy, error body after its headers") << QByteArray("no-cache") << false << "fresh" << 3;
+}
+
+// The cached copy is older than the caller allows, so the refresh must come from the network; the
+// server answers it with an error. What the caller gets is the cached copy or the server's next
+// answer, whole, never the error body in front of the cached copy (nor the cached copy reported as
+// the refresh).
+void tst_KVXCachedFileDownload::failedRefreshNeverMixesBodies()
+{
+    QFETCH(QByteArray, cacheControl);
+    QFETCH(bool, bodyWithHeaders);
+    QFETCH(QString, expected);
+    QFETCH(int, requests);
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int requestCount = 0;
+    QPointer<QTcpSocket> failing;
+    const QByteArray errorBody = "broken";
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* const socket = server.nextPendingConnection()) {
+            socket->setParent(&server);
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                if (!socket->readAll().contains("\r\n\r\n")) {
+                    return;
+                }
+                const int request = ++requestCount;
+                const QByteArray body = request == 1 ? "cached" : request == 2 ? errorBody : "fresh";
+                QByteArray answer
+                    = QByteArray(request == 2 ? "HTTP/1.1 500 Internal Server Error\r\n" : "HTTP/1.1 200 OK\r\n")
+                    + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+                if (request == 1) {
+                    answer += "Cache-Control: " + cacheControl + "\r\n";
+                }
+                answer += "\r\n";
+                if (request == 2 && !bodyWithHeaders) {
+                    socket->write(answer);
+                    socket->flush();
+                    failing = socket;
+                    return;
+                }
+                socket->write(answer + body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/events.json").arg(server.serverPort());
+
+    KVXCachedFileDownload download(_cacheDir->path());
+    QCOMPARE(_download(download, url, 3600), QStringLiteral("cached"));
+    // The copy was fetched an hour ago.
+    {
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(_cacheDir->path());
+        QTRY_VERIFY(cache.metaData(QUrl(url)).isValid());
+        QNetworkCacheMetaData metaData = cache.metaData(QUrl(url));
+        QNetworkCacheMetaData::AttributesMap attributes = metaData.attributes();
+        attributes.insert(KVXCachedFileDownload::downloadTimeAttribute, QDateTime::currentDateTime().addSecs(-3600));
+        metaData.setAttributes(attributes);
+        cache.updateMetaData(metaData);
+    }
+
+    QSignalSpy spy(&download, &KVXCachedFileDownload::downloadComplete);
+    QVERIFY(download.download(url, 60));
+    QVERIFY(spy.wait(10000));
+    if (failing) {
+        failing->write(errorBody);
+        failing->disconnectFromHost();
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(2).toString(), QString());
+    QFile file(spy.at(0).at(1).toString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+    QCOMPARE(requestCount, requests);
 }
 
 void tst_KVXCachedFileDownload::onlyHttpAddresses()
