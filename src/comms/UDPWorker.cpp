@@ -9,6 +9,8 @@
 #include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QUdpSocket>
 
+#include <atomic>
+
 KVX_DECLARE_LOGGING_CATEGORY(UDPLinkLog)
 
 namespace {
@@ -80,8 +82,17 @@ void UDPWorker::connectLink(const UDPWorker::Settings& settings)
     _binding = false;
     if (bound) {
         _socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBufferBytes);
-        if (!_socket->joinMulticastGroup(multicastGroup())) {
-            qCWarning(UDPLinkLog) << "Failed to join multicast group" << multicastGroup().toString();
+        // Vehicles answer on the bound port; the group only adds those that announce themselves to
+        // it. A machine without a multicast route (containers, some sandboxes and VPNs) refuses
+        // the join on every bind, so it is told once per run.
+        _multicastJoined = _socket->joinMulticastGroup(_settings.multicastGroup);
+        if (!_multicastJoined) {
+            static std::atomic_bool told { false };
+            if (!told.exchange(true)) {
+                qCInfo(UDPLinkLog) << "Multicast group" << _settings.multicastGroup.toString()
+                                   << "not joined:" << _socket->errorString()
+                                   << "- UDP links receive on their port without it";
+            }
         }
         return;
     }
@@ -108,7 +119,10 @@ void UDPWorker::disconnectLink()
 void UDPWorker::_closeSocket()
 {
     if (_socket && _socket->isValid() && _connectedState) {
-        _socket->leaveMulticastGroup(multicastGroup());
+        if (_multicastJoined) {
+            _socket->leaveMulticastGroup(_settings.multicastGroup);
+            _multicastJoined = false;
+        }
         _socket->close();
     }
 }

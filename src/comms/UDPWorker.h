@@ -27,6 +27,8 @@ public:
     struct Settings {
         quint16 localPort = 0;
         QList<UDPClient> targets;
+        // Joined after the bind; tests give one the system refuses.
+        QHostAddress multicastGroup = UDPWorker::multicastGroup();
     };
 
     explicit UDPWorker(QObject* parent = nullptr);
@@ -76,4 +78,5 @@ private:
     // Repeated warnings of one connection are logged once, then at debug level.
     bool _emptyDatagramWarned = false;
     bool _writeFailureWarned = false;
+    bool _multicastJoined = false;
 };

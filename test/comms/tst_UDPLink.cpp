@@ -32,6 +32,7 @@ private slots:
     void writeWithoutReceiversStillReportsSent();
     void writeWhileUnboundIsRefused();
     void bindFailureIsReportedOncePerAttempt();
+    void refusedMulticastJoinLeavesTheLinkWorking();
 
     // The link on its own thread.
     void linkRunsOnItsNamedThread();
@@ -232,6 +233,75 @@ void tst_UDPLink::bindFailureIsReportedOncePerAttempt()
         // So the manager drops the link and it can be connected again.
         QCOMPARE(disconnectedSpy.count(), attempt);
     }
+}
+
+namespace {
+
+// Every message of the UDP link's category, whatever the test framework makes of it.
+struct UdpLogRecorder {
+    UdpLogRecorder()
+    {
+        instance = this;
+        previous = qInstallMessageHandler(&UdpLogRecorder::handle);
+    }
+    ~UdpLogRecorder()
+    {
+        qInstallMessageHandler(previous);
+        instance = nullptr;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (instance && qstrcmp(context.category, "kvx.comms.udplink") == 0) {
+            instance->messages.append({ type, message });
+        }
+        instance->previous(type, context, message);
+    }
+    int count(QtMsgType type) const
+    {
+        return int(
+            std::count_if(messages.cbegin(), messages.cend(), [type](const auto& m) { return m.first == type; }));
+    }
+
+    static inline UdpLogRecorder* instance = nullptr;
+    QtMessageHandler previous = nullptr;
+    QList<QPair<QtMsgType, QString>> messages;
+};
+
+} // namespace
+
+// A machine without a multicast route refuses the join on every bind (a group the system cannot
+// join stands in for it here): the link binds, receives and answers all the same, and the refusal
+// is told once, not as a warning.
+void tst_UDPLink::refusedMulticastJoinLeavesTheLinkWorking()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kvx.comms.udplink.info=true"));
+    UdpLogRecorder log;
+    UDPWorker worker;
+    worker.setupSocket();
+    QSignalSpy connectedSpy(&worker, &LinkWorker::connected);
+    QSignalSpy dataSpy(&worker, &LinkWorker::dataReceived);
+    UDPWorker::Settings settings;
+    settings.multicastGroup = QHostAddress(QHostAddress::LocalHost);
+
+    for (int attempt = 0; attempt < 2; attempt++) {
+        dataSpy.clear();
+        worker.connectLink(settings);
+        QCOMPARE(connectedSpy.count(), attempt + 1);
+        QVERIFY(worker.isDeviceConnected());
+
+        auto peer = peerSocket();
+        peer->writeDatagram("ping", QHostAddress::LocalHost, boundPort(worker));
+        QVERIFY(dataSpy.wait(2000));
+        QCOMPARE(dataSpy.first().at(0).toByteArray(), QByteArrayLiteral("ping"));
+        worker.writeData("pong");
+        QTRY_VERIFY(peer->hasPendingDatagrams());
+        QCOMPARE(peer->receiveDatagram().data(), QByteArrayLiteral("pong"));
+        worker.disconnectLink();
+    }
+    QCOMPARE(log.count(QtWarningMsg), 0);
+    QCOMPARE(log.count(QtCriticalMsg), 0);
+    QVERIFY(log.count(QtInfoMsg) <= 1);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void tst_UDPLink::linkRunsOnItsNamedThread()
