@@ -80,6 +80,8 @@ private slots:
     void superfluousMessageDisabledOncePerSecond();
     void rtcmBetweenUbxFrames();
     void receiverWarningsOncePerSecond();
+    void monRfFirstBlock_data();
+    void monRfFirstBlock();
 
 private:
     void _makeDriver(bool withSatellites = false);
@@ -438,6 +440,45 @@ void tst_GPSDriverUBX::receiverWarningsOncePerSecond()
     QTest::ignoreMessage(QtWarningMsg, "ubx msg: antenna short 0");
     QTest::ignoreMessage(QtWarningMsg, "ubx msg: antenna short 4"); // 1.25 s
     _driver->receive(1700);
+}
+
+void tst_GPSDriverUBX::monRfFirstBlock_data()
+{
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("one block") << 1;
+    QTest::newRow("two blocks, the second ignored") << 2;
+}
+
+// UBX-MON-RF: a 4-byte header, then 24-byte blocks. Every byte of the first block holds its own
+// value, so a field read from the wrong place shows.
+void tst_GPSDriverUBX::monRfFirstBlock()
+{
+    QFETCH(int, blocks);
+    _receiver->baud = 38400;
+    _makeDriver();
+    uint32_t baudrate = 0;
+    QCOMPARE(_configure(baudrate), 0);
+
+    QByteArray rf(4 + 24 * blocks, '\0');
+    putU8(rf, 1, uint8_t(blocks));
+    for (int block = 0; block < blocks; block++) {
+        const int at = 4 + 24 * block;
+        putU8(rf, at + 1, block == 0 ? 0x02 : 0x03); // jamming state 2 (warning)
+        putU8(rf, at + 2, 2); // antenna ok
+        putU16(rf, at + 12, uint16_t(block == 0 ? 87 : 999)); // noisePerMS
+        putU16(rf, at + 14, uint16_t(block == 0 ? 4321 : 8000)); // agcCnt
+        putU8(rf, at + 16, uint8_t(block == 0 ? 42 : 200)); // jamInd
+        putU8(rf, at + 17, uint8_t(-5)); // ofsI
+        putU8(rf, at + 18, 150); // magI
+        putU8(rf, at + 19, uint8_t(7)); // ofsQ
+        putU8(rf, at + 20, 160); // magQ
+    }
+    _line->inject(ubxFrame(0x0A, 0x38, rf));
+    _driver->receive(300);
+    QCOMPARE(_gps.jammingState, uint8_t(2));
+    QCOMPARE(_gps.noisePerMs, 87);
+    QCOMPARE(_gps.automaticGainControl, uint16_t(4321));
+    QCOMPARE(_gps.jammingIndicator, uint8_t(42));
 }
 
 QTEST_GUILESS_MAIN(tst_GPSDriverUBX)

@@ -458,10 +458,12 @@ int GPSDriverUBX::_handleMonitoring()
         gps.jammingIndicator = _payload[_rxLength == 60 ? 45 : 53];
         return 1;
     case monRf:
-        gps.jammingState = _payload[5] & 0x03;
-        gps.noisePerMs = u16(_payload + 4 + 16);
-        gps.automaticGainControl = u16(_payload + 4 + 18);
-        gps.jammingIndicator = _payload[4 + 20];
+        // The first RF block follows the 4-byte header: flags at +1, noisePerMS at +12, agcCnt at +14
+        // and jamInd at +16 of the block (the I/Q offsets and magnitudes come after them).
+        gps.jammingState = _payload[4 + 1] & 0x03;
+        gps.noisePerMs = u16(_payload + 4 + 12);
+        gps.automaticGainControl = u16(_payload + 4 + 14);
+        gps.jammingIndicator = _payload[4 + 16];
         return 1;
     case rxmRtcm:
         gps.rtcmCrcFailed = _payload[1] & 0x01;
