@@ -117,6 +117,8 @@ private slots:
     void frameIsPerVehicle();
     void outgoingParamSet();
     void followMe();
+    void followMeReportValuesInRange_data();
+    void followMeReportValuesInRange();
     void soloHandshakeOncePerVehicle();
 
 private:
@@ -930,6 +932,73 @@ void tst_APMFirmwarePluginVehicle::followMe()
     QCOMPARE(int(sent.vy), -50);
     QCOMPARE(int(sent.hdg), 9000);
     QCOMPARE(int(message.compid), 190);
+    _links.reset();
+}
+
+void tst_APMFirmwarePluginVehicle::followMeReportValuesInRange_data()
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<double>("velocity");
+    QTest::addColumn<double>("heading");
+    QTest::addColumn<double>("homeAltitude");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("vx");
+    QTest::addColumn<int>("hdg");
+    QTest::addColumn<int>("alt");
+    QTest::newRow("in range") << 2.5 << 90.0 << 420.5 << true << 250 << 9000 << 420500;
+    QTest::newRow("velocity NaN") << nan << 90.0 << 420.5 << true << 0 << 9000 << 420500;
+    QTest::newRow("velocity infinite") << inf << 90.0 << 420.5 << true << 32767 << 9000 << 420500;
+    QTest::newRow("velocity minus infinite") << -inf << 90.0 << 420.5 << true << -32768 << 9000 << 420500;
+    QTest::newRow("velocity 1e9") << 1e9 << 90.0 << 420.5 << true << 32767 << 9000 << 420500;
+    QTest::newRow("velocity -1e9") << -1e9 << 90.0 << 420.5 << true << -32768 << 9000 << 420500;
+    QTest::newRow("heading NaN") << 2.5 << nan << 420.5 << true << 250 << 65535 << 420500;
+    QTest::newRow("heading infinite") << 2.5 << inf << 420.5 << true << 250 << 65535 << 420500;
+    QTest::newRow("home altitude 1e9") << 2.5 << 90.0 << 1e9 << true << 250 << 9000 << 2147483647;
+    QTest::newRow("home altitude NaN") << 2.5 << 90.0 << nan << false << 0 << 0 << 0;
+    QTest::newRow("home altitude infinite") << 2.5 << 90.0 << -inf << false << 0 << 0 << 0;
+}
+
+// Values out of the message's reach are checked before they become its integers (converting them
+// unchecked is undefined, and on this machine gives the field's lowest value or zero): a velocity or
+// altitude beyond the field's range is sent as its end, a velocity that is no number as none, a
+// heading that is no number as unknown, and a home altitude that is no number sends nothing.
+void tst_APMFirmwarePluginVehicle::followMeReportValuesInRange()
+{
+    QFETCH(double, velocity);
+    QFETCH(double, heading);
+    QFETCH(double, homeAltitude);
+    QFETCH(bool, sent);
+    Vehicle* const vehicle = _connect(*_testVehicle, copter);
+    QVERIFY(vehicle);
+    APMFirmwarePlugin* const plugin = _plugin(vehicle);
+    vehicle->setHomePosition(QGeoCoordinate(47.0, 8.0, homeAltitude));
+    _backend->messages.clear();
+    FollowMe::GCSMotionReport report;
+    report.latitudeE7 = 470000000;
+    report.longitudeE7 = 80000000;
+    report.velocityX = velocity;
+    report.velocityY = velocity;
+    report.velocityZ = velocity;
+    report.headingDeg = heading;
+    plugin->sendGCSMotionReport(vehicle, report, 1 | 2 | 16);
+    if (!sent) {
+        QCOMPARE(_backend->messages, QStringList { QStringLiteral("Follow failed: Home position not set.") });
+        QVERIFY(_flush(*vehicle, *_testVehicle));
+        QCOMPARE(_testVehicle->receivedCount(MAVLINK_MSG_ID_GLOBAL_POSITION_INT), 0);
+        _links.reset();
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(_testVehicle->receivedCount(MAVLINK_MSG_ID_GLOBAL_POSITION_INT), 1, 2000);
+    const mavlink_message_t message = _testVehicle->receivedOf(MAVLINK_MSG_ID_GLOBAL_POSITION_INT).first().message;
+    mavlink_global_position_int_t position {};
+    mavlink_decode_global_position_int(&message, &position);
+    QTEST(int(position.vx), "vx");
+    QTEST(int(position.vy), "vx");
+    QTEST(int(position.vz), "vx");
+    QTEST(int(position.hdg), "hdg");
+    QTEST(int(position.alt), "alt");
+    QVERIFY(_backend->messages.isEmpty());
     _links.reset();
 }
 

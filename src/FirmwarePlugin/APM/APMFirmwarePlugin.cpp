@@ -41,6 +41,19 @@ constexpr double nanDouble = std::numeric_limits<double>::quiet_NaN();
 constexpr float nanFloat = std::numeric_limits<float>::quiet_NaN();
 constexpr int defaultComponent = -1;
 constexpr double defaultTakeoffAltitude = 3.048; // ten feet
+
+// A report value scaled for the message's integer field: a value that is not a number gives
+// `fallback`, one outside the field's range its nearest end.
+template <typename Int> Int scaledToField(double value, double scale, Int fallback)
+{
+    const double scaled = value * scale;
+    if (std::isnan(scaled)) {
+        return fallback;
+    }
+    constexpr double lowest = double(std::numeric_limits<Int>::lowest());
+    constexpr double highest = double(std::numeric_limits<Int>::max());
+    return Int(std::clamp(scaled, lowest, highest));
+}
 constexpr uint16_t positionOnlyTypeMask = 0xFFF8;
 constexpr uint32_t homePositionIntervalUsecs = 1000000;
 
@@ -806,6 +819,16 @@ void APMFirmwarePlugin::sendGCSMotionReport(
         }
         return;
     }
+    // An altitude that is no number would put the vehicle's target anywhere: nothing is sent.
+    if (!std::isfinite(home.altitude())) {
+        if (!data || !data->followHomeUnknownReported) {
+            KVXAppServices::showAppMessage(QStringLiteral("Follow failed: Home position not set."));
+            if (data) {
+                data->followHomeUnknownReported = true;
+            }
+        }
+        return;
+    }
     const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
     if (!link) {
         return;
@@ -815,13 +838,14 @@ void APMFirmwarePlugin::sendGCSMotionReport(
     position.lat = motionReport.latitudeE7;
     position.lon = motionReport.longitudeE7;
     // Only the home altitude is ever sent: ArduPilot follows at its own offset from it.
-    position.alt = int32_t(home.altitude() * 1000); // mm
+    position.alt = scaledToField<int32_t>(home.altitude(), 1000, 0); // mm
     position.relative_alt = 0;
-    position.vx = int16_t(motionReport.velocityX * 100); // cm/s
-    position.vy = int16_t(motionReport.velocityY * 100);
-    position.vz = int16_t(motionReport.velocityZ * 100);
+    // cm/s; a velocity that is no number is sent as none.
+    position.vx = scaledToField<int16_t>(motionReport.velocityX, 100, 0);
+    position.vy = scaledToField<int16_t>(motionReport.velocityY, 100, 0);
+    position.vz = scaledToField<int16_t>(motionReport.velocityZ, 100, 0);
     // Centidegrees; UINT16_MAX is the message's "unknown", where 0 would be a heading north.
-    if (estimationCapabilities & FollowMe::GCSMotionReport::Heading) {
+    if ((estimationCapabilities & FollowMe::GCSMotionReport::Heading) && std::isfinite(motionReport.headingDeg)) {
         const double heading = std::fmod(std::fmod(motionReport.headingDeg, 360.0) + 360.0, 360.0);
         position.hdg = uint16_t(std::min(heading * 100, 35999.0));
     } else {
