@@ -74,6 +74,11 @@ void GeoTagController::setLogFile(const QString& file)
     _setErrorMessage(QString());
 }
 
+bool GeoTagController::_isNotPlainFolder(const QFileInfo& info)
+{
+    return info.isSymLink() || info.isJunction() || (info.exists() && !info.isDir());
+}
+
 bool GeoTagController::_acceptsDirectory(const QString& directory)
 {
     if (directory.isEmpty() || !QFileInfo(directory).isDir()) {
@@ -90,7 +95,12 @@ void GeoTagController::setImageDirectory(const QString& directory)
     }
     _worker->setImageDirectory(directory);
     emit imageDirectoryChanged(directory);
-    if (saveDirectory().isEmpty() && QFileInfo(directory + QStringLiteral("/TAGGED")).isDir()) {
+    const QFileInfo tagged(directory + QStringLiteral("/TAGGED"));
+    if (saveDirectory().isEmpty() && _isNotPlainFolder(tagged)) {
+        // isDir() follows a link: such a TAGGED is refused at the start, and said so now.
+        _setErrorMessage(tr("%1 is not a plain folder and will not be used; remove it or choose a save folder")
+                             .arg(tagged.filePath()));
+    } else if (saveDirectory().isEmpty() && tagged.isDir()) {
         _setErrorMessage(tr("Images have already been tagged. Existing images will be removed."));
     } else {
         _setErrorMessage(QString());
@@ -128,8 +138,7 @@ void GeoTagController::startTagging()
         QDir tagged(imageDirectory() + QStringLiteral("/TAGGED"));
         // Only a plain folder of our own copies is emptied: through a link the removal would reach
         // whatever folder it points at.
-        const QFileInfo taggedInfo(tagged.path());
-        if (taggedInfo.isSymLink() || taggedInfo.isJunction() || (taggedInfo.exists() && !taggedInfo.isDir())) {
+        if (_isNotPlainFolder(QFileInfo(tagged.path()))) {
             _setErrorMessage(tr("%1 is not a plain folder; remove it or choose a save folder").arg(tagged.path()));
             return;
         }

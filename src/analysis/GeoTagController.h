@@ -11,6 +11,7 @@
 #include <QtCore/QStringList>
 
 class GeoTagWorker;
+class QFileInfo;
 class QThread;
 
 class GeoTagController : public QObject
@@ -68,6 +69,8 @@ private slots:
 private:
     void _setInProgress(bool inProgress);
     // False, with "Invalid Directory.", unless the path names an existing folder.
+    // A TAGGED that is a link, a junction or a file: never emptied or written into.
+    static bool _isNotPlainFolder(const QFileInfo& info);
     bool _acceptsDirectory(const QString& directory);
 
     QString _errorMessage;

@@ -220,6 +220,9 @@ void tst_GeoTagController::taggedFolderNotPlain()
     }
     GeoTagController controller;
     controller.setImageDirectory(_photos);
+    // Said when the folder is chosen, not only when the run is refused.
+    QCOMPARE(controller.errorMessage(),
+        QStringLiteral("%1 is not a plain folder and will not be used; remove it or choose a save folder").arg(tagged));
     controller.setLogFile(_log);
     controller.startTagging();
     QCOMPARE(controller.errorMessage(),
