@@ -57,8 +57,10 @@ AnalyzePage {
             controller.download()
             return
         }
-        _folderDialog.currentFolder = "file://" + Korvane.settingsManager.appSettings.logSavePath
+        _folderDialog.currentFolder = root.controller.folderUrl(Korvane.settingsManager.appSettings.logSavePath)
         _folderDialog.open()
+        // The folder shown is the one "Open" confirms, with nothing to pick inside it first.
+        _folderDialog.selectedFolder = _folderDialog.currentFolder
     }
 
     function eraseAllClicked() {
@@ -72,8 +74,7 @@ AnalyzePage {
         objectName: "saveFolderDialog"
         title: qsTr("Select save directory")
         onAccepted: {
-            var path = decodeURIComponent(selectedFolder.toString().replace(/^file:\/\//, ""))
-            root.controller.download(path)
+            root.controller.downloadToFolder(selectedFolder)
         }
     }
 

@@ -18,6 +18,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 
@@ -128,6 +129,27 @@ void LogDownloadController::download(const QString& path)
     }
     _setDownloadingLogs(true);
     beginNextLog();
+}
+
+void LogDownloadController::downloadToFolder(const QUrl& folder)
+{
+    if (!folder.isLocalFile()) {
+        qCWarning(LogDownloadControllerLog) << "Save folder is not a local folder:" << folder.scheme();
+        return;
+    }
+    QString path = folder.toLocalFile();
+    // "file:///C:/Logs" names drive C:. Qt drops the slash before a drive letter only on Windows;
+    // no folder of another system begins with one, so the rule holds everywhere.
+    static const QRegularExpression drive(QStringLiteral("^/[A-Za-z]:(/|$)"));
+    if (drive.match(path).hasMatch()) {
+        path.remove(0, 1);
+    }
+    download(path);
+}
+
+QUrl LogDownloadController::folderUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
 }
 
 void LogDownloadController::eraseAll()

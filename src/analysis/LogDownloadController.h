@@ -23,6 +23,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,13 @@ public:
     Q_INVOKABLE void refresh();
     // An empty path means the application's log save path.
     Q_INVOKABLE void download(const QString& path = QString());
+    // The folder a folder dialog chose, as its URL: converted to a local path the platform's way
+    // (a drive letter keeps no leading slash).
+    Q_INVOKABLE void downloadToFolder(const QUrl& folder);
+    // The URL a folder dialog opens at for a local folder path.
+    Q_INVOKABLE static QUrl folderUrl(const QString& path);
+    // Where the logs of the download under way are written, ending in a separator.
+    QString downloadPath() const { return _downloadPath; }
     Q_INVOKABLE void eraseAll();
     Q_INVOKABLE void cancel();
 

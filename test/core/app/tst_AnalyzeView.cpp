@@ -3,6 +3,7 @@
 // page popped out into a window of its own. With KVX_SCREENSHOT_DIR set, each page is saved there
 // at 1920x1080 and 1280x800.
 
+#include "AppSettings.h"
 #include "FlyViewTestSupport.h"
 #include "KVXCorePlugin.h"
 #include "LogDownloadController.h"
@@ -33,6 +34,8 @@ private slots:
     void listsThePages();
     void logDownloadAsksForAVehicleAndASelection();
     void logDownloadButtonsFollowTheController();
+    void logDownloadSaveFolderFromTheDialog_data();
+    void logDownloadSaveFolderFromTheDialog();
     void consoleShowsTheShell();
     void inspectorPlotsFields();
     void vibrationBarsAndNotAvailable();
@@ -271,6 +274,56 @@ void tst_AnalyzeView::logDownloadAsksForAVehicleAndASelection()
     dialog->setObjectName(QString());
     _click(QStringLiteral("dialogButton_Yes"));
     QTRY_COMPARE(vehicle.logs().eraseCount(), 1);
+}
+
+void tst_AnalyzeView::logDownloadSaveFolderFromTheDialog_data()
+{
+    QTest::addColumn<QString>("url"); // "" for the log save path the dialog opens at
+    QTest::addColumn<QString>("path");
+    QTest::newRow("drive letter") << "file:///C:/Flight%20logs"
+                                  << "C:/Flight logs/";
+    QTest::newRow("drive letter, folder ending in a slash") << "file:///D:/logs/"
+                                                            << "D:/logs/";
+    QTest::newRow("folder the dialog opens at") << ""
+                                                << "";
+}
+
+// The folder the operator confirms in "Select save directory" is where the logs go, as a local path.
+void tst_AnalyzeView::logDownloadSaveFolderFromTheDialog()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, path);
+    QVERIFY(_connect());
+    _connection->vehicle.logs().addLog(QByteArray(1000, 'a'), 1700000000);
+    _click(QStringLiteral("refreshButton"));
+    QTRY_COMPARE(LogDownloadController::instance()->model()->count(), 1);
+    QTRY_VERIFY(!LogDownloadController::instance()->requestingList());
+    _toggle(QStringLiteral("logSelect0"));
+    // The vehicle sends no log data: the download stays where it began.
+    _connection->vehicle.logs().setEnabled(false);
+    _click(QStringLiteral("downloadButton"));
+    QObject* const dialog = FlyViewTest::find(_app.window, QStringLiteral("saveFolderDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    const QString savePath = SettingsManager::instance()->appSettings()->logSavePath();
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(savePath));
+    // Shown, the folder is already the one "Open" takes.
+    QCOMPARE(dialog->property("selectedFolder").toUrl(), QUrl::fromLocalFile(savePath));
+    if (!url.isEmpty()) {
+        QVERIFY(dialog->setProperty("selectedFolder", QUrl(url)));
+    } else {
+        path = savePath + QLatin1Char('/');
+    }
+    if (!url.isEmpty()) {
+        // No such drive here: the log file cannot be made, and says so.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to create log file")));
+    }
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    QCOMPARE(LogDownloadController::instance()->downloadPath(), path);
+    if (url.isEmpty()) {
+        QVERIFY(LogDownloadController::instance()->downloadingLogs());
+    }
+    LogDownloadController::instance()->cancel();
 }
 
 void tst_AnalyzeView::logDownloadButtonsFollowTheController()
