@@ -601,7 +601,9 @@ void tst_ParameterManagerWrite::lookups()
     QVERIFY(parameters->parameterNames(77).isEmpty());
     QVERIFY(!parameters->parameterExists(77, QStringLiteral("A_PARAM")));
     QCOMPARE(parameters->componentIds(), QList<int>({ 1 }));
-    // A missing parameter gives the placeholder, never null.
+    // A missing parameter gives the placeholder, never null. The setup pages' own checks at load may
+    // have reported parameters this small vehicle lacks; only this lookup's report is looked at.
+    _backend->missing.clear();
     Fact* const missing = parameters->getParameter(-1, QStringLiteral("NO_SUCH"));
     QVERIFY(missing);
     QVERIFY(missing->name().isEmpty());
