@@ -811,6 +811,16 @@ Item {
         }
     }
 
+    // Why the map stays grey where no tile was downloaded: in the free space between the tool strip
+    // and the right panel, under the tool bar.
+    MapOfflineNotice {
+        anchors.top: _mapArea.top
+        anchors.topMargin: root._margin * 2
+        x: Math.max(_toolStrip.x + _toolStrip.width + root._margin,
+                    (_toolStrip.x + _toolStrip.width + _rightPanel.x - width) / 2)
+        z: 1
+    }
+
     // ---- Terrain status ----
 
     TerrainStatus {

@@ -26,6 +26,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtPositioning/QGeoCoordinate>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
@@ -58,6 +59,8 @@ private:
     // A tile the responder answers every request with.
     static QByteArray _tilePicture();
     QQuickItem* _item(const char* objectName) const;
+    // A shown item of the editor (a popup) by its name.
+    QQuickItem* _popupItem(const char* objectName) const;
     // Scrolls the page to the item and clicks it with the mouse, as the operator does.
     void _click(QQuickItem* item);
     // The file dialog drawn, where the window has no dialog of the platform's: a popup whose items
@@ -288,6 +291,20 @@ void tst_OfflineMapsView::listShowsSetStates()
     QCOMPARE(manager->tileSets()->count(), 4);
 }
 
+QQuickItem* tst_OfflineMapsView::_popupItem(const char* objectName) const
+{
+    // The editor is a popup: its items hang below the window's overlay.
+    QList<QQuickItem*> pending { _window->contentItem() };
+    while (!pending.isEmpty()) {
+        QQuickItem* const item = pending.takeFirst();
+        if (item->objectName() == QLatin1String(objectName) && item->isVisible()) {
+            return item;
+        }
+        pending += item->childItems();
+    }
+    return nullptr;
+}
+
 void tst_OfflineMapsView::editorEstimatesAndLimits()
 {
     auto* const editor = _pageItem->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
@@ -295,12 +312,49 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     // The map shows tiles of the responder's.
     _server->setHolding(false);
     _server->setFallbackResponse({ 200, _tilePicture() });
-    QMetaObject::invokeMethod(editor, "open");
+    // Where the operator left the flight map.
+    QQuickItem* const flyMap = _item("flyViewMap");
+    QVERIFY(flyMap);
+    const QGeoCoordinate flown(-33.8587, 151.2140);
+    flyMap->setProperty("zoomLevel", 11.0);
+    flyMap->setProperty("center", QVariant::fromValue(flown));
+
+    _click(_item("addNewSetButton"));
     QTRY_VERIFY(editor->property("opened").toBool());
-    // The default range (13 to 19) over the editor's area is beyond the limit; the count grows as the
-    // estimate runs, so wait for it rather than read it at its first value.
-    QTRY_VERIFY(editor->property("_tooManyTiles").toBool());
+    QQuickItem* map = nullptr;
+    QTRY_VERIFY((map = _popupItem("offlineMapEditorMap")));
+    QVERIFY(map->property("center").value<QGeoCoordinate>().distanceTo(flown) < 1.0);
+    QCOMPARE(map->property("zoomLevel").toDouble(), 11.0);
+    // The stored range (13 to 19) over the framed area is beyond the limit: the first proposal cuts
+    // it at its deep end until it fits, and Download is ready.
+    KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
+    QQuickItem* const download = _popupItem("offlineDownloadButton");
+    QVERIFY(download);
+    QQuickItem* const maxZoom = _popupItem("offlineMaxZoomSlider");
+    QVERIFY(maxZoom);
+    QTRY_VERIFY(maxZoom->property("value").toDouble() < 19.0);
+    QVERIFY(manager->tileCount() > 0);
+    QVERIFY(manager->tileCount() <= quint64(editor->property("_maxTiles").toDouble()));
+    QVERIFY(!editor->property("_tooManyTiles").toBool());
+    QVERIFY(download->isEnabled());
     _shoot(QStringLiteral("editor"));
+
+    // The operator takes the range to its deepest level: beyond the limit, refused.
+    const QPointF end = maxZoom->mapToScene(QPointF(maxZoom->width() - 2, maxZoom->height() / 2));
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, end.toPoint());
+    QTRY_COMPARE(maxZoom->property("value").toDouble(), 20.0);
+    QTRY_VERIFY(editor->property("_tooManyTiles").toBool());
+    QVERIFY(!download->isEnabled());
+    _shoot(QStringLiteral("editor-too-many"));
+
+    // Without a network the editor's map says why it stays grey.
+    KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(64.1466, -21.9426)));
+    QTRY_VERIFY_WITH_TIMEOUT(_popupItem("mapOfflineNotice"), 10000);
+    _shoot(QStringLiteral("editor-offline"));
+    KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76)));
+    QTRY_VERIFY_WITH_TIMEOUT(!_popupItem("mapOfflineNotice"), 10000);
     QMetaObject::invokeMethod(editor, "close");
 }
 

@@ -9,6 +9,7 @@
 #include "ComplexMissionItem.h"
 #include "FlightPathSegment.h"
 #include "GeoFenceController.h"
+#include "KVXDeviceInfo.h"
 #include "PlanToolBarStatistics.h"
 #include "PlanViewTestSupport.h"
 #include "RallyPointController.h"
@@ -18,6 +19,7 @@
 #include "Viewer3DSettings.h"
 #include "VisualMissionItem.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryFile>
 
 using FlyViewTest::VehicleConnection;
@@ -69,6 +71,7 @@ private slots:
     void toolBarStatistics();
     void badPlanFileLeavesPlan();
     void planViewClosesThe3DView();
+    void offlineNoticeOverTheMap();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -444,6 +447,37 @@ void tst_PlanView::planViewClosesThe3DView()
     QVERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"))->isEnabled());
     enabled->setRawValue(before);
     QVERIFY(showPlanView(_app.window));
+}
+
+void tst_PlanView::offlineNoticeOverTheMap()
+{
+    QQuickItem* const map = FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap"));
+    QVERIFY(map);
+    auto* const notice = planView(_app.window)->findChild<QQuickItem*>(QStringLiteral("mapOfflineNotice"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isVisible());
+    const QGeoCoordinate before = map->property("center").value<QGeoCoordinate>();
+    const auto restore = qScopeGuard([map, before] {
+        KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+        map->setProperty("center", QVariant::fromValue(before));
+    });
+    // Somewhere no tile was fetched, without a network: the map says why it stays grey.
+    KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(-12.0464, -77.0428)));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+    const QRectF shown = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+    QQuickItem* const panel = FlyViewTest::findItem(_app.window, QStringLiteral("planRightPanel"));
+    QVERIFY(panel);
+    QVERIFY(!shown.intersects(panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()))));
+    QVERIFY(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(shown));
+    const QByteArray directory = qgetenv("KVX_SCREENSHOT_DIR");
+    if (!directory.isEmpty()) {
+        _app.window->grabWindow().save(QDir(QString::fromLocal8Bit(directory)).filePath(QStringLiteral("plan-offline.png")));
+    }
+    // Back online, the next tile fetched ends it.
+    KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76)));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
 }
 
 QTEST_APPLESS_MAIN(tst_PlanView)

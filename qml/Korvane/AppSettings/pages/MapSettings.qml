@@ -190,6 +190,7 @@ SettingsPage {
             spacing: ScreenTools.defaultFontPixelWidth
 
             KVXButton {
+                objectName: "addNewSetButton"
                 text: qsTr("Add New Set")
                 onClicked: _editor.open()
             }

@@ -5,6 +5,7 @@ import QtPositioning
 
 import Korvane
 import Korvane.Controls
+import Korvane.FlightMap
 import Korvane.Location
 import Korvane.Palette
 import Korvane.ScreenTools
@@ -23,6 +24,9 @@ Dialog {
     readonly property bool _nameTaken: _mapEngine.findName(_name.text)
     property string mapType: ""
     property bool _ready: false
+    // Until the operator changes the zoom range, the first estimate lowers the deepest level until
+    // the proposal fits the tile limit, so the editor never opens on a refusal.
+    property bool _proposing: false
 
     title: qsTr("New Offline Map Set")
     modal: true
@@ -57,6 +61,7 @@ Dialog {
         mapType = _mapEngine.mapList.indexOf(last) >= 0 ? last : _mapEngine.mapList[0]
         _minZoom.value = _offline.minZoomLevelDownload.rawValue
         _maxZoom.value = _offline.maxZoomLevelDownload.rawValue
+        _proposing = true
         _ready = true
         _estimate.restart()
     }
@@ -89,6 +94,16 @@ Dialog {
         var bottomRight = map.toCoordinate(Qt.point(_frame.x + _frame.width, _frame.y + _frame.height))
         _mapEngine.updateForCurrentView(topLeft.longitude, topLeft.latitude, bottomRight.longitude,
                                         bottomRight.latitude, _minZoom.value, _maxZoom.value, mapType)
+        // A map not laid out yet has no area: the proposal waits for the first real estimate.
+        if (!_proposing || !topLeft.isValid || !bottomRight.isValid || _mapEngine.tileCount === 0) {
+            return
+        }
+        _proposing = false
+        while (_mapEngine.tileCount > _maxTiles && _maxZoom.value > _minZoom.value) {
+            _maxZoom.value = _maxZoom.value - 1
+            _mapEngine.updateForCurrentView(topLeft.longitude, topLeft.latitude, bottomRight.longitude,
+                                            bottomRight.latitude, _minZoom.value, _maxZoom.value, mapType)
+        }
     }
 
     // The map moves in many small steps; one estimate after they settle.
@@ -112,10 +127,13 @@ Dialog {
                 id: _mapLoader
                 anchors.fill: parent
                 active: root.visible
+                // Opens where the flight maps were left, so the set starts over the operator's area.
                 sourceComponent: Map {
+                    objectName: "offlineMapEditorMap"
                     plugin: Plugin { name: "Korvane" }
-                    center: QtPositioning.coordinate(46.55, 7.98)
-                    zoomLevel: 12
+                    center: Korvane.flightMapPosition.isValid ? Korvane.flightMapPosition
+                                                              : QtPositioning.coordinate(46.55, 7.98)
+                    zoomLevel: Korvane.flightMapPosition.isValid ? Korvane.flightMapZoom : 12
                     onCenterChanged: _estimate.restart()
                     onZoomLevelChanged: _estimate.restart()
                     onWidthChanged: _estimate.restart()
@@ -132,6 +150,13 @@ Dialog {
                 color: "transparent"
                 border.color: _palette.colorOrange
                 border.width: 3
+            }
+
+            // Below the frame, in the margin the frame leaves.
+            MapOfflineNotice {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: ScreenTools.defaultFontPixelHeight * 0.25
             }
         }
 
@@ -155,6 +180,7 @@ Dialog {
             KVXLabel { text: qsTr("Map type") }
             KVXComboBox {
                 id: _type
+                objectName: "offlineMapTypeBox"
                 Layout.fillWidth: true
                 model: _mapEngine.mapList
                 currentIndex: Math.max(0, _mapEngine.mapList.indexOf(root.mapType))
@@ -179,6 +205,7 @@ Dialog {
                 stepSize: 1
                 snapMode: Slider.SnapAlways
                 onMoved: {
+                    root._proposing = false
                     if (value > _maxZoom.value) {
                         _maxZoom.value = value
                     }
@@ -191,12 +218,14 @@ Dialog {
             KVXLabel { text: qsTr("Maximum zoom: %1").arg(_maxZoom.value) }
             KVXSlider {
                 id: _maxZoom
+                objectName: "offlineMaxZoomSlider"
                 Layout.fillWidth: true
                 from: 1
                 to: 20
                 stepSize: 1
                 snapMode: Slider.SnapAlways
                 onMoved: {
+                    root._proposing = false
                     if (value < _minZoom.value) {
                         _minZoom.value = value
                     }
@@ -235,6 +264,7 @@ Dialog {
                     onClicked: root.close()
                 }
                 KVXButton {
+                    objectName: "offlineDownloadButton"
                     primary: true
                     text: qsTr("Download")
                     enabled: !root._tooManyTiles && !root._nameTaken && _name.text !== "" && _mapEngine.tileCount > 0
