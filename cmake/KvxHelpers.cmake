@@ -14,7 +14,9 @@ function(kvx_set_warnings target)
 endfunction()
 
 # kvx_add_test(<name> SOURCES ... [LIBS ...])
-# One QtTest executable and one CTest per file, offscreen, with the shared test data location.
+# One QtTest executable and one CTest per file, offscreen, with the shared test data location and a
+# fresh home folder of its own at every run (test/support/KvxTestHome.cpp), under the build tree.
+set(KVX_TEST_HOME_ENVIRONMENT "KVX_TEST_HOME_ROOT=${CMAKE_BINARY_DIR}/test-homes")
 function(kvx_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     # A shared fixture header with its own QObject classes is compiled once, in its fixture library
@@ -33,7 +35,7 @@ function(kvx_add_test name)
         endif()
     endforeach()
     add_executable(${name} ${_sources})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} ${_fixtures})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS} ${_fixtures} kvx_test_home)
     target_compile_definitions(${name} PRIVATE KVX_TESTDATA_DIR="${KVX_TESTDATA_DIR}")
     kvx_set_warnings(${name})
     kvx_use_precompiled_header(${name})
@@ -47,7 +49,7 @@ function(kvx_add_test name)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=;KVX_NETWORK_REACHABILITY=disconnected")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=;KVX_NETWORK_REACHABILITY=disconnected;${KVX_TEST_HOME_ENVIRONMENT};KVX_TEST_NAME=${name}")
 endfunction()
 
 # kvx_test_path(<target> <macro> <path>)

@@ -8,6 +8,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
@@ -20,6 +21,7 @@ class tst_FactPanelController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -63,6 +65,12 @@ private:
 
     RecordingBackend _backend;
 };
+
+void tst_FactPanelController::initTestCase()
+{
+    // The vehicle's settings are written; they go to a folder of this run's own.
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void tst_FactPanelController::init()
 {
