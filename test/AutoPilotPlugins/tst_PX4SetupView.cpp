@@ -460,6 +460,26 @@ void tst_PX4SetupView::operatorPages()
     QTRY_VERIFY(!confirm->property("opened").toBool());
     QCOMPARE(_connection->vehicle.commands().receivedCount(245), 0); // nothing reset
 
+    // Every entry of the Tools menu shows whole; "Show modified only" says what it lists.
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
+    QQuickItem* const vehicleDefaults = FlyViewTest::findItem(_app.window, QStringLiteral("resetToVehicleConfiguration"));
+    QTRY_VERIFY(vehicleDefaults->isVisible());
+    QVERIFY2(vehicleDefaults->width() >= vehicleDefaults->implicitWidth(),
+        qPrintable(QStringLiteral("%1 < %2").arg(vehicleDefaults->width()).arg(vehicleDefaults->implicitWidth())));
+    _shoot(QStringLiteral("px4-parameters-tools-") + tag);
+    QVERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("showModifiedOnlyHint"))->isVisible());
+    // Confirmed, the reset is sent and the page says so, then that the parameters were read again.
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("resetToDefaults")));
+    QTRY_VERIFY(confirm->property("opened").toBool());
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("confirmReset")));
+    QTRY_COMPARE(_connection->vehicle.commands().receivedCount(245), 1);
+    QObject* const resetStatus = _find(QStringLiteral("resetStatus"));
+    QTRY_VERIFY(resetStatus->property("visible").toBool());
+    QVERIFY(resetStatus->property("text").toString().startsWith(
+        QStringLiteral("Sent to the vehicle: reset all to the firmware's defaults.")));
+    QTRY_VERIFY_WITH_TIMEOUT(resetStatus->property("text").toString().contains(QStringLiteral("Parameters read again at")), 10000);
+    _shoot(QStringLiteral("px4-parameters-reset-sent-") + tag);
+
     // PID Tuning: AutoTune only in flight; asked first; the status follows the vehicle's progress.
     _calibration.reset();
     _connection->vehicle.commands().setHandler([this](const TestVehicleCommands::Command& command) {
@@ -507,12 +527,20 @@ void tst_PX4SetupView::operatorPages()
     QVERIFY(resetDialog->property("text").toString().contains(QStringLiteral("SYS_AUTOSTART")));
     _shoot(QStringLiteral("px4-airframe-reset-") + tag);
     QCOMPARE(_connection->vehicle.receivedCount(msgIdParamSet), 0);
-    QVERIFY(QMetaObject::invokeMethod(resetDialog, "accept"));
+    // Ok before Cancel, as in the main window's messages.
+    QVERIFY(_button(resetDialog, QStringLiteral("Ok"))->mapToScene(QPointF()).x()
+        < _button(resetDialog, QStringLiteral("Cancel"))->mapToScene(QPointF()).x());
+    _mouseClick(_button(resetDialog, QStringLiteral("Ok")));
     QTRY_VERIFY(_connection->vehicle.receivedCount(msgIdParamSet) > 0);
     mavlink_param_set_t set {};
     mavlink_decode_param_set(&_connection->vehicle.receivedOf(msgIdParamSet).last().message, &set);
     QCOMPARE(QString::fromLatin1(set.param_id, int(qstrnlen(set.param_id, 16))), QStringLiteral("SYS_AUTOSTART"));
     QCOMPARE(set.param_value, 0.0f);
+    // Without leaving the page, the grid of standard airframes takes the custom text's place.
+    QTRY_VERIFY(_find(QStringLiteral("airframeCurrent"))->property("visible").toBool());
+    QVERIFY(!qobject_cast<QQuickItem*>(_find(QStringLiteral("airframeReset")))->isVisible());
+    QCOMPARE(_find(QStringLiteral("airframeCurrent"))->property("text").toString(), QStringLiteral("Airframe is not set."));
+    _shoot(QStringLiteral("px4-airframe-after-reset-") + tag);
 }
 
 void tst_PX4SetupView::parameterSearchAndEdit_data()
@@ -618,6 +646,30 @@ void tst_PX4SetupView::parameterSavedThroughTheFileDialog()
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\tBAT1_N_CELLS\t4\t"));
+
+    // Loaded back through the dialog: the program's own file is read whole, nothing refused.
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("loadFromFile")));
+    QTRY_VERIFY((dialog = _openDialogImpl("QQuickFileDialogImpl")));
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Load Parameters"));
+    // The folder it opens in is the save step's matter; here the file is picked where it was saved.
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->inherits("QQuickFileDialogDelegate") && item->isVisible()
+            && item->property("file").toUrl().fileName() == QLatin1String("bench.params");
+    }))));
+    FlyViewTest::settle(_app.window, 1, 100);
+    _mouseClick(entry);
+    _mouseClick(_button(dialog, QStringLiteral("Open")));
+    QTRY_VERIFY(_find(QStringLiteral("diffDialog"))->property("opened").toBool());
+    FlyViewTest::settle(_app.window);
+    QVERIFY(!FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickDialog") && object->property("opened").toBool()
+            && object->property("text").toString().contains(QLatin1String("refused"));
+    }));
+    _shoot(QStringLiteral("px4-parameter-load-back"));
     settings->savePath()->setRawValue(savedPath);
 }
 

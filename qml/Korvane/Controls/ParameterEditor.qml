@@ -50,6 +50,35 @@ Item {
         return "file://" + (path.startsWith("/") ? "" : "/") + path
     }
 
+    // What a reset sent, and whether the parameters have been read again since.
+    property string _resetSent: ""
+    property bool _resetReading: false
+    property bool _resetProgressSeen: false
+    property string _resetReadAt: ""
+
+    function _reset(kind, action) {
+        _resetSent = kind
+        _resetReading = true
+        _resetProgressSeen = false
+        _resetReadAt = ""
+        action()
+    }
+
+    Connections {
+        target: root.vehicle ? root.vehicle.parameterManager : null
+        function onLoadProgressChanged(progress) {
+            if (!root._resetReading) {
+                return
+            }
+            if (progress > 0 && progress < 1) {
+                root._resetProgressSeen = true
+            } else if (root._resetProgressSeen) {
+                root._resetReading = false
+                root._resetReadAt = new Date().toLocaleTimeString(Qt.locale(), Locale.ShortFormat)
+            }
+        }
+    }
+
     function _confirm(text, action) {
         _confirmDialog.text = text
         _confirmDialog.action = action
@@ -98,25 +127,57 @@ Item {
         }
 
         KVXCheckBox {
+            id: _showModifiedOnly
             objectName: "showModifiedOnly"
             text: qsTr("Show modified only")
             visible: root.vehicle ? root.vehicle.px4Firmware : false
             checked: _controller.showModifiedOnly
             onClicked: _controller.showModifiedOnly = checked
         }
+        // The list holds parameters whose value differs from the firmware's default, not those
+        // changed in this session.
+        KVXLabel {
+            objectName: "showModifiedOnlyHint"
+            visible: _showModifiedOnly.visible
+            text: qsTr("(values that differ from their defaults)")
+            font.pointSize: ScreenTools.smallFontPointSize
+        }
 
+        KVXLabel {
+            objectName: "resetStatus"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: root._resetSent !== ""
+            text: root._resetReading
+                  ? qsTr("Sent to the vehicle: %1. Reading the parameters again...").arg(root._resetSent)
+                  : qsTr("Sent to the vehicle: %1. Parameters read again at %2; most resets apply once the vehicle restarts.").arg(root._resetSent).arg(root._resetReadAt)
+        }
         Item {
             Layout.fillWidth: true
+            visible: root._resetSent === ""
         }
 
         KVXButton {
+            id: _toolsButton
             objectName: "toolsButton"
             text: qsTr("Tools")
-            onClicked: _toolsMenu.popup()
+            // Below the button, moved in from the window's edge.
+            onClicked: _toolsMenu.popup(_toolsButton, 0, _toolsButton.height)
 
             Menu {
                 id: _toolsMenu
                 objectName: "toolsMenu"
+                // As wide as its widest entry: no entry is cut.
+                width: {
+                    var widest = implicitWidth
+                    for (var i = 0; i < count; i++) {
+                        var item = itemAt(i)
+                        if (item && item.visible) {
+                            widest = Math.max(widest, item.implicitWidth + leftPadding + rightPadding)
+                        }
+                    }
+                    return widest
+                }
 
                 MenuItem {
                     objectName: "refresh"
@@ -126,14 +187,14 @@ Item {
                 MenuItem {
                     objectName: "resetToDefaults"
                     text: qsTr("Reset all to firmware's defaults")
-                    onTriggered: root._confirm(qsTr("Select Reset to reset all parameters to their defaults.\n\nNote that this will also completely reset everything, including UAVCAN nodes, all vehicle settings, setup and calibrations."), () => _controller.resetAllToDefaults())
+                    onTriggered: root._confirm(qsTr("Select Reset to reset all parameters to their defaults.\n\nNote that this will also completely reset everything, including UAVCAN nodes, all vehicle settings, setup and calibrations."), () => root._reset(qsTr("reset all to the firmware's defaults"), () => _controller.resetAllToDefaults()))
                 }
                 MenuItem {
                     objectName: "resetToVehicleConfiguration"
                     text: qsTr("Reset to vehicle's configuration defaults")
                     visible: root.vehicle ? !root.vehicle.apmFirmware : true
                     height: visible ? implicitHeight : 0
-                    onTriggered: root._confirm(qsTr("Select Reset to reset all parameters to the vehicle's configuration defaults."), () => _controller.resetAllToVehicleConfiguration())
+                    onTriggered: root._confirm(qsTr("Select Reset to reset all parameters to the vehicle's configuration defaults."), () => root._reset(qsTr("reset to the vehicle's configuration defaults"), () => _controller.resetAllToVehicleConfiguration()))
                 }
                 MenuSeparator { }
                 MenuItem {

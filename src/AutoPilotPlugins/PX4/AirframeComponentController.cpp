@@ -51,7 +51,26 @@ AirframeComponentController::AirframeComponentController(QObject* parent)
 
     if (_allParametersExists(-1, { autostartName, autoconfigName })) {
         _buildTypes();
+        // A reset (SYS_AUTOSTART 0) or a change made elsewhere shows on the open page: the grid
+        // replaces the custom-configuration text once the id is one the catalogue knows, or none.
+        connect(getParameterFact(-1, autostartName), &Fact::rawValueChanged, this,
+            [this](const QVariant& value) { setShowCustomConfigPanel(_isCustomAutostart(value.toInt())); });
     }
+}
+
+bool AirframeComponentController::_isCustomAutostart(int autostartId)
+{
+    if (autostartId == 0) {
+        return false;
+    }
+    for (const PX4AirframeCatalogue::AirframeType& type : PX4AirframeCatalogue::types()) {
+        for (const PX4AirframeCatalogue::Airframe& airframe : type.airframes) {
+            if (airframe.autostartId == autostartId) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 AirframeComponentController::~AirframeComponentController()
@@ -87,9 +106,7 @@ void AirframeComponentController::_buildTypes()
         }
         _airframeTypes.append(QVariant::fromValue<QObject*>(airframeType));
     }
-    if (_autostartId != 0 && !found) {
-        setShowCustomConfigPanel(true);
-    }
+    setShowCustomConfigPanel(_autostartId != 0 && !found);
 }
 
 void AirframeComponentController::setShowCustomConfigPanel(bool show)

@@ -67,6 +67,8 @@ private slots:
 
 private:
     void _buildTypes();
+    // An id set that no catalogue entry has.
+    static bool _isCustomAutostart(int autostartId);
     void _setWaitCursor(bool wait);
     void _stopWaiting();
 

@@ -110,7 +110,12 @@ private:
         int badNumber = 0;
         int unknownType = 0;
         int noName = 0;
+        // "line <number>: <text>" of the first refused lines, for the operator to find them.
+        QStringList named;
+        int unnamed = 0;
+        void name(int lineNumber, const QString& line);
         QString text() const;
+        QString namedText() const;
     };
 
     ParameterEditorCategory* _categoryFor(const QString& name, bool sorted);

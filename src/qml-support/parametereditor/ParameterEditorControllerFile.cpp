@@ -109,15 +109,18 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
     // hears of each refusal: a damaged file must not pass for one without differences.
     RefusedLines refused;
     int parameterLines = 0;
+    int lineNumber = 0;
     QTextStream stream(&file);
     while (!stream.atEnd()) {
         const QString text = stream.readLine();
+        lineNumber++;
         if (text.startsWith(QLatin1Char('#')) || text.trimmed().isEmpty()) {
             continue;
         }
         const QStringList fields = text.split(QLatin1Char('\t'));
         if (fields.count() != fieldCount) {
             refused.fieldCount++;
+            refused.name(lineNumber, text);
             continue;
         }
         // A line whose numbers do not read could only be guessed at (a component 0, a type), so it
@@ -133,14 +136,17 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
         line.mavType = fields[4].toInt(&typeOk);
         if (!vehicleOk || !componentOk || !typeOk) {
             refused.badNumber++;
+            refused.name(lineNumber, text);
             continue;
         }
         if (line.mavType < lowestMavParamType || line.mavType > highestMavParamType) {
             refused.unknownType++;
+            refused.name(lineNumber, text);
             continue;
         }
         if (line.name.isEmpty()) {
             refused.noName++;
+            refused.name(lineNumber, text);
             continue;
         }
 
@@ -164,6 +170,7 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
             parameterLines++;
         } else {
             refused.badNumber++;
+            refused.name(lineNumber, text);
         }
     }
     file.close();
@@ -175,13 +182,35 @@ bool ParameterEditorController::buildDiffFromFile(const QString& filename)
         _resetDiff();
         KVXAppServices::showAppMessage(reasons.isEmpty()
                 ? tr("No parameters loaded from %1: it holds no parameter line").arg(filename)
-                : tr("No parameters loaded from %1: no line is a parameter line (%2)").arg(filename, reasons));
+                : tr("No parameters loaded from %1: no line is a parameter line (%2)\n%3")
+                      .arg(filename, reasons, refused.namedText()));
         return false;
     }
     if (!reasons.isEmpty()) {
-        KVXAppServices::showAppMessage(tr("Lines of %1 refused: %2").arg(filename, reasons));
+        KVXAppServices::showAppMessage(tr("Lines of %1 refused: %2\n%3").arg(filename, reasons, refused.namedText()));
     }
     return true;
+}
+
+void ParameterEditorController::RefusedLines::name(int lineNumber, const QString& line)
+{
+    // Enough to find them; a file of nothing but refusals would make the message endless.
+    constexpr int namedLines = 10;
+    if (named.size() < namedLines) {
+        // Tabs shown as spaces: the message is one text block.
+        named << tr("line %1: %2").arg(lineNumber).arg(line.left(120).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+    } else {
+        unnamed++;
+    }
+}
+
+QString ParameterEditorController::RefusedLines::namedText() const
+{
+    QString text = named.join(QLatin1Char('\n'));
+    if (unnamed > 0) {
+        text += QLatin1Char('\n') + tr("and %1 more").arg(unnamed);
+    }
+    return text;
 }
 
 QString ParameterEditorController::RefusedLines::text() const
@@ -216,7 +245,10 @@ bool ParameterEditorController::_addDiffLine(const FileLine& line)
         QVariant typed;
         QString error;
         FactMetaData typeOnly(vehicleFact->type());
-        if (!(metaData ? metaData : &typeOnly)->convertAndValidateRaw(line.valueText, true, typed, error)) {
+        // The file holds the value as the vehicle sent it, in the parameter's own type (a float
+        // "10.000000000000000000" where the metadata names an integer): read as that type too.
+        if (!(metaData ? metaData : &typeOnly)->convertAndValidateRaw(line.valueText, true, typed, error)
+            && !(metaData && typeOnly.convertAndValidateRaw(line.valueText, true, typed, error))) {
             return false;
         }
         Fact fileFact(vehicleFact->componentId(), vehicleFact->name(), vehicleFact->type());

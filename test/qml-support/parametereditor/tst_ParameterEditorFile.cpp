@@ -225,7 +225,8 @@ void tst_ParameterEditorFile::differences_data()
         << QString();
     QTest::newRow("six fields ignored") << QByteArray("1\t1\tSYS_AUTOSTART\t4002\t6\t\n1\t1\tCOM_DL_LOSS_T\t10\t6\n")
                                         << QStringList() << false << false
-                                        << "Lines of %1 refused: 1 without the five tab-separated fields";
+                                        << "Lines of %1 refused: 1 without the five tab-separated fields\n"
+                                           "line 1: 1 1 SYS_AUTOSTART 4002 6 ";
     QTest::newRow("read-only gives no entry")
         << QByteArray("1\t1\tRO_SERIAL\t99\t6\n") << QStringList() << false << false << QString();
     QTest::newRow("carriage returns of another program")
@@ -246,7 +247,10 @@ void tst_ParameterEditorFile::differences_data()
                       "1\t1\tSYS_AUTOSTART\t4003\t6\n") // a repeat is not offered twice
         << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << false << false
         << "Lines of %1 refused: 2 without the five tab-separated fields, 5 with a bad number, 1 with an "
-           "unknown type, 1 without a name";
+           "unknown type, 1 without a name\n"
+           "line 1: 1 1 SHORT 5\nline 2: 1 1 MC_ROLL_P abc 9\nline 3: 1 1 NEW_INT abc 6\n"
+           "line 4: 1 one SYS_AUTOSTART 1 6\nline 5: x 1 SYS_AUTOSTART 1 6\nline 6: 1 1 ODD 7 77\n"
+           "line 7: 1 1 ODD 7 nine\nline 8: 1 1  7 6\nline 10:    # indented";
 }
 
 void tst_ParameterEditorFile::differences()
@@ -292,7 +296,8 @@ void tst_ParameterEditorFile::fileWithoutParameterLinesRefused_data()
     QTest::newRow("empty") << QByteArray() << "No parameters loaded from %1: it holds no parameter line";
     QTest::newRow("only bad lines") << QByteArray("1\t1\tSYS_AUTOSTART\n1\t1\tSYS_AUTOSTART\tabc\t6\n")
                                     << "No parameters loaded from %1: no line is a parameter line (1 without the "
-                                       "five tab-separated fields, 1 with a bad number)";
+                                       "five tab-separated fields, 1 with a bad number)\n"
+                                       "line 1: 1 1 SYS_AUTOSTART\nline 2: 1 1 SYS_AUTOSTART abc 6";
 }
 
 void tst_ParameterEditorFile::fileWithoutParameterLinesRefused()
