@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 KVX_LOGGING_CATEGORY(JoystickConfigControllerLog, "JoystickConfigControllerLog")
 
@@ -487,6 +488,7 @@ void JoystickConfigController::_writeCalibration()
         return;
     }
     Joystick* const joystick = _activeJoystick;
+    std::vector<AxisCalibration> calibrations;
     for (size_t axis = 0; axis < _axes.size(); axis++) {
         AxisInfo& info = _axes[axis];
         if (info.min < -32768 || info.max > 32767) {
@@ -505,9 +507,27 @@ void JoystickConfigController::_writeCalibration()
         calibration.center = info.trim;
         calibration.deadband = info.deadband;
         calibration.reversed = info.reversed;
+        calibrations.push_back(calibration);
+    }
+    // All or nothing: a flight axis the joystick would refuse leaves the earlier calibration and
+    // mapping as they were, and the operator is told which axis and why.
+    for (size_t axis = 0; axis < _axes.size(); axis++) {
+        const int function = _axes[axis].function;
+        if (function >= Joystick::Roll && function <= Joystick::Throttle && !calibrations[axis].usable()) {
+            static const char* const names[]
+                = { QT_TR_NOOP("Roll"), QT_TR_NOOP("Pitch"), QT_TR_NOOP("Yaw"), QT_TR_NOOP("Throttle") };
+            KVXAppServices::showAppMessage(tr("Joystick axis %1 (%2) was refused: from where it rests, its travel is "
+                                              "no wider than its deadband. The calibration was not saved.")
+                                               .arg(axis)
+                                               .arg(tr(names[function])));
+            _endCalibration();
+            return;
+        }
+    }
+    for (size_t axis = 0; axis < _axes.size(); axis++) {
         // An axis no step touched has no range: it keeps the calibration it had.
-        if (info.function != 6 || calibration.usable()) {
-            joystick->storeAxisCalibration(int(axis), calibration);
+        if (_axes[axis].function != 6 || calibrations[axis].usable()) {
+            joystick->storeAxisCalibration(int(axis), calibrations[axis]);
         }
     }
     bool allFlightFunctions = true;

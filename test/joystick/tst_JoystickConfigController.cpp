@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,6 +55,8 @@ private slots:
 
     void tooFewAxes();
     void fullCalibration();
+    void throttleRestingAtAnEnd_data();
+    void throttleRestingAtAnEnd();
     void cancelWritesNothing();
     void switchingJoystickEndsItsCalibration();
     void deadbandFromTheRestingValue();
@@ -145,6 +148,57 @@ void tst_JoystickConfigController::fullCalibration()
     QCOMPARE(settings.value(QStringLiteral("Joysticks/Wizard Stick/Calibrated4")).toBool(), true);
     QCOMPARE(settings.value(QStringLiteral("Joysticks/Wizard Stick/ThrottleAxis")).toInt(), 1);
     QVERIFY(calibrating.count() >= 2);
+}
+
+void tst_JoystickConfigController::throttleRestingAtAnEnd_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::addColumn<bool>("calibratedBefore");
+    QTest::newRow("lever down") << 32767 << false;
+    QTest::newRow("lever down, calibrated before") << 32767 << true;
+}
+
+// A throttle lever rests at the end of its travel while the sticks centre: the wizard keeps that
+// one-sided axis, ends calibrated, and the throttle reads from nothing at rest to full at the top.
+void tst_JoystickConfigController::throttleRestingAtAnEnd()
+{
+    QFETCH(int, rest);
+    QFETCH(bool, calibratedBefore);
+    JoystickConfigController& controller = _make(4);
+    Joystick* const joystick = _joystick();
+    QVERIFY(joystick);
+    if (calibratedBefore) {
+        AxisCalibration earlier;
+        earlier.min = -20000;
+        earlier.max = 20000;
+        for (int axis = 0; axis < 4; axis++) {
+            QVERIFY(joystick->storeAxisCalibration(axis, earlier));
+        }
+        joystick->setCalibrated(true);
+    }
+    // The wizard reads the sticks once it runs: the lever is seen at its end before the trims are taken.
+    controller.nextButtonClicked();
+    QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
+    _stick->set(1, rest);
+    QTRY_VERIFY(std::any_of(values.cbegin(), values.cend(),
+        [rest](const QList<QVariant>& value) { return value.at(0).toInt() == 1 && value.at(1).toInt() == rest; }));
+    controller.nextButtonClicked();
+    QCOMPARE(controller.currentStep(), 1);
+    QVERIFY(_hold(1, -32767, 2) && _hold(1, rest, 3) && _hold(0, 32767, 4) && _hold(0, -32767, 5) && _hold(0, 0, 5)
+        && _hold(2, 32767, 6) && _hold(2, -32767, 7) && _hold(2, 0, 7) && _hold(3, -32767, 8) && _hold(3, 32767, 9)
+        && _hold(3, 0, 10) && controller.nextEnabled());
+    controller.nextButtonClicked();
+    QVERIFY(!controller.calibrating());
+    QVERIFY(joystick->calibrated());
+    QCOMPARE(_backend.messages, QStringList());
+    QCOMPARE(joystick->functionAxis(Joystick::Throttle), 1);
+    const AxisCalibration throttle = joystick->calibration(1);
+    QCOMPARE(throttle.min, -32767);
+    QCOMPARE(throttle.max, 32767);
+    QCOMPARE(throttle.center, rest);
+    QVERIFY(throttle.reversed);
+    QCOMPARE(joystick->calibration(0).min, -32767);
+    QCOMPARE(joystick->calibration(0).max, 32767);
 }
 
 void tst_JoystickConfigController::cancelWritesNothing()
