@@ -20,6 +20,7 @@
 #include "msgs/param_set.h"
 #include "msgs/rc_channels.h"
 
+#include <algorithm>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -735,13 +736,21 @@ void tst_PX4SetupView::radioCalibrationStartedAndCancelled()
     QVERIFY(cancel->isEnabled());
     QVERIFY(!_find(QStringLiteral("radioStatusText"))->property("text").toString().isEmpty());
     QTRY_COMPARE(_connection->vehicle.commands().receivedCount(241), calibrations + 1);
-    QCOMPARE(_connection->vehicle.commands().received().last().params[3], 1.0f); // the radio
+    // Other commands (message requests) may have come in since: the calibration's own is looked at.
+    const auto lastCalibration = [this] {
+        const QList<TestVehicleCommands::Command>& received = _connection->vehicle.commands().received();
+        const auto found = std::find_if(received.crbegin(), received.crend(),
+            [](const TestVehicleCommands::Command& command) { return command.command == 241; });
+        return found == received.crend() ? TestVehicleCommands::Command() : *found;
+    };
+    QCOMPARE(lastCalibration().params[3], 1.0f); // the radio
     _shoot(QStringLiteral("px4-radio-calibrating"));
 
     // Cancel ends it on the vehicle too, and the page is back where it started, nothing written.
     _mouseClick(cancel);
     QTRY_COMPARE(_connection->vehicle.commands().receivedCount(241), calibrations + 2);
-    const TestVehicleCommands::Command stop = _connection->vehicle.commands().received().last();
+    const TestVehicleCommands::Command stop = lastCalibration();
+    QCOMPARE(stop.command, uint16_t(241));
     QVERIFY(std::all_of(std::begin(stop.params), std::end(stop.params), [](float p) { return p == 0.0f; }));
     QCOMPARE(next->property("text").toString(), QStringLiteral("Calibrate"));
     QVERIFY(!cancel->isEnabled());

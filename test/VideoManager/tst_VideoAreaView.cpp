@@ -210,7 +210,9 @@ void tst_VideoAreaView::_clickOn(QQuickItem* item)
 {
     QVERIFY(item);
     QTRY_VERIFY(item->isVisible() && item->isEnabled() && item->width() > 0);
-    FlyViewTest::settle(_app.window, 1, 200);
+    // A frame must have shown the item where it now is: under load a click sent before that (a list
+    // just opened or just scrolled) was seen to miss its entry.
+    FlyViewTest::settle(_app.window, 1, 5000);
     const QPointF center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, center.toPoint());
 }
