@@ -367,12 +367,17 @@ ApplicationWindow {
             visible: _flyViewItem.visible
         }
 
-        // The camera's photo and video control, above the video.
+        // The camera's photo and video control, above the video. Where it would reach up into the Fly
+        // view's right column (instruments, terrain data, collision switch), it sits beside the column.
         PhotoVideoControl {
             objectName: "photoVideoControl"
+            readonly property real _clearance: ScreenTools.defaultFontPixelWidth
+            readonly property bool _besideColumn: !Korvane.videoManager.fullScreen
+                && _videoArea.y - height - _clearance < _flyViewItem.rightColumnBottom + _clearance
             anchors.right: parent.right
             anchors.bottom: Korvane.videoManager.fullScreen ? parent.bottom : _videoArea.top
             anchors.margins: ScreenTools.defaultFontPixelWidth
+            anchors.rightMargin: _besideColumn ? parent.width - _flyViewItem.rightColumnLeft + _clearance : _clearance
             z: 2
             visible: _flyViewItem.visible && activeVehicle !== null && (_hasCamera || videoManager.hasVideo)
         }

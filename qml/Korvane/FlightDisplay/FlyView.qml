@@ -239,7 +239,13 @@ Item {
         maxHeight: parent.height - anchors.margins * 2 - _telemetryBar.height
     }
 
+    // The right column's extent, which the camera control over the view keeps clear of.
+    readonly property real rightColumnLeft: _rightColumn.x
+    readonly property real rightColumnBottom: _rightColumn.y + _rightColumn.height
+
     ColumnLayout {
+        id: _rightColumn
+        objectName: "flyViewRightColumn"
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: root._margin
