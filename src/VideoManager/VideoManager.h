@@ -103,6 +103,8 @@ public:
     Q_INVOKABLE void startRecording(const QString& videoFile = QString());
     Q_INVOKABLE void stopRecording();
     Q_INVOKABLE void grabImage(const QString& imageFile = QString());
+    // The view that drew the still reports how its file went; the panel tells the operator.
+    Q_INVOKABLE void imageGrabFinished(const QString& imageFile, bool saved) { emit imageGrabbed(imageFile, saved); }
 
     // Tests: the restart delays (first, upper bound), the clock that names recordings and grabs, and
     // the local video inputs (descriptions) in place of Qt Multimedia's list.
@@ -126,6 +128,7 @@ signals:
     void fullScreenChanged();
     void hasVideoChanged();
     void imageFileChanged();
+    void imageGrabbed(const QString& imageFile, bool saved);
     void isAutoStreamChanged();
     void isStreamSourceChanged();
     void isUvcChanged();

@@ -186,11 +186,18 @@ Rectangle {
         target: root.videoManager
         function onImageFileChanged() {
             var file = root.videoManager.imageFile
-            _videoContent.grabToImage(function(result) {
-                if (!result.saveToFile(file)) {
+            // At the stream's own resolution, not the size the picture has on screen.
+            var size = root.videoManager.videoSize
+            var grabbed = _videoContent.grabToImage(function(result) {
+                var saved = result.saveToFile(file)
+                if (!saved) {
                     console.warn("Error capturing video frame")
                 }
-            })
+                root.videoManager.imageGrabFinished(file, saved)
+            }, size.width > 0 && size.height > 0 ? size : Qt.size(_videoContent.width, _videoContent.height))
+            if (!grabbed) {
+                root.videoManager.imageGrabFinished(file, false)
+            }
         }
     }
 }
