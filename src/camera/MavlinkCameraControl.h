@@ -77,6 +77,9 @@ public:
         TRACKING_POINT = 8,
     };
     Q_ENUM(TrackingStatus)
+    // The last "reset all settings" asked for: none yet, sent and waiting, done, or refused.
+    enum ResetState { RESET_NONE = 0, RESET_SENT = 1, RESET_DONE = 2, RESET_REFUSED = 3 };
+    Q_ENUM(ResetState)
 
     // Units: focalLength and sensorSize in mm, resolution in pixels, storage in MiB (meaningful
     // when STORAGE_READY), batteryRemaining in percent (negative: not reported), recordTime in ms,
@@ -136,6 +139,9 @@ public:
     Q_PROPERTY(Fact* aperture READ aperture NOTIFY parametersReady)
     Q_PROPERTY(Fact* wb READ wb NOTIFY parametersReady)
     Q_PROPERTY(Fact* mode READ mode NOTIFY parametersReady)
+    Q_PROPERTY(ResetState resetState READ resetState NOTIFY resetStateChanged)
+
+    ResetState resetState() const { return _resetState; }
 
     // For log lines: the enumerator's name, "Unknown" for any other value.
     static QString cameraModeName(CameraMode mode);
@@ -272,8 +278,24 @@ signals:
     void thermalModeChanged();
     void thermalOpacityChanged();
     void storageStatusChanged();
+    // The camera accepted a photo; it refused (or never answered) a photo or a recording start.
+    void photoTaken();
+    void captureRefused(bool video);
+    void resetStateChanged();
+
+protected:
+    void _setResetState(ResetState state)
+    {
+        if (state != _resetState) {
+            _resetState = state;
+            emit resetStateChanged();
+        }
+    }
 
 protected slots:
     // Every definition-file parameter has arrived.
     virtual void _paramDone() = 0;
+
+private:
+    ResetState _resetState = RESET_NONE;
 };

@@ -273,9 +273,19 @@ void VehicleCameraControl::_onCommandResult(
     if (vehicleId != _vehicle.vehicleId() || targetComponent != _componentId) {
         return;
     }
-    if (command == MAV_CMD_SET_CAMERA_MODE && (failureCode != 0 || ackResult != MAV_RESULT_ACCEPTED)
-        && ackResult != MAV_RESULT_IN_PROGRESS) {
+    const bool refused = (failureCode != 0 || ackResult != MAV_RESULT_ACCEPTED) && ackResult != MAV_RESULT_IN_PROGRESS;
+    if (command == MAV_CMD_SET_CAMERA_MODE && refused) {
         _cameraModeRefused();
+        return;
+    }
+    // Sent without the vehicle's own error message: the panel says it instead.
+    if ((command == MAV_CMD_IMAGE_START_CAPTURE || command == MAV_CMD_VIDEO_START_CAPTURE) && refused) {
+        emit captureRefused(command == MAV_CMD_VIDEO_START_CAPTURE);
+    }
+    // Any refusal ends the reset: a denied one would otherwise hold every camera operation off for good.
+    if (command == MAV_CMD_RESET_CAMERA_SETTINGS && refused) {
+        _resetting = false;
+        _setResetState(RESET_REFUSED);
         return;
     }
     if (failureCode == 0 && ackResult == MAV_RESULT_ACCEPTED) {
@@ -302,6 +312,7 @@ void VehicleCameraControl::_commandAccepted(int command)
         break;
     case MAV_CMD_RESET_CAMERA_SETTINGS:
         _resetting = false;
+        _setResetState(RESET_DONE);
         if (isBasic()) {
             _requestCameraSettings();
         } else {
@@ -310,6 +321,7 @@ void VehicleCameraControl::_commandAccepted(int command)
         }
         break;
     case MAV_CMD_IMAGE_START_CAPTURE:
+        emit photoTaken();
         _captureStatusTimer.start(timing.captureRetryMs);
         break;
     case MAV_CMD_VIDEO_START_CAPTURE:

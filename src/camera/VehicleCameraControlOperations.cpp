@@ -207,6 +207,7 @@ void VehicleCameraControl::resetSettings()
         return;
     }
     _resetting = true;
+    _setResetState(RESET_SENT);
     _sendCommand(MAV_CMD_RESET_CAMERA_SETTINGS, true, 1);
 }
 

@@ -23,10 +23,12 @@
 #include "VideoSettings.h"
 #include "VideoTestSender.h"
 #include "msgs/battery_status.h"
+#include "msgs/terrain_report.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
+#include <QtGui/QImageReader>
 #include <QtQuick/QQuickItem>
 
 #include <algorithm>
@@ -98,6 +100,9 @@ private slots:
     void controlToWire_data();
     void controlToWire();
     void refusedPhotoFreesTheShutter();
+    void refusedRecordingSaysSo();
+    void resetShowsItsOutcome_data();
+    void resetShowsItsOutcome();
     void refusedModeChangeStaysInPhoto_data();
     void refusedModeChangeStaysInPhoto();
     void simulatedCameraTakesPhotos();
@@ -108,6 +113,8 @@ private slots:
     void localCameraPluggedInLater();
     void definitionFromTheCamera();
     void screens();
+    void controlClearOfRightColumn_data();
+    void controlClearOfRightColumn();
 
 private:
     // The vehicle with its camera 100 found, its information and streams known.
@@ -408,11 +415,34 @@ void tst_PhotoVideoControlView::refusedPhotoFreesTheShutter()
     _camera->setResult(2000, 2); // MAV_RESULT_DENIED
     _click(QStringLiteral("shutterButton"));
     QTRY_COMPARE(_sent(2000).count(), 1);
+    // Said in the panel, not only a shutter greyed for a moment.
+    QQuickItem* const message = _item(QStringLiteral("captureMessage"));
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    QCOMPARE(message->property("text").toString(), QStringLiteral("The camera refused the photo"));
     // Ready again: the next press reaches the camera.
     QTRY_COMPARE(camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE);
     _camera->setResult(2000, 0);
     _click(QStringLiteral("shutterButton"));
     QTRY_COMPARE(_sent(2000).count(), 2);
+    // Taken: the panel shows it.
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("Photo taken"));
+    QVERIFY(message->isVisible());
+}
+
+void tst_PhotoVideoControlView::refusedRecordingSaysSo()
+{
+    MavlinkCameraControl* const camera = _connectCamera(capVideo | capImage | capModes);
+    QVERIFY(camera);
+    _click(QStringLiteral("videoModeButton"));
+    QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
+    _camera->setResult(2500, 4); // MAV_RESULT_FAILED
+    _click(QStringLiteral("shutterButton"));
+    QTRY_COMPARE(_sent(2500).count(), 1);
+    QQuickItem* const message = _item(QStringLiteral("captureMessage"));
+    QTRY_VERIFY(message->isVisible());
+    QCOMPARE(message->property("text").toString(), QStringLiteral("The camera refused to start recording"));
+    QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_STOPPED);
 }
 
 void tst_PhotoVideoControlView::refusedModeChangeStaysInPhoto_data()
@@ -439,6 +469,48 @@ void tst_PhotoVideoControlView::refusedModeChangeStaysInPhoto()
     QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_PHOTO);
     QTRY_VERIFY(_item(QStringLiteral("photoModeButton"))->property("checked").toBool());
     QVERIFY(!_item(QStringLiteral("videoModeButton"))->property("checked").toBool());
+}
+
+void tst_PhotoVideoControlView::resetShowsItsOutcome_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("accepted") << 0 << "The camera reset all its settings";
+    QTest::newRow("denied") << 2 << "The camera refused the reset"; // MAV_RESULT_DENIED
+    QTest::newRow("failed") << 4 << "The camera refused the reset"; // MAV_RESULT_FAILED
+}
+
+// At 1280x800, by the two buttons the operator clicks: the reset goes once confirmed, the panel says
+// it went and how it ended, and a refusal leaves the camera usable.
+void tst_PhotoVideoControlView::resetShowsItsOutcome()
+{
+    QFETCH(int, result);
+    QFETCH(QString, said);
+    _app.window->resize(1280, 800);
+    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
+    MavlinkCameraControl* const camera = _connectCamera(capImage);
+    QVERIFY(camera);
+    _camera->setResult(529, uint8_t(result));
+    _openSettings();
+    _click(QStringLiteral("resetCameraButton"));
+    QTRY_VERIFY(_item(QStringLiteral("cameraConfirmation"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("resetCameraButton"))->isEnabled());
+    QCOMPARE(_item(QStringLiteral("cameraConfirmButton"))->property("text").toString(),
+        QStringLiteral("Reset All Settings"));
+    QVERIFY(_sent(529).isEmpty());
+    _click(QStringLiteral("cameraConfirmButton"));
+    QTRY_COMPARE(_sent(529).count(), 1);
+    QQuickItem* const status = _item(QStringLiteral("cameraResetStatus"));
+    QVERIFY(status);
+    QTRY_COMPARE(status->property("text").toString(), said);
+    QVERIFY(status->isVisible());
+    QCOMPARE(
+        camera->resetState(), result == 0 ? MavlinkCameraControl::RESET_DONE : MavlinkCameraControl::RESET_REFUSED);
+    _shoot(QStringLiteral("camera-reset-") + QString::fromLatin1(QTest::currentDataTag()));
+    // Whatever the answer, the camera takes photos again.
+    FlyViewTest::closePopups(_app.window);
+    _click(QStringLiteral("shutterButton"));
+    QTRY_COMPARE(_sent(2000).count(), 1);
 }
 
 void tst_PhotoVideoControlView::simulatedCameraTakesPhotos()
@@ -532,11 +604,29 @@ void tst_PhotoVideoControlView::liveVideoRecordGrabAndFullScreen()
     _click(QStringLiteral("grabStillButton"));
     QTRY_VERIFY(!video->imageFile().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(video->imageFile()).size() > 0, 10000);
+    // The frame at the stream's resolution, not at the size of the picture on screen, and the
+    // panel says where it went.
+    QTRY_VERIFY(_item(QStringLiteral("stillMessage"))->isVisible());
+    QCOMPARE(_item(QStringLiteral("stillMessage"))->property("text").toString(),
+        QStringLiteral("Still saved to ") + video->imageFile());
+    QCOMPARE(QImageReader(video->imageFile()).size(), video->videoSize());
+    QVERIFY(video->videoSize().width() > _item(QStringLiteral("videoContent"))->width());
 
     const QDir saved(SettingsManager::instance()->appSettings()->videoSavePath());
     const QStringList before = saved.entryList(QDir::Files);
     _click(QStringLiteral("streamRecordButton"));
     QTRY_VERIFY_WITH_TIMEOUT(video->recording(), 10000);
+    // Its label whole while it stops the recording.
+    for (const QSize& size : { QSize(1280, 800), QSize(1920, 1080) }) {
+        _app.window->resize(size);
+        QTRY_COMPARE(_app.window->size(), size);
+        FlyViewTest::settle(_app.window);
+        QQuickItem* const button = _item(QStringLiteral("streamRecordButton"));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Stop Stream Recording"));
+        auto* const label = button->property("contentItem").value<QQuickItem*>();
+        QVERIFY(label);
+        QVERIFY2(!label->property("truncated").toBool(), qPrintable(QString::number(button->width())));
+    }
     // The recording holds pictures before it is stopped.
     const auto recorded = [&] {
         qint64 size = 0;
@@ -641,6 +731,53 @@ void tst_PhotoVideoControlView::screens()
     QTRY_VERIFY(_item(QStringLiteral("freeSpace"))->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), 20000);
     _shoot(QStringLiteral("camera-video-recording"));
+}
+
+void tst_PhotoVideoControlView::controlClearOfRightColumn_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// A camera with zoom, tracking and live video: the control is at its tallest, and nothing of the Fly
+// view's right column (instruments, terrain data) lies under it.
+void tst_PhotoVideoControlView::controlClearOfRightColumn()
+{
+    QFETCH(QSize, size);
+    MavlinkCameraControl* const camera = _connectCamera(allCaps);
+    QVERIFY(camera);
+    VideoManager::instance()->_videoSourceChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), 20000);
+    _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
+        30.0f, uint16_t(30), uint16_t(10));
+    QTRY_VERIFY(_item(QStringLiteral("terrainProgress")) && _item(QStringLiteral("terrainProgress"))->isVisible());
+    QTRY_VERIFY(_item(QStringLiteral("zoomSlider")) == nullptr || _item(QStringLiteral("zoomSlider"))->isVisible());
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+    FlyViewTest::settle(_app.window);
+
+    QQuickItem* const control = _item(QStringLiteral("photoVideoControl"));
+    QVERIFY(control && control->isVisible());
+    const QRectF controlRect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+    QVERIFY(controlRect.top() >= 0);
+    QQuickItem* const column = _item(QStringLiteral("flyViewRightColumn"));
+    QVERIFY(column);
+    int checked = 0;
+    for (QQuickItem* const part : column->childItems()) {
+        if (!part->isVisible() || part->width() <= 0 || part->height() <= 0) {
+            continue;
+        }
+        const QRectF partRect = part->mapRectToScene(QRectF(0, 0, part->width(), part->height()));
+        QVERIFY2(!partRect.intersects(controlRect),
+            qPrintable(QStringLiteral("%1 under the camera control")
+                           .arg(QString::fromLatin1(part->metaObject()->className()))));
+        checked++;
+    }
+    QVERIFY(checked >= 2);
+    QVERIFY(FlyViewTest::shoot(
+        _app.window, QStringLiteral("camera-control-clear-%1x%2").arg(size.width()).arg(size.height())));
+    _app.window->resize(1920, 1080);
 }
 
 void tst_PhotoVideoControlView::definitionFromTheCamera()

@@ -232,8 +232,31 @@ Popup {
                 KVXButton {
                     objectName: "resetCameraButton"
                     Layout.preferredWidth: root._editorWidth
-                    text: qsTr("Reset")
+                    // Only asks: the confirmation below does the reset.
+                    enabled: root._confirming === "" && (!root.camera
+                                                         || root.camera.resetState !== MavlinkCameraControl.RESET_SENT)
+                    text: qsTr("Reset...")
                     onClicked: root._confirming = "reset"
+                }
+                KVXLabel {
+                    objectName: "cameraResetStatus"
+                    Layout.columnSpan: 2
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    visible: root.camera !== null && root.camera.resetState !== MavlinkCameraControl.RESET_NONE
+                    color: root.camera && root.camera.resetState === MavlinkCameraControl.RESET_REFUSED
+                           ? _palette.colorRed : _palette.text
+                    text: {
+                        if (!root.camera) {
+                            return ""
+                        }
+                        switch (root.camera.resetState) {
+                        case MavlinkCameraControl.RESET_SENT: return qsTr("Reset sent to the camera, waiting for its answer")
+                        case MavlinkCameraControl.RESET_DONE: return qsTr("The camera reset all its settings")
+                        case MavlinkCameraControl.RESET_REFUSED: return qsTr("The camera refused the reset")
+                        }
+                        return ""
+                    }
                 }
 
                 KVXLabel {
@@ -272,7 +295,7 @@ Popup {
                     KVXButton {
                         objectName: "cameraConfirmButton"
                         primary: true
-                        text: root._confirming === "reset" ? qsTr("Reset") : qsTr("Format")
+                        text: root._confirming === "reset" ? qsTr("Reset All Settings") : qsTr("Format")
                         onClicked: {
                             if (root._confirming === "reset") {
                                 root.camera.resetSettings()

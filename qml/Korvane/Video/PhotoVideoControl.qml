@@ -54,7 +54,9 @@ Rectangle {
 
     objectName: "photoVideoControl"
     visible: activeVehicle !== null && (_hasCamera || videoManager.hasVideo)
-    implicitWidth: ScreenTools.defaultFontPixelWidth * 24
+    // Wide enough for its longest button text, which is cut short otherwise.
+    implicitWidth: Math.max(ScreenTools.defaultFontPixelWidth * 24,
+                            Math.ceil(_longestLabel.width) + ScreenTools.defaultFontPixelWidth * 3 + _margin * 2)
     implicitHeight: _column.implicitHeight + _margin * 2
     width: implicitWidth
     height: implicitHeight
@@ -64,6 +66,58 @@ Rectangle {
 
     KVXPalette {
         id: _palette
+    }
+
+    TextMetrics {
+        id: _longestLabel
+        font.pointSize: ScreenTools.defaultFontPointSize
+        font.family: ScreenTools.normalFontFamily
+        text: qsTr("Stop Stream Recording")
+    }
+
+    // What became of the last press of the shutter, for a few seconds.
+    property string _captureMessage: ""
+    property bool _captureRefused: false
+
+    Connections {
+        target: root.camera
+        ignoreUnknownSignals: true
+        function onPhotoTaken() {
+            root._captureRefused = false
+            root._captureMessage = qsTr("Photo taken")
+            _flash.restart()
+            _captureMessageTimer.restart()
+        }
+        function onCaptureRefused(video) {
+            root._captureRefused = true
+            root._captureMessage = video ? qsTr("The camera refused to start recording")
+                                         : qsTr("The camera refused the photo")
+            _captureMessageTimer.restart()
+        }
+    }
+
+    Timer {
+        id: _captureMessageTimer
+        interval: 5000
+        onTriggered: root._captureMessage = ""
+    }
+
+    // Where the last still went, for a while after it was grabbed.
+    property string _stillMessage: ""
+
+    Connections {
+        target: root.videoManager
+        function onImageGrabbed(imageFile, saved) {
+            root._stillMessage = saved ? qsTr("Still saved to %1").arg(imageFile)
+                                       : qsTr("The still could not be saved to %1").arg(imageFile)
+            _stillMessageTimer.restart()
+        }
+    }
+
+    Timer {
+        id: _stillMessageTimer
+        interval: 8000
+        onTriggered: root._stillMessage = ""
     }
 
     function shutter() {
@@ -161,11 +215,39 @@ Rectangle {
                 color: root._videoMode ? _palette.colorRed : _palette.text
             }
 
+            // A photo taken: the shutter flashes.
+            Rectangle {
+                id: _flashSpot
+                objectName: "shutterFlash"
+                anchors.fill: parent
+                radius: width / 2
+                color: "white"
+                opacity: 0
+            }
+            NumberAnimation {
+                id: _flash
+                target: _flashSpot
+                property: "opacity"
+                from: 0.9
+                to: 0
+                duration: 600
+            }
+
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.shutter()
             }
+        }
+
+        KVXLabel {
+            objectName: "captureMessage"
+            Layout.fillWidth: true
+            visible: root._captureMessage !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root._captureRefused ? _palette.colorRed : _palette.text
+            text: root._captureMessage
         }
 
         KVXLabel {
@@ -270,6 +352,15 @@ Rectangle {
                 enabled: root.videoManager.decoding
                 text: qsTr("Grab Still")
                 onClicked: root.videoManager.grabImage()
+            }
+            KVXLabel {
+                objectName: "stillMessage"
+                Layout.fillWidth: true
+                Layout.maximumWidth: root.width - root._margin * 2
+                visible: root._stillMessage !== ""
+                wrapMode: Text.WrapAnywhere
+                font.pointSize: ScreenTools.smallFontPointSize
+                text: root._stillMessage
             }
             KVXButton {
                 objectName: "fullScreenButton"
