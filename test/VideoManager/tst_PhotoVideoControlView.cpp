@@ -418,8 +418,8 @@ void tst_PhotoVideoControlView::refusedPhotoFreesTheShutter()
     // Said in the panel, not only a shutter greyed for a moment.
     QQuickItem* const message = _item(QStringLiteral("captureMessage"));
     QVERIFY(message);
-    QTRY_VERIFY(message->isVisible());
-    QCOMPARE(message->property("text").toString(), QStringLiteral("The camera refused the photo"));
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("The camera refused the photo"));
+    QVERIFY(message->isVisible());
     // Ready again: the next press reaches the camera.
     QTRY_COMPARE(camera->photoCaptureStatus(), MavlinkCameraControl::PHOTO_CAPTURE_IDLE);
     _camera->setResult(2000, 0);
@@ -440,8 +440,8 @@ void tst_PhotoVideoControlView::refusedRecordingSaysSo()
     _click(QStringLiteral("shutterButton"));
     QTRY_COMPARE(_sent(2500).count(), 1);
     QQuickItem* const message = _item(QStringLiteral("captureMessage"));
-    QTRY_VERIFY(message->isVisible());
-    QCOMPARE(message->property("text").toString(), QStringLiteral("The camera refused to start recording"));
+    QTRY_COMPARE(message->property("text").toString(), QStringLiteral("The camera refused to start recording"));
+    QVERIFY(message->isVisible());
     QCOMPARE(camera->videoCaptureStatus(), MavlinkCameraControl::VIDEO_CAPTURE_STATUS_STOPPED);
 }
 

@@ -75,9 +75,10 @@ Rectangle {
         text: qsTr("Stop Stream Recording")
     }
 
-    // What became of the last press of the shutter, for a few seconds.
+    // What became of the last press of the shutter, for a few seconds; another camera starts afresh.
     property string _captureMessage: ""
     property bool _captureRefused: false
+    onCameraChanged: _captureMessage = ""
 
     Connections {
         target: root.camera
