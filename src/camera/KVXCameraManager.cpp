@@ -2,6 +2,7 @@
 
 #include "CameraJoystick.h"
 #include "CameraMetaData.h"
+#include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "KVXVideoStreamInfo.h"
 #include "MavlinkCameraControl.h"
@@ -284,8 +285,19 @@ void KVXCameraManager::_requestCameraInformation(CameraStruct* record)
             }
             qCDebug(KVXCameraManagerLog) << "CAMERA_INFORMATION request failed with" << result << failureCode
                                          << "- asking with MAV_CMD_REQUEST_CAMERA_INFORMATION";
+            // Neither request answered: the panel can offer no more than the autopilot's simple
+            // trigger, and the operator is told which component that is.
             _vehicle->sendCommandWithHandler(
-                this, [](int, int) {}, componentId, MAV_CMD_REQUEST_CAMERA_INFORMATION, 1);
+                this,
+                [record = QPointer<CameraStruct>(record), componentId](int fallbackResult, int) {
+                    if (fallbackResult != MAV_RESULT_ACCEPTED && record && !record->infoReceived) {
+                        KVXAppServices::showAppMessage(
+                            tr("Camera component %1 does not answer its information requests: only the simple "
+                               "camera trigger is offered.")
+                                .arg(componentId));
+                    }
+                },
+                componentId, MAV_CMD_REQUEST_CAMERA_INFORMATION, 1);
         },
         componentId, MAVLINK_MSG_ID_CAMERA_INFORMATION);
 }

@@ -3,6 +3,7 @@
 // in and out of the list, lost cameras and the components that are no cameras.
 
 #include "../vehicle/VehicleTestFixture.h"
+#include "KVXAppServices.h"
 #include "KVXCameraManager.h"
 #include "MavlinkCameraControl.h"
 #include "SimulatedCameraControl.h"
@@ -25,6 +26,8 @@ private slots:
     void informationRequestFallsBack_data();
     void informationRequestFallsBack();
     void informationRequestWaitsForAnotherRequest();
+    void unansweredCameraIsNamed_data();
+    void unansweredCameraIsNamed();
     void silentCameraIsRemoved();
     void componentsOutsideTheCameraRange_data();
     void componentsOutsideTheCameraRange();
@@ -50,6 +53,23 @@ CameraTiming shortTiming()
     timing.lostTimeoutMs = 500;
     return timing;
 }
+
+// The messages the application would show, kept instead.
+class RecordingBackend : public KVXAppServices::Backend
+{
+public:
+    RecordingBackend() { KVXAppServices::setBackend(this); }
+    ~RecordingBackend() override { KVXAppServices::setBackend(nullptr); }
+
+    void showAppMessage(const QString& message, const QString&) override { messages << message; }
+    void showRebootAppMessage(const QString&, const QString&) override { }
+    void showCriticalVehicleMessage(const QString& message) override { messages << message; }
+    void noteMissingParameter(int, const QString&) override { }
+    void registerCompressedSignal(const QMetaMethod&) override { }
+    QQuickWindow* rootQuickWindow() override { return nullptr; }
+
+    QStringList messages;
+};
 
 int camerasOf(KVXCameraManager* manager, int componentId)
 {
@@ -224,6 +244,39 @@ void tst_KVXCameraManager::informationRequestWaitsForAnotherRequest()
     QCOMPARE(manager->cameraLabels(), QStringList { QStringLiteral("Gimbal Cam") });
     QCOMPARE(camera.requestsOf(259).count(), 1);
     QVERIFY(camera.commandsOf(521).isEmpty());
+}
+
+void tst_KVXCameraManager::unansweredCameraIsNamed_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("both requests refused") << true;
+    QTest::newRow("both requests unanswered") << false;
+}
+
+// A component that sends heartbeats but answers neither information request: it stays off the list,
+// and the operator learns which component it is and that only the simple trigger is offered.
+void tst_KVXCameraManager::unansweredCameraIsNamed()
+{
+    QFETCH(bool, refused);
+    RecordingBackend backend;
+    KVXCameraManager* const manager = _linkManager();
+    QVERIFY(manager);
+    TestVehicleCamera camera(*_testVehicle, 101);
+    if (refused) {
+        camera.setResult(512, 3); // MAV_RESULT_UNSUPPORTED
+        camera.setResult(521, 3);
+    } else {
+        camera.ignoreCommand(512);
+        camera.ignoreCommand(521);
+    }
+    camera.startHeartbeats(100);
+    const QString said = QStringLiteral(
+        "Camera component 101 does not answer its information requests: only the simple camera trigger is offered.");
+    QTRY_VERIFY_WITH_TIMEOUT(backend.messages.contains(said), 15000);
+    QCOMPARE(backend.messages.count(said), 1);
+    QCOMPARE(camerasOf(manager, 101), 0);
+    QVERIFY(qobject_cast<SimulatedCameraControl*>(manager->currentCameraInstance()));
+    camera.stopHeartbeats();
 }
 
 void tst_KVXCameraManager::silentCameraIsRemoved()
