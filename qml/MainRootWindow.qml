@@ -59,6 +59,17 @@ ApplicationWindow {
         if (_openMessageKeys.indexOf(key) >= 0) {
             return
         }
+        // One at a time: a second message (the end of an autotune sends two) waits until the first
+        // is closed instead of lying over it.
+        if (_openMessageDialogs.length > 0) {
+            _openMessageKeys = _openMessageKeys.concat([key])
+            _queuedMessages = _queuedMessages.concat([{ title: dialogTitle, text: dialogText, key: key }])
+            return
+        }
+        _openMessage(dialogTitle, dialogText, key)
+    }
+
+    function _openMessage(dialogTitle, dialogText, key) {
         var dialog = _messageDialogComponent.createObject(mainWindow.contentItem,
                                                           { title: dialogTitle, text: dialogText })
         _openMessageKeys = _openMessageKeys.concat([key])
@@ -70,16 +81,34 @@ ApplicationWindow {
             var dialogs = _openMessageDialogs.slice()
             dialogs.splice(dialogs.indexOf(dialog), 1)
             _openMessageDialogs = dialogs
+            if (_openMessageDialogs.length === 0 && _queuedMessages.length > 0) {
+                var next = _queuedMessages[0]
+                _queuedMessages = _queuedMessages.slice(1)
+                var queuedKeys = _openMessageKeys.slice()
+                queuedKeys.splice(queuedKeys.indexOf(next.key), 1)
+                _openMessageKeys = queuedKeys
+                _openMessage(next.title, next.text, next.key)
+            }
         })
         dialog.open()
     }
 
     property var _openMessageKeys: []
     property var _openMessageDialogs: []
+    property var _queuedMessages: []
 
     // A message still open when the vehicle is armed asks nothing (OK is its only answer) but would
     // stay over the view it is flown from: it goes on as a notice.
     function _openMessagesToNotices() {
+        // Those still waiting go the same way, before the closing below would open them.
+        var queued = _queuedMessages
+        _queuedMessages = []
+        for (var q = 0; q < queued.length; q++) {
+            var keys = _openMessageKeys.slice()
+            keys.splice(keys.indexOf(queued[q].key), 1)
+            _openMessageKeys = keys
+            showAppNotice(queued[q].text)
+        }
         var dialogs = _openMessageDialogs.slice()
         for (var i = 0; i < dialogs.length; i++) {
             var text = dialogs[i].text

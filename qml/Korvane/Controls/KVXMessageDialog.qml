@@ -35,7 +35,11 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     // As wide as the wrapped text (or the buttons), not as the text would be on one line: the
     // dialog's natural width would otherwise span the window around a narrow column.
-    width: Math.max(_message.width + leftPadding + rightPadding, _footer.implicitWidth)
+    // At least as wide as its title, which would otherwise wrap over a narrow message; never wider
+    // than most of the window.
+    width: Math.min(Math.max(_message.width + leftPadding + rightPadding, _footer.implicitWidth,
+                             Math.ceil(_titleMetrics.width) + ScreenTools.defaultFontPixelWidth * 2 + 2),
+                    parent ? parent.width * 0.9 : Number.MAX_VALUE)
     closePolicy: Popup.CloseOnEscape
     onClosed: {
         if (destroyOnClose) {
@@ -47,6 +51,14 @@ Dialog {
         id: _palette
     }
 
+    TextMetrics {
+        id: _titleMetrics
+        font.pointSize: ScreenTools.mediumFontPointSize
+        font.family: ScreenTools.normalFontFamily
+        font.bold: true
+        text: root.title
+    }
+
     background: Rectangle {
         color: _palette.window
         border.color: _palette.groupBorder
@@ -54,6 +66,7 @@ Dialog {
     }
 
     header: KVXLabel {
+        objectName: "messageDialogTitle"
         text: root.title
         wrapMode: Text.WordWrap
         padding: ScreenTools.defaultFontPixelWidth

@@ -13,6 +13,7 @@
 #include "GPSManager.h"
 #include "GPSRTKFactGroup.h"
 #include "GPSRtk.h"
+#include "KVXAppServices.h"
 #include "MavlinkActionsSettings.h"
 #include "ParameterManager.h"
 #include "RemoteIDManager.h"
@@ -97,6 +98,7 @@ private slots:
     void unansweredGoToShownOnce_data();
     void unansweredGoToShownOnce();
     void vehicleListRowsWhole();
+    void messagesShownOneAtATime();
     void mapCentresOnActiveVehicle();
     void imageryProgressClearOfTelemetryBar();
     void screenshots();
@@ -737,6 +739,46 @@ void tst_FlyViewServices::vehicleListRowsWhole()
         QVERIFY2(stateRect.right() <= rowRect.right(), qPrintable(name));
         QVERIFY2(rowRect.right() <= _app.window->width(), qPrintable(name));
     }
+}
+
+// The two messages at the end of an autotune: the second waits until the first is closed, and each
+// dialog is as wide as its title, which stays on one line.
+void tst_FlyViewServices::messagesShownOneAtATime()
+{
+    const QString first = QStringLiteral("Land and disarm the vehicle in order to apply the parameters.");
+    const QString second = QStringLiteral("Autotune successful.");
+    KVXAppServices::showAppMessage(first);
+    KVXAppServices::showAppMessage(second);
+    QTRY_COMPARE(openDialogs(first), 1);
+    FlyViewTest::settle(_app.window);
+    QCOMPARE(openDialogs(second), 0);
+    for (const QString& text : { first, second }) {
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+            return object->inherits("QQuickPopup") && object->property("opened").toBool()
+                && object->property("text").toString() == text;
+        })));
+        auto* const title = dialog->property("header").value<QQuickItem*>();
+        QVERIFY(title);
+        QCOMPARE(title->objectName(), QStringLiteral("messageDialogTitle"));
+        FlyViewTest::settle(_app.window);
+        QCOMPARE(title->property("lineCount").toInt(), 1);
+        QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("message-") + text.left(8)));
+        QQuickItem* ok = nullptr;
+        QList<QQuickItem*> pending { dialog->property("footer").value<QQuickItem*>() };
+        while (!pending.isEmpty() && !ok) {
+            QQuickItem* const next = pending.takeFirst();
+            if (next && next->objectName() == QLatin1String("dialogButton_OK")) {
+                ok = next;
+            } else if (next) {
+                pending += next->childItems();
+            }
+        }
+        QVERIFY(ok);
+        click(ok);
+        QTRY_COMPARE(openDialogs(text), 0);
+    }
+    QTRY_COMPARE(openDialogs(second), 0);
 }
 
 void tst_FlyViewServices::mapCentresOnActiveVehicle()

@@ -61,11 +61,38 @@ Rectangle {
         }
 
         ProgressBar {
+            id: _progress
             objectName: "autotuneProgress"
             Layout.fillWidth: true
             from: 0
             to: 1
             value: root._autotune ? Math.min(root._autotune.autotuneProgress, 1) : 0
+
+            // A bordered track and a fill in the theme's green: the style's own fill barely showed
+            // against its track.
+            background: Rectangle {
+                objectName: "autotuneProgressTrack"
+                implicitWidth: ScreenTools.defaultFontPixelWidth * 20
+                implicitHeight: ScreenTools.defaultFontPixelHeight * 0.6
+                radius: height / 2
+                color: _progressPalette.windowShade
+                border.color: _progressPalette.groupBorder
+            }
+            contentItem: Item {
+                implicitHeight: ScreenTools.defaultFontPixelHeight * 0.6
+
+                Rectangle {
+                    objectName: "autotuneProgressFill"
+                    width: _progress.visualPosition * parent.width
+                    height: parent.height
+                    radius: height / 2
+                    color: _progressPalette.colorGreen
+                }
+            }
+
+            KVXPalette {
+                id: _progressPalette
+            }
         }
 
         KVXLabel {
