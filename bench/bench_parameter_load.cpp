@@ -68,6 +68,7 @@ public:
     void setInitialRequestRetries(int) override { }
     void startInitialRequestTimer() override { failed = true; }
     void stopInitialRequestTimer() override { }
+    void stopWaitTimer() override { }
     void initialRequestTimeout() override { failed = true; }
     double loadProgress() const override { return progress; }
     void setLoadProgress(double value) override { progress = value; }

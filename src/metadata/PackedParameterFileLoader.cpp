@@ -83,8 +83,15 @@ PackedParameterFileLoader::PackedParameterFileLoader(
 
 bool PackedParameterFileLoader::start()
 {
+    if (_running) {
+        // The initial-request timer's retry while the file is still coming: a second start would be
+        // refused by the busy client and its disconnect would lose the running transfer's end.
+        return true;
+    }
     connect(&_ftpManager, &FTPManager::downloadComplete, this, &PackedParameterFileLoader::_packedFileDownloaded);
-    _target.stopInitialRequestTimer();
+    // The initial-request timer keeps running: it repeats the attempt when the client refuses, and the
+    // first progress of the transfer stops it.
+    _target.stopWaitTimer();
     // A name of its own in the private directory: two vehicles never share the file.
     _localFileName = KVXTemporaryFile::uniqueName(QStringLiteral("param_XXXXXX.pck"));
     if (!_ftpManager.download(

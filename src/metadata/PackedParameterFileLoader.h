@@ -41,6 +41,7 @@ public:
         virtual void setInitialRequestRetries(int retries) = 0;
         virtual void startInitialRequestTimer() = 0;
         virtual void stopInitialRequestTimer() = 0;
+        virtual void stopWaitTimer() = 0;
         // Runs the expiry of the initial-request timer at once.
         virtual void initialRequestTimeout() = 0;
         virtual double loadProgress() const = 0;
@@ -59,7 +60,8 @@ public:
     // Set until the first fall-back clears it for good.
     bool tryFtp() const { return _tryFtp; }
     // From refreshallParameters while tryFtp is set, for component 0 or 1. False: the FTP client
-    // was busy or refused; the initial-request timer repeats the attempt.
+    // was busy or refused; the initial-request timer, left running, repeats the attempt. True
+    // while a download of this loader is already under way (it is not started twice).
     bool start();
     bool running() const { return _running; }
     // While the file is awaited a PARAM_VALUE stream of the autopilot must not interfere.

@@ -350,11 +350,11 @@ void ParameterManager::refreshallParameters(uint8_t componentId)
 
     _ensurePackedLoader();
     if (_tryFtp() && (componentId == allComponents || componentId == 1)) {
-        if (_packedLoader) {
-            _packedLoader->start();
+        // Without the FTP client yet, or refused by a busy one, the initial-request timer asks again
+        // during the initial load. A later refresh has no such timer: it asks with the list instead.
+        if (!_packedLoader || _packedLoader->start() || !_initialLoadComplete) {
+            return;
         }
-        // Without the FTP client yet, the initial-request timer asks again.
-        return;
     }
 
     _download->awaitAll(componentId);
@@ -372,8 +372,8 @@ void ParameterManager::_handleParamValue(const mavlink_message_t& message)
     }
     mavlink_param_value_t paramValue {};
     mavlink_decode_param_value(&message, &paramValue);
-    const QString name = QString::fromUtf8(
-        paramValue.param_id, int(qstrnlen(paramValue.param_id, ParameterWire::maxNameLength)));
+    const QString name
+        = QString::fromUtf8(paramValue.param_id, int(qstrnlen(paramValue.param_id, ParameterWire::maxNameLength)));
     const QVariant value = ParameterWire::valueFromBytes(paramValue.param_value, paramValue.param_type);
     _handleValue(message.compid, name, paramValue.param_count, paramValue.param_index, paramValue.param_type, value);
 }
@@ -401,7 +401,8 @@ void ParameterManager::_handleValue(
     _noteComponent(componentId, count);
     _download->received(componentId, index);
     const FactMetaData::ValueType type = mavTypeToFactType(mavType);
-    const bool earlierWriteEchoed = _writer->answer(componentId, name, type, value) == ParameterWriter::Echo::EarlierConfirmed;
+    const bool earlierWriteEchoed
+        = _writer->answer(componentId, name, type, value) == ParameterWriter::Echo::EarlierConfirmed;
 
     const int indexReads = _download->awaitedCount();
     const int nameReads = _writer->awaitedReads();

@@ -158,6 +158,7 @@ public:
     void setInitialRequestRetries(int retries) override;
     void startInitialRequestTimer() override { _initialRequestTimer.start(); }
     void stopInitialRequestTimer() override { _initialRequestTimer.stop(); }
+    void stopWaitTimer() override { _waitingParamTimer.stop(); }
     void initialRequestTimeout() override { _initialRequestTimeout(); }
     void setLoadProgress(double loadProgress) override;
 

@@ -57,6 +57,7 @@ public:
     void setInitialRequestRetries(int value) override { retries = value; }
     void startInitialRequestTimer() override { timerStarts++; }
     void stopInitialRequestTimer() override { timerStops++; }
+    void stopWaitTimer() override { waitTimerStops++; }
     void initialRequestTimeout() override { immediateTimeouts++; }
     double loadProgress() const override { return progress; }
     void setLoadProgress(double value) override
@@ -70,6 +71,7 @@ public:
     int retries = 0;
     int timerStarts = 0;
     int timerStops = 0;
+    int waitTimerStops = 0;
     int immediateTimeouts = 0;
     double progress = 0;
     QList<double> progressValues;
@@ -256,6 +258,8 @@ void tst_PackedParameterFileLoader::downloadsAndApplies()
     PackedParameterFileLoader loader(*vehicle->ftpManager(), target, true);
     QVERIFY(loader.start());
     QVERIFY(loader.running());
+    // The initial-request timer's retry while the file comes leaves the running transfer alone.
+    QVERIFY(loader.start());
     QTRY_COMPARE(target.loaded, 2);
     QCOMPARE(target.parameters.count(), 2);
     QCOMPARE(target.parameters[1].name, QStringLiteral("ARMING_REQUIRE"));
@@ -263,7 +267,8 @@ void tst_PackedParameterFileLoader::downloadsAndApplies()
     QVERIFY(!loader.running());
     QCOMPARE(target.progressValues.last(), 0.0);
     QVERIFY(target.progressValues.contains(1.0));
-    QVERIFY(target.timerStops >= 2); // at the start and when the transfer moved
+    QVERIFY(target.timerStops >= 1); // when the transfer moved
+    QCOMPARE(target.waitTimerStops, 1); // at the start
     QCOMPARE(target.timerStarts, 0);
     QCOMPARE(testVehicle.ftp().requests().first().data, QByteArrayLiteral("@PARAM/param.pck"));
     QCOMPARE(testVehicle.receivedCount(21), 0); // no PARAM_REQUEST_LIST of its own
@@ -339,6 +344,9 @@ void tst_PackedParameterFileLoader::busyClientRefused()
     QVERIFY(complete.wait(3000));
     QCOMPARE(target.loaded, -1); // the other transfer's end is not taken for the parameter file
     QCOMPARE(target.timerStarts, 0);
+    // The initial-request timer that refreshallParameters started is left running for the retry.
+    QCOMPARE(target.timerStops, 0);
+    QCOMPARE(target.waitTimerStops, 1);
 }
 
 void tst_PackedParameterFileLoader::paramValueDropRule()

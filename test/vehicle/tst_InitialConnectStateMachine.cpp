@@ -4,6 +4,7 @@
 // capability, and that it ends even when the autopilot sends no parameters. Test mode gives the
 // 50 ms message wait; the parameter manager's timers are shortened.
 
+#include "FTPManager.h"
 #include "GeoFenceManager.h"
 #include "InitialConnectStateMachine.h"
 #include "MissionManager.h"
@@ -13,6 +14,7 @@
 #include "PlanManager.h"
 #include "PlanVehicleServices.h"
 #include "RallyPointManager.h"
+#include "TestVehicleFtp.h"
 #include "TestVehicleMission.h"
 #include "TestVehicleVersion.h"
 #include "Vehicle.h"
@@ -23,6 +25,8 @@
 #include "msgs/param_request_list.h"
 #include "msgs/param_value.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
@@ -149,6 +153,7 @@ private slots:
     void silentDefaultComponentStillCompletes();
     void silentVehicleStillCompletes_data();
     void silentVehicleStillCompletes();
+    void busyFtpClientRetried();
 
 private:
     struct Run {
@@ -628,6 +633,71 @@ void tst_InitialConnectStateMachine::silentVehicleStillCompletes()
     } else {
         QVERIFY(_backend->messages.isEmpty());
     }
+}
+
+// The ArduPilot parameters step meets the vehicle's FTP client busy with another transfer (a camera
+// definition, a component information file): the packed file is asked for again once the client is
+// free, and the bring-up goes on with the vehicle's parameters.
+void tst_InitialConnectStateMachine::busyFtpClientRetried()
+{
+    // Retries far enough apart that the five attempts outlast the other transfer on a loaded machine.
+    constexpr int slowInitialRequestMsecs = 1000;
+    ParameterManager::setDefaultTiming({ slowInitialRequestMsecs, waitMsecs });
+    const auto restoreTiming = qScopeGuard([] {
+        ParameterManager::setDefaultTiming({ initialRequestMsecs, waitMsecs });
+    });
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.setAutopilot(3);
+    TestVehicleVersion version(testVehicle);
+    version.refuseComponentMetadata();
+    testVehicle.parameters().fill(3);
+    QList<PackedParameterFileWriter::Parameter> packed;
+    for (const TestVehicleParameters::Parameter& parameter : testVehicle.parameters().all()) {
+        packed.append({ parameter.name, 4, double(parameter.value) });
+    }
+    testVehicle.ftp().setFile(QStringLiteral("@PARAM/param.pck"), PackedParameterFileWriter::pack(packed));
+    testVehicle.ftp().setFile(QStringLiteral("/other"), QByteArray(300, 'x'));
+    // The other transfer's open goes unanswered until the parameters step has met the busy client.
+    bool holdOpen = true;
+    testVehicle.ftp().setReplyFilter([&holdOpen](TestVehicleFtp::Reply& reply) {
+        return !(holdOpen && reply.requestOpcode == TestVehicleFtp::OpOpenFileRO);
+    });
+    Run run;
+    QVERIFY(_connect(testVehicle, links, run));
+    FTPManager* const ftp = run.vehicle->ftpManager();
+    ftp->setAckTimeoutMsecs(1000);
+    QTemporaryDir otherDir;
+    QSignalSpy ftpDone(ftp, &FTPManager::downloadComplete);
+    QVERIFY(ftp->download(1, QStringLiteral("/other"), otherDir.path(), QString(), false));
+
+    constexpr int parametersStep = 4;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("FTPManager::download returned failure")));
+    QTRY_COMPARE_WITH_TIMEOUT(run.vehicle->initialConnectStateMachine()->stateIndex(), parametersStep, 3000);
+    QVERIFY(!ftp->isIdle());
+    holdOpen = false;
+    QVERIFY(ftpDone.wait(3000));
+    QCOMPARE(ftpDone.first().at(1).toString(), QString());
+
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions, 1, 5 * slowInitialRequestMsecs);
+    ParameterManager* const parameters = run.vehicle->parameterManager();
+    QVERIFY(parameters->parametersReady());
+    QVERIFY(!parameters->missingParameters());
+    QCOMPARE(parameters->parameterNames(1).count(), 3);
+    // They came in the file: no list request was needed.
+    QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_LIST), 0);
+    QVERIFY(run.vehicle->initialPlanRequestComplete());
+    QVERIFY(_backend->messages.isEmpty());
+
+    // A later refresh that finds the client busy asks with the list instead of doing nothing.
+    holdOpen = true;
+    ftpDone.clear();
+    QVERIFY(ftp->download(1, QStringLiteral("/other"), otherDir.path(), QString(), false));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("FTPManager::download returned failure")));
+    parameters->refreshallParameters(0);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_LIST), 1, 3000);
+    holdOpen = false;
+    QVERIFY(ftpDone.wait(5000));
 }
 
 QTEST_GUILESS_MAIN(tst_InitialConnectStateMachine)
