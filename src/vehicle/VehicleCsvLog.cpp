@@ -49,8 +49,12 @@ void Vehicle::_appendCsvRow()
             _openCsvLog();
         }
     }
+    // A refused write closed the file: later ticks try a new one, as after a failed open, and the
+    // failure is told once.
     if (_csvLogWriter->isOpen() && !_csvLogWriter->appendRow(QDateTime::currentDateTime())) {
-        qCWarning(VehicleLog) << "unable to open file for csv logging, Stopping csv logging!";
+        if (!_csvLogOpenFailed) {
+            qCWarning(VehicleLog) << "unable to open file for csv logging, Stopping csv logging!";
+        }
         _csvLogOpenFailed = true;
     }
 }

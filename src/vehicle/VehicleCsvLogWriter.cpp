@@ -65,8 +65,12 @@ bool VehicleCsvLogWriter::_open(const QDateTime& now)
         // NewOnly: a file of another vehicle or an earlier column set is never continued.
         if (_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             _columns = columnNames();
-            _writeLine(QStringList { QStringLiteral("Timestamp") } + _columns);
-            return true;
+            if (_writeLine(QStringList { QStringLiteral("Timestamp") } + _columns)) {
+                return true;
+            }
+            // A file that cannot take even its header holds nothing worth keeping.
+            _file.remove();
+            break;
         }
         if (!_file.exists()) {
             break; // not a name clash: the directory is missing or not writable
@@ -95,8 +99,7 @@ bool VehicleCsvLogWriter::appendRow(const QDateTime& now)
         Fact* const fact = group ? group->getFact(dot < 0 ? column : column.mid(dot + 1)) : nullptr;
         fields.append(fact ? fact->cookedValueString() : QString());
     }
-    _writeLine(fields);
-    return true;
+    return _writeLine(fields);
 }
 
 void VehicleCsvLogWriter::close()
@@ -105,13 +108,19 @@ void VehicleCsvLogWriter::close()
     _columns.clear();
 }
 
-void VehicleCsvLogWriter::_writeLine(const QStringList& fields)
+bool VehicleCsvLogWriter::_writeLine(const QStringList& fields)
 {
     QStringList quoted;
     quoted.reserve(fields.size());
     for (const QString& field : fields) {
         quoted.append(csvField(field));
     }
-    _file.write((quoted.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
-    _file.flush();
+    const QByteArray line = (quoted.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
+    if (_file.write(line) == line.size() && _file.flush()) {
+        return true;
+    }
+    // A full disk or a vanished medium: the file is closed, as after a failed open.
+    _file.close();
+    _columns.clear();
+    return false;
 }

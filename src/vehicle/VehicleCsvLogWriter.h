@@ -32,7 +32,8 @@ public:
     // Opens a new file in the directory (empty: the current directory, which must exist) and
     // writes the header; false when no file could be created.
     bool open(const QString& directory, int vehicleId, const QDateTime& now);
-    // One data line; a changed column set first starts a new file. False when nothing was written.
+    // One data line; a changed column set first starts a new file. False when nothing was written;
+    // a write the file refused (a full disk) also closes it.
     bool appendRow(const QDateTime& now);
     void close();
 
@@ -44,7 +45,8 @@ public:
 
 private:
     bool _open(const QDateTime& now);
-    void _writeLine(const QStringList& fields);
+    // False when the file refused the line; the file is then closed.
+    bool _writeLine(const QStringList& fields);
 
     FactGroup& _root;
     QFile _file;

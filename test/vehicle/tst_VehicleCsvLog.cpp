@@ -11,10 +11,40 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Points the process's descriptor of the open file at /dev/full, so that from now on every write
+// to it fails as on a full disk.
+bool makeFileRefuseData(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(descriptors.filePath(entry)).symLinkTarget() != QFileInfo(path).absoluteFilePath()) {
+            continue;
+        }
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0) {
+            return false;
+        }
+        const bool replaced = ::dup2(full, entry.toInt()) >= 0;
+        ::close(full);
+        return replaced;
+    }
+#else
+    Q_UNUSED(path)
+#endif
+    return false;
+}
 
 // A fact group whose facts and sub-groups a test adds.
 class TestGroup : public FactGroup
@@ -102,6 +132,7 @@ private slots:
     void vehicleLogSettings();
     void vehicleLineEverySecond();
     void vehicleLogDirectoryMissing();
+    void vehicleLogWriteRefused();
 
 private:
     Vehicle* _connect(TestVehicle& testVehicle);
@@ -386,6 +417,34 @@ void tst_VehicleCsvLog::vehicleLogDirectoryMissing()
     QVERIFY(QMetaObject::invokeMethod(vehicle, "_appendCsvRow"));
     QVERIFY(!vehicle->csvLogFileName().isEmpty());
     QCOMPARE(_csvFiles().count(), 1);
+}
+
+void tst_VehicleCsvLog::vehicleLogWriteRefused()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs /dev/full");
+#endif
+    AppSettings* const settings = SettingsManager::instance()->appSettings();
+    settings->saveCsvTelemetry()->setRawValue(true);
+    settings->telemetrySaveNotArmed()->setRawValue(true);
+    TestVehicle testVehicle;
+    Vehicle* const vehicle = _connect(testVehicle);
+    QVERIFY(vehicle);
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle->csvLogFileName().isEmpty(), 2000);
+    const QString refusing = vehicle->csvLogFileName();
+    const qsizetype kept = lines(refusing).size();
+    QVERIFY(makeFileRefuseData(refusing));
+
+    // The disk is full: told, and the file closed instead of losing line after line silently.
+    QTest::ignoreMessage(QtWarningMsg, "unable to open file for csv logging, Stopping csv logging!");
+    QVERIFY(QMetaObject::invokeMethod(vehicle, "_appendCsvRow"));
+    QCOMPARE(vehicle->csvLogFileName(), QString());
+    QCOMPARE(lines(refusing).size(), kept);
+    // As after a failed open, the next tick starts a new file; the failure was told once.
+    QVERIFY(QMetaObject::invokeMethod(vehicle, "_appendCsvRow"));
+    QVERIFY(!vehicle->csvLogFileName().isEmpty());
+    QVERIFY(vehicle->csvLogFileName() != refusing);
+    QCOMPARE(lines(vehicle->csvLogFileName()).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleCsvLog)
