@@ -7,7 +7,29 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
+#include <cmath>
+#include <optional>
+
 KVX_LOGGING_CATEGORY(CompInfoGeneralLog, "CompInfoGeneralLog")
+
+namespace {
+
+// A CRC the vehicle sent: only a whole number that fits 32 bits is one; anything else counts as no
+// CRC, so nothing is cached under a value the vehicle never meant.
+std::optional<uint32_t> crcValue(const QJsonObject& entry, const QString& key)
+{
+    const QJsonValue value = entry.value(key);
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number < 0 || number > 4294967295.0 || std::trunc(number) != number) {
+        return std::nullopt;
+    }
+    return uint32_t(number);
+}
+
+} // namespace
 
 CompInfoGeneral::CompInfoGeneral(uint8_t compId_, MetadataVehicleInterface* vehicle_, QObject* parent)
     : CompInfo(TypeGeneral, compId_, vehicle_, parent)
@@ -50,11 +72,13 @@ void CompInfoGeneral::setJson(const QString& metadataJsonFileName)
         }
         CompInfoUris record;
         record.uriMetaData = entry.value(QStringLiteral("uri")).toString();
-        record.crcMetaDataValid = entry.contains(QStringLiteral("fileCrc"));
-        record.crcMetaData = uint32_t(qint64(entry.value(QStringLiteral("fileCrc")).toDouble()));
+        const std::optional<uint32_t> crc = crcValue(entry, QStringLiteral("fileCrc"));
+        record.crcMetaDataValid = crc.has_value();
+        record.crcMetaData = crc.value_or(0);
         record.uriMetaDataFallback = entry.value(QStringLiteral("uriFallback")).toString();
-        record.crcMetaDataFallbackValid = entry.contains(QStringLiteral("fileCrcFallback"));
-        record.crcMetaDataFallback = uint32_t(qint64(entry.value(QStringLiteral("fileCrcFallback")).toDouble()));
+        const std::optional<uint32_t> crcFallback = crcValue(entry, QStringLiteral("fileCrcFallback"));
+        record.crcMetaDataFallbackValid = crcFallback.has_value();
+        record.crcMetaDataFallback = crcFallback.value_or(0);
         record.uriTranslation = entry.value(QStringLiteral("translationUri")).toString();
         record.uriTranslationFallback = entry.value(QStringLiteral("translationUriFallback")).toString();
         if (!record.uriMetaData.isEmpty() && record.crcMetaDataValid) {

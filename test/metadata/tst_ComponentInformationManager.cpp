@@ -108,6 +108,8 @@ private slots:
 
     void generalMetadataFile_data();
     void generalMetadataFile();
+    void vehicleCrcValues_data();
+    void vehicleCrcValues();
     void slowDownloadRule_data();
     void slowDownloadRule();
     void cacheTag();
@@ -230,6 +232,58 @@ void tst_ComponentInformationManager::generalMetadataFile()
         QCOMPARE(param.uris.crcMetaData, 5u);
         QVERIFY(param.uris.crcMetaDataValid);
     }
+}
+
+void tst_ComponentInformationManager::vehicleCrcValues_data()
+{
+    QTest::addColumn<QString>("crc"); // as the vehicle's JSON has it
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("value");
+    QTest::newRow("0") << "0" << true << 0u;
+    QTest::newRow("4294967295") << "4294967295" << true << 4294967295u;
+    QTest::newRow("1e30") << "1e30" << false << 0u;
+    QTest::newRow("-1") << "-1" << false << 0u;
+    QTest::newRow("4294967296") << "4294967296" << false << 0u;
+    QTest::newRow("1.5") << "1.5" << false << 0u;
+    QTest::newRow("text") << "\"12\"" << false << 0u;
+}
+
+// A CRC that is no whole 32-bit number counts as none: the metadata is not taken as cached by it,
+// and without a CRC the type counts as unsupported.
+void tst_ComponentInformationManager::vehicleCrcValues()
+{
+    QFETCH(QString, crc);
+    QFETCH(bool, valid);
+    QFETCH(uint, value);
+    const QString path = _dir->filePath(QStringLiteral("general.json"));
+    const auto parse = [&path](const QString& json, CompInfoParam& param) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            return false;
+        }
+        file.write(json.toUtf8());
+        file.close();
+        CompInfoGeneral general(1, nullptr);
+        general.setJson(path);
+        general.setUris(param);
+        return true;
+    };
+
+    CompInfoParam main(1, nullptr);
+    const QString entry
+        = QStringLiteral("{\"version\":1,\"metadataTypes\":[{\"type\":1,\"uri\":\"mftp://p.json\",%1}]}");
+    QVERIFY(parse(entry.arg(QStringLiteral("\"fileCrc\":") + crc), main));
+    QCOMPARE(main.available(), valid);
+    QCOMPARE(main.uris.crcMetaDataValid, valid);
+    QCOMPARE(main.uris.crcMetaData, uint32_t(value));
+
+    CompInfoParam fallback(1, nullptr);
+    QVERIFY(
+        parse(entry.arg(QStringLiteral("\"fileCrc\":5,\"uriFallback\":\"https://f.json\",\"fileCrcFallback\":") + crc),
+            fallback));
+    QVERIFY(fallback.available());
+    QCOMPARE(fallback.uris.crcMetaDataFallbackValid, valid);
+    QCOMPARE(fallback.uris.crcMetaDataFallback, uint32_t(value));
 }
 
 void tst_ComponentInformationManager::slowDownloadRule_data()
