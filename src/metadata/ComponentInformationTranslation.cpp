@@ -36,6 +36,9 @@ QString uniqueTemporaryName(const QString& fileTemplate)
 
 // Rules may refer to each other; a chain of references this long only comes from a loop.
 constexpr int maxRefDepth = 32;
+// Rule applications per file. Rules may branch at every level (a "list" and a "$ref" side by side),
+// so depth alone does not bound the work; a real parameter file takes some ten thousand.
+constexpr int maxTranslationSteps = 500000;
 
 // The text of the element the reader stands on, with the text of nested elements; the reader ends
 // on the element's end.
@@ -257,6 +260,8 @@ QString ComponentInformationTranslation::translateJsonUsingTS(const QString& toT
 
     _translations = translations;
     _defs = translation.value(QStringLiteral("$defs")).toObject();
+    _stepsLeft = maxTranslationSteps;
+    _depthWarned = false;
     if (translation.contains(QStringLiteral("items"))) {
         root = _translateItems(QString(), root, translation.value(QStringLiteral("items")).toObject());
     }
@@ -309,7 +314,16 @@ QJsonObject ComponentInformationTranslation::_translateItems(
 QJsonValue ComponentInformationTranslation::_translateValue(
     const QString& path, QJsonValue value, const QJsonObject& rule, int refDepth) const
 {
-    if (rule.contains(QStringLiteral("list"))) {
+    if (_stepsLeft <= 0) {
+        return value;
+    }
+    if (--_stepsLeft == 0) {
+        qCWarning(ComponentInformationTranslationLog)
+            << "Translation rules take too many steps; translation stopped at" << path;
+        return value;
+    }
+    // A list rule on anything but an array leaves the value as it is.
+    if (rule.contains(QStringLiteral("list")) && value.isArray()) {
         const QJsonObject listRule = rule.value(QStringLiteral("list")).toObject();
         const QString key = listRule.value(QStringLiteral("key")).toString();
         QJsonArray array = value.toArray();
@@ -383,7 +397,11 @@ QJsonValue ComponentInformationTranslation::_translateValue(
 
     if (rule.contains(QStringLiteral("$ref"))) {
         if (refDepth >= maxRefDepth) {
-            qCWarning(ComponentInformationTranslationLog) << "Translation rule references nest too deep at" << path;
+            // Once per file: a looping rule meets the limit on every value it is applied to.
+            if (!_depthWarned) {
+                qCWarning(ComponentInformationTranslationLog) << "Translation rule references nest too deep at" << path;
+                _depthWarned = true;
+            }
             return value;
         }
         value = _translateValue(

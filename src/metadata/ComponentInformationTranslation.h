@@ -56,4 +56,7 @@ private:
     // Only while one file is translated.
     Translations _translations;
     QJsonObject _defs;
+    // Rule applications left for this file; at 0 the translation stops where it is.
+    mutable int _stepsLeft = 0;
+    mutable bool _depthWarned = false;
 };

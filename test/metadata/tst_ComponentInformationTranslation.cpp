@@ -158,6 +158,7 @@ private slots:
 
     void translatesByRules();
     void uniqueOutputNames();
+    void branchingRulesBounded();
     void translateFailures_data();
     void translateFailures();
     void summaryLookup_data();
@@ -250,6 +251,46 @@ void tst_ComponentInformationTranslation::translatesByRules()
 
     // The output is in the private temporary directory.
     QCOMPARE(QFileInfo(out).absolutePath(), QFileInfo(KVXTemporaryFile::temporaryDirectory()).absoluteFilePath());
+    QFile::remove(out);
+}
+
+// A rule that both descends into a list and refers to itself branches at every level: on arrays
+// nested six deep that is some 10^9 rule applications, which would stall the bring-up. The work is
+// bounded for the whole file, and the translation stops with a warning.
+void tst_ComponentInformationTranslation::branchingRulesBounded()
+{
+    QJsonArray nested { QStringLiteral("x"), QStringLiteral("y") };
+    for (int level = 1; level < 6; ++level) {
+        nested = QJsonArray { nested, nested };
+    }
+    const QJsonObject translationRules {
+        { QStringLiteral("$defs"),
+            QJsonObject { { QStringLiteral("A"),
+                QJsonObject {
+                    { QStringLiteral("list"), QJsonObject { { QStringLiteral("$ref"), QStringLiteral("#/$defs/A") } } },
+                    { QStringLiteral("$ref"), QStringLiteral("#/$defs/A") } } } } },
+        { QStringLiteral("items"),
+            QJsonObject {
+                { QStringLiteral("data"), QJsonObject { { QStringLiteral("$ref"), QStringLiteral("#/$defs/A") } } },
+                { QStringLiteral("title"),
+                    QJsonObject { { QStringLiteral("translate"), QJsonArray { QStringLiteral("t") } } } } } }
+    };
+    const QJsonObject metadata { { QStringLiteral("data"), nested },
+        { QStringLiteral("title"), QJsonObject { { QStringLiteral("t"), QStringLiteral("Battery") } } },
+        { QStringLiteral("translation"), translationRules } };
+    const QByteArray ts = R"(<?xml version="1.0" encoding="utf-8"?>
+<TS version="2.1" language="de_DE">
+<context><name>/title/t</name><message><source>Battery</source><translation>Akku</translation></message></context>
+</TS>
+)";
+    ComponentInformationTranslation translation(nullptr, nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("nest too deep")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("too many steps; translation stopped")));
+    const QString out = translation.translateJsonUsingTS(
+        _write(QStringLiteral("b.json"), QJsonDocument(metadata).toJson()), _write(QStringLiteral("b.ts"), ts));
+    QVERIFY(!out.isEmpty());
+    const QJsonObject root = _translated(out);
+    QCOMPARE(root.value(QStringLiteral("data")).toArray(), nested);
     QFile::remove(out);
 }
 
