@@ -4,14 +4,27 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QMutex>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QStandardPaths>
+
+#include <optional>
 
 KVX_LOGGING_CATEGORY(KVXTemporaryFileLog, "kvx.utilities.kvxtemporaryfile")
 
 namespace {
 
 constexpr int maxNameAttempts = 1000;
+
+// The seeded generator of tests; unset: the system's. Names may be drawn on any thread.
+QMutex seededMutex;
+std::optional<QRandomGenerator> seeded;
+
+int randomDigit()
+{
+    const QMutexLocker locker(&seededMutex);
+    return seeded ? int(seeded->bounded(10)) : int(QRandomGenerator::global()->bounded(10));
+}
 
 } // namespace
 
@@ -31,7 +44,7 @@ QString KVXTemporaryFile::uniqueName(const QString& fileTemplate)
     QString digits;
     digits.reserve(6);
     for (int i = 0; i < 6; i++) {
-        digits.append(QChar(u'0' + QRandomGenerator::global()->bounded(10)));
+        digits.append(QChar(u'0' + randomDigit()));
     }
     QString name = fileTemplate;
     if (name.contains(QLatin1String("XXXXXX"))) {
@@ -40,6 +53,33 @@ QString KVXTemporaryFile::uniqueName(const QString& fileTemplate)
         name.append(digits);
     }
     return name;
+}
+
+void KVXTemporaryFile::setNameSeed(quint32 seed)
+{
+    const QMutexLocker locker(&seededMutex);
+    if (seed == 0) {
+        seeded.reset();
+    } else {
+        seeded.emplace(seed);
+    }
+}
+
+bool KVXTemporaryFile::createUnique(QFile& file, const QString& directory, const QString& fileTemplate)
+{
+    const QDir dir(directory);
+    for (int attempt = 0; attempt < maxNameAttempts; attempt++) {
+        file.setFileName(dir.absoluteFilePath(uniqueName(fileTemplate)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            return true;
+        }
+        if (!file.exists()) {
+            // Not a name clash: the directory refuses the file.
+            return false;
+        }
+    }
+    qCWarning(KVXTemporaryFileLog) << "No free name for template" << fileTemplate;
+    return false;
 }
 
 QString KVXTemporaryFile::temporaryDirectory()

@@ -32,6 +32,13 @@ public:
 
     // The unique name for a template, without the directory (exposed for tests).
     static QString uniqueName(const QString& fileTemplate);
+    // Tests: names drawn from now on follow the seed, so a test can know the next name before it
+    // is drawn; 0 returns to the system's generator.
+    static void setNameSeed(quint32 seed);
+    // Creates the file exclusively in the directory under a name drawn from the template (taken
+    // names are drawn again, never opened) and opens it for writing; false when the directory
+    // refuses it or no free name was found.
+    static bool createUnique(QFile& file, const QString& directory, const QString& fileTemplate);
 
 private:
     QString _template;

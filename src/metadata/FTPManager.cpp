@@ -1,5 +1,7 @@
 #include "FTPManager.h"
 
+#include "KVXTemporaryFile.h"
+
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "MAVLinkProtocol.h"
@@ -8,6 +10,7 @@
 #include "msgs/file_transfer_protocol.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 
@@ -140,6 +143,7 @@ bool FTPManager::download(
         _states.clear();
         return false;
     }
+    _nameTemplate = _fileName.contains(QLatin1String("XXXXXX")) ? _fileName : QString();
     qCDebug(FTPManagerLog) << "download" << _remotePath << "from component" << _targetCompId << "to" << _toDir
                            << _fileName;
     _currentStateIndex = -1;
@@ -321,8 +325,17 @@ void FTPManager::_openReply(const Request& reply)
         std::memcpy(&_fileSize, reply.data, 4);
         _fileSize = qFromLittleEndian(_fileSize);
         _expectedOffset = 0;
-        _file.setFileName(QDir(_toDir).absoluteFilePath(_fileName));
-        if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        bool created = false;
+        if (_nameTemplate.isEmpty()) {
+            _file.setFileName(QDir(_toDir).absoluteFilePath(_fileName));
+            created = _file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        } else {
+            created = KVXTemporaryFile::createUnique(_file, _toDir, _nameTemplate);
+            if (created) {
+                _fileName = QFileInfo(_file.fileName()).fileName();
+            }
+        }
+        if (!created) {
             qCWarning(FTPManagerLog) << "cannot create" << _file.fileName() << _file.errorString();
             _complete(tr("Download failed"));
             return;

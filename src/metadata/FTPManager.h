@@ -69,7 +69,10 @@ public:
     FTPManager(MetadataVehicleInterface& vehicle, QObject* parent = nullptr);
 
     // fromCompId: the component when the URI names none (0 means 1). fileName empty: the last
-    // element of the remote path. True when the transfer started: one downloadComplete follows.
+    // element of the remote path. A fileName holding "XXXXXX" is a template: the local file is
+    // created exclusively under a name drawn from it (KVXTemporaryFile::uniqueName), never over an
+    // existing file, and downloadComplete names the file used. True when the transfer started: one
+    // downloadComplete follows.
     bool download(uint8_t fromCompId, const QString& fromURI, const QString& toDir, const QString& fileName = QString(),
         bool checkSize = true);
     // Only once the open reply announced the file size.
@@ -162,6 +165,7 @@ private:
     QString _remotePath;
     QString _toDir;
     QString _fileName;
+    QString _nameTemplate; // set: _fileName is drawn from it when the file is created
     uint32_t _fileSize = 0;
     QFile _file;
     int _retryCount = 0;

@@ -92,10 +92,10 @@ bool PackedParameterFileLoader::start()
     // The initial-request timer keeps running: it repeats the attempt when the client refuses, and the
     // first progress of the transfer stops it.
     _target.stopWaitTimer();
-    // A name of its own in the private directory: two vehicles never share the file.
-    _localFileName = KVXTemporaryFile::uniqueName(QStringLiteral("param_XXXXXX.pck"));
-    if (!_ftpManager.download(
-            1, QString::fromLatin1(remotePath), KVXTemporaryFile::temporaryDirectory(), _localFileName, false)) {
+    // A name of its own in the private directory, created exclusively: two vehicles never share the
+    // file, and a file already there is never overwritten.
+    if (!_ftpManager.download(1, QString::fromLatin1(remotePath), KVXTemporaryFile::temporaryDirectory(),
+            QStringLiteral("param_XXXXXX.pck"), false)) {
         qCWarning(PackedParameterFileLog)
             << "ParameterManager::refreshallParameters FTPManager::download returned failure";
         disconnect(

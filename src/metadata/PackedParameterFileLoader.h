@@ -86,5 +86,4 @@ private:
     Target& _target;
     bool _tryFtp = false;
     bool _running = false;
-    QString _localFileName;
 };

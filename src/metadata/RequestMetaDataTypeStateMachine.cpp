@@ -39,15 +39,14 @@ bool isCompressed(const QString& fileName)
         || fileName.endsWith(QStringLiteral(".xz"), Qt::CaseInsensitive);
 }
 
-// The local name of a download: unique in the private directory, keeping the remote name's
-// extensions (".json.xz" decides decompression).
-QString uniqueLocalName(const QString& uri)
+// The template of a download's local name (the FTP client creates it exclusively under a fresh
+// name), keeping the remote name's extensions (".json.xz" decides decompression).
+QString localNameTemplate(const QString& uri)
 {
     const QString last = uri.section(QLatin1Char('/'), -1);
     const QFileInfo info(last.isEmpty() ? QStringLiteral("metadata") : last);
     const QString suffix = info.completeSuffix();
-    return KVXTemporaryFile::uniqueName(
-        info.baseName() + QStringLiteral("_XXXXXX") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    return info.baseName() + QStringLiteral("_XXXXXX") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
 } // namespace
@@ -231,7 +230,7 @@ void RequestMetaDataTypeStateMachine::_requestFile(
         if (ftp) {
             connect(ftp, &FTPManager::downloadComplete, this, &RequestMetaDataTypeStateMachine::_ftpDownloadComplete);
             if (ftp->download(
-                    autopilotComponent, uri, KVXTemporaryFile::temporaryDirectory(), uniqueLocalName(uri), true)) {
+                    autopilotComponent, uri, KVXTemporaryFile::temporaryDirectory(), localNameTemplate(uri), true)) {
                 _downloadStartTime.start();
                 connect(
                     ftp, &FTPManager::commandProgress, this, &RequestMetaDataTypeStateMachine::_ftpDownloadProgress);

@@ -2,11 +2,14 @@
 // rules against the test vehicle's FTP server over UDP.
 
 #include "FTPManager.h"
+#include "KVXTemporaryFile.h"
 #include "MetadataTestFixture.h"
 #include "PackedParameterFileLoader.h"
 #include "PackedParameterFileWriter.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -94,6 +97,7 @@ private slots:
     void valueTypes();
 
     void downloadsAndApplies();
+    void takenLocalNameLeftAlone();
     void fallBack_data();
     void fallBack();
     void busyClientRefused();
@@ -272,6 +276,40 @@ void tst_PackedParameterFileLoader::downloadsAndApplies()
     QCOMPARE(target.timerStarts, 0);
     QCOMPARE(testVehicle.ftp().requests().first().data, QByteArrayLiteral("@PARAM/param.pck"));
     QCOMPARE(testVehicle.receivedCount(21), 0); // no PARAM_REQUEST_LIST of its own
+}
+
+// The local file's name is drawn at random; a file that already has the drawn name (another
+// vehicle's download, a file of the user's) is never written over or removed.
+void tst_PackedParameterFileLoader::takenLocalNameLeftAlone()
+{
+    TestVehicle testVehicle;
+    testVehicle.ftp().setFile(QStringLiteral("@PARAM/param.pck"), armingFile(false));
+    Vehicle* const vehicle = _connect(testVehicle);
+    QVERIFY(vehicle);
+    constexpr quint32 seed = 87;
+    KVXTemporaryFile::setNameSeed(seed);
+    const auto systemNames = qScopeGuard([] { KVXTemporaryFile::setNameSeed(0); });
+    const QString taken = QDir(KVXTemporaryFile::temporaryDirectory())
+                              .absoluteFilePath(KVXTemporaryFile::uniqueName(QStringLiteral("param_XXXXXX.pck")));
+    {
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        file.write("someone else's");
+    }
+    const auto removeTaken = qScopeGuard([taken] { QFile::remove(taken); });
+    KVXTemporaryFile::setNameSeed(seed); // the loader draws the same name first
+
+    RecordingTarget target;
+    PackedParameterFileLoader loader(*vehicle->ftpManager(), target, true);
+    QSignalSpy complete(vehicle->ftpManager(), &FTPManager::downloadComplete);
+    QVERIFY(loader.start());
+    QVERIFY(complete.wait(3000));
+    QCOMPARE(complete.first().at(1).toString(), QString());
+    QVERIFY(complete.first().at(0).toString() != taken);
+    QCOMPARE(target.loaded, 2);
+    QFile file(taken);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArrayLiteral("someone else's"));
 }
 
 void tst_PackedParameterFileLoader::fallBack_data()
