@@ -535,8 +535,8 @@ void Vehicle::sendSetupSigning()
     }
     for (int send = 0; send < setupSigningSends; send++) {
         mavlink_message_t message {};
-        mavlink_encode_setup_signing(uint8_t(_services.systemId()),
-            uint8_t(MAVLinkProtocol::componentId()), link->mavlinkChannel(), &message, &setupSigning);
+        mavlink_encode_setup_signing(uint8_t(_services.systemId()), uint8_t(MAVLinkProtocol::componentId()),
+            link->mavlinkChannel(), &message, &setupSigning);
         transmitOnLink(link.get(), message);
     }
     std::memset(&setupSigning, 0, sizeof(setupSigning));
@@ -544,9 +544,18 @@ void Vehicle::sendSetupSigning()
 
 void Vehicle::setEstimatorOrigin(const QGeoCoordinate& centerCoord)
 {
-    const auto latitude = int32_t(centerCoord.latitude() * 1e7);
-    const auto longitude = int32_t(centerCoord.longitude() * 1e7);
-    const auto altitude = int32_t(centerCoord.altitude() * 1000);
+    // Without a latitude and longitude there is no origin to give.
+    if (!centerCoord.isValid()) {
+        qCWarning(VehicleLog) << "setEstimatorOrigin: no valid position, nothing sent";
+        return;
+    }
+    // Converted as COMMAND_INT coordinates are: a NaN (the altitude of a 2-D map point) or a value
+    // beyond 32 bits becomes a bound instead of an undefined conversion.
+    const int32_t latitude = VehicleCommandQueue::commandIntCoordinate(centerCoord.latitude(), MAV_FRAME_GLOBAL);
+    const int32_t longitude = VehicleCommandQueue::commandIntCoordinate(centerCoord.longitude(), MAV_FRAME_GLOBAL);
+    // Millimetres: the same rule on a value scaled by 1000 instead of 10^7.
+    const int32_t altitude
+        = VehicleCommandQueue::commandIntCoordinate(centerCoord.altitude() * 1000, VehicleCommandQueue::frameMission);
     _sendOnPrimaryLink([&](mavlink_message_t& message, uint8_t systemId, uint8_t channel) {
         mavlink_pack_set_gps_global_origin(systemId, uint8_t(MAVLinkProtocol::componentId()), channel, &message,
             uint8_t(_id), latitude, longitude, altitude, estimatorOriginTime);

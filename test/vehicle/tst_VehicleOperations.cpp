@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -99,6 +100,8 @@ private slots:
     void calibration();
     void paramMapRC();
     void estimatorOriginAndTime();
+    void estimatorOriginConverted_data();
+    void estimatorOriginConverted();
     void rebootAccepted();
     void rebootFailed_data();
     void rebootFailed();
@@ -650,6 +653,58 @@ void tst_VehicleOperations::estimatorOriginAndTime()
     QVERIFY(time.time_unix_usec >= uint64_t(before) * 1000);
     QCOMPARE(time.time_unix_usec % 1000, uint64_t(0));
     QCOMPARE(time.time_boot_ms, 0u);
+}
+
+void tst_VehicleOperations::estimatorOriginConverted_data()
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("altitude");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("expectedLatitude");
+    QTest::addColumn<int>("expectedLongitude");
+    QTest::addColumn<int>("expectedAltitude");
+    QTest::newRow("2-D point: NaN altitude") << 47.5 << 8.25 << nan << true << 475000000 << 82500000 << int(lowest);
+    QTest::newRow("altitude beyond 32 bits") << 47.5 << 8.25 << 3.0e6 << true << 475000000 << 82500000 << int(highest);
+    QTest::newRow("altitude below 32 bits") << 47.5 << 8.25 << -3.0e6 << true << 475000000 << 82500000 << int(lowest);
+    QTest::newRow("truncated toward zero") << -0.00000019 << 0.00000019 << -0.0019 << true << -1 << 1 << -1;
+    // No position: nothing to send.
+    QTest::newRow("NaN latitude") << nan << 8.25 << 400.0 << false << 0 << 0 << 0;
+    QTest::newRow("latitude out of range") << 1000.0 << 8.25 << 400.0 << false << 0 << 0 << 0;
+}
+
+void tst_VehicleOperations::estimatorOriginConverted()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, altitude);
+    QFETCH(bool, sent);
+    QFETCH(int, expectedLatitude);
+    QFETCH(int, expectedLongitude);
+    QFETCH(int, expectedAltitude);
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    Vehicle* const vehicle = _connect(testVehicle, links, 12);
+    QVERIFY(vehicle);
+    if (!sent) {
+        QTest::ignoreMessage(QtWarningMsg, "setEstimatorOrigin: no valid position, nothing sent");
+    }
+    vehicle->setEstimatorOrigin(QGeoCoordinate(latitude, longitude, altitude));
+    _sendMarker(vehicle);
+    QVERIFY(_waitForMarker(testVehicle));
+    QCOMPARE(testVehicle.receivedCount(MAVLINK_MSG_ID_SET_GPS_GLOBAL_ORIGIN), sent ? 1 : 0);
+    if (!sent) {
+        return;
+    }
+    mavlink_set_gps_global_origin_t origin {};
+    mavlink_decode_set_gps_global_origin(
+        &testVehicle.receivedOf(MAVLINK_MSG_ID_SET_GPS_GLOBAL_ORIGIN).first().message, &origin);
+    QCOMPARE(origin.latitude, expectedLatitude);
+    QCOMPARE(origin.longitude, expectedLongitude);
+    QCOMPARE(origin.altitude, expectedAltitude);
 }
 
 void tst_VehicleOperations::rebootAccepted()
