@@ -6,6 +6,7 @@
 #include "MissionManager.h"
 #include "MultiVehicleManager.h"
 #include "RallyPointManager.h"
+#include "TrajectoryPoints.h"
 #include "Vehicle.h"
 #include "VehiclePlanFileSender.h"
 #include "VehiclePlanManagerVehicle.h"
@@ -98,6 +99,19 @@ MissionManager* followingCurrentItem(MissionManager* manager, Vehicle& vehicle)
     return manager;
 }
 
+// A mission read from or sent to the vehicle starts the fly view's trail and camera trigger points
+// afresh: the old ones belong to the flight before.
+MissionManager* clearingTrails(MissionManager* manager, Vehicle& vehicle)
+{
+    const auto clear = [&vehicle] {
+        vehicle.trajectoryPoints()->clear();
+        vehicle._clearCameraTriggerPoints();
+    };
+    QObject::connect(manager, &PlanManager::newMissionItemsAvailable, &vehicle, clear);
+    QObject::connect(manager, &PlanManager::sendComplete, &vehicle, clear);
+    return manager;
+}
+
 } // namespace
 
 void registerPlanVehicleServices(MultiVehicleManager& manager)
@@ -105,9 +119,11 @@ void registerPlanVehicleServices(MultiVehicleManager& manager)
     // The offline-editing vehicle gets them too: plans are edited against it, and its managers
     // refuse transfers.
     manager.registerVehicleService<MissionManager>([](Vehicle& vehicle) -> QObject* {
-        return followingCurrentItem(
-            showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)), vehicle,
-                QT_TRANSLATE_NOOP("Vehicle", "Mission transfer failed. Error: %1")),
+        return clearingTrails(
+            followingCurrentItem(
+                showingTransferErrors(new MissionManager(std::make_unique<VehiclePlanManagerVehicle>(vehicle)), vehicle,
+                    QT_TRANSLATE_NOOP("Vehicle", "Mission transfer failed. Error: %1")),
+                vehicle),
             vehicle);
     });
     manager.registerVehicleService<GeoFenceManager>([](Vehicle& vehicle) -> QObject* {

@@ -18,6 +18,7 @@
 #include "KVXCorePlugin.h"
 #include "KVXLoggingCategory.h"
 #include "LinkInterface.h"
+#include "MAVLinkLogManager.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
@@ -502,6 +503,9 @@ QObject* Vehicle::addService(const QByteArray& key, const VehicleServiceFactory&
     if (made) {
         made->setParent(this);
         _vehicleServices.emplace_back(key, made);
+        if (key == MAVLinkLogManager::staticMetaObject.className()) {
+            emit mavlinkLogManagerChanged();
+        }
     }
     return made;
 }

@@ -141,7 +141,7 @@ class Vehicle : public VehicleFactGroup
     Q_PROPERTY(VehicleObjectAvoidance* objectAvoidance READ objectAvoidance CONSTANT)
     Q_PROPERTY(Autotune* autotune READ autotune CONSTANT)
     Q_PROPERTY(RemoteIDManager* remoteIDManager READ remoteIDManager CONSTANT)
-    Q_PROPERTY(MAVLinkLogManager* mavlinkLogManager READ mavlinkLogManager CONSTANT)
+    Q_PROPERTY(MAVLinkLogManager* mavlinkLogManager READ mavlinkLogManager NOTIFY mavlinkLogManagerChanged)
     Q_PROPERTY(KVXCameraManager* cameraManager READ cameraManager NOTIFY cameraManagerChanged)
     Q_PROPERTY(GimbalController* gimbalController READ gimbalController CONSTANT)
     // The actuator configuration (Actuators), once the vehicle published actuator metadata; else null.
@@ -736,6 +736,9 @@ signals:
     void calibrationEventReceived(
         int uasid, int componentid, int severity, std::shared_ptr<events::parser::ParsedEvent> event);
     void flowImageIndexChanged();
+    // The log streaming service arrived (it is one of the vehicle's registered services).
+    void mavlinkLogManagerChanged();
+    void currentConfigChanged();
 
     void telemetryLRSSIChanged(int value);
     void telemetryRRSSIChanged(int value);
@@ -770,6 +773,9 @@ signals:
 public slots:
     // Sends MAV_CMD_DO_VTOL_TRANSITION unless the vehicle is already in that state.
     void setVtolInFwdFlight(bool vtolInFwdFlight);
+    // Deletes every camera trigger point and empties the list: on arming, and when the mission
+    // manager loads or sends a mission (connected where the plan services are made).
+    void _clearCameraTriggerPoints();
 
 protected:
     bool _isVehicleAttitudeSource(uint8_t systemId, uint8_t componentId) const override;

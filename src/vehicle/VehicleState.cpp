@@ -14,16 +14,17 @@
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "KVXPositionManager.h"
+#include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
 #include "MultiVehicleManager.h"
 #include "ParameterManager.h"
+#include "QmlObjectListModel.h"
 #include "SettingsManager.h"
 #include "StatusTextHandler.h"
 #include "SysStatusSensorInfo.h"
 #include "TrajectoryPoints.h"
 #include "VehicleLinkManager.h"
 #include "VideoSettings.h"
-#include "LinkInterface.h"
 #include "mavlink_wire.h"
 #include "msgs/current_mode.h"
 #include "msgs/heartbeat.h"
@@ -307,6 +308,13 @@ void Vehicle::_applyArmedState(bool armed)
     flightDistance()->setRawValue(0);
     flightTime()->setRawValue(0);
     _trajectoryPoints->start();
+    _clearCameraTriggerPoints();
+}
+
+void Vehicle::_clearCameraTriggerPoints()
+{
+    // Deleted later: QML may still hold the points for this frame.
+    _cameraTriggerPoints->clearAndDeleteContents();
 }
 
 void Vehicle::_updateFlightTime()

@@ -4,14 +4,19 @@
 // view's current item and resume mission, the send pre-check, refusals and the switch of the plan's
 // vehicle. Terrain stays local: the items' queries never answer and the network is down.
 #include "KVXDeviceInfo.h"
+#include "KVXQGeoCoordinate.h"
 #include "MissionControllerTestFixture.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
 #include "MissionSettingsItem.h"
 #include "PlanVehicleServices.h"
+#include "QmlObjectListModel.h"
 #include "SimpleMissionItem.h"
 #include "TakeoffMissionItem.h"
 #include "TestVehicleMission.h"
+#include "TrajectoryPoints.h"
+#include "msgs/camera_feedback.h"
+#include "msgs/global_position_int.h"
 #include "msgs/mission_current.h"
 
 #include <QtTest/QtTest>
@@ -95,6 +100,8 @@ private slots:
     void refusedOffline();
     void refusedWhileTransferRuns();
     void followsManagerVehicle();
+    void trailsStartAfresh_data();
+    void trailsStartAfresh();
 
 private:
     // Links the test vehicle as the autopilot given; its mission responder takes the same
@@ -527,6 +534,61 @@ void tst_MissionControllerVehicle::followsManagerVehicle()
     QTest::ignoreMessage(QtWarningMsg, "MissionControllerLog::loadFromVehicle called while offline");
     controller->loadFromVehicle();
     QVERIFY(!controller->syncInProgress());
+}
+
+// The fly view's trail and camera trigger points belong to one flight: a mission sent to or read
+// from the vehicle, and an arming, start them afresh (the trigger points' objects deleted).
+void tst_MissionControllerVehicle::trailsStartAfresh_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("mission sent") << QStringLiteral("send");
+    QTest::newRow("mission read") << QStringLiteral("read");
+    QTest::newRow("armed again") << QStringLiteral("arm");
+}
+
+void tst_MissionControllerVehicle::trailsStartAfresh()
+{
+    QFETCH(QString, event);
+    QVERIFY(_link());
+    _testVehicle->setMode(armedCustomMode, 0);
+    _testVehicle->sendHeartbeat();
+    QTRY_VERIFY(_vehicle->armed());
+    QmlObjectListModel* const triggers = _vehicle->cameraTriggerPoints();
+    TrajectoryPoints* const trail = _vehicle->trajectoryPoints();
+    // Flown: two positions 100 m apart, and a picture taken on the way.
+    for (const int32_t latitude : { 473977000, 473986000 }) {
+        _testVehicle->send(mavlink_pack_global_position_int, uint32_t(0), latitude, int32_t(85456000), int32_t(520000),
+            int32_t(30000), int16_t(0), int16_t(0), int16_t(0), uint16_t(0));
+    }
+    _testVehicle->send(mavlink_pack_camera_feedback, uint64_t(0), uint8_t(1), uint8_t(0), uint16_t(0),
+        int32_t(473980000), int32_t(85456000), 512.5f, 30.0f, 0.0f, 0.0f, 0.0f, 0.0f, uint8_t(0), uint16_t(1));
+    QTRY_COMPARE(triggers->count(), 1);
+    QTRY_COMPARE(trail->list().count(), 2);
+    const QPointer<QObject> point(triggers->get(0));
+
+    if (event == QLatin1String("send")) {
+        MissionController* const controller = _makeController(false);
+        _waypoints(controller, 2);
+        QSignalSpy done(_manager(), &PlanManager::sendComplete);
+        controller->sendToVehicle();
+        QVERIFY(done.wait(3000));
+    } else if (event == QLatin1String("read")) {
+        _testVehicle->mission().items() = { waypointAt(waypointCoordinate(1)) };
+        QSignalSpy available(_manager(), &PlanManager::newMissionItemsAvailable);
+        _manager()->loadFromVehicle();
+        QVERIFY(available.wait(3000));
+    } else {
+        _testVehicle->setMode(customModeEnabled, 0);
+        _testVehicle->sendHeartbeat();
+        QTRY_VERIFY(!_vehicle->armed());
+        QCOMPARE(triggers->count(), 1); // disarming keeps them
+        _testVehicle->setMode(armedCustomMode, 0);
+        _testVehicle->sendHeartbeat();
+        QTRY_VERIFY(_vehicle->armed());
+    }
+    QCOMPARE(triggers->count(), 0);
+    QVERIFY(trail->list().isEmpty());
+    QTRY_VERIFY(!point);
 }
 
 QTEST_GUILESS_MAIN(tst_MissionControllerVehicle)

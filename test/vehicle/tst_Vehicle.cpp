@@ -149,6 +149,14 @@ void tst_Vehicle::liveVehicleIsBuiltWithItsObjects()
     QCOMPARE(vehicle->toolIndicators().count(), 9);
     QCOMPARE(vehicle->modeIndicators().count(), 2);
     QCOMPARE(vehicle->speechPrefix(), QString());
+    // What QML may bind to: the log streaming service with its change signal, and the signal of a
+    // changed configuration.
+    QVERIFY(vehicle->mavlinkLogManager());
+    const QMetaObject* const meta = vehicle->metaObject();
+    const QMetaProperty logManager = meta->property(meta->indexOfProperty("mavlinkLogManager"));
+    QVERIFY(logManager.hasNotifySignal());
+    QCOMPARE(logManager.notifySignal().name(), QByteArray("mavlinkLogManagerChanged"));
+    QVERIFY(meta->indexOfSignal("currentConfigChanged()") >= 0);
 }
 
 void tst_Vehicle::offlineVehicleFollowsSettings()
