@@ -40,12 +40,12 @@ bool VehicleLinkManager::_isHighLatency(const LinkInterface* link)
     return config && config->isHighLatency();
 }
 
-bool VehicleLinkManager::_isUsbDirect(LinkInterface* link)
+bool VehicleLinkManager::_isUsbDirect(const LinkInterface* link) const
 {
-    // Only a serial link flagged as a direct USB connection to the board counts; no transport of
-    // this kind exists yet.
-    Q_UNUSED(link)
-    return false;
+    // Only a serial link flagged as a direct USB connection to the board counts (auto-connect flags
+    // the autopilot boards it opens).
+    const LinkManager* const linkManager = _vehicle->services().linkManager();
+    return link && linkManager && linkManager->isUsbDirectLink(link);
 }
 
 void VehicleLinkManager::_addLink(LinkInterface* link)

@@ -97,7 +97,7 @@ private:
     void _announce(const QString& text, bool showMessage = false) const;
     static bool _isHighLatency(const LinkInterface* link);
     void _sendHighLatencyControl(bool transmit);
-    static bool _isUsbDirect(LinkInterface* link);
+    bool _isUsbDirect(const LinkInterface* link) const;
 
     Vehicle* _vehicle = nullptr; // the owner
     QTimer _commLostCheckTimer;

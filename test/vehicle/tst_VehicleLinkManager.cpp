@@ -1,14 +1,34 @@
 // The vehicle's link bookkeeping against scripted vehicles over UDP: silence and regain, the
 // primary link and its switches, high-latency links, RADIO_STATUS, and the announcements.
 
+#include "LinkManager.h"
+#include "PtyPeer.h"
+#include "SerialConfiguration.h"
 #include "Vehicle.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTestFixture.h"
+#include "mavlink_wire.h"
 #include "msgs/command_long.h"
+#include "msgs/heartbeat.h"
 #include "msgs/radio_status.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+
+namespace {
+
+// The test vehicle's heartbeat as the bytes a board sends on its USB cable.
+QByteArray heartbeatBytes(const TestVehicle& vehicle)
+{
+    mavlink_message_t message {};
+    mavlink_pack_heartbeat(vehicle.systemId(), 1, TestVehicle::packChannel, &message, vehicle.vehicleType(),
+        vehicle.autopilot(), 0, 0, 4 /* MAV_STATE_ACTIVE */, 3);
+    uint8_t bytes[MAVLINK_MAX_PACKET_LEN];
+    const uint16_t length = mavlink_frame_to_bytes(bytes, &message);
+    return QByteArray(reinterpret_cast<const char*>(bytes), length);
+}
+
+} // namespace
 
 class tst_VehicleLinkManager : public QObject
 {
@@ -27,6 +47,7 @@ private slots:
     void detectionDisabled();
     void autoDisconnect();
     void primaryByName();
+    void usbDirectLinkWinsTheNextChoice();
 
 private:
     // The vehicle the test vehicle's first heartbeat makes.
@@ -299,6 +320,47 @@ void tst_VehicleLinkManager::primaryByName()
     vehicle->sendCommandLong(1, 400, false, 1.0f);
     QTRY_COMPARE_WITH_TIMEOUT(second.commands().receivedCount(400), 1, 1000);
     QCOMPARE(first.commands().receivedCount(400), 0);
+}
+
+// A board on the USB cable (a serial link flagged as auto-connect flags a Pixhawk) does not take
+// the primary from a healthy link; once the primary has to be chosen again it wins, even over a
+// healthy link listed before it.
+void tst_VehicleLinkManager::usbDirectLinkWinsTheNextChoice()
+{
+    PtyPeer board([](const QByteArray&, uint32_t) {});
+    QVERIFY(board.isOpen());
+    TestVehicle overRadio;
+    TestVehicle overWifi; // the same system heard on a second link
+    QVERIFY(overRadio.start() && overWifi.start());
+    VehicleTest::Links links;
+    links.connect(overRadio, QStringLiteral("Radio"));
+    links.connect(overWifi, QStringLiteral("WiFi"));
+    Vehicle* const vehicle = _connect(overRadio);
+    QVERIFY(vehicle);
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    overRadio.startHeartbeats(500);
+    overWifi.startHeartbeats(500);
+    QTRY_COMPARE(linkManager->linkNames().count(), 2);
+
+    auto* const config = new SerialConfiguration(QStringLiteral("USB"));
+    config->setPortName(board.slavePath());
+    config->setUsbDirect(true);
+    LinkManager* const manager = LinkManager::instance();
+    QVERIFY(manager->createConnectedLink(manager->addConfiguration(config)));
+    QTimer boardHeartbeats;
+    connect(&boardHeartbeats, &QTimer::timeout, this, [&board, &overRadio] { board.write(heartbeatBytes(overRadio)); });
+    boardHeartbeats.start(500);
+    QTRY_COMPARE_WITH_TIMEOUT(linkManager->linkNames(),
+        QStringList({ QStringLiteral("Radio"), QStringLiteral("WiFi"), QStringLiteral("USB") }), 3000);
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("Radio"));
+
+    // The radio goes silent: the primary is chosen again, and the board wins.
+    overRadio.stopHeartbeats();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        linkManager->primaryLinkName(), QStringLiteral("USB"), VehicleLinkManager::heartbeatMaxElapsedMsecs + 3000);
+    QCOMPARE(linkManager->linkStatuses(), QStringList({ QStringLiteral("Comm Lost"), QString(), QString() }));
+    overWifi.stopHeartbeats();
+    boardHeartbeats.stop();
 }
 
 QTEST_GUILESS_MAIN(tst_VehicleLinkManager)
