@@ -351,6 +351,20 @@ Item {
         vehicle: root.activeVehicle
     }
 
+    // Every link of the vehicle is silent: the operator may let it go instead of waiting for it. The
+    // vehicle leaves the views; a heartbeat on a link brings it back as a new vehicle.
+    KVXButton {
+        id: _disconnectButton
+        objectName: "flyViewDisconnect"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: _prearmBanner.visible ? _prearmBanner.bottom
+                                           : (_guidedConfirm.visible ? _guidedConfirm.bottom : parent.top)
+        anchors.topMargin: root._margin
+        visible: root.activeVehicle !== null && root.activeVehicle.vehicleLinkManager.communicationLost
+        text: qsTr("Disconnect")
+        onClicked: root.activeVehicle.closeVehicle()
+    }
+
     Popup {
         id: _mapClickMenu
         objectName: "mapClickMenu"

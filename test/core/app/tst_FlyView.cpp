@@ -3,13 +3,14 @@
 // messages indicator, the main status through a loss of communication, a second vehicle, missing
 // telemetry and an instrument face that does not load.
 
-#include "FirmwarePlugin.h"
-#include "FlyViewTestSupport.h"
-#include "VehicleTerrainAltitude.h"
 #include "Fact.h"
+#include "FirmwarePlugin.h"
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
+#include "FlyViewTestSupport.h"
 #include "SettingsManager.h"
+#include "VehicleLinkManager.h"
+#include "VehicleTerrainAltitude.h"
 #include "msgs/command_long.h"
 #include "msgs/set_mode.h"
 #include "msgs/statustext.h"
@@ -61,6 +62,7 @@ private slots:
     void actionsTheFirmwareLacksAreNotOffered();
     void statusTextsReachMessageIndicator();
     void communicationLostAndRegained();
+    void disconnectWhenEveryLinkIsSilent();
     void secondVehicleListedAndSelectable();
     void missingTelemetryShowsBlanks();
     void telemetryBarShowsValues();
@@ -181,8 +183,10 @@ void tst_FlyView::flightModeIndicator_data()
     QTest::addColumn<bool>("setModeMessage");
 
     // PX4 sends SET_MODE; ArduPilot queues MAV_CMD_DO_SET_MODE. The defaults hide some modes.
-    QTest::newRow("PX4 quadrotor") << 12 << 2 << "Hold" << "Manual" << true;
-    QTest::newRow("ArduCopter") << 3 << 2 << "Loiter" << "Acro" << false;
+    QTest::newRow("PX4 quadrotor") << 12 << 2 << "Hold"
+                                   << "Manual" << true;
+    QTest::newRow("ArduCopter") << 3 << 2 << "Loiter"
+                                << "Acro" << false;
 }
 
 void tst_FlyView::flightModeIndicator()
@@ -247,7 +251,8 @@ void tst_FlyView::hiddenModesRewriteSetting()
     // Written in the menu's order, whatever order the switches were used in; modes the firmware does
     // not offer drop out.
     hidden->setRawValue(QStringLiteral("Offboard,NoSuchMode"));
-    QVERIFY(QMetaObject::invokeMethod(modes, "setModeHidden", Q_ARG(QVariant, QStringLiteral("Hold")), Q_ARG(QVariant, true)));
+    QVERIFY(QMetaObject::invokeMethod(
+        modes, "setModeHidden", Q_ARG(QVariant, QStringLiteral("Hold")), Q_ARG(QVariant, true)));
     const QStringList all = vehicle->flightModes();
     QStringList expected;
     for (const QString& mode : all) {
@@ -257,7 +262,8 @@ void tst_FlyView::hiddenModesRewriteSetting()
     }
     QCOMPARE(hidden->rawValue().toString(), expected.join(QLatin1Char(',')));
     QVERIFY(!modes->property("shownModes").toStringList().contains(QStringLiteral("Hold")));
-    QVERIFY(QMetaObject::invokeMethod(modes, "setModeHidden", Q_ARG(QVariant, QStringLiteral("Hold")), Q_ARG(QVariant, false)));
+    QVERIFY(QMetaObject::invokeMethod(
+        modes, "setModeHidden", Q_ARG(QVariant, QStringLiteral("Hold")), Q_ARG(QVariant, false)));
     QCOMPARE(hidden->rawValue().toString(), QStringLiteral("Offboard"));
     hidden->setRawValue(QString());
     QVERIFY(!find(QStringLiteral("someModesHidden"))->property("visible").toBool());
@@ -286,7 +292,8 @@ void tst_FlyView::guidedActions_data()
     QTest::newRow("PX4 region of interest") << 12 << int(Flying) << int(ROI) << QList<int> { 195 } << "";
     QTest::newRow("PX4 emergency stop") << 12 << int(Flying) << int(EmergencyStop) << QList<int> { 400 } << "";
     QTest::newRow("ArduCopter arm") << 3 << int(OnGround) << int(Arm) << QList<int> { 400 } << "";
-    QTest::newRow("ArduCopter takeoff") << 3 << int(OnGround) << int(Takeoff) << QList<int> { 176, 400, 22 } << "Guided";
+    QTest::newRow("ArduCopter takeoff") << 3 << int(OnGround) << int(Takeoff) << QList<int> { 176, 400, 22 }
+                                        << "Guided";
     QTest::newRow("ArduCopter land") << 3 << int(Flying) << int(Land) << QList<int> { 176 } << "Land";
     QTest::newRow("ArduCopter RTL") << 3 << int(Flying) << int(RTL) << QList<int> { 176 } << "RTL";
     QTest::newRow("ArduCopter pause") << 3 << int(Flying) << int(Pause) << QList<int> { 176 } << "Brake";
@@ -390,7 +397,8 @@ void tst_FlyView::goToBeyondTheLimitRefused()
     Vehicle* vehicle = _connection->connect(QStringLiteral("Go to link"));
     QVERIFY(vehicle);
     bringTo(*_connection, Flying);
-    const double limit = SettingsManager::instance()->flyViewSettings()->maxGoToLocationDistance()->rawValue().toDouble();
+    const double limit
+        = SettingsManager::instance()->flyViewSettings()->maxGoToLocationDistance()->rawValue().toDouble();
 
     // One metre beyond the limit: refused with the operator told, nothing sent.
     QVERIFY(requestAction(GotoLocation, vehicle->coordinate().atDistanceAndAzimuth(limit + 1, 90)));
@@ -505,6 +513,31 @@ void tst_FlyView::communicationLostAndRegained()
     QTRY_COMPARE_WITH_TIMEOUT(status->property("statusText").toString(), before, 5000);
 }
 
+// Once every link of the vehicle is silent the fly view offers Disconnect; the operator's click lets
+// the vehicle go, and it leaves the views.
+void tst_FlyView::disconnectWhenEveryLinkIsSilent()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Silent link"));
+    QVERIFY(vehicle);
+    QQuickItem* const button = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewDisconnect"));
+    QVERIFY(button);
+    QVERIFY(!button->isVisible());
+
+    _connection->vehicle.stopHeartbeats();
+    QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), 8000);
+    QVERIFY(vehicle->vehicleLinkManager()->communicationLost());
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("flyview-disconnect")));
+    const QPointer<Vehicle> guard(vehicle);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 5000);
+    QCOMPARE(MultiVehicleManager::instance()->vehicleCount(), 0);
+    QTRY_VERIFY(!button->isVisible());
+    QVERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("flyViewToolStrip"))->isVisible());
+}
+
 void tst_FlyView::secondVehicleListedAndSelectable()
 {
     _connection = std::make_unique<VehicleConnection>(1);
@@ -596,7 +629,8 @@ void tst_FlyView::failingInstrumentFallsBack()
     Fact* instrument = SettingsManager::instance()->flyViewSettings()->instrumentQmlFile();
     const QVariant original = instrument->rawValue();
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Instrument panel qrc:/qml/NoSuchInstrument.qml could not be loaded")));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("Instrument panel qrc:/qml/NoSuchInstrument.qml could not be loaded")));
     instrument->setRawValue(QStringLiteral("qrc:/qml/NoSuchInstrument.qml"));
     QCOMPARE(panel->property("shownInstrument").toString(), QStringLiteral("qrc:/qml/VerticalCompassAttitude.qml"));
     QVERIFY(panel->property("item").value<QObject*>());
