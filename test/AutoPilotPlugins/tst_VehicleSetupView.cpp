@@ -18,6 +18,7 @@
 #include "ParameterManager.h"
 #include "SettingsManager.h"
 #include "SyslinkComponent.h"
+#include "TestVehicleImageTransfer.h"
 #include "TestVehicleParameters.h"
 #include "VehicleComponent.h"
 #include "VehicleTerrainAltitude.h"
@@ -168,6 +169,7 @@ private slots:
     void secondVehicleLeavesTheFlyViewAlone();
     void returningVehicleLeavesTheViewAlone();
     void firmwarePage();
+    void opticalFlowPage();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
@@ -565,6 +567,51 @@ void tst_VehicleSetupView::firmwarePage()
     QCOMPARE(setupView->property("currentPage").toString(), QStringLiteral("firmware"));
     QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("summary")), "clicked"));
     QTRY_VERIFY(!LinkManager::instance()->connectionsSuspended());
+}
+
+// A vehicle that sends optical-flow images gets the page that shows them: offered once the first
+// image is complete, opened by the operator, following each new image.
+void tst_VehicleSetupView::opticalFlowPage()
+{
+    _app.window->resize(1280, 800);
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(scriptedAutopilot);
+    addParameters(_connection->vehicle.parameters());
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Flow link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    _closePopups();
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showSetupView"));
+    QQuickItem* const button = _button(QStringLiteral("opticalFlow"));
+    QVERIFY(button);
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+    QVERIFY(!button->isVisible());
+
+    // A 40 x 25 grey picture: dark on the left, light on the right.
+    QByteArray pixels;
+    for (int y = 0; y < 25; y++) {
+        for (int x = 0; x < 40; x++) {
+            pixels.append(char(x < 20 ? 30 : 220));
+        }
+    }
+    TestVehicleImageTransfer images(_connection->vehicle);
+    images.sendImage(2, 40, 25, pixels);
+    QTRY_VERIFY(button->isVisible());
+    _checkButtonsFit();
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_VERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("opticalFlowImage")));
+    QQuickItem* const image = FlyViewTest::findItem(_app.window, QStringLiteral("opticalFlowImage"));
+    const QString prefix = QStringLiteral("image://KVXImages/%1/").arg(vehicle->id());
+    QCOMPARE(image->property("source").toUrl(), QUrl(prefix + QStringLiteral("1")));
+    QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready
+    QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 25));
+    _shoot(QStringLiteral("setup-opticalflow"));
+
+    images.sendImage(2, 40, 25, pixels);
+    QTRY_COMPARE(image->property("source").toUrl(), QUrl(prefix + QStringLiteral("2")));
+    QTRY_COMPARE(image->property("status").toInt(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_VehicleSetupView)

@@ -29,6 +29,8 @@ Rectangle {
     readonly property var _autopilot: _activeVehicle && fullParameters ? _activeVehicle.autopilotPlugin : null
     readonly property var _components: _autopilot ? _autopilot.vehicleComponents : []
     readonly property bool _showFirmware: Korvane.corePlugin.options.showFirmwareUpgrade
+    // Offered once the vehicle has sent an optical-flow image.
+    readonly property bool _showOpticalFlow: _activeVehicle !== null && _activeVehicle.flowImageIndex > 0
     // The joystick page: shown with a vehicle's full parameters while a joystick exists.
     readonly property var _joysticks: typeof joystickManager !== "undefined" ? joystickManager : null
     readonly property var _activeJoystick: _joysticks ? _joysticks.activeJoystick : null
@@ -84,6 +86,15 @@ Rectangle {
         _pageLoader.setSource("qrc:/qml/Korvane/VehicleSetup/SetupPage.qml", { vehicleComponent: _joystickComponent })
     }
 
+    function showOpticalFlowPanel() {
+        if (!_showOpticalFlow) {
+            return
+        }
+        _pageLoader.component = null
+        _pageLoader.pageKind = "opticalFlow"
+        _pageLoader.setSource("qrc:/qml/Korvane/VehicleSetup/OpticalFlowPage.qml", { vehicle: _activeVehicle })
+    }
+
     function showParametersPanel() {
         if (!allowViewSwitch()) {
             return
@@ -110,6 +121,7 @@ Rectangle {
     }
 
     on_ShowJoystickChanged: if (!_showJoystick && _pageLoader.pageKind === "joystick") showSummaryPanel()
+    on_ShowOpticalFlowChanged: if (!_showOpticalFlow && _pageLoader.pageKind === "opticalFlow") showSummaryPanel()
 
     Rectangle {
         id: _buttonColumnBackground
@@ -188,6 +200,16 @@ Rectangle {
                                    && (root._activeJoystick.calibrated || root._activeJoystick.axisCount === 0)
                     showHighlight: _pageLoader.pageKind === "joystick"
                     onClicked: root.showJoystickPanel()
+                }
+
+                SetupComponentButton {
+                    objectName: "setupButton_opticalFlow"
+                    Layout.fillWidth: true
+                    visible: root._showOpticalFlow
+                    text: qsTr("Optical Flow")
+                    showIcon: false
+                    showHighlight: _pageLoader.pageKind === "opticalFlow"
+                    onClicked: if (root.allowViewSwitch()) root.showOpticalFlowPanel()
                 }
 
                 SetupComponentButton {
