@@ -44,6 +44,13 @@ QHash<QString, float> viewParameters()
         values.insert(QStringLiteral("FLTMODE%1").arg(slot), modes[slot - 1]);
     }
     values.insert(QStringLiteral("FLTMODE_CH"), 5);
+    // Sensor device ids: an ICM42688 on SPI bus 1 (type 52, bus type 2), an MS5611 on SPI bus 4
+    // (type 11); the second accelerometer and barometer name no device. Compass 1 (97539) is the
+    // UAVCAN one of the calibrated set.
+    values.insert(QStringLiteral("INS_ACC_ID"), (52 << 16) | (1 << 3) | 2);
+    values.insert(QStringLiteral("INS_ACC2_ID"), 0);
+    values.insert(QStringLiteral("BARO1_DEVID"), (11 << 16) | (4 << 3) | 2);
+    values.insert(QStringLiteral("BARO2_DEVID"), 0);
     values.insert(QStringLiteral("RC7_OPTION"), 4);
     values.insert(QStringLiteral("RC8_OPTION"), 9);
     values.insert(QStringLiteral("MOT_SPIN_ARM"), 0.1f);
@@ -294,6 +301,14 @@ void tst_APMSetupView::copterSetup()
 
     // Sensors: the six-sided calibration, the vehicle asking for the level position.
     QVERIFY(_open(QStringLiteral("Sensors"), QStringLiteral("accelButton")));
+    // The sensors the vehicle has, by decoded device id.
+    QTRY_VERIFY(_item(QStringLiteral("compassId1")));
+    QCOMPARE(_item(QStringLiteral("compassId1"))->property("text").toString(), QStringLiteral("UAVCAN (UAVCAN0)"));
+    QCOMPARE(_item(QStringLiteral("accelId1"))->property("text").toString(), QStringLiteral("INS_ICM42688 (SPI1)"));
+    QCOMPARE(_item(QStringLiteral("baroId1"))->property("text").toString(), QStringLiteral("MS5611 (SPI4)"));
+    for (const char* absent : { "compassId2", "accelId2", "baroId2" }) {
+        QVERIFY2(!_item(QLatin1String(absent)), absent);
+    }
     _shoot(QStringLiteral("apm-sensors-") + tag);
     QObject* controller = nullptr;
     for (QObject* object : _app.window->findChildren<QObject*>()) {

@@ -39,6 +39,34 @@ Item {
         factPanelController: controller
     }
 
+    // The sensors the vehicle reports, each with its decoded device id: the compasses it has, and
+    // the accelerometers and barometers whose id parameters exist and name a device.
+    readonly property var _sensorIdRows: {
+        var rows = []
+        var compassIds = _sensorParams.rgCompassId
+        var compassAvailable = _sensorParams.rgCompassAvailable
+        for (var c = 0; c < 3; c++) {
+            if (compassAvailable[c]) {
+                rows.push({ name: "compassId" + (c + 1), title: qsTr("Compass %1").arg(c + 1), fact: compassIds[c] })
+            }
+        }
+        var insAvailable = [ _sensorParams.ins1IdParamAvailable, _sensorParams.ins2IdParamAvailable,
+                             _sensorParams.ins3IdParamAvailable ]
+        for (var i = 0; i < 3; i++) {
+            var ins = _sensorParams.rgInsId[i]
+            if (insAvailable[i] && ins && ins.value > 0) {
+                rows.push({ name: "accelId" + (i + 1), title: qsTr("Accelerometer %1").arg(i + 1), fact: ins })
+            }
+        }
+        for (var b = 0; b < 3; b++) {
+            var baro = _sensorParams.rgBaroId[b]
+            if (_sensorParams.baroIdAvailable && baro && baro.value > 0) {
+                rows.push({ name: "baroId" + (b + 1), title: qsTr("Barometer %1").arg(b + 1), fact: baro })
+            }
+        }
+        return rows
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: ScreenTools.defaultFontPixelWidth * 2
@@ -103,6 +131,42 @@ Item {
                 wrapMode: Text.WordWrap
                 color: _palette.warningText
                 text: qsTr("Highlighted sensors need calibration.")
+            }
+
+            KVXLabel {
+                Layout.fillWidth: true
+                Layout.topMargin: ScreenTools.defaultFontPixelHeight / 2
+                visible: root._sensorIdRows.length > 0
+                text: qsTr("Sensor devices")
+                font.bold: true
+            }
+            // Name above id: the column is too narrow for both on one line.
+            ColumnLayout {
+                objectName: "sensorIds"
+                Layout.fillWidth: true
+                spacing: ScreenTools.defaultFontPixelHeight / 4
+
+                Repeater {
+                    model: root._sensorIdRows
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+
+                        KVXLabel {
+                            Layout.fillWidth: true
+                            text: modelData.title
+                            font.bold: true
+                        }
+                        APMSensorIdDecoder {
+                            objectName: modelData.name
+                            Layout.fillWidth: true
+                            Layout.leftMargin: ScreenTools.defaultFontPixelWidth
+                            wrapMode: Text.WrapAnywhere
+                            fact: modelData.fact
+                        }
+                    }
+                }
             }
         }
 
