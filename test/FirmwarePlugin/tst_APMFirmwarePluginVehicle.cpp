@@ -94,6 +94,8 @@ private slots:
     void streamsRequested();
     void streamsRequestedAgainAfterSilence();
     void streamRequestsEnd();
+    void stoppedStreamAskedAgainWithoutTheOther_data();
+    void stoppedStreamAskedAgainWithoutTheOther();
     void submarineStreamsAndValues();
     void modesSetWithCommand_data();
     void modesSetWithCommand();
@@ -352,6 +354,50 @@ void tst_APMFirmwarePluginVehicle::streamRequestsEnd()
     telemetry.start(20);
     QVERIFY(hearMessages(40));
     telemetry.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count() > rounds, 5000);
+    heartbeats.stop();
+}
+
+void tst_APMFirmwarePluginVehicle::stoppedStreamAskedAgainWithoutTheOther_data()
+{
+    QTest::addColumn<bool>("home"); // the stream that flows and stops; the other never comes
+    QTest::newRow("home position, no battery monitor") << true;
+    QTest::newRow("battery status, no home") << false;
+}
+
+// A vehicle without one of the two streams spends its few re-requests at connect; the other stream
+// flowing and then stopping later is still asked for again.
+void tst_APMFirmwarePluginVehicle::stoppedStreamAskedAgainWithoutTheOther()
+{
+    QFETCH(bool, home);
+    APMFirmwarePlugin::setTelemetrySilenceMsecs(200);
+    Vehicle* const vehicle = _connect(*_testVehicle, copter);
+    QVERIFY(vehicle);
+    QTimer heartbeats; // the silence is checked on each incoming message
+    connect(&heartbeats, &QTimer::timeout, _testVehicle.get(), [this] { _testVehicle->sendHeartbeat(); });
+    heartbeats.start(10);
+    const int rounds = 1 + APMFirmwarePluginInstanceData::maxStreamReRequests;
+    QTRY_COMPARE_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count(), rounds, 10000);
+
+    QTimer stream;
+    connect(&stream, &QTimer::timeout, _testVehicle.get(), [this, home] {
+        if (home) {
+            _testVehicle->send(
+                mavlink_pack_home_position, 0, 0, 0, 0.0f, 0.0f, 0.0f, nullptr, 0.0f, 0.0f, 0.0f, uint64_t(0));
+            return;
+        }
+        uint16_t cells[10] = { 4000 };
+        uint16_t cellsExtended[4] = {};
+        _testVehicle->send(mavlink_pack_battery_status, uint8_t(0), uint8_t(0), uint8_t(0), int16_t(2500),
+            static_cast<const uint16_t*>(cells), int16_t(100), int32_t(0), int32_t(-1), int8_t(80), int32_t(0),
+            uint8_t(1), static_cast<const uint16_t*>(cellsExtended), uint8_t(0), uint32_t(0));
+    });
+    stream.start(20);
+    QSignalSpy heard(vehicle, &Vehicle::mavlinkMessageReceived);
+    QVERIFY(QTest::qWaitFor([&heard] { return heard.count() >= 60; }, 10000));
+    // Flowing, it brings no request of its own.
+    QCOMPARE(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count(), rounds);
+    stream.stop();
     QTRY_VERIFY_WITH_TIMEOUT(_commands(MAV_CMD_SET_MESSAGE_INTERVAL).count() > rounds, 5000);
     heartbeats.stop();
 }

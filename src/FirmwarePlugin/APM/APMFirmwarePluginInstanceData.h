@@ -35,12 +35,12 @@ public:
     // Monotonic: a change of the wall clock neither silences nor floods the re-requests.
     QElapsedTimer batteryStatusSeen;
     QElapsedTimer homePositionSeen;
-    // Whether each arrived since the streams were last asked for: only streams that flowed and then
-    // stopped reset the re-request count.
+    // Whether each arrived since the streams were last asked for: a stream that flowed and then
+    // stopped resets the re-request count, whatever the other one does.
     bool batteryStatusHeard = false;
     bool homePositionHeard = false;
-    // Re-requests since the streams last flowed; a vehicle that never sends one of the two (no
-    // battery monitor, no home yet) is asked a few times and then left alone.
+    // Re-requests since a stream last flowed and stopped; a vehicle that never sends one of the two
+    // (no battery monitor, no home yet) is asked a few times for it and then left alone.
     int streamReRequests = 0;
     static constexpr int maxStreamReRequests = 3;
 

@@ -226,8 +226,13 @@ bool APMFirmwarePlugin::filterIncomingMessage(Vehicle* vehicle, mavlink_message_
 
     if (data && data->telemetryWatched) {
         const qint64 silence = telemetrySilenceMsecs();
-        if (data->batteryStatusSeen.elapsed() > silence || data->homePositionSeen.elapsed() > silence) {
-            if (data->batteryStatusHeard && data->homePositionHeard) {
+        const bool batterySilent = data->batteryStatusSeen.elapsed() > silence;
+        const bool homeSilent = data->homePositionSeen.elapsed() > silence;
+        if (batterySilent || homeSilent) {
+            // A stream that flowed since the last request and then stopped is always asked for again;
+            // the bound holds for streams that never came (no battery monitor, no home yet), even
+            // while the other one flows.
+            if ((batterySilent && data->batteryStatusHeard) || (homeSilent && data->homePositionHeard)) {
                 data->streamReRequests = 0;
             }
             if (data->streamReRequests < APMFirmwarePluginInstanceData::maxStreamReRequests) {
