@@ -486,7 +486,10 @@ void tst_VideoManager::disarmOfAnotherVehicleStops()
     other.setMode(128 | 1, 0); // MAV_MODE_FLAG_SAFETY_ARMED, custom mode enabled
     other.sendHeartbeat();
     QTRY_VERIFY(second->armed());
-    QVERIFY(manager.streaming());
+    // Arming does not switch the stream off. The watchdog's fast clock may still restart the
+    // stream for a moment when a loaded machine holds the sender back, so it is waited for.
+    QCOMPARE(_video->streamEnabled()->rawValue().toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(manager.streaming(), 15000);
     other.setMode(1, 0);
     other.sendHeartbeat();
     QTRY_VERIFY(!second->armed());

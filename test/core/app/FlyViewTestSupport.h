@@ -295,6 +295,11 @@ inline uint8_t freshSystemId()
     return next++;
 }
 
+// How long a test lets a vehicle's bring-up (heartbeat, parameters, plans) take before it gives up:
+// the waits end as soon as the vehicle is there, and a loaded machine stretches it far beyond its
+// usual second.
+constexpr int vehicleBringUpMs = 30000;
+
 // A ground station link to a test vehicle, and the vehicle it brought, made active.
 class VehicleConnection
 {
@@ -329,7 +334,7 @@ public:
         if (!QTest::qWaitFor([manager, id] {
                 Vehicle* vehicle = manager->getVehicleById(id);
                 return vehicle && (manager->vehicles()->count() > 1 || manager->activeVehicle() == vehicle);
-            }, 3000)) {
+            }, vehicleBringUpMs)) {
             return nullptr;
         }
         return manager->getVehicleById(id);

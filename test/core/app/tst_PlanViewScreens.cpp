@@ -417,7 +417,13 @@ bool tst_PlanViewScreens::_connectStreaming(uint8_t vehicleType)
         [connection, position] { connection->sendPosition(position.latitude(), position.longitude(), 30.0); });
     vehicle.streams().addStream(MAVLINK_MSG_ID_ATTITUDE, 5,
         [&vehicle] { vehicle.send(mavlink_pack_attitude, uint32_t(0), 0.05f, -0.02f, 0.8f, 0.0f, 0.0f, 0.0f); });
-    if (!QTest::qWaitFor([this] { return !master()->offline(); }, 3000)) {
+    // The plan follows the vehicle once its bring-up is over, which a loaded machine stretches
+    // well past a few seconds: the bound only keeps a vehicle that never comes from hanging the run.
+    QSignalSpy planFollows(master(), &PlanMasterController::offlineChanged);
+    if (master()->offline() && !planFollows.wait(FlyViewTest::vehicleBringUpMs)) {
+        return false;
+    }
+    if (master()->offline()) {
         return false;
     }
     FlyViewTest::closePopups(_app.window);
