@@ -11,7 +11,7 @@
 #include "KVXLoggingCategory.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
-#include "PX4CommandSender.h"
+#include "FirmwareCommandSender.h"
 #include "ParameterManager.h"
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
@@ -404,13 +404,8 @@ double APMFirmwarePlugin::minimumTakeoffAltitudeMeters(Vehicle* vehicle) const
 
 void APMFirmwarePlugin::guidedModeChangeHeading(Vehicle* vehicle, const QGeoCoordinate& headingCoord)
 {
-    if (!hasCapability(vehicle, ChangeHeadingCapability)) {
-        KVXAppServices::showAppMessage(tr("Vehicle does not support guided rotate"));
-        return;
-    }
-    // Without both positions there is no direction: an azimuth of 0 would turn the vehicle north.
-    if (!vehicle->coordinate().isValid() || !headingCoord.isValid()) {
-        KVXAppServices::showAppMessage(tr("Unable to change heading, vehicle position not known."));
+    if (!FirmwareCommandSender::headingChangePossible(
+            *vehicle, hasCapability(vehicle, ChangeHeadingCapability), headingCoord)) {
         return;
     }
     double diff = vehicle->coordinate().azimuthTo(headingCoord) - double(vehicle->heading()->rawValue().toFloat());
@@ -439,9 +434,9 @@ void APMFirmwarePlugin::guidedModeGotoLocation(Vehicle* vehicle, const QGeoCoord
     const bool tryReposition = data && data->telemetryWatched;
     if (tryReposition && !(data->repositionUnsupported && !data->repositionSupported)) {
         const QPointer<Vehicle> guard(vehicle);
-        PX4CommandSender::sendInt(*vehicle, MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL, true,
-            { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, nanFloat, gotoCoord.latitude(),
-                gotoCoord.longitude(), float(vehicle->altitudeAMSL()->rawValue().toDouble()) },
+        FirmwareCommandSender::sendInt(*vehicle, MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL, true,
+            FirmwareCommandSender::repositionParams(nanFloat, gotoCoord.latitude(), gotoCoord.longitude(),
+                float(vehicle->altitudeAMSL()->rawValue().toDouble())),
             [guard](int result, int failureCode) {
                 APMFirmwarePluginInstanceData* const data = guard ? instanceData(guard) : nullptr;
                 if (!data) {
@@ -455,7 +450,7 @@ void APMFirmwarePlugin::guidedModeGotoLocation(Vehicle* vehicle, const QGeoCoord
                 // The mission item carries the go-to when the command is unsupported; other failures
                 // are reported as the queue reports them.
                 if (result != MAV_RESULT_UNSUPPORTED) {
-                    PX4CommandSender::reportFailure(MAV_CMD_DO_REPOSITION, result, failureCode);
+                    FirmwareCommandSender::reportFailure(MAV_CMD_DO_REPOSITION, result, failureCode);
                 }
             });
     }
@@ -712,20 +707,8 @@ QList<int> APMFirmwarePlugin::supportedMissionCommands(KVXMAVLink::VehicleClass_
         MAV_CMD_DO_GUIDED_LIMITS,
         MAV_CMD_DO_AUTOTUNE_ENABLE,
     };
-    const bool vtolCommands
-        = vehicleClass == KVXMAVLink::VehicleClassGeneric || vehicleClass == KVXMAVLink::VehicleClassVTOL;
-    if (vtolCommands) {
-        commands << MAV_CMD_NAV_VTOL_TAKEOFF << MAV_CMD_NAV_VTOL_LAND << MAV_CMD_DO_VTOL_TRANSITION;
-    }
-    if (vtolCommands || vehicleClass == KVXMAVLink::VehicleClassFixedWing
-        || vehicleClass == KVXMAVLink::VehicleClassMultiRotor) {
-        commands << MAV_CMD_NAV_LAND << MAV_CMD_NAV_TAKEOFF;
-    }
-    SettingsManager* const manager = services().settings();
-    PlanViewSettings* const planView = manager ? manager->planViewSettings() : nullptr;
-    if (planView && planView->useConditionGate()->rawValue().toBool()) {
-        commands << MAV_CMD_CONDITION_GATE;
-    }
+    FirmwareCommandSender::appendClassMissionCommands(commands, vehicleClass,
+        { MAV_CMD_NAV_VTOL_TAKEOFF, MAV_CMD_NAV_VTOL_LAND, MAV_CMD_DO_VTOL_TRANSITION }, services().settings());
     return commands;
 }
 

@@ -6,7 +6,7 @@
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "PX4AutoPilotPlugin.h"
-#include "PX4CommandSender.h"
+#include "FirmwareCommandSender.h"
 #include "PX4CustomMode.h"
 #include "PX4FirmwarePluginInstanceData.h"
 #include "PX4ParameterMetaData.h"
@@ -301,8 +301,8 @@ void PX4FirmwarePlugin::setGuidedMode(Vehicle* vehicle, bool guidedMode)
 
 void PX4FirmwarePlugin::pauseVehicle(Vehicle* vehicle)
 {
-    PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */,
-        { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, nanFloat, nanDouble, nanDouble, nanFloat });
+    FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */,
+        FirmwareCommandSender::repositionParams(nanFloat, nanDouble, nanDouble, nanFloat));
 }
 
 void PX4FirmwarePlugin::guidedModeRTL(Vehicle* vehicle, bool)
@@ -325,7 +325,7 @@ void PX4FirmwarePlugin::guidedModeTakeoff(Vehicle* vehicle, double takeoffAltRel
     // The handler belongs to this request alone and ends with it, whatever the outcome: no later
     // acknowledgement, of this vehicle or another, can arm through it.
     QPointer<Vehicle> guard(vehicle);
-    PX4CommandSender::sendLong(*vehicle, MAV_CMD_NAV_TAKEOFF, true /* showError */,
+    FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_NAV_TAKEOFF, true /* showError */,
         { -1.0f, 0.0f, 0.0f, nanFloat, nanDouble, nanDouble, float(altitudeAMSL + takeoffAltRel) },
         [this, guard](int result, int failureCode) {
             if (guard) {
@@ -343,23 +343,18 @@ void PX4FirmwarePlugin::_takeoffResult(Vehicle* vehicle, int result, int failure
         return;
     }
     // A result handler silences the vehicle's own report, so the request gives it.
-    PX4CommandSender::reportFailure(MAV_CMD_NAV_TAKEOFF, result, failureCode);
+    FirmwareCommandSender::reportFailure(MAV_CMD_NAV_TAKEOFF, result, failureCode);
 }
 
 void PX4FirmwarePlugin::guidedModeChangeHeading(Vehicle* vehicle, const QGeoCoordinate& headingCoord)
 {
-    if (!hasCapability(vehicle, ChangeHeadingCapability)) {
-        KVXAppServices::showAppMessage(tr("Vehicle does not support guided rotate"));
-        return;
-    }
-    // Without both positions there is no direction: an azimuth of 0 would turn the vehicle north.
-    if (!vehicle->coordinate().isValid() || !headingCoord.isValid()) {
-        KVXAppServices::showAppMessage(tr("Unable to change heading, vehicle position not known."));
+    if (!FirmwareCommandSender::headingChangePossible(
+            *vehicle, hasCapability(vehicle, ChangeHeadingCapability), headingCoord)) {
         return;
     }
     const double azimuth = vehicle->coordinate().azimuthTo(headingCoord);
-    PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */,
-        { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, float(azimuth), nanDouble, nanDouble, nanFloat });
+    FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */,
+        FirmwareCommandSender::repositionParams(float(azimuth), nanDouble, nanDouble, nanFloat));
 }
 
 void PX4FirmwarePlugin::guidedModeGotoLocation(Vehicle* vehicle, const QGeoCoordinate& gotoCoord)
@@ -369,12 +364,12 @@ void PX4FirmwarePlugin::guidedModeGotoLocation(Vehicle* vehicle, const QGeoCoord
         KVXAppServices::showAppMessage(tr("Unable to go to location, vehicle position not known."));
         return;
     }
-    const PX4CommandSender::Params params { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, nanFloat,
-        gotoCoord.latitude(), gotoCoord.longitude(), float(altitudeAMSL) };
+    const FirmwareCommandSender::Params params = FirmwareCommandSender::repositionParams(
+        nanFloat, gotoCoord.latitude(), gotoCoord.longitude(), float(altitudeAMSL));
     if (vehicle->capabilityBits() & MAV_PROTOCOL_CAPABILITY_COMMAND_INT) {
-        PX4CommandSender::sendInt(*vehicle, MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL, true /* showError */, params);
+        FirmwareCommandSender::sendInt(*vehicle, MAV_CMD_DO_REPOSITION, MAV_FRAME_GLOBAL, true /* showError */, params);
     } else {
-        PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */, params);
+        FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */, params);
     }
 }
 
@@ -390,21 +385,21 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle* vehicle, double altitu
         return;
     }
     const double target = home.altitude() + vehicle->altitudeRelative()->rawValue().toDouble() + altitudeChange;
-    const PX4CommandSender::Params changeAltitude { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, nanFloat,
-        nanDouble, nanDouble, float(target) };
+    const FirmwareCommandSender::Params changeAltitude
+        = FirmwareCommandSender::repositionParams(nanFloat, nanDouble, nanDouble, float(target));
     if (!pauseVehicle) {
-        PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */, changeAltitude);
+        FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, true /* showError */, changeAltitude);
         return;
     }
     QPointer<Vehicle> guard(vehicle);
-    PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, false /* showError */,
-        { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, nanFloat, nanDouble, nanDouble, nanFloat },
+    FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_REPOSITION, false /* showError */,
+        FirmwareCommandSender::repositionParams(nanFloat, nanDouble, nanDouble, nanFloat),
         [guard, changeAltitude](int result, int failureCode) {
             if (!guard) {
                 return;
             }
             if (failureCode == Vehicle::FailureCodeAckResult && result == MAV_RESULT_ACCEPTED) {
-                PX4CommandSender::sendLong(*guard, MAV_CMD_DO_REPOSITION, true /* showError */, changeAltitude);
+                FirmwareCommandSender::sendLong(*guard, MAV_CMD_DO_REPOSITION, true /* showError */, changeAltitude);
             } else {
                 KVXAppServices::showAppMessage(tr("Unable to pause vehicle."));
             }
@@ -414,13 +409,13 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle* vehicle, double altitu
 // MAV_CMD_DO_CHANGE_SPEED: parameters 4 to 7 are reserved with the value 0 (throttle -1: unchanged).
 void PX4FirmwarePlugin::guidedModeChangeGroundSpeedMetersSecond(Vehicle* vehicle, double groundspeed)
 {
-    PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_CHANGE_SPEED, true /* showError */,
+    FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_CHANGE_SPEED, true /* showError */,
         { float(SPEED_TYPE_GROUNDSPEED), float(groundspeed), -1.0f, 0.0f, 0.0, 0.0, 0.0f });
 }
 
 void PX4FirmwarePlugin::guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle* vehicle, double airspeedEquiv)
 {
-    PX4CommandSender::sendLong(*vehicle, MAV_CMD_DO_CHANGE_SPEED, true /* showError */,
+    FirmwareCommandSender::sendLong(*vehicle, MAV_CMD_DO_CHANGE_SPEED, true /* showError */,
         { float(SPEED_TYPE_AIRSPEED), float(airspeedEquiv), -1.0f, 0.0f, 0.0, 0.0, 0.0f });
 }
 
@@ -611,20 +606,8 @@ QList<int> PX4FirmwarePlugin::supportedMissionCommands(KVXMAVLink::VehicleClass_
         MAV_CMD_NAV_LOITER_TO_ALT,
         MAV_CMD_DO_GRIPPER,
     };
-    const bool vtolCommands
-        = vehicleClass == KVXMAVLink::VehicleClassGeneric || vehicleClass == KVXMAVLink::VehicleClassVTOL;
-    if (vtolCommands) {
-        commands << MAV_CMD_DO_VTOL_TRANSITION << MAV_CMD_NAV_VTOL_TAKEOFF << MAV_CMD_NAV_VTOL_LAND;
-    }
-    if (vtolCommands || vehicleClass == KVXMAVLink::VehicleClassFixedWing
-        || vehicleClass == KVXMAVLink::VehicleClassMultiRotor) {
-        commands << MAV_CMD_NAV_LAND << MAV_CMD_NAV_TAKEOFF;
-    }
-    SettingsManager* const settings = services().settings();
-    PlanViewSettings* const planView = settings ? settings->planViewSettings() : nullptr;
-    if (planView && planView->useConditionGate()->rawValue().toBool()) {
-        commands << MAV_CMD_CONDITION_GATE;
-    }
+    FirmwareCommandSender::appendClassMissionCommands(commands, vehicleClass,
+        { MAV_CMD_DO_VTOL_TRANSITION, MAV_CMD_NAV_VTOL_TAKEOFF, MAV_CMD_NAV_VTOL_LAND }, services().settings());
     return commands;
 }
 

@@ -6,7 +6,7 @@
 // parameter metadata, mission commands and toolbar pages, and the warning about firmware older than
 // 1.4.1. Per-vehicle state lives in PX4FirmwarePluginInstanceData.
 //
-// Commands leave through PX4CommandSender (see there).
+// Commands leave through FirmwareCommandSender (see there).
 //
 // Threading: GUI thread only. setGuidedMode, guidedModeRTL, guidedModeLand and startMission wait
 // for the vehicle with events processed (FirmwarePlugin::setFlightModeAndWait).

@@ -1,15 +1,22 @@
-#include "PX4CommandSender.h"
+#include "FirmwareCommandSender.h"
 
 #include "KVXAppServices.h"
+#include "PlanViewSettings.h"
+#include "SettingsManager.h"
 #include "Vehicle.h"
 #include "VehicleCommandQueue.h"
 #include "VehicleCommandRequest.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtPositioning/QGeoCoordinate>
+
+#include "mavlink_enums.h"
+
 namespace {
 
 // The request of one command; its context is the vehicle, so a handler never outlives it.
-VehicleCommandRequest request(Vehicle& vehicle, int command, bool showError, const PX4CommandSender::Params& p,
-    PX4CommandSender::ResultHandler handler)
+VehicleCommandRequest request(Vehicle& vehicle, int command, bool showError, const FirmwareCommandSender::Params& p,
+    FirmwareCommandSender::ResultHandler handler)
 {
     VehicleCommandRequest request;
     request.command = command;
@@ -37,7 +44,7 @@ VehicleCommandRequest request(Vehicle& vehicle, int command, bool showError, con
 
 } // namespace
 
-namespace PX4CommandSender {
+namespace FirmwareCommandSender {
 
 void sendLong(Vehicle& vehicle, int command, bool showError, const Params& p, ResultHandler handler)
 {
@@ -71,4 +78,42 @@ void reportFailure(int command, int result, int failureCode)
     }
 }
 
-} // namespace PX4CommandSender
+Params repositionParams(float yaw, double latitude, double longitude, float altitudeAMSL)
+{
+    return { -1.0f, float(MAV_DO_REPOSITION_FLAGS_CHANGE_MODE), 0.0f, yaw, latitude, longitude, altitudeAMSL };
+}
+
+bool headingChangePossible(Vehicle& vehicle, bool capable, const QGeoCoordinate& headingCoord)
+{
+    if (!capable) {
+        KVXAppServices::showAppMessage(
+            QCoreApplication::translate("FirmwarePlugin", "Vehicle does not support guided rotate"));
+        return false;
+    }
+    // Without both positions there is no direction: an azimuth of 0 would turn the vehicle north.
+    if (!vehicle.coordinate().isValid() || !headingCoord.isValid()) {
+        KVXAppServices::showAppMessage(
+            QCoreApplication::translate("FirmwarePlugin", "Unable to change heading, vehicle position not known."));
+        return false;
+    }
+    return true;
+}
+
+void appendClassMissionCommands(QList<int>& commands, KVXMAVLink::VehicleClass_t vehicleClass,
+    const QList<int>& vtolCommands, SettingsManager* settings)
+{
+    const bool vtol = vehicleClass == KVXMAVLink::VehicleClassGeneric || vehicleClass == KVXMAVLink::VehicleClassVTOL;
+    if (vtol) {
+        commands << vtolCommands;
+    }
+    if (vtol || vehicleClass == KVXMAVLink::VehicleClassFixedWing
+        || vehicleClass == KVXMAVLink::VehicleClassMultiRotor) {
+        commands << MAV_CMD_NAV_LAND << MAV_CMD_NAV_TAKEOFF;
+    }
+    PlanViewSettings* const planView = settings ? settings->planViewSettings() : nullptr;
+    if (planView && planView->useConditionGate()->rawValue().toBool()) {
+        commands << MAV_CMD_CONDITION_GATE;
+    }
+}
+
+} // namespace FirmwareCommandSender
