@@ -58,7 +58,8 @@ inline bool isFloatParameter(const QString& name)
 {
     return name.contains(QLatin1String("_OFS")) || name.startsWith(QLatin1String("INS_ACCOFFS"))
         || name == QLatin1String("COMPASS_CAL_FIT") || name == QLatin1String("PILOT_TKOFF_ALT")
-        || name.startsWith(QLatin1String("MOT_SPIN")) || name.startsWith(QLatin1String("JS_GAIN"));
+        || name.startsWith(QLatin1String("MOT_SPIN")) || name.startsWith(QLatin1String("JS_GAIN"))
+        || name == QLatin1String("BATT_VOLT_MULT") || name == QLatin1String("BATT_AMP_PERVLT");
 }
 
 inline void setParameters(TestVehicle& testVehicle, const QHash<QString, float>& values)

@@ -13,6 +13,7 @@
 #include "FlyViewTestSupport.h"
 #include "KVXPositionManager.h"
 #include "TestVehicleAPMCalibration.h"
+#include "VehicleCommandQueue.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/param_set.h"
 #include "msgs/statustext.h"
@@ -56,10 +57,16 @@ QHash<QString, float> viewParameters()
     values.insert(QStringLiteral("MOT_SPIN_ARM"), 0.1f);
     values.insert(QStringLiteral("MOT_SPIN_MIN"), 0.15f);
     values.insert(QStringLiteral("MOT_PWM_TYPE"), 0);
+    // Absent from the shipped metadata: labelled by the page's own descriptions.
+    values.insert(QStringLiteral("MOT_SPIN_MAX"), 0.95f);
+    values.insert(QStringLiteral("MOT_PWM_MIN"), 1000);
+    values.insert(QStringLiteral("MOT_PWM_MAX"), 2000);
     values.insert(QStringLiteral("SIMPLE"), 0);
     values.insert(QStringLiteral("SUPER_SIMPLE"), 0);
     values.insert(QStringLiteral("BATT_MONITOR"), 4);
     values.insert(QStringLiteral("BATT_CAPACITY"), 5200);
+    values.insert(QStringLiteral("BATT_VOLT_MULT"), 10.1f);
+    values.insert(QStringLiteral("BATT_AMP_PERVLT"), 17);
     values.insert(QStringLiteral("BATT_LOW_VOLT"), 0);
     values.insert(QStringLiteral("BATT_LOW_MAH"), 1000);
     values.insert(QStringLiteral("BATT_FS_LOW_ACT"), 2);
@@ -202,6 +209,27 @@ private:
         QObject* const popup = FlyViewTest::find(_app.window, name);
         return popup && popup->property("opened").toBool();
     }
+    // The text of the shown item of that name, empty without one.
+    QString _text(const QString& name)
+    {
+        QQuickItem* const item = _visibleItem(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    // The shown fields of a parameter page labelled by their bare parameter name.
+    QStringList _bareNames()
+    {
+        QStringList bare;
+        FlyViewTest::findIf(_app.window, [&bare](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            const QString name = object->objectName();
+            if (item && item->isVisible() && name.startsWith(QLatin1String("description_"))
+                && item->property("text").toString() == name.mid(12)) {
+                bare << name.mid(12);
+            }
+            return false;
+        });
+        return bare;
+    }
     QList<TestVehicleCommands::Command> _commands(uint16_t command) const
     {
         QList<TestVehicleCommands::Command> found;
@@ -331,6 +359,17 @@ void tst_APMSetupView::copterSetup()
     // Opened twice: the page makes its controller again.
     QVERIFY(_open(QStringLiteral("Flight Modes"), QStringLiteral("modeSlots")));
     QVERIFY(_open(QStringLiteral("Power"), QStringLiteral("apmPowerComponent")));
+    // Every field by its description, also where the metadata has none (BATT_VOLT_MULT).
+    QCOMPARE(_text(QStringLiteral("description_BATT_VOLT_MULT")), QStringLiteral("Voltage multiplier"));
+    QCOMPARE(_bareNames(), QStringList());
+    // The multipliers beside what the vehicle measures with them, as it streams.
+    QTRY_COMPARE(_text(QStringLiteral("reading_BATT_VOLT_MULT")), QStringLiteral("Measured: 15.60 V"));
+    QCOMPARE(_text(QStringLiteral("reading_BATT_AMP_PERVLT")), QStringLiteral("Measured: 1.20 A"));
+    QVERIFY(!_visibleItem(QStringLiteral("reading_BATT_CAPACITY")));
+    _telemetry->state().voltage = 16.25f;
+    _telemetry->state().current = 3.5f;
+    QTRY_COMPARE(_text(QStringLiteral("reading_BATT_VOLT_MULT")), QStringLiteral("Measured: 16.25 V"));
+    QTRY_COMPARE(_text(QStringLiteral("reading_BATT_AMP_PERVLT")), QStringLiteral("Measured: 3.50 A"));
     _shoot(QStringLiteral("apm-power-") + tag);
     QVERIFY(_open(QStringLiteral("Flight Modes"), QStringLiteral("modeSlots")));
     // The switch on slot 3, channel 7 high: the live slot and the switched option are marked.
@@ -358,6 +397,7 @@ void tst_APMSetupView::copterSetup()
     for (const auto& [component, page] : { std::pair { "Safety", "apmSafetyComponent" },
              std::pair { "Tuning", "apmTuningComponentCopter" }, std::pair { "Camera", "apmCameraComponent" } }) {
         QVERIFY2(_open(QLatin1String(component), QLatin1String(page)), component);
+        QCOMPARE(_bareNames(), QStringList());
         _shoot(QStringLiteral("apm-%1-").arg(QString::fromLatin1(component).toLower()) + tag);
     }
 
@@ -374,6 +414,7 @@ void tst_APMSetupView::_motorTest(const QString& tag)
 {
     // A quad: motors A to D, each tested alone once the operator confirms the propellers are off.
     QVERIFY(_open(QStringLiteral("Motors"), QStringLiteral("motorTestButton_1")));
+    QCOMPARE(_bareNames(), QStringList());
     QVERIFY(_item(QStringLiteral("motorTestButton_4")));
     QVERIFY(!_item(QStringLiteral("motorTestButton_5")));
     QCOMPARE(_item(QStringLiteral("motorTestButton_2"))->property("text").toString(), QStringLiteral("Motor B"));
@@ -392,7 +433,33 @@ void tst_APMSetupView::_motorTest(const QString& tag)
     for (int i = 0; i < 7; i++) {
         QCOMPARE(test.params[i], expected[i]);
     }
+    // The page says what the vehicle made of each test: running, refused, or unanswered.
+    QTRY_COMPARE(_text(QStringLiteral("motorTestStatus")), QStringLiteral("Motor B runs at 12 % for 3 s."));
     _shoot(QStringLiteral("apm-motors-enabled-") + tag);
+    const struct {
+        const char* button;
+        int result; // MAV_RESULT, -1 for no answer
+        const char* status;
+    } answers[] = {
+        { "motorTestButton_3", 2, "The vehicle refused to run motor C (denied)." },
+        { "motorTestButton_4", 1, "The vehicle refused to run motor D (not now)." },
+        { "motorTestButton_1", -1, "No answer from the vehicle: motor A may not have run." },
+    };
+    for (const auto& answer : answers) {
+        if (answer.result < 0) {
+            // Without the calibration's answers; unanswered tries given up quickly.
+            _calibration.reset();
+            MultiVehicleManager::instance()->activeVehicle()->commandQueue()->setTiming({ 50, 300, 120000 });
+            _connection->vehicle.commands().ignore(cmdDoMotorTest);
+        } else {
+            _calibration->setCommandResult(cmdDoMotorTest, uint8_t(answer.result));
+        }
+        QVERIFY(QMetaObject::invokeMethod(_item(QLatin1String(answer.button)), "clicked"));
+        QVERIFY(_text(QStringLiteral("motorTestStatus")).startsWith(QStringLiteral("Asking the vehicle to run motor")));
+        QTRY_COMPARE_WITH_TIMEOUT(_text(QStringLiteral("motorTestStatus")), QLatin1String(answer.status), 10000);
+    }
+    _closePopups(); // the refusals' messages
+    _calibration = std::make_unique<TestVehicleAPMCalibration>(_connection->vehicle); // answers the test again
 }
 
 void tst_APMSetupView::_followPage(const QString& tag)
@@ -492,6 +559,7 @@ void tst_APMSetupView::subSetup()
     for (const auto& [component, page] : { std::pair { "Lights", "apmLightsComponent" },
              std::pair { "Safety", "apmSafetyComponentSub" }, std::pair { "Tuning", "apmTuningComponentSub" } }) {
         QVERIFY2(_open(QLatin1String(component), QLatin1String(page)), component);
+        QCOMPARE(_bareNames(), QStringList());
         _shoot(QStringLiteral("apm-sub-%1-").arg(QString::fromLatin1(component).toLower()) + tag);
     }
 

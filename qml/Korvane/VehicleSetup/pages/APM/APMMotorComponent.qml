@@ -7,6 +7,7 @@ import Korvane.Controls
 import Korvane.FactSystem
 import Korvane.Palette
 import Korvane.ScreenTools
+import Korvane.Vehicle
 
 // Single-motor test of an ArduPilot vehicle: one button per motor spins that motor alone at the
 // chosen throttle for the chosen time (MAV_CMD_DO_MOTOR_TEST through the vehicle), so the operator
@@ -55,9 +56,58 @@ Item {
         return 0
     }
 
+    // What became of the last test asked for, shown under the motor buttons.
+    property string testStatus: ""
+    property string _testedMotor: ""
+    property int _testedThrottle: 0
+    property int _testedDuration: 0
+
+    function _motorLetter(motor) {
+        return String.fromCharCode(64 + motor)
+    }
+
     function testMotor(motor) {
         if (_vehicle && _enable.checked) {
+            _testedMotor = _motorLetter(motor)
+            _testedThrottle = _throttle.value
+            _testedDuration = _duration.value
+            testStatus = qsTr("Asking the vehicle to run motor %1 at %2 % for %3 s...")
+                             .arg(_testedMotor).arg(_testedThrottle).arg(_testedDuration)
             _vehicle.motorTest(motor, _throttle.value, _duration.value, true)
+        }
+    }
+
+    // MAV_RESULT of a refusal, as the operator reads it.
+    function _refusal(ackResult) {
+        switch (ackResult) {
+        case 1: return qsTr("not now")
+        case 2: return qsTr("denied")
+        case 3: return qsTr("not supported")
+        default: return qsTr("failed")
+        }
+    }
+
+    Connections {
+        target: root._vehicle
+        ignoreUnknownSignals: true
+
+        function onMavCommandResult(vehicleId, targetComponent, command, ackResult, failureCode) {
+            if (command !== 209 || root._testedMotor === "") { // MAV_CMD_DO_MOTOR_TEST
+                return
+            }
+            if (failureCode === Vehicle.FailureCodeNoResponse) {
+                root.testStatus = qsTr("No answer from the vehicle: motor %1 may not have run.").arg(root._testedMotor)
+            } else if (failureCode === Vehicle.FailureCodeDuplicate) {
+                root.testStatus = qsTr("The previous motor test is still waiting for the vehicle's answer.")
+            } else if (failureCode !== Vehicle.FailureCodeAckResult) {
+                root.testStatus = qsTr("The motor test of motor %1 was not sent.").arg(root._testedMotor)
+            } else if (ackResult === 0) { // MAV_RESULT_ACCEPTED
+                root.testStatus = qsTr("Motor %1 runs at %2 % for %3 s.")
+                                      .arg(root._testedMotor).arg(root._testedThrottle).arg(root._testedDuration)
+            } else if (ackResult !== 5) { // MAV_RESULT_IN_PROGRESS: the final answer follows
+                root.testStatus = qsTr("The vehicle refused to run motor %1 (%2).")
+                                      .arg(root._testedMotor).arg(root._refusal(ackResult))
+            }
         }
     }
 
@@ -146,11 +196,19 @@ Item {
                         // Motors are lettered in the firmware's test order: A is motor 1.
                         KVXButton {
                             objectName: "motorTestButton_" + (index + 1)
-                            text: qsTr("Motor %1").arg(String.fromCharCode(65 + index))
+                            text: qsTr("Motor %1").arg(root._motorLetter(index + 1))
                             enabled: _enable.checked && root._vehicle !== null
                             onClicked: root.testMotor(index + 1)
                         }
                     }
+                }
+                KVXLabel {
+                    objectName: "motorTestStatus"
+                    Layout.fillWidth: true
+                    visible: root.testStatus !== ""
+                    wrapMode: Text.WordWrap
+                    font.bold: true
+                    text: root.testStatus
                 }
                 KVXLabel {
                     Layout.fillWidth: true
