@@ -49,6 +49,9 @@ IndicatorButton {
         objectName: "messagePopup"
         indicator: root
         title: qsTr("Vehicle Messages")
+        // Above the critical-message banner, which opens at the top of the window: the drawer's
+        // title and newest lines (that same text among them) stay readable while both show.
+        z: 1
         onClosed: {
             if (root._vehicle) {
                 root._vehicle.resetAllMessages()

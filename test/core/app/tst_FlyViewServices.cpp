@@ -30,9 +30,11 @@
 #include "msgs/open_drone_id_self_id.h"
 #include "msgs/open_drone_id_system.h"
 #include "msgs/param_set.h"
+#include "msgs/statustext.h"
 #include "msgs/sys_status.h"
 #include "msgs/terrain_report.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -99,6 +101,7 @@ private slots:
     void unansweredGoToShownOnce();
     void vehicleListRowsWhole();
     void messagesShownOneAtATime();
+    void criticalBannerLeavesDrawerReadable();
     void mapCentresOnActiveVehicle();
     void imageryProgressClearOfTelemetryBar();
     void screenshots();
@@ -779,6 +782,71 @@ void tst_FlyViewServices::messagesShownOneAtATime()
         QTRY_COMPARE(openDialogs(text), 0);
     }
     QTRY_COMPARE(openDialogs(second), 0);
+}
+
+// A critical text while the Vehicle Messages drawer is open: the banner it opens at the top of the
+// window lies under the drawer, whose title and newest line stay readable.
+void tst_FlyViewServices::criticalBannerLeavesDrawerReadable()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    QVERIFY(_connection->connect(QStringLiteral("Banner link")));
+    QTRY_VERIFY(item(QStringLiteral("messageIndicator")) && item(QStringLiteral("messageIndicator"))->isVisible());
+    auto* const indicator = item(QStringLiteral("messageIndicator"));
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(6), "Info before the failure", uint16_t(0), uint8_t(0));
+    QTRY_COMPARE(indicator->property("unreadCount").toInt(), 1);
+    FlyViewTest::settle(_app.window);
+    click(indicator);
+    QObject* const drawer = find(QStringLiteral("messagePopup"));
+    QTRY_VERIFY(drawer->property("opened").toBool());
+
+    // Three texts in a row: the banner collects them, one line each.
+    const char* const text = "Motor 3 failure, land now";
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(2), text, uint16_t(0), uint8_t(0));
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(2), "Position hold lost", uint16_t(0), uint8_t(0));
+    _connection->vehicle.send(mavlink_pack_statustext, uint8_t(2), "Battery failsafe", uint16_t(0), uint8_t(0));
+    QObject* banner = nullptr;
+    QTRY_VERIFY((banner = FlyViewTest::findIf(_app.window, [text](QObject* object) {
+        return object->inherits("QQuickPopup") && object->property("opened").toBool()
+            && object->property("dropMessageIndicator").isValid()
+            && object->property("text").toString().contains(QLatin1String(text))
+            && object->property("text").toString().contains(QLatin1String("Battery failsafe"));
+    })));
+    QVERIFY(drawer->property("opened").toBool());
+    FlyViewTest::settle(_app.window);
+
+    // Where the banner and the drawer's title or newest line meet, the drawer is drawn.
+    auto* const content = drawer->property("contentItem").value<QQuickItem*>();
+    auto* const messages = item(QStringLiteral("messageText"));
+    QVERIFY(content && messages);
+    QQuickItem* const title = content->childItems().value(0);
+    QVERIFY(title && title->property("text").toString() == QLatin1String("Vehicle Messages"));
+    auto* const bannerItem = banner->property("background").value<QQuickItem*>();
+    QVERIFY(bannerItem);
+    const QRectF bannerRect = bannerItem->mapRectToScene(QRectF(0, 0, bannerItem->width(), bannerItem->height()));
+    const QRectF titleRect = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+    const QRectF newestLine = messages->mapRectToScene(
+        QRectF(0, 0, messages->width(), QFontMetricsF(messages->property("font").value<QFont>()).height() * 1.5));
+    QVERIFY2(bannerRect.intersects(titleRect), "the banner does not reach the drawer here; the check shows nothing");
+    QObject* palette = nullptr;
+    for (QObject* child : indicator->children()) {
+        if (child->metaObject()->indexOfProperty("alertBackground") >= 0) {
+            palette = child;
+        }
+    }
+    QVERIFY(palette);
+    const QColor alert = palette->property("alertBackground").value<QColor>();
+    const QImage shot = _app.window->grabWindow();
+    for (const QRectF& area : { titleRect, newestLine }) {
+        const QRect pixels = area.intersected(bannerRect).toAlignedRect().intersected(shot.rect());
+        int covered = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); y++) {
+            for (int x = pixels.left(); x <= pixels.right(); x++) {
+                covered += shot.pixelColor(x, y) == alert ? 1 : 0;
+            }
+        }
+        QVERIFY2(covered == 0, qPrintable(QStringLiteral("%1 pixels of the banner over the drawer").arg(covered)));
+    }
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("critical-banner-with-drawer")));
 }
 
 void tst_FlyViewServices::mapCentresOnActiveVehicle()
