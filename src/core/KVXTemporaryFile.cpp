@@ -82,6 +82,17 @@ bool KVXTemporaryFile::createUnique(QFile& file, const QString& directory, const
     return false;
 }
 
+QString KVXTemporaryFile::reserveUnique(const QString& fileTemplate)
+{
+    const QString directory = temporaryDirectory();
+    QFile file;
+    if (directory.isEmpty() || !createUnique(file, directory, fileTemplate)) {
+        return QString();
+    }
+    file.close();
+    return file.fileName();
+}
+
 QString KVXTemporaryFile::temporaryDirectory()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);

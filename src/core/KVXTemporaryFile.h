@@ -39,6 +39,10 @@ public:
     // names are drawn again, never opened) and opens it for writing; false when the directory
     // refuses it or no free name was found.
     static bool createUnique(QFile& file, const QString& directory, const QString& fileTemplate);
+    // Creates an empty file as createUnique does, in temporaryDirectory(), and returns its absolute
+    // path for a writer that opens it again (empty when none could be made). The name is the
+    // caller's from then on: no other drawing can hand it out.
+    static QString reserveUnique(const QString& fileTemplate);
 
 private:
     QString _template;

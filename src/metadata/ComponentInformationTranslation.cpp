@@ -23,15 +23,11 @@ bool isCompressed(const QString& fileName)
         || fileName.endsWith(QStringLiteral(".xz"), Qt::CaseInsensitive);
 }
 
-// A fresh name in the private temporary directory: translations of several vehicles (or a file
-// still being read) never share one.
+// A fresh file in the private temporary directory, created exclusively: translations of several
+// vehicles (or a file still being read) never share one, and no existing file is written over.
 QString uniqueTemporaryName(const QString& fileTemplate)
 {
-    const QString directory = KVXTemporaryFile::temporaryDirectory();
-    if (directory.isEmpty()) {
-        return QString();
-    }
-    return directory + QLatin1Char('/') + KVXTemporaryFile::uniqueName(fileTemplate);
+    return KVXTemporaryFile::reserveUnique(fileTemplate);
 }
 
 // Rules may refer to each other; a chain of references this long only comes from a loop.

@@ -322,9 +322,9 @@ QString RequestMetaDataTypeStateMachine::_downloadCompleteJsonWorker(const QStri
     QString outputFileName = jsonFileName;
     if (isCompressed(jsonFileName)) {
         const QString tag = _currentCacheFileTag.isEmpty() ? QStringLiteral("metadata") : _currentCacheFileTag;
-        const QString decompressed = KVXTemporaryFile::temporaryDirectory() + QLatin1Char('/')
-            + KVXTemporaryFile::uniqueName(tag + QStringLiteral("_XXXXXX.json"));
-        if (KVXLZMA::decompressFile(jsonFileName, decompressed)) {
+        // Created exclusively: a file already there under the drawn name is never written over.
+        const QString decompressed = KVXTemporaryFile::reserveUnique(tag + QStringLiteral("_XXXXXX.json"));
+        if (!decompressed.isEmpty() && KVXLZMA::decompressFile(jsonFileName, decompressed)) {
             outputFileName = decompressed;
         } else {
             qCWarning(ComponentInformationManagerLog) << "Inflate of compressed json failed" << jsonFileName;

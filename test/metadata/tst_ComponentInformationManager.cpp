@@ -21,6 +21,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -369,9 +370,34 @@ void tst_ComponentInformationManager::ftpTypesCachedAcrossReconnect()
     testVehicle.ftp().setFile(QStringLiteral("/etc/parameters.json"), parameters);
     TestVehicleComponentInformation info(testVehicle);
     info.setComponentMetadata(QStringLiteral("mftp://general.json"), crcOf(general));
+    // Files that already have the names the decompressed copy may draw (another program's, the
+    // user's) are never written over: every draw of the bring-up is predicted and taken.
+    constexpr quint32 seed = 87;
+    KVXTemporaryFile::setNameSeed(seed);
+    const auto systemNames = qScopeGuard([] { KVXTemporaryFile::setNameSeed(0); });
+    const QString eventsTag = RequestMetaDataTypeStateMachine::cacheFileTag(crcOf(eventsXz), 4);
+    QStringList taken;
+    for (int draw = 0; draw < 16; ++draw) {
+        taken << QDir(KVXTemporaryFile::temporaryDirectory())
+                     .absoluteFilePath(KVXTemporaryFile::uniqueName(eventsTag + QStringLiteral("_XXXXXX.json")));
+        QFile file(taken.last());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        file.write("someone else's");
+    }
+    const auto removeTaken = qScopeGuard([taken] {
+        for (const QString& name : taken) {
+            QFile::remove(name);
+        }
+    });
+    KVXTemporaryFile::setNameSeed(seed); // the bring-up draws the same names
     Run run;
     QVERIFY(_run(testVehicle, run));
     QCOMPARE(run.completions, 1);
+    for (const QString& name : taken) {
+        QCOMPARE(readFile(name), QByteArray("someone else's"));
+        QFile::remove(name);
+    }
+    KVXTemporaryFile::setNameSeed(0);
     QCOMPARE(info.requested(), QList<uint32_t> { msgComponentMetadata }); // no COMPONENT_INFORMATION
     QStringList opened;
     for (const TestVehicleFtp::Request& request : testVehicle.ftp().requests()) {

@@ -20,6 +20,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -312,6 +313,28 @@ void tst_ComponentInformationTranslation::uniqueOutputNames()
     QCOMPARE(_translated(second), _translated(first));
     QFile::remove(first);
     QFile::remove(second);
+
+    // A file that already has the drawn name (another program's, the user's) is never written over.
+    constexpr quint32 seed = 87;
+    KVXTemporaryFile::setNameSeed(seed);
+    const auto systemNames = qScopeGuard([] { KVXTemporaryFile::setNameSeed(0); });
+    const QString taken
+        = QDir(KVXTemporaryFile::temporaryDirectory())
+              .absoluteFilePath(KVXTemporaryFile::uniqueName(QStringLiteral("kvx_translated_metadata_XXXXXX.json")));
+    {
+        QFile file(taken);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        file.write("someone else's");
+    }
+    const auto removeTaken = qScopeGuard([taken] { QFile::remove(taken); });
+    KVXTemporaryFile::setNameSeed(seed); // the translation draws the same name first
+    const QString third = translation.translateJsonUsingTS(json, ts);
+    QVERIFY(!third.isEmpty());
+    QVERIFY(QFileInfo(third).absoluteFilePath() != QFileInfo(taken).absoluteFilePath());
+    QCOMPARE(readFile(taken), QByteArray("someone else's"));
+    QCOMPARE(_translated(third).value(QStringLiteral("a")).toObject().value(QStringLiteral("t")).toString(),
+        QStringLiteral("y"));
+    QFile::remove(third);
 }
 
 void tst_ComponentInformationTranslation::translateFailures_data()
