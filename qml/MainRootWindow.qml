@@ -6,6 +6,7 @@ import QtQuick.Window
 import Korvane
 import Korvane.AnalyzeView
 import Korvane.AppSettings
+import Korvane.Controllers
 import Korvane.Controls
 import Korvane.FlightDisplay
 import Korvane.Palette
@@ -38,6 +39,9 @@ ApplicationWindow {
     readonly property string _settingsView: "settings"
     readonly property string _setupView: "setup"
     readonly property string _analyzeView: "analyze"
+    // Outlives the Analyze view, which is made only while it shows: a geotagging run goes on to its
+    // end when the operator switches views, and the page shows it on return.
+    property var geoTagController: GeoTagController { }
     property string _currentView: _flyView
 
     KVXPalette {
@@ -438,6 +442,7 @@ ApplicationWindow {
             visible: active
             sourceComponent: AnalyzeView {
                 createWindowedPage: mainWindow.createrWindowedAnalyzePage
+                geoController: mainWindow.geoTagController
             }
         }
 

@@ -25,8 +25,9 @@ Rectangle {
         id: _palette
     }
 
-    // The geotag page's controller lives with the view, so a run survives a change of page.
-    property var geoController: GeoTagController { }
+    // The geotag page's controller, handed in by the window that holds the view: it outlives the
+    // view, so a run survives a change of page and of view.
+    property var geoController: null
 
     function showPage(index) {
         if (index < 0 || index >= pages.length) {
@@ -117,7 +118,7 @@ Rectangle {
         source: "qrc:/qml/LogDownloadPage.qml"
 
         onLoaded: {
-            if (item.geoController !== undefined) {
+            if (item.geoController !== undefined && root.geoController) {
                 item.geoController = root.geoController
             }
         }

@@ -5,6 +5,7 @@
 
 #include "AppSettings.h"
 #include "FlyViewTestSupport.h"
+#include "GeoTagFixtures.h"
 #include "KVXCorePlugin.h"
 #include "LogDownloadController.h"
 #include "TestVehicleLogs.h"
@@ -37,6 +38,7 @@ private slots:
     void logDownloadSaveFolderFromTheDialog_data();
     void logDownloadSaveFolderFromTheDialog();
     void consoleShowsTheShell();
+    void geotagRunGoesOnAcrossViews();
     void inspectorPlotsFields();
     void vibrationBarsAndNotAvailable();
     void popsPagesOutAndBack();
@@ -386,6 +388,51 @@ void tst_AnalyzeView::consoleShowsTheShell()
     QTest::keyClick(_app.window, Qt::Key_Up);
     QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("nsh> echo typed")));
     _shoot(QStringLiteral("console"));
+}
+
+// A geotagging run started on the page goes on while the operator looks at the Fly view: the
+// switch waits for nothing, and the page shows the run's end on return.
+void tst_AnalyzeView::geotagRunGoesOnAcrossViews()
+{
+    using namespace GeoTagFixtures;
+    QTemporaryDir dir;
+    const QString photos = dir.filePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(photos));
+    const QDateTime first(QDate(2024, 5, 17), QTime(10, 31, 7), Qt::LocalTime);
+    QList<Capture> captures;
+    constexpr int count = 60;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(writeFile(photos + QStringLiteral("/img_%1.jpg").arg(i, 3, 10, QLatin1Char('0')),
+            photo(first.addSecs(10 * i), 640, 480)));
+        captures.append({ 100.0 + 10 * i, 47.0 + i * 1e-4, 8.0, 500.0f, uint32_t(i) });
+    }
+    const QString log = dir.filePath(QStringLiteral("flight.ulg"));
+    QVERIFY(writeFile(log, ulogWithCaptures(captures)));
+
+    _showPage(1);
+    QObject* const controller = qvariant_cast<QObject*>(_page()->property("geoController"));
+    QVERIFY(controller);
+    controller->setProperty("logFile", log);
+    controller->setProperty("imageDirectory", photos);
+    _click(QStringLiteral("tagButton"));
+    QVERIFY(controller->property("inProgress").toBool());
+    const QPointer<QObject> guard(controller);
+    _click(QStringLiteral("viewButton_0"));
+    QTRY_VERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("analyzePageLoader")));
+    // The run was neither waited for nor stopped by the switch.
+    QVERIFY(guard);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->property("inProgress").toBool(), 30000);
+    QCOMPARE(controller->property("progress").toDouble(), 100.0);
+    QCOMPARE(QDir(photos + QStringLiteral("/TAGGED")).entryList(QDir::Files).count(), count);
+
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showAnalyzeTool"));
+    QTRY_VERIFY(_item(QStringLiteral("analyzePageLoader")));
+    _showPage(1);
+    QVERIFY(_item(QStringLiteral("summaryText"))
+                ->property("text")
+                .toString()
+                .startsWith(QStringLiteral("%1 of %1 photographs tagged").arg(count)));
+    controller->setProperty("imageDirectory", dir.path());
 }
 
 void tst_AnalyzeView::inspectorPlotsFields()
