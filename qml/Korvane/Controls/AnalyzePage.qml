@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 
 import Korvane.Palette
 import Korvane.ScreenTools
@@ -68,17 +69,32 @@ Item {
             }
         }
 
-        Image {
+        Item {
             id: _popoutButton
             objectName: "popoutButton"
             anchors.top: parent.top
             anchors.right: parent.right
             width: ScreenTools.defaultFontPixelHeight * 2
             height: width
-            sourceSize.width: width
-            sourceSize.height: height
-            source: "qrc:/qmlimages/FloatingWindow.svg"
             visible: root.allowPopout && !root.popped && !ScreenTools.isMobile
+
+            Image {
+                id: _popoutIcon
+                anchors.fill: parent
+                visible: !_popoutTint.visible
+                sourceSize.width: width
+                sourceSize.height: height
+                source: "qrc:/qmlimages/FloatingWindow.svg"
+            }
+            // Drawn in the text colour, so it reads on the light theme as on the dark one.
+            ColorOverlay {
+                id: _popoutTint
+                objectName: "popoutIconTint"
+                anchors.fill: parent
+                visible: GraphicsInfo.api !== GraphicsInfo.Software
+                source: _popoutIcon
+                color: _palette.text
+            }
 
             MouseArea {
                 anchors.fill: parent

@@ -513,6 +513,12 @@ void tst_AnalyzeView::popsPagesOutAndBack()
 {
     _showPage(4);
     QVERIFY(_item(QStringLiteral("popoutButton"))->isVisible());
+    // The icon in the text colour of the theme, as the page's own text.
+    QQuickItem* const tint = _item(QStringLiteral("popoutIconTint"));
+    QVERIFY(tint);
+    QCOMPARE(tint->property("color").value<QColor>(),
+        _item(QStringLiteral("pageDescription"))->property("color").value<QColor>());
+    _shoot(QStringLiteral("popout-icon"));
     const int windows = int(QGuiApplication::topLevelWindows().count());
     QVERIFY(QMetaObject::invokeMethod(_page(), "popout"));
     QQuickWindow* popped = nullptr;
