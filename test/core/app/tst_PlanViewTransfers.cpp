@@ -100,6 +100,8 @@ private:
     bool clickInFilePanel(const QString& buttonName);
     // The application message whose text starts so, or null.
     QObject* messageStartingWith(const QString& start) const;
+    // Closes, with OK, the open messages whose text does not start so.
+    void acceptMessagesNotStartingWith(const QString& start) const;
     Vehicle* connectVehicle();
     // A takeoff, two waypoints, a fence polygon and a rally point, drawn for the connected vehicle.
     void drawPlan();
@@ -197,6 +199,17 @@ QObject* tst_PlanViewTransfers::messageStartingWith(const QString& start) const
     return FlyViewTest::findIf(_app.window, [&start](QObject* object) {
         return object->inherits("QQuickDialog") && object->property("opened").toBool()
             && object->property("text").toString().startsWith(start);
+    });
+}
+
+void tst_PlanViewTransfers::acceptMessagesNotStartingWith(const QString& start) const
+{
+    FlyViewTest::findIf(_app.window, [&start](QObject* object) {
+        if (object->inherits("QQuickDialog") && object->property("opened").toBool()
+            && !object->property("text").toString().startsWith(start)) {
+            QMetaObject::invokeMethod(object, "accept");
+        }
+        return false;
     });
 }
 
@@ -388,7 +401,10 @@ void tst_PlanViewTransfers::uploadFailureKeepsPlan()
 
     QVERIFY(clickUpload());
     QObject* shown = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((shown = messageStartingWith(message)), 20000);
+    // Messages come one at a time: the managers' own transfer errors before it are answered with OK,
+    // as the operator would, until the plan's message shows.
+    QTRY_VERIFY_WITH_TIMEOUT((shown = messageStartingWith(message)) || (acceptMessagesNotStartingWith(message), false),
+        20000);
     QTRY_VERIFY(!master()->syncInProgress());
     QVERIFY(FlyViewTest::shoot(_app.window,
         QStringLiteral("plan_upload_failed_%1")
