@@ -67,6 +67,14 @@ private:
     // A vehicle with the file "/fs/file.bin"; fast: a short acknowledgement timeout for the loss cases.
     Vehicle* _connect(TestVehicle& testVehicle, const QByteArray& contents, bool fast);
     FTPManager* _ftp(Vehicle* vehicle) { return vehicle->ftpManager(); }
+    // What a finished download reported.
+    struct Completion {
+        QString localFile;
+        QString error;
+    };
+    // The vehicle's "/fs/file.bin" fetched into the test folder; false when the request was refused
+    // or never completed.
+    bool _downloadFile(FTPManager* ftp, Completion& done);
 
     std::unique_ptr<VehicleTestBackend> _backend;
     std::unique_ptr<VehicleTest::Links> _links;
@@ -92,6 +100,16 @@ void tst_FTPManager::cleanup()
     _links.reset();
     _backend.reset();
     KVXAppServices::setTestMode(false);
+}
+
+bool tst_FTPManager::_downloadFile(FTPManager* ftp, Completion& done)
+{
+    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
+    if (!ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true) || !complete.wait(3000)) {
+        return false;
+    }
+    done = { complete.first().at(0).toString(), complete.first().at(1).toString() };
+    return true;
 }
 
 Vehicle* tst_FTPManager::_connect(TestVehicle& testVehicle, const QByteArray& contents, bool fast)
@@ -292,11 +310,10 @@ void tst_FTPManager::lostBurstPacketIsReadAgain()
     Vehicle* const vehicle = _connect(testVehicle, contents, false);
     QVERIFY(vehicle);
     FTPManager* const ftp = _ftp(vehicle);
-    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
-    QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QVERIFY(complete.wait(3000));
-    QCOMPARE(complete.first().at(1).toString(), QString());
-    QCOMPARE(readFile(complete.first().at(0).toString()), contents);
+    Completion done;
+    QVERIFY(_downloadFile(ftp, done));
+    QCOMPARE(done.error, QString());
+    QCOMPARE(readFile(done.localFile), contents);
     const QList<uint8_t> expected { FTPManager::OpOpenFileRO, FTPManager::OpBurstReadFile, FTPManager::OpBurstReadFile,
         FTPManager::OpReadFile, FTPManager::OpResetSessions };
     QCOMPARE(testVehicle.ftp().requestOpcodes(), expected);
@@ -328,11 +345,10 @@ void tst_FTPManager::gapSplitIntoReads()
     Vehicle* const vehicle = _connect(testVehicle, contents, false);
     QVERIFY(vehicle);
     FTPManager* const ftp = _ftp(vehicle);
-    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
-    QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QVERIFY(complete.wait(3000));
-    QCOMPARE(complete.first().at(1).toString(), QString());
-    QCOMPARE(readFile(complete.first().at(0).toString()), contents);
+    Completion done;
+    QVERIFY(_downloadFile(ftp, done));
+    QCOMPARE(done.error, QString());
+    QCOMPARE(readFile(done.localFile), contents);
     QList<QPair<uint32_t, int>> reads;
     for (const TestVehicleFtp::Request& request : testVehicle.ftp().requests()) {
         if (request.opcode == FTPManager::OpReadFile) {
@@ -370,17 +386,16 @@ void tst_FTPManager::burstTimeoutsFail()
     Vehicle* const vehicle = _connect(testVehicle, fileContents(600), true);
     QVERIFY(vehicle);
     FTPManager* const ftp = _ftp(vehicle);
-    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
-    QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QVERIFY(complete.wait(3000));
-    QCOMPARE(complete.first().at(1).toString(), QStringLiteral("Download failed"));
+    Completion done;
+    QVERIFY(_downloadFile(ftp, done));
+    QCOMPARE(done.error, QStringLiteral("Download failed"));
     // The first try and three repeats, each with the lost request's sequence number.
     QTRY_COMPARE(testVehicle.ftp().requestCount(FTPManager::OpBurstReadFile), 4);
     const QList<TestVehicleFtp::Request>& requests = testVehicle.ftp().requests();
     for (int i = 2; i < requests.count(); i++) {
         QCOMPARE(requests[i].seq, requests[1].seq);
     }
-    QVERIFY(!QFile::exists(complete.first().at(0).toString()));
+    QVERIFY(!QFile::exists(done.localFile));
     QVERIFY(ftp->isIdle());
 }
 
@@ -392,11 +407,10 @@ void tst_FTPManager::lostOpenReplyIsRetried()
     Vehicle* const vehicle = _connect(testVehicle, contents, true);
     QVERIFY(vehicle);
     FTPManager* const ftp = _ftp(vehicle);
-    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
-    QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QVERIFY(complete.wait(3000));
-    QCOMPARE(complete.first().at(1).toString(), QString());
-    QCOMPARE(readFile(complete.first().at(0).toString()), contents);
+    Completion done;
+    QVERIFY(_downloadFile(ftp, done));
+    QCOMPARE(done.error, QString());
+    QCOMPARE(readFile(done.localFile), contents);
     QVERIFY(testVehicle.ftp().requestCount(FTPManager::OpOpenFileRO) >= 2);
     QCOMPARE(testVehicle.ftp().requests().at(1).seq, testVehicle.ftp().requests().at(0).seq);
 }
@@ -422,12 +436,11 @@ void tst_FTPManager::openNaks()
     Vehicle* const vehicle = _connect(testVehicle, fileContents(10), false);
     QVERIFY(vehicle);
     FTPManager* const ftp = _ftp(vehicle);
-    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
-    QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QVERIFY(complete.wait(3000));
-    QCOMPARE(complete.first().at(1).toString(), text);
+    Completion done;
+    QVERIFY(_downloadFile(ftp, done));
+    QCOMPARE(done.error, text);
     QCOMPARE(int(ftp->lastOpenNakCode()), error);
-    QVERIFY(!QFile::exists(complete.first().at(0).toString()));
+    QVERIFY(!QFile::exists(done.localFile));
 }
 
 void tst_FTPManager::sizeCheck_data()
@@ -515,11 +528,10 @@ void tst_FTPManager::resetSessionsNakStillSucceeds()
     Vehicle* const vehicle = _connect(testVehicle, contents, false);
     QVERIFY(vehicle);
     FTPManager* const ftp = _ftp(vehicle);
-    QSignalSpy complete(ftp, &FTPManager::downloadComplete);
-    QVERIFY(ftp->download(0, QStringLiteral("/fs/file.bin"), _dir->path(), QString(), true));
-    QVERIFY(complete.wait(3000));
-    QCOMPARE(complete.first().at(1).toString(), QString());
-    QCOMPARE(readFile(complete.first().at(0).toString()), contents);
+    Completion done;
+    QVERIFY(_downloadFile(ftp, done));
+    QCOMPARE(done.error, QString());
+    QCOMPARE(readFile(done.localFile), contents);
 }
 
 void tst_FTPManager::cancelDownload()
