@@ -79,9 +79,33 @@ private slots:
     void shutdownWaitsForVehicles();
 
 private:
+    // Vehicles 1 (a) and 2 (b) up, each on a link of its own, in that order; linkB: b's link.
+    bool _twoVehicles(TestVehicle& a, TestVehicle& b, VehicleTest::Links& links, LinkInterface** linkB = nullptr);
+
     MultiVehicleManager* _manager = nullptr;
     std::unique_ptr<VehicleTestBackend> _backend;
 };
+
+bool tst_MultiVehicleManager::_twoVehicles(
+    TestVehicle& a, TestVehicle& b, VehicleTest::Links& links, LinkInterface** linkB)
+{
+    b.setSystemId(2);
+    if (!a.start() || !b.start()) {
+        return false;
+    }
+    links.connect(a, QStringLiteral("A"));
+    LinkInterface* const second = links.connect(b, QStringLiteral("B"));
+    if (linkB) {
+        *linkB = second;
+    }
+    // One after the other: the links' threads deliver in any order.
+    a.sendHeartbeat();
+    if (!QTest::qWaitFor([this] { return _manager->vehicleCount() == 1; }, 2000)) {
+        return false;
+    }
+    b.sendHeartbeat();
+    return QTest::qWaitFor([this] { return _manager->vehicleCount() == 2; }, 2000);
+}
 
 void tst_MultiVehicleManager::initTestCase()
 {
@@ -478,16 +502,9 @@ void tst_MultiVehicleManager::selection()
 {
     TestVehicle a;
     TestVehicle b;
-    b.setSystemId(2);
-    QVERIFY(a.start() && b.start());
     VehicleTest::Links links;
-    links.connect(a, QStringLiteral("A"));
-    LinkInterface* const linkB = links.connect(b, QStringLiteral("B"));
-    // One after the other: the links' threads deliver in any order.
-    a.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
-    b.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
+    LinkInterface* linkB = nullptr;
+    QVERIFY(_twoVehicles(a, b, links, &linkB));
 
     _manager->selectVehicle(7);
     QCOMPARE(_manager->selectedVehicles()->count(), 0);
@@ -510,16 +527,8 @@ void tst_MultiVehicleManager::protocolVersionFollowsVehicles()
 {
     TestVehicle a;
     TestVehicle b;
-    b.setSystemId(2);
-    QVERIFY(a.start() && b.start());
     VehicleTest::Links links;
-    links.connect(a, QStringLiteral("A"));
-    links.connect(b, QStringLiteral("B"));
-    // One after the other: the links' threads deliver in any order.
-    a.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
-    b.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
+    QVERIFY(_twoVehicles(a, b, links));
 
     MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
     // Both vehicles have followed the links' MAVLink 2 with their first messages; both go back.
@@ -537,16 +546,8 @@ void tst_MultiVehicleManager::parameterReadyFollowsActiveVehicle()
 {
     TestVehicle a;
     TestVehicle b;
-    b.setSystemId(2);
-    QVERIFY(a.start() && b.start());
     VehicleTest::Links links;
-    links.connect(a, QStringLiteral("A"));
-    links.connect(b, QStringLiteral("B"));
-    // One after the other: the links' threads deliver in any order.
-    a.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
-    b.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
+    QVERIFY(_twoVehicles(a, b, links));
     QTRY_VERIFY(_manager->activeVehicleAvailable());
 
     QSignalSpy ready(_manager, &MultiVehicleManager::parameterReadyVehicleAvailableChanged);
@@ -609,16 +610,8 @@ void tst_MultiVehicleManager::shutdownWaitsForVehicles()
 {
     TestVehicle a;
     TestVehicle b;
-    b.setSystemId(2);
-    QVERIFY(a.start() && b.start());
     VehicleTest::Links links;
-    links.connect(a, QStringLiteral("A"));
-    links.connect(b, QStringLiteral("B"));
-    // One after the other: the links' threads deliver in any order.
-    a.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 1, 2000);
-    b.sendHeartbeat();
-    QTRY_COMPARE_WITH_TIMEOUT(_manager->vehicleCount(), 2, 2000);
+    QVERIFY(_twoVehicles(a, b, links));
     QCOMPARE(VehicleCountSource::liveVehicleCount(), 2);
     // Returns once the links' vehicles are gone, without the fallback's warning.
     LinkManager::instance()->shutdown();
