@@ -258,9 +258,7 @@ bool KVXMapPolygon::loadKMLOrSHPFile(const QString& file)
 
 void KVXMapPolygon::writeJson(QJsonObject& json)
 {
-    QJsonValue jsonPolygon;
-    JsonHelper::saveCoordinateArray(_polygonPath, false /* writeAltitude */, jsonPolygon);
-    json.insert(QLatin1String(jsonPolygonKey), jsonPolygon);
+    KVXVertexPath::writePathEntry(json, QLatin1String(jsonPolygonKey), _polygonPath);
     setDirty(false);
 }
 
@@ -269,18 +267,13 @@ bool KVXMapPolygon::readJson(const QJsonObject& json, bool required, QString& er
     errorString.clear();
     clear();
 
-    const QString key = QLatin1String(jsonPolygonKey);
-    if (required) {
-        if (!JsonHelper::checkRequiredKeys(json, { key }, errorString)) {
-            return false;
-        }
-    } else if (!json.contains(key)) {
-        return true;
-    }
-
-    if (!KVXVertexPath::loadPath(
-            json[key], _polygonPath, errorString, tr("Polygon vertex %1 is not a valid coordinate"))) {
+    bool present = false;
+    if (!KVXVertexPath::readPathEntry(json, QLatin1String(jsonPolygonKey), required, _polygonPath, errorString,
+            tr("Polygon vertex %1 is not a valid coordinate"), present)) {
         return false;
+    }
+    if (!present) {
+        return true;
     }
 
     for (const QVariant& var : std::as_const(_polygonPath)) {

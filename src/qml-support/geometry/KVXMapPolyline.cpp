@@ -279,9 +279,7 @@ bool KVXMapPolyline::loadKMLFile(const QString& kmlFile)
 
 void KVXMapPolyline::writeJson(QJsonObject& json)
 {
-    QJsonValue jsonPolyline;
-    JsonHelper::saveCoordinateArray(_polylinePath, false /* writeAltitude */, jsonPolyline);
-    json.insert(QLatin1String(jsonPolylineKey), jsonPolyline);
+    KVXVertexPath::writePathEntry(json, QLatin1String(jsonPolylineKey), _polylinePath);
     setDirty(false);
 }
 
@@ -290,18 +288,13 @@ bool KVXMapPolyline::readJson(const QJsonObject& json, bool required, QString& e
     errorString.clear();
     clear();
 
-    const QString key = QLatin1String(jsonPolylineKey);
-    if (required) {
-        if (!JsonHelper::checkRequiredKeys(json, { key }, errorString)) {
-            return false;
-        }
-    } else if (!json.contains(key)) {
-        return true;
-    }
-
-    if (!KVXVertexPath::loadPath(
-            json[key], _polylinePath, errorString, tr("Polyline vertex %1 is not a valid coordinate"))) {
+    bool present = false;
+    if (!KVXVertexPath::readPathEntry(json, QLatin1String(jsonPolylineKey), required, _polylinePath, errorString,
+            tr("Polyline vertex %1 is not a valid coordinate"), present)) {
         return false;
+    }
+    if (!present) {
+        return true;
     }
 
     for (const QVariant& var : std::as_const(_polylinePath)) {

@@ -68,4 +68,25 @@ QList<QGeoCoordinate> coordinates(const QVariantList& path)
     return result;
 }
 
+bool readPathEntry(const QJsonObject& json, const QString& key, bool required, QVariantList& path, QString& errorString,
+    const QString& invalidVertexText, bool& present)
+{
+    present = json.contains(key);
+    if (required) {
+        if (!JsonHelper::checkRequiredKeys(json, { key }, errorString)) {
+            return false;
+        }
+    } else if (!present) {
+        return true;
+    }
+    return loadPath(json[key], path, errorString, invalidVertexText);
+}
+
+void writePathEntry(QJsonObject& json, const QString& key, const QVariantList& path)
+{
+    QJsonValue value;
+    JsonHelper::saveCoordinateArray(path, false /* writeAltitude */, value);
+    json.insert(key, value);
+}
+
 } // namespace KVXVertexPath

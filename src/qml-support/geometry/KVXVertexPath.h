@@ -6,6 +6,7 @@
 //
 // Threading: any; pure functions.
 
+#include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -32,5 +33,14 @@ QString checkLoadedVertices(
     const QList<QGeoCoordinate>& vertices, int minimum, const QString& tooFewText, const QString& invalidVertexText);
 
 QList<QGeoCoordinate> coordinates(const QVariantList& path);
+
+// The plan file's vertex list under key into path, as loadPath reads it. A missing entry fails
+// with the missing-key text when required; when optional, present becomes false and path stays
+// empty.
+bool readPathEntry(const QJsonObject& json, const QString& key, bool required, QVariantList& path, QString& errorString,
+    const QString& invalidVertexText, bool& present);
+
+// The path under key, without altitudes.
+void writePathEntry(QJsonObject& json, const QString& key, const QVariantList& path);
 
 } // namespace KVXVertexPath
