@@ -38,6 +38,8 @@ private slots:
     void dragMovesLaunchToo();
     void launchKnownLaterPlaces_data();
     void launchKnownLaterPlaces();
+    void launchKnownAtInsertPlaces_data();
+    void launchKnownAtInsertPlaces();
     void placedByDragIsComplete();
     void sectionsNotReported();
     void roundTrip();
@@ -241,6 +243,43 @@ void tst_TakeoffMissionItem::launchKnownLaterPlaces()
     if (distance > 0) {
         QCOMPARE(takeoff->coordinate(), placed);
     }
+}
+
+void tst_TakeoffMissionItem::launchKnownAtInsertPlaces_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("mavType");
+    QTest::addColumn<double>("distance"); // of the takeoff from the launch position
+
+    QTest::newRow("PX4 multirotor: at the launch") << autopilotPX4 << mavTypeQuadrotor << 0.0;
+    QTest::newRow("PX4 VTOL: transition point due north") << autopilotPX4 << mavTypeVtolQuadrotor << 300.0;
+}
+
+// A takeoff inserted once the home is known (reported by the vehicle, or placed) is placed at once:
+// complete, with a position to send.
+void tst_TakeoffMissionItem::launchKnownAtInsertPlaces()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, mavType);
+    QFETCH(double, distance);
+
+    _plan(autopilot, mavType);
+    _settings->setCoordinate(launch);
+    auto* const takeoff
+        = new TakeoffMissionItem(mavType == mavTypeVtolQuadrotor ? 84 : 22, _context.get(), false, _settings, false);
+    QVERIFY(takeoff->coordinate().isValid());
+    QVERIFY2(std::abs(launch.distanceTo(takeoff->coordinate()) - distance) < 0.5,
+        qPrintable(QString::number(launch.distanceTo(takeoff->coordinate()))));
+    if (distance > 0) {
+        QVERIFY(std::abs(launch.azimuthTo(takeoff->coordinate())) < 0.5);
+    }
+    QVERIFY(!takeoff->wizardMode());
+    QCOMPARE(int(takeoff->readyForSaveState()), int(VisualMissionItem::ReadyForSave));
+    QList<MissionItem*> items;
+    takeoff->appendMissionItems(items, this);
+    QVERIFY(!items.isEmpty());
+    QVERIFY(std::isfinite(items.first()->param5()) && std::isfinite(items.first()->param6()));
+    qDeleteAll(items);
 }
 
 void tst_TakeoffMissionItem::placedByDragIsComplete()

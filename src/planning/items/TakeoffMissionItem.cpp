@@ -70,10 +70,14 @@ void TakeoffMissionItem::_initTakeoffItem(bool forLoad)
     }
     if (!forLoad) {
         _deriveLaunchTakeoffAtSameLocation();
+        const Vehicle* const vehicle = controllerVehicle();
         if (_launchTakeoffAtSameLocation && home.isValid()) {
             SimpleMissionItem::setCoordinate(home);
+        } else if (home.isValid() && specifiesCoordinate() && !(vehicle && vehicle->fixedWing())) {
+            // A VTOL takeoff flies to its transition point: placed now, as for a home found later,
+            // rather than going up as "not specified".
+            _placeFromLaunch(home);
         }
-        const Vehicle* const vehicle = controllerVehicle();
         if (!home.isValid() || (vehicle && vehicle->fixedWing())) {
             // Set quietly: the item is new and nobody listens for it yet.
             _wizardMode = true;
