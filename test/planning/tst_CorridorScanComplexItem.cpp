@@ -56,6 +56,7 @@ private slots:
     void repeatedVerticesGiveFiniteCoordinates_data();
     void repeatedVerticesGiveFiniteCoordinates();
     void widthBounded();
+    void spacingCutIsTold();
 
 private:
     std::unique_ptr<CorridorScanComplexItem> _corridor(const Points& line, double width, double spacing);
@@ -221,13 +222,41 @@ void tst_CorridorScanComplexItem::widthBounded()
     corridor->corridorWidth()->setRawValue(1e7);
     QCOMPARE(corridor->corridorWidth()->rawValue().toDouble(), 60.0);
     QCOMPARE(backend.messages.count(), 1);
-    QVERIFY2(backend.messages.first().contains(QStringLiteral("65535")), qPrintable(backend.messages.first()));
+    QCOMPARE(backend.messages.first(),
+        QStringLiteral("Corridor Scan: a width of 1e+07 m would need more than 65535 mission items. 60 m is kept."));
     QTRY_COMPARE(corridor->transects().count(), 3);
     // A spacing made tiny afterwards is bounded too: the mission never outgrows 16-bit numbers.
     corridor->cameraCalc()->adjustedFootprintSide()->setRawValue(0.5);
     corridor->corridorWidth()->setRawValue(60.0);
     QTRY_VERIFY(corridor->transects().count() > 3);
     QVERIFY(corridor->lastSequenceNumber() - corridor->sequenceNumber() + 1 <= 65535);
+}
+
+// A spacing shrunk under a wide corridor cannot be flown across all of it: the operator is told how
+// much of the width is covered, once, and told nothing when the spacing fits again.
+void tst_CorridorScanComplexItem::spacingCutIsTold()
+{
+    VehicleTestBackend backend;
+    auto corridor = _corridor({ { 0, 0 }, { 0, 100 } }, 5000, 20);
+    QCOMPARE(corridor->transects().count(), 250);
+    QVERIFY(backend.messages.isEmpty());
+    corridor->cameraCalc()->adjustedFootprintSide()->setRawValue(0.5);
+    QTRY_COMPARE(backend.messages.count(), 1);
+    QVERIFY2(backend.messages.first().startsWith(QStringLiteral(
+                 "Corridor Scan: at a spacing of 0.5 m a width of 5000 m would need more than 65535 mission items.")),
+        qPrintable(backend.messages.first()));
+    const int flown = int(corridor->transects().count());
+    QVERIFY(flown < 10000);
+    QVERIFY2(backend.messages.first().contains(QStringLiteral("Only %1 transects are flown").arg(flown)),
+        qPrintable(backend.messages.first()));
+    // Rebuilt again (the line moved) with the same cut: no second message.
+    corridor->corridorPolyline()->adjustVertex(
+        1, corridor->corridorPolyline()->vertexCoordinate(1).atDistanceAndAzimuth(5, 0));
+    QTRY_VERIFY(corridor->transects().count() == flown);
+    QCOMPARE(backend.messages.count(), 1);
+    corridor->cameraCalc()->adjustedFootprintSide()->setRawValue(20.0);
+    QTRY_COMPARE(corridor->transects().count(), 250);
+    QCOMPARE(backend.messages.count(), 1);
 }
 
 void tst_CorridorScanComplexItem::refusedVersions_data()

@@ -55,19 +55,20 @@ CorridorScanComplexItem::CorridorScanComplexItem(
     }
 
     // A width that needs more transects than the mission can carry is refused, the last good one kept.
-    auto lastGoodWidth = std::make_shared<double>(_corridorWidthFact->rawValue().toDouble());
-    connect(_corridorWidthFact, &Fact::rawValueChanged, this, [this, lastGoodWidth](const QVariant& value) {
+    _lastGoodWidth = _corridorWidthFact->rawValue().toDouble();
+    connect(_corridorWidthFact, &Fact::rawValueChanged, this, [this](const QVariant& value) {
+        // Read before the Fact is set back: the value refers to what the Fact holds.
         const double width = value.toDouble();
         if (std::isfinite(width) && _transectsForWidth(width) <= _maxTransectCount()) {
-            *lastGoodWidth = width;
+            _lastGoodWidth = width;
             return;
         }
-        _corridorWidthFact->setRawValue(*lastGoodWidth);
+        _corridorWidthFact->setRawValue(_lastGoodWidth);
         KVXAppServices::showAppMessage(
             tr("Corridor Scan: a width of %1 m would need more than %2 mission items. %3 m is kept.")
-                .arg(value.toString())
+                .arg(width)
                 .arg(maxMissionItems)
-                .arg(*lastGoodWidth));
+                .arg(_lastGoodWidth));
     });
     connect(_corridorWidthFact, &Fact::valueChanged, this, &CorridorScanComplexItem::_setDirty);
     connect(&_corridorPolyline, &KVXMapPolyline::pathChanged, this, &CorridorScanComplexItem::_setDirty);
@@ -198,6 +199,21 @@ void CorridorScanComplexItem::_rebuildTransectsPhase1()
     const double spacing = _corridorTransectSpacing();
     const double width = _corridorWidthFact->rawValue().toDouble();
     const int count = _corridorTransectCount();
+    // A spacing shrunk under a width set before can need more transects than the mission carries:
+    // the corridor is then covered only in part, and the operator is told so once.
+    // A width about to be refused is no cut: its own refusal tells the operator.
+    const bool cut = width == _lastGoodWidth && _transectsForWidth(width) > count;
+    if (cut && !_spacingCutReported) {
+        KVXAppServices::showAppMessage(
+            tr("Corridor Scan: at a spacing of %1 m a width of %2 m would need more than %3 mission items. "
+               "Only %4 transects are flown, covering %5 m of the width.")
+                .arg(spacing)
+                .arg(width)
+                .arg(maxMissionItems)
+                .arg(count)
+                .arg(count * spacing));
+    }
+    _spacingCutReported = cut;
     for (int i = 0; i < count; i++) {
         const double offset = count == 1 ? 0 : width / 2.0 - (spacing / 2.0 + i * spacing);
         const QList<QGeoCoordinate> points = _corridorPolyline.offsetPath(offset);

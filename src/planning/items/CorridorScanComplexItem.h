@@ -70,4 +70,6 @@ private:
     KVXMapPolyline _corridorPolyline;
     int _entryPointIndex = 0;
     SettingsFact* _corridorWidthFact = nullptr;
+    bool _spacingCutReported = false; // the last build told the operator its transects were cut
+    double _lastGoodWidth = 0; // m; the width kept when a typed one needs too many transects
 };
