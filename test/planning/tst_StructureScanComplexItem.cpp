@@ -2,6 +2,7 @@
 // GeographicLib's plane), the mission items and their count, photos, the camera's gimbal pitch, the
 // saved start vertex and the refused versions.
 #include "FlightPathSegment.h"
+#include "MissionFlightStatus.h"
 #include "MissionItem.h"
 #include "PlanItemTestFixture.h"
 #include "QmlObjectListModel.h"
@@ -41,6 +42,9 @@ private slots:
     void missionItems();
     void photos();
     void cameraForcesGimbalPitch();
+    void gimbalPitchSentOnlyForManualCamera_data();
+    void gimbalPitchSentOnlyForManualCamera();
+    void noPhotoIntervalBeforeFlightStatus();
     void startVertexSavedAndDirty();
     void refusedVersion();
     void crossingOrbitRefused();
@@ -168,6 +172,56 @@ void tst_StructureScanComplexItem::cameraForcesGimbalPitch()
     scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalCustomCameraName());
     QVERIFY(!scan->cameraCalc()->isManualCamera());
     QCOMPARE(scan->gimbalPitch()->rawValue().toDouble(), 0.0);
+}
+
+void tst_StructureScanComplexItem::gimbalPitchSentOnlyForManualCamera_data()
+{
+    QTest::addColumn<QString>("order"); // how the pitch and the camera came
+    QTest::addColumn<double>("sent"); // param5 of DO_SET_ROI_WPNEXT_OFFSET
+
+    QTest::newRow("manual camera") << "manual" << -30.0;
+    QTest::newRow("pitch typed, then a known camera") << "pitch then camera" << 0.0;
+    QTest::newRow("known camera, then a pitch typed") << "camera then pitch" << 0.0;
+}
+
+// Only the manual camera's pitch is the operator's: with a known camera the scan always points the
+// gimbal level at the structure, whatever the field held or was given.
+void tst_StructureScanComplexItem::gimbalPitchSentOnlyForManualCamera()
+{
+    QFETCH(QString, order);
+    QFETCH(double, sent);
+
+    auto scan = _scan(rectangle(30, 20));
+    if (order == QLatin1String("manual")) {
+        scan->gimbalPitch()->setRawValue(-30.0);
+    } else if (order == QLatin1String("pitch then camera")) {
+        scan->gimbalPitch()->setRawValue(-30.0);
+        scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalCustomCameraName());
+    } else {
+        scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalCustomCameraName());
+        scan->gimbalPitch()->setRawValue(-30.0);
+    }
+    QObject parent;
+    QList<MissionItem*> items;
+    scan->appendMissionItems(items, &parent);
+    QCOMPARE(items.count() > 1 ? items[1]->command() : -1, 196); // MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
+    QCOMPARE(items[1]->param5(), sent);
+    QCOMPARE(scan->specifiedGimbalPitch(), sent);
+}
+
+// Until a flight status gives the speed, there is no photo interval to show (not one reckoned from a
+// speed of nothing).
+void tst_StructureScanComplexItem::noPhotoIntervalBeforeFlightStatus()
+{
+    auto scan = _scan(rectangle(30, 20));
+    scan->cameraCalc()->adjustedFootprintSide()->setRawValue(15.0);
+    QCOMPARE(scan->timeBetweenShots(), 0.0);
+    QSignalSpy changed(scan.get(), &StructureScanComplexItem::timeBetweenShotsChanged);
+    MissionFlightStatus status;
+    status.vehicleSpeed = 5.0;
+    scan->setMissionFlightStatus(status);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(scan->timeBetweenShots(), 3.0);
 }
 
 void tst_StructureScanComplexItem::startVertexSavedAndDirty()

@@ -221,8 +221,8 @@ void StructureScanComplexItem::_connectSegmentTriggers()
         &StructureScanComplexItem::_updateFlightPathSegmentsDontCallDirectly, Qt::QueuedConnection);
     KVXAppServices::registerCompressedSignal(
         QMetaMethod::fromSignal(&StructureScanComplexItem::_updateFlightPathSegmentsSignal));
-    connect(&_flightPolygon, &KVXMapPolygon::pathChanged, this,
-        &StructureScanComplexItem::_updateFlightPathSegmentsSignal);
+    connect(
+        &_flightPolygon, &KVXMapPolygon::pathChanged, this, &StructureScanComplexItem::_updateFlightPathSegmentsSignal);
     for (Fact* fact : { static_cast<Fact*>(_startFromTopFact), static_cast<Fact*>(_structureHeightFact),
              static_cast<Fact*>(_scanBottomAltFact), _cameraCalc.adjustedFootprintFrontal(),
              static_cast<Fact*>(_entranceAltFact), static_cast<Fact*>(_layersFact) }) {
@@ -324,7 +324,14 @@ double StructureScanComplexItem::amslEntryAlt() const
 
 double StructureScanComplexItem::specifiedGimbalPitch() const
 {
-    return _gimbalPitchFact->rawValue().toDouble();
+    return _flownGimbalPitch();
+}
+
+double StructureScanComplexItem::_flownGimbalPitch() const
+{
+    // A known camera points straight at the structure: a pitch typed while the manual camera was
+    // chosen, or read from a file, is not sent with it.
+    return _cameraCalc.isManualCamera() ? _gimbalPitchFact->rawValue().toDouble() : 0.0;
 }
 
 QGeoCoordinate StructureScanComplexItem::coordinate() const
@@ -578,7 +585,7 @@ void StructureScanComplexItem::appendMissionItems(QList<MissionItem*>& items, QO
             new MissionItem(seqNum++, id, frameMission, p1, p2, p3, 0, p5, 0, p7, true, false, missionItemParent));
     };
     waypoint(start, entrance);
-    command(cmdSetRoiWpnextOffset, 0, 0, 0, _gimbalPitchFact->rawValue().toDouble(), 90.0);
+    command(cmdSetRoiWpnextOffset, 0, 0, 0, _flownGimbalPitch(), 90.0);
     const int n = _layersFact->rawValue().toInt();
     const int vertices = _flightPolygon.count();
     const double trigger = _cameraCalc.adjustedFootprintSide()->rawValue().toDouble();

@@ -127,6 +127,7 @@ private slots:
 private:
     void _connectSegmentTriggers();
     double _homeAltitude() const;
+    double _flownGimbalPitch() const;
     double _closedPerimeter() const;
     void _setFlightPolygonProblem(const QString& problem);
     // The most layers whose mission items still fit in 16-bit sequence numbers.

@@ -1,13 +1,21 @@
 // The plan view as the operator works it, with the mouse and keys on the booted main window, offline
 // and against a scripted vehicle over UDP: the save dialog's question before another plan file is
-// replaced, the item menu's "Move to vehicle position" for a vehicle without a position, and the
-// waypoint click mode ending once the plan no longer takes fly-through items.
+// replaced, the item menu's "Move to vehicle position" for a vehicle without a position, the
+// waypoint click mode ending once the plan no longer takes fly-through items, the survey's angle
+// slider and its fixed-wing-only choice, and the structure scan's pitch for the manual camera only.
 
 #include "AppSettings.h"
+#include "CameraCalc.h"
 #include "FixedWingLandingComplexItem.h"
+#include "KVXMapPolygon.h"
+#include "MissionItem.h"
 #include "MissionSettingsItem.h"
+#include "PlanCreator.h"
 #include "PlanViewTestSupport.h"
+#include "QmlObjectListModel.h"
 #include "SimpleMissionItem.h"
+#include "StructureScanComplexItem.h"
+#include "SurveyComplexItem.h"
 #include "TakeoffMissionItem.h"
 #include "VehicleTerrainAltitude.h"
 
@@ -24,6 +32,7 @@ const QGeoCoordinate origin(47.3977, 8.5456);
 constexpr int firmwarePX4 = 12;
 constexpr int classFixedWing = 1;
 constexpr int classMultiRotor = 2;
+constexpr int classVTOL = 20;
 constexpr int cmdNavWaypoint = 16;
 
 QPoint centreOf(QQuickItem* item)
@@ -52,6 +61,10 @@ private slots:
     void saveAsksBeforeReplacing();
     void moveToVehicleWithoutPosition();
     void waypointModeEndsWithLanding();
+    void surveyAngleSliderTurnsTransects();
+    void alternateTransectsOnlyForPlanes_data();
+    void alternateTransectsOnlyForPlanes();
+    void structureScanPitchOnlyForManualCamera();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -67,6 +80,11 @@ private:
     TakeoffMissionItem* placeTakeoff();
     // A click on the head of that item's frame in the item list.
     void selectInList(int index);
+    // The plan template of that name at the origin, its pattern's area a 500 m by 240 m box, the
+    // pattern chosen so that its editor shows.
+    ComplexMissionItem* patternPlan(const QString& creatorName);
+    // A click on the drop-down, and the wait until its list has opened and been drawn.
+    bool openDropDown(QQuickItem* combo);
     // Opens the item menu of the shown editor and gives its entry of that name, or null.
     QQuickItem* itemMenuEntry(const QString& name);
     VisualMissionItem* lastItem() const
@@ -202,6 +220,57 @@ void tst_PlanViewOperator::selectInList(int index)
     QTRY_VERIFY(wanted->property("isCurrentItem").toBool());
 }
 
+ComplexMissionItem* tst_PlanViewOperator::patternPlan(const QString& creatorName)
+{
+    FlyViewTest::closePopups(_app.window);
+    map()->setProperty("center", QVariant::fromValue(origin));
+    QmlObjectListModel* const creators = master()->planCreators();
+    for (int i = 0; creators && i < creators->count(); i++) {
+        auto* const creator = creators->objectAt<PlanCreator*>(i);
+        if (creator->name() == creatorName) {
+            creator->createPlan(origin);
+        }
+    }
+    ComplexMissionItem* item = nullptr;
+    for (int i = 1; i < mission()->visualItems()->count(); i++) {
+        auto* const found = mission()->visualItems()->objectAt<ComplexMissionItem*>(i);
+        if (qobject_cast<SurveyComplexItem*>(found) || qobject_cast<StructureScanComplexItem*>(found)) {
+            item = found;
+        }
+    }
+    if (!item) {
+        return nullptr;
+    }
+    const QGeoCoordinate southWest = origin.atDistanceAndAzimuth(120, 180).atDistanceAndAzimuth(200, 270);
+    const QVariantList box { QVariant::fromValue(southWest),
+        QVariant::fromValue(southWest.atDistanceAndAzimuth(240, 0)),
+        QVariant::fromValue(southWest.atDistanceAndAzimuth(240, 0).atDistanceAndAzimuth(500, 90)),
+        QVariant::fromValue(southWest.atDistanceAndAzimuth(500, 90)) };
+    if (auto* const survey = qobject_cast<SurveyComplexItem*>(item)) {
+        survey->surveyAreaPolygon()->clear();
+        survey->surveyAreaPolygon()->appendVertices(box);
+        survey->gridAngle()->setRawValue(0);
+    } else if (auto* const scan = qobject_cast<StructureScanComplexItem*>(item)) {
+        scan->structurePolygon()->clear();
+        scan->structurePolygon()->appendVertices(box);
+    }
+    item->setWizardMode(false);
+    mission()->setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
+    return item;
+}
+
+bool tst_PlanViewOperator::openDropDown(QQuickItem* combo)
+{
+    click(combo);
+    auto* const popup = combo->property("popup").value<QObject*>();
+    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); })) {
+        return false;
+    }
+    QSignalSpy frame(_app.window, &QQuickWindow::frameSwapped);
+    _app.window->update();
+    return frame.wait(5000);
+}
+
 QQuickItem* tst_PlanViewOperator::itemMenuEntry(const QString& name)
 {
     // The editor lays itself out as its sections come: the click waits for a drawn frame and is
@@ -294,6 +363,8 @@ void tst_PlanViewOperator::moveToVehicleWithoutPosition()
     QVERIFY(waypoint);
     const QGeoCoordinate place = waypoint->coordinate();
     QTRY_VERIFY(waypoint->isCurrentItem());
+    // The speed section's box reads as its heading does.
+    QTRY_VERIFY(visibleText("QQuickAbstractButton", QStringLiteral("Flight Speed")));
 
     QQuickItem* const entry = itemMenuEntry(QStringLiteral("moveToVehiclePosition"));
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_move_to_vehicle_disabled")));
@@ -352,6 +423,93 @@ void tst_PlanViewOperator::waypointModeEndsWithLanding()
     clickMap(0.3, 0.3);
     FlyViewTest::settle(_app.window);
     QCOMPARE(mission()->visualItems()->count(), 4);
+}
+
+// The survey's Angle has a slider beside its field: dragged, it turns the transects, and the field
+// shows the new angle.
+void tst_PlanViewOperator::surveyAngleSliderTurnsTransects()
+{
+    offline(classMultiRotor);
+    auto* const survey = qobject_cast<SurveyComplexItem*>(patternPlan(MissionController::surveyComplexItemName()));
+    QVERIFY(survey);
+    QQuickItem* slider = nullptr;
+    QTRY_VERIFY((slider = visibleItem(QStringLiteral("surveyAngleSlider"))));
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_survey_angle")));
+    auto firstLegBearing = [survey] {
+        const QVariantList points = survey->visualTransectPoints();
+        return points.count() < 2 ? qQNaN()
+                                  : points[0].value<QGeoCoordinate>().azimuthTo(points[1].value<QGeoCoordinate>());
+    };
+    QTRY_VERIFY(!std::isnan(firstLegBearing()));
+    const double before = firstLegBearing();
+
+    const double y = slider->height() / 2;
+    const double left = slider->property("leftPadding").toDouble();
+    const double available = slider->property("availableWidth").toDouble();
+    const QPoint from = slider->mapToScene(QPointF(left + 2, y)).toPoint();
+    const QPoint to = slider->mapToScene(QPointF(left + available * 0.25, y)).toPoint();
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; step++) {
+        QTest::mouseMove(_app.window, from + (to - from) * step / 8);
+    }
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_VERIFY(survey->gridAngle()->rawValue().toDouble() > 45);
+    const double angle = survey->gridAngle()->rawValue().toDouble();
+    QVERIFY2(angle < 135, qPrintable(QString::number(angle)));
+    QCOMPARE(angle, std::round(angle));
+    QTRY_VERIFY(std::abs(std::remainder(firstLegBearing() - before, 180.0)) > 30);
+    QTRY_COMPARE(visibleItem(QStringLiteral("surveyAngleField"))->property("text").toDouble(), angle);
+}
+
+void tst_PlanViewOperator::alternateTransectsOnlyForPlanes_data()
+{
+    QTest::addColumn<int>("vehicleClass");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("multirotor") << classMultiRotor << false;
+    QTest::newRow("fixed wing") << classFixedWing << true;
+    QTest::newRow("VTOL") << classVTOL << true;
+}
+
+// "Fly alternate transects" is offered only where it helps: a vehicle that cannot turn on the spot.
+void tst_PlanViewOperator::alternateTransectsOnlyForPlanes()
+{
+    QFETCH(int, vehicleClass);
+    QFETCH(bool, shown);
+    offline(vehicleClass);
+    QVERIFY(patternPlan(MissionController::surveyComplexItemName()));
+    QTRY_VERIFY(visibleItem(QStringLiteral("surveyAngleSlider")));
+    FlyViewTest::settle(_app.window);
+    QCOMPARE(visibleItem(QStringLiteral("surveyFlyAlternate")) != nullptr, shown);
+}
+
+// The structure scan's gimbal pitch is the operator's only with the manual camera: a known camera
+// chosen in the editor hides the field, and the scan sends a level gimbal.
+void tst_PlanViewOperator::structureScanPitchOnlyForManualCamera()
+{
+    offline(classMultiRotor);
+    auto* const scan
+        = qobject_cast<StructureScanComplexItem*>(patternPlan(MissionController::structureScanComplexItemName()));
+    QVERIFY(scan);
+    scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalManualCameraName());
+    scan->gimbalPitch()->setRawValue(-30.0);
+    QTRY_VERIFY(visibleItem(QStringLiteral("structureScanGimbalPitch")));
+    QQuickItem* brand = nullptr;
+    QTRY_VERIFY((brand = visibleItem(QStringLiteral("cameraBrand"))));
+    FlyViewTest::settle(_app.window);
+    QVERIFY(openDropDown(brand));
+    QQuickItem* custom = nullptr;
+    QTRY_VERIFY((custom = visibleText("QQuickItemDelegate", CameraCalc::canonicalCustomCameraName())));
+    click(custom);
+    QTRY_VERIFY(!scan->cameraCalc()->isManualCamera());
+    QTRY_VERIFY(!visibleItem(QStringLiteral("structureScanGimbalPitch")));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_structure_scan_known_camera")));
+    QObject parent;
+    QList<MissionItem*> items;
+    scan->appendMissionItems(items, &parent);
+    QVERIFY(items.count() > 1);
+    QCOMPARE(items[1]->command(), 196); // MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
+    QCOMPARE(items[1]->param5(), 0.0);
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewOperator)

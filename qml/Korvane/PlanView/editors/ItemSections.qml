@@ -25,7 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: _speedHeader.visible && _speedHeader.checked
         KVXCheckBox {
-            text: qsTr("Flight speed")
+            text: qsTr("Flight Speed")
             checked: root.speedSection ? root.speedSection.specifyFlightSpeed : false
             onClicked: root.speedSection.specifyFlightSpeed = checked
         }

@@ -16,6 +16,7 @@ ColumnLayout {
     property var editorRoot: null
 
     readonly property bool _defined: missionItem ? missionItem.structurePolygon.isValid && !missionItem.wizardMode : false
+    readonly property bool _manualCamera: missionItem ? missionItem.cameraCalc.isManualCamera : false
 
     spacing: ScreenTools.defaultFontPixelHeight / 4
 
@@ -57,8 +58,9 @@ ColumnLayout {
         FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.entranceAlt : null }
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Layers") }
         FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.layers : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Gimbal pitch") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.gimbalPitch : null }
+        // A known camera is pointed by the scan itself: the pitch is the operator's only for the manual one.
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Gimbal pitch"); visible: root._manualCamera }
+        FactTextField { objectName: "structureScanGimbalPitch"; visible: root._manualCamera; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.gimbalPitch : null }
         FactCheckBox { Layout.columnSpan: 2; text: qsTr("Start scan from top"); fact: root.missionItem ? root.missionItem.startFromTop : null }
     }
 
