@@ -489,6 +489,10 @@ void Vehicle::setGuidedMode(bool guidedMode)
 void Vehicle::sendParamMapRC(
     const QString& paramName, double scale, double centerValue, int tuningID, double minValue, double maxValue)
 {
+    // A mapping the vehicle would apply to a parameter as NaN is never sent.
+    if (!std::isfinite(scale) || !std::isfinite(centerValue) || !std::isfinite(minValue) || !std::isfinite(maxValue)) {
+        return;
+    }
     char paramId[MAVLINK_MSG_PARAM_MAP_RC_FIELD_PARAM_ID_LEN + 1] = {};
     const QByteArray latin1 = paramName.toLatin1().left(MAVLINK_MSG_PARAM_MAP_RC_FIELD_PARAM_ID_LEN);
     std::memcpy(paramId, latin1.constData(), size_t(latin1.size()));

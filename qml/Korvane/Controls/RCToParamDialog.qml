@@ -24,11 +24,30 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     onClosed: destroy()
 
+    // Every field through its Fact's type and limits: nothing goes to the vehicle while one holds
+    // text that is not a number, nothing, or a value outside them (a scale beyond -1...1).
+    readonly property var _fields: [_scaleField, _centerField, _minField, _maxField]
+    readonly property bool _fieldsValid: {
+        for (var i = 0; i < _fields.length; i++) {
+            var field = _fields[i]
+            if (!field.fact || field.fact.validate(field.text, false) !== "") {
+                return false
+            }
+        }
+        return true
+    }
+
     function sendMapping() {
+        if (!_fieldsValid) {
+            return
+        }
+        for (var i = 0; i < _fields.length; i++) {
+            _fields[i].fact.value = _fields[i].text
+        }
         const vehicle = Korvane.multiVehicleManager.activeVehicle
         if (vehicle) {
-            vehicle.sendParamMapRC(root.tuningFact.name, _scaleField.text, _centerField.text, _tuningId.currentIndex,
-                                   _minField.text, _maxField.text)
+            vehicle.sendParamMapRC(root.tuningFact.name, _controller.scale.rawValue, _controller.center.rawValue,
+                                   _tuningId.currentIndex, _controller.min.rawValue, _controller.max.rawValue)
         }
         close()
     }
@@ -90,35 +109,35 @@ Dialog {
             }
 
             KVXLabel { text: qsTr("Scale") }
-            KVXTextField {
+            FactTextField {
                 id: _scaleField
                 objectName: "scale"
                 Layout.fillWidth: true
-                text: _controller.scale.valueString
+                fact: _controller.scale
             }
 
             KVXLabel { text: qsTr("Center Value") }
-            KVXTextField {
+            FactTextField {
                 id: _centerField
                 objectName: "center"
                 Layout.fillWidth: true
-                text: _controller.center.valueString
+                fact: _controller.center
             }
 
             KVXLabel { text: qsTr("Min Value") }
-            KVXTextField {
+            FactTextField {
                 id: _minField
                 objectName: "min"
                 Layout.fillWidth: true
-                text: _controller.min.valueString
+                fact: _controller.min
             }
 
             KVXLabel { text: qsTr("Max Value") }
-            KVXTextField {
+            FactTextField {
                 id: _maxField
                 objectName: "max"
                 Layout.fillWidth: true
-                text: _controller.max.valueString
+                fact: _controller.max
             }
         }
     }
@@ -131,7 +150,7 @@ Dialog {
             objectName: "okButton"
             text: qsTr("OK")
             primary: true
-            enabled: _controller.ready
+            enabled: _controller.ready && root._fieldsValid
             onClicked: root.sendMapping()
         }
         KVXButton {

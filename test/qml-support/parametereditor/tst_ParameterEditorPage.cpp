@@ -6,8 +6,8 @@
 
 #include "AudioOutput.h"
 #include "InitialConnectStateMachine.h"
-#include "KVXCameraManager.h"
 #include "KVXApplication.h"
+#include "KVXCameraManager.h"
 #include "KVXTestApp.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -64,6 +64,8 @@ private slots:
     void saveLoadAndSendTheChosenDifferences();
     void noDifferencesOffersNoOk();
     void rcToParamSendsTheMapping();
+    void rcToParamRefusesBadFields_data();
+    void rcToParamRefusesBadFields();
     void problemListOpensTheParameter_data();
     void problemListOpensTheParameter();
     void screenshots();
@@ -307,6 +309,92 @@ void tst_ParameterEditorPage::rcToParamSendsTheMapping()
     QCOMPARE(int(map.parameter_rc_channel_index), 1);
     QCOMPARE(map.scale, 1.0f);
     QVERIFY(qAbs(map.param_value0 - 0.3f) < 1e-6f);
+}
+
+void tst_ParameterEditorPage::rcToParamRefusesBadFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("valid"); // typed afterwards, and then sent
+
+    QTest::newRow("scale not a number") << "scale"
+                                        << "abc"
+                                        << "0.5";
+    QTest::newRow("scale empty") << "scale"
+                                 << ""
+                                 << "0.5";
+    QTest::newRow("scale beyond 1") << "scale"
+                                    << "2"
+                                    << "-1";
+    QTest::newRow("centre not a number") << "center"
+                                         << "abc"
+                                         << "0.25";
+    QTest::newRow("maximum empty") << "max"
+                                   << ""
+                                   << "0.9";
+}
+
+// The fields of "RC To Param" follow the controller's Facts and limits: while one holds no number,
+// nothing, or a value outside its range, OK is disabled and a click on it sends nothing. Mended,
+// the one mapping sent carries the mended value.
+void tst_ParameterEditorPage::rcToParamRefusesBadFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, valid);
+
+    Fact* const fact = _vehicle->parameterManager()->getParameter(-1, QStringLiteral("MC_ROLL_P"));
+    QVERIFY(QMetaObject::invokeMethod(_editor, "openParameter", Q_ARG(QVariant, QVariant::fromValue<QObject*>(fact))));
+    QVERIFY(_object("parameterEditorDialog"));
+    _item("advanced")->setProperty("checked", true);
+    QTRY_VERIFY(_item("rcToParam"));
+    _click(_item("rcToParam"));
+    QObject* const dialog = _object("rcToParamDialog");
+    QVERIFY(dialog);
+    QObject* const controller = dialog->property("controller").value<QObject*>();
+    QTRY_VERIFY_WITH_TIMEOUT(controller->property("ready").toBool(), 3000);
+    auto* const ok = qobject_cast<QQuickItem*>(_item("okButton"));
+    QVERIFY(ok);
+    QTRY_VERIFY(ok->isEnabled());
+
+    auto typeInto = [this](QQuickItem* input, const QString& text) {
+        const QPoint centre = input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint();
+        QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(_window.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(_window.get(), Qt::Key_Backspace);
+        for (const QChar character : text) {
+            QTest::keyClick(_window.get(), character.toLatin1());
+        }
+    };
+    auto* const input = qobject_cast<QQuickItem*>(_item(field.toLatin1().constData()));
+    QVERIFY(input);
+    typeInto(input, typed);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_VERIFY(!ok->isEnabled());
+    const QPoint okCentre = ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint();
+    QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, okCentre);
+    QVERIFY(dialog->property("visible").toBool());
+
+    typeInto(input, valid);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_VERIFY(ok->isEnabled());
+    QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, okCentre);
+    QTRY_COMPARE_WITH_TIMEOUT(_testVehicle->receivedCount(msgIdParamMapRc), 1, 3000);
+    mavlink_param_map_rc_t map {};
+    mavlink_decode_param_map_rc(&_testVehicle->receivedOf(msgIdParamMapRc).first().message, &map);
+    const float sent = field == QLatin1String("scale") ? map.scale
+        : field == QLatin1String("center")             ? map.param_value0
+                                                       : map.param_value_max;
+    QCOMPARE(sent, valid.toFloat());
+    for (const float value : { map.scale, map.param_value0, map.param_value_min, map.param_value_max }) {
+        QVERIFY(std::isfinite(value));
+    }
+    QVERIFY(std::abs(map.scale) <= 1.0f);
 }
 
 void tst_ParameterEditorPage::problemListOpensTheParameter_data()
