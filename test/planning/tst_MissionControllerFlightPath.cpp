@@ -528,7 +528,8 @@ void tst_MissionControllerFlightPath::_mixedPlan()
     constexpr int toMultiRotor = 3;
     constexpr int toFixedWing = 4;
     _controller->settingsItem()->setCoordinate(home);
-    _controller->insertTakeoffItem(home, -1); // 1
+    // A VTOL's takeoff is placed at its transition point; this plan climbs straight up at home.
+    _controller->insertTakeoffItem(home, -1)->setCoordinate(home); // 1
     for (int i = 1; i <= 4; i++) { // 2-5
         _appendWaypoint(home.atDistanceAndAzimuth(120.0 * i, i % 2 ? 80 : 100))
             ->missionItem()
@@ -595,7 +596,7 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass_data()
     QTest::newRow("VTOL: drag the waypoint before cruise") << mavTypeVtolQuadrotor << "drag" << 9 << true << true;
     QTest::newRow("VTOL: drag the survey") << mavTypeVtolQuadrotor << "drag" << 11 << true << true;
     QTest::newRow("VTOL: drag the first waypoint") << mavTypeVtolQuadrotor << "drag" << 2 << true << true;
-    // Most of a minute more in the air: the second battery is due some items earlier.
+    // More than half a minute more in the air: the second battery is due some items earlier.
     QTest::newRow("VTOL: lengthen a hold") << mavTypeVtolQuadrotor << "hold" << 4 << true << true;
     QTest::newRow("fixed wing: drag the speed change") << mavTypeFixedWing << "drag" << 6 << true << true;
     QTest::newRow("fixed wing: drag the survey") << mavTypeFixedWing << "drag" << 11 << true << true;
@@ -652,7 +653,7 @@ void tst_MissionControllerFlightPath::dragPassMatchesFullPass()
             }
         }
     } else if (edit == QLatin1String("hold")) {
-        qobject_cast<SimpleMissionItem*>(item)->missionItem().setParam1(50.0);
+        qobject_cast<SimpleMissionItem*>(item)->missionItem().setParam1(38.0);
     } else {
         qobject_cast<SimpleMissionItem*>(item)->altitude()->setRawValue(140.0);
     }
