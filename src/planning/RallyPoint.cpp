@@ -48,7 +48,8 @@ RallyPoint::~RallyPoint() = default;
 void RallyPoint::_setupFacts()
 {
     const FactMetaDataMap& metaData = rallyPointMetaData();
-    for (Fact* const fact : { &_longitudeFact, &_latitudeFact, &_altitudeFact }) {
+    // The editor's order: latitude, longitude, altitude, as positions are read everywhere else.
+    for (Fact* const fact : { &_latitudeFact, &_longitudeFact, &_altitudeFact }) {
         if (FactMetaData* const factMetaData = metaData.value(fact->name())) {
             fact->setMetaData(factMetaData, false);
         }
@@ -59,8 +60,8 @@ void RallyPoint::_setupFacts()
 
 QGeoCoordinate RallyPoint::coordinate() const
 {
-    return QGeoCoordinate(_latitudeFact.rawValue().toDouble(), _longitudeFact.rawValue().toDouble(),
-        _altitudeFact.rawValue().toDouble());
+    return QGeoCoordinate(
+        _latitudeFact.rawValue().toDouble(), _longitudeFact.rawValue().toDouble(), _altitudeFact.rawValue().toDouble());
 }
 
 void RallyPoint::setCoordinate(const QGeoCoordinate& coordinate)

@@ -37,6 +37,7 @@ private slots:
     void removePointMovesCurrent();
     void pointEditsMarkPlanDirty();
     void removePointMarksPlanDirty();
+    void editorFieldsLatitudeFirst();
     void supportedFollowsCapabilities();
     void supportedOffline();
 
@@ -87,8 +88,7 @@ void tst_RallyPointController::load_data()
     QTest::newRow("version 3") << QByteArray(R"({"version":3,"points":[]})") << false
                                << QString("Rally Points supports version 2") << false << 0;
     QTest::newRow("point without altitude") << QByteArray(R"({"version":2,"points":[[1,2,3],[1,2]]})") << false
-                                            << QString("Rally: Coordinate array must contain 3 values") << false
-                                            << 0;
+                                            << QString("Rally: Coordinate array must contain 3 values") << false << 0;
     QTest::newRow("latitude past the pole") << QByteArray(R"({"version":2,"points":[[1,2,3],[94.4,8.5,30]]})") << false
                                             << QString("Rally: point 2 is not a valid coordinate") << false << 0;
     QTest::newRow("longitude unknown") << QByteArray(R"({"version":2,"points":[[47.1,null,30]]})") << false
@@ -96,8 +96,8 @@ void tst_RallyPointController::load_data()
     QTest::newRow("points not an array") << QByteArray(R"({"version":2,"points":{}})") << false
                                          << QString("Incorrect value type - key:type:expected points:Object:Array")
                                          << false << 0;
-    QTest::newRow("two points") << QByteArray(R"({"version":2,"points":[[1,2,3],[1.5,2.5,40]]})") << true
-                                << QString() << false << 2;
+    QTest::newRow("two points") << QByteArray(R"({"version":2,"points":[[1,2,3],[1.5,2.5,40]]})") << true << QString()
+                                << false << 2;
 }
 
 void tst_RallyPointController::load()
@@ -217,6 +217,24 @@ void tst_RallyPointController::pointEditsMarkPlanDirty()
     point->property("textFieldFacts").toList().at(2).value<Fact*>()->setRawValue(60.0);
     QVERIFY(_master->dirty());
     QCOMPARE(point->coordinate().altitude(), 60.0);
+}
+
+// The rally point editor shows its fields in textFieldFacts order: latitude, longitude, altitude.
+void tst_RallyPointController::editorFieldsLatitudeFirst()
+{
+    RallyPointController* const rally = _master->rallyPointController();
+    rally->addPoint(here);
+    auto* const point = rally->points()->objectAt<RallyPoint*>(0);
+    QStringList names;
+    QList<double> values;
+    for (const QVariant& field : point->property("textFieldFacts").toList()) {
+        names << field.value<Fact*>()->name();
+        values << field.value<Fact*>()->rawValue().toDouble();
+    }
+    QCOMPARE(names,
+        QStringList({ QStringLiteral("Latitude"), QStringLiteral("Longitude"), QStringLiteral("RelativeAltitude") }));
+    QCOMPARE(values.value(0), here.latitude());
+    QCOMPARE(values.value(1), here.longitude());
 }
 
 void tst_RallyPointController::removePointMarksPlanDirty()

@@ -20,6 +20,7 @@ Item {
     }
 
     implicitWidth: _row.implicitWidth
+    implicitHeight: _row.implicitHeight
 
     RowLayout {
         id: _row

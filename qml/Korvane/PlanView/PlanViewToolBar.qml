@@ -26,7 +26,9 @@ Rectangle {
                                     && planMasterController.dirty
     readonly property real _margin: ScreenTools.defaultFontPixelWidth
 
-    implicitHeight: ScreenTools.defaultFontPixelHeight * 3.6
+    // Tall enough for the four rows of "Selected Waypoint" above the transfer's progress bar.
+    implicitHeight: Math.max(ScreenTools.defaultFontPixelHeight * 3.6,
+                             _indicators.implicitHeight + _progressBar.height * 2 + ScreenTools.defaultFontPixelHeight / 4)
     color: _palette.toolbarBackground
 
     KVXPalette {
@@ -46,6 +48,7 @@ Rectangle {
         }
 
         PlanToolBarIndicators {
+            id: _indicators
             Layout.fillWidth: true
             Layout.fillHeight: true
             missionController: root._missionController

@@ -65,6 +65,8 @@ private slots:
     void alternateTransectsOnlyForPlanes_data();
     void alternateTransectsOnlyForPlanes();
     void structureScanPitchOnlyForManualCamera();
+    void toolBarRowsClearOfProgressBar_data();
+    void toolBarRowsClearOfProgressBar();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -510,6 +512,41 @@ void tst_PlanViewOperator::structureScanPitchOnlyForManualCamera()
     QVERIFY(items.count() > 1);
     QCOMPARE(items[1]->command(), 196); // MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
     QCOMPARE(items[1]->param5(), 0.0);
+}
+
+void tst_PlanViewOperator::toolBarRowsClearOfProgressBar_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+// The tool bar holds every row of "Selected Waypoint", "Heading:" too, above the strip at its foot
+// where a transfer's progress bar runs.
+void tst_PlanViewOperator::toolBarRowsClearOfProgressBar()
+{
+    QFETCH(QSize, size);
+    _app.window->resize(size);
+    offline(classMultiRotor);
+    QVERIFY(placeTakeoff());
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_toolbar_%1").arg(size.width())));
+    // The bar itself shows only while a transfer runs; its place is the tool bar's foot.
+    QQuickItem* const bar = FlyViewTest::findItem(_app.window, QStringLiteral("planProgressBar"));
+    QVERIFY(bar);
+    QQuickItem* const toolBar = bar->parentItem();
+    const double barTop = toolBar->mapToScene(QPointF(0, toolBar->height() - bar->height())).y();
+    for (const char* const name : { "statAltDiff", "statDistance", "statHeading", "statGradient" }) {
+        QQuickItem* const value = visibleItem(QString::fromLatin1(name));
+        QVERIFY2(value, name);
+        const double bottom = value->mapToScene(QPointF(0, value->height())).y();
+        QVERIFY2(bottom <= barTop,
+            qPrintable(QStringLiteral("%1 ends at %2, the progress bar starts at %3")
+                           .arg(QLatin1String(name))
+                           .arg(bottom)
+                           .arg(barTop)));
+    }
+    _app.window->resize(1280, 800);
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewOperator)
