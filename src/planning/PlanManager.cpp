@@ -560,6 +560,10 @@ void PlanManager::_handleMissionAck(const mavlink_message_t& message)
     case AckMissionRequest:
         if (ack.type == missionAccepted && _itemIndicesToWrite.isEmpty()) {
             _finishTransaction(true);
+        } else if (ack.type == missionAccepted) {
+            // "Mission accepted." would read as success: say what went wrong instead.
+            _sendError(ErrorVehicleAck, tr("The vehicle accepted the upload before asking for all of its items."));
+            _finishTransaction(false);
         } else {
             _sendError(ErrorVehicleAck, _missionResultToString(ack.type));
             _finishTransaction(false);

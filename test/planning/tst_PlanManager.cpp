@@ -301,6 +301,8 @@ void tst_PlanManager::writeErrors_data()
     QTest::newRow("ack 13 ArduPilot ignored") << "ack 13" << true << -1 << "";
     QTest::newRow("param 2 refused") << "refuse 4" << false << int(PlanManager::ErrorVehicleAck)
                                      << "Param 2 invalid value. Item #4 Command: MAV_CMD(16) Value: 0.25";
+    QTest::newRow("accepted before the items") << "accept early" << false << int(PlanManager::ErrorVehicleAck)
+                                               << "The vehicle accepted the upload before asking for all of its items.";
 }
 
 void tst_PlanManager::writeErrors()
@@ -326,6 +328,9 @@ void tst_PlanManager::writeErrors()
             request(f.vehicle, 0);
             request(f.vehicle, 1);
         });
+    } else if (script == QLatin1String("accept early")) {
+        f.vehicle.mission().setEnabled(false);
+        onCount(f.vehicle, &context, [&f] { ack(f.vehicle, 0); });
     } else if (script == QLatin1String("ack 13")) {
         // The first item is answered with ack 13, then the upload goes on normally.
         f.vehicle.dropIncoming(MAVLINK_MSG_ID_MISSION_ITEM_INT, 1, 1);
