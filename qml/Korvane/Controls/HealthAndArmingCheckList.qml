@@ -76,9 +76,12 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
 
+            // Wrapped at a set width: a width taken from the rich text's own would change with each
+            // refresh and the width it is given (a polish loop that squeezes the list into a column).
             KVXLabel {
                 objectName: "message"
                 Layout.fillWidth: true
+                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 50
                 text: _row.object.message
                 textFormat: Text.RichText
                 wrapMode: Text.WordWrap
@@ -104,6 +107,7 @@ ColumnLayout {
             KVXLabel {
                 objectName: "description"
                 Layout.fillWidth: true
+                Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 48
                 Layout.leftMargin: ScreenTools.defaultFontPixelWidth * 2
                 visible: _row.object.expanded && _row.hasDescription
                 text: _row.object.description

@@ -32,6 +32,7 @@ ColumnLayout {
     KVXLabel {
         objectName: "prearmErrorText"
         Layout.fillWidth: true
+        Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 50
         visible: !root._reportSupported && root.vehicle !== null && root.vehicle.prearmError !== ""
         text: root.vehicle ? root.vehicle.prearmError : ""
         color: _palette.warningText

@@ -9,6 +9,7 @@
 #include "HealthAndArmingCheckReport.h"
 #include "ParameterManager.h"
 #include "ParsedEvent.h"
+#include "QmlObjectListModel.h"
 #include "TestVehicleEvents.h"
 #include "TestVehicleParameters.h"
 #include "VehicleTerrainAltitude.h"
@@ -29,6 +30,7 @@ constexpr uint32_t summaryEvent = eventId(200);
 constexpr uint32_t gpsCheck = eventId(201);
 constexpr uint32_t compassCheck = eventId(202);
 constexpr uint32_t noticeCheck = eventId(203);
+constexpr uint32_t longCheck = eventId(204);
 constexpr uint32_t healthSummary_ = eventId(300);
 
 constexpr uint32_t manualMode = 65536; // mode group 0 below
@@ -82,6 +84,10 @@ const char* metadata()
             "arguments": [ { "name": "modes", "type": "navigation_mode_group_t" },
               { "name": "health_component_index", "type": "uint8_t" } ] },
           "203": { "name": "check_notice", "message": "Notice only",
+            "arguments": [ { "name": "modes", "type": "navigation_mode_group_t" },
+              { "name": "health_component_index", "type": "uint8_t" } ] },
+          "204": { "name": "check_long", "message": "Accelerometer 1 is inconsistent with the other accelerometers: check the mounting and recalibrate before flight",
+            "description": "The difference between the accelerometers is above the limit set by the consistency check parameters.",
             "arguments": [ { "name": "modes", "type": "navigation_mode_group_t" },
               { "name": "health_component_index", "type": "uint8_t" } ] }
         } },
@@ -153,6 +159,7 @@ private slots:
     void eventsReachMessageIndicator();
     void prearmBannerWithoutHealthReport();
     void parameterLinkOpensItsEditor();
+    void healthReportKeepsItsLayoutOnRefresh();
     void headingToNextWaypointFollowsCurrentItem();
 
 private:
@@ -374,6 +381,94 @@ void tst_FlyViewEvents::parameterLinkOpensItsEditor()
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(dialog->property("title").toString(), QStringLiteral("MPC_XY_VEL_MAX"));
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("messages-parameter-link")));
+}
+
+void tst_FlyViewEvents::healthReportKeepsItsLayoutOnRefresh()
+{
+    // The report refreshed while its drop-down is open: the rows keep the list's width, one under
+    // the other, without a polish loop (any warning fails the test).
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setMode(1, manualMode);
+    // With the parameters PX4's page adds its data link failsafe below the report.
+    _connection->vehicle.parameters().setInt(QStringLiteral("NAV_DLL_ACT"), 2);
+    _connection->vehicle.parameters().setInt(QStringLiteral("COM_DL_LOSS_T"), 10);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Health report link"));
+    QVERIFY(vehicle);
+    QTRY_COMPARE(vehicle->customMode(), manualMode);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    vehicle->loadEventsMetadata(1, writeFile(_dir, QStringLiteral("events.json"), metadata()));
+    const auto sendReport = [this](const QList<QPair<uint32_t, uint8_t>>& checks) {
+        for (const SentEvent& event : report(checks)) {
+            _connection->vehicle.events().sendEvent(event.id, event.logLevels, event.arguments);
+        }
+    };
+    QmlObjectListModel* const problems = vehicle->healthAndArmingCheckReport()->problemsForCurrentMode();
+    sendReport({ { gpsCheck, 3 }, { compassCheck, 4 } });
+    QTRY_COMPARE(problems->count(), 2);
+    FlyViewTest::closePopups(_app.window);
+
+    auto* const indicator = qobject_cast<QQuickItem*>(find(QStringLiteral("mainStatusIndicator")));
+    QVERIFY(indicator);
+    QObject* const popup = find(QStringLiteral("mainStatusPopup"));
+    QVERIFY(popup);
+    FlyViewTest::settle(_app.window);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        indicator->mapToScene(QPointF(indicator->width() / 2, indicator->height() / 2)).toPoint());
+    QTRY_VERIFY(popup->property("opened").toBool());
+
+    // Each row as wide as the list, below the one before; the list as wide as when it opened, a long
+    // message wrapped in it.
+    qreal openedWidth = 0;
+    const auto laidOut = [&](int rows) -> QString {
+        FlyViewTest::settle(_app.window, 2, 50);
+        QList<QQuickItem*> found;
+        FlyViewTest::findIf(_app.window, [&found](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            if (item && item->objectName() == QLatin1String("problem") && item->isVisible()) {
+                found << item;
+            }
+            return false;
+        });
+        if (found.count() != rows) {
+            return QStringLiteral("%1 rows").arg(found.count());
+        }
+        std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        const qreal listWidth = found.first()->parentItem()->width();
+        if (openedWidth == 0) {
+            openedWidth = listWidth;
+        }
+        if (listWidth != openedWidth) {
+            return QStringLiteral("list %1 wide, %2 when opened").arg(listWidth).arg(openedWidth);
+        }
+        for (int i = 0; i < found.count(); i++) {
+            QQuickItem* const message = found[i]->findChild<QQuickItem*>(QStringLiteral("message"));
+            if (found[i]->width() != listWidth || !message || message->width() != listWidth) {
+                return QStringLiteral("row %1 %2 wide in a list %3 wide").arg(i).arg(found[i]->width()).arg(listWidth);
+            }
+            if (i > 0 && found[i]->y() < found[i - 1]->y() + found[i - 1]->height()) {
+                return QStringLiteral("row %1 over row %2").arg(i).arg(i - 1);
+            }
+        }
+        return QString();
+    };
+    QTRY_COMPARE(laidOut(2), QString());
+    // Reordered, one longer than the drop-down is wide, and back.
+    const QList<QList<QPair<uint32_t, uint8_t>>> refreshes {
+        { { compassCheck, 4 }, { gpsCheck, 3 } },
+        { { gpsCheck, 3 }, { longCheck, 3 }, { compassCheck, 4 } },
+        { { longCheck, 3 }, { gpsCheck, 3 } },
+        { { gpsCheck, 3 }, { compassCheck, 4 } },
+    };
+    for (int i = 0; i < refreshes.count(); i++) {
+        sendReport(refreshes[i]);
+        QTRY_COMPARE(problems->count(), int(refreshes[i].count()));
+        QTRY_COMPARE(laidOut(int(refreshes[i].count())), QString());
+        QVERIFY(popup->property("opened").toBool());
+        QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("health-report-refreshed-%1").arg(i + 1)));
+    }
 }
 
 void tst_FlyViewEvents::headingToNextWaypointFollowsCurrentItem()
