@@ -3,6 +3,8 @@
 // two maps share, the memory limit, and the cache directories (old ones removed once with a
 // message, links never followed).
 
+#include "KVXAppServices.h"
+#include "MapProvider.h"
 #include "MapViewTestFixture.h"
 #include "MapsSettings.h"
 #include "QGeoFileTileCacheKVX.h"
@@ -10,7 +12,6 @@
 #include "QGeoTileFetcherKVX.h"
 #include "QGeoTiledMapKVX.h"
 #include "QGeoTiledMappingManagerEngineKVX.h"
-#include "MapProvider.h"
 #include "UrlFactory.h"
 
 #include <QtCore/QFile>
@@ -52,6 +53,8 @@ private slots:
     void registryEntry();
     void refusedServices();
     void mapTypesAndCamera();
+    void localeIsTheChosenLanguage_data();
+    void localeIsTheChosenLanguage();
     void requestHeaders_data();
     void requestHeaders();
     void noTileNoReply();
@@ -87,7 +90,8 @@ void tst_QGeoTiledMappingManagerEngineKVX::initTestCase()
 void tst_QGeoTiledMappingManagerEngineKVX::oldCacheRemovedOnce()
 {
     QCOMPARE(QGeoFileTileCacheKVX::cachePath(), genericCache() + QStringLiteral("/KVXMapCache300"));
-    QCOMPARE(QGeoFileTileCacheKVX::databaseFilePath(), genericCache() + QStringLiteral("/KVXMapCache300/kvxMapCache.db"));
+    QCOMPARE(
+        QGeoFileTileCacheKVX::databaseFilePath(), genericCache() + QStringLiteral("/KVXMapCache300/kvxMapCache.db"));
     QVERIFY(!QFileInfo::exists(genericCache() + QStringLiteral("/KVXMapCache100")));
     QVERIFY(QFile::exists(oldCache().outside.filePath(QStringLiteral("keep.txt"))));
     QCOMPARE(_app->messages,
@@ -167,16 +171,42 @@ void tst_QGeoTiledMappingManagerEngineKVX::mapTypesAndCamera()
     QCOMPARE(own->transferTimeout(), 10000);
 }
 
+void tst_QGeoTiledMappingManagerEngineKVX::localeIsTheChosenLanguage_data()
+{
+    QTest::addColumn<QLocale>("chosen");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan);
+}
+
+void tst_QGeoTiledMappingManagerEngineKVX::localeIsTheChosenLanguage()
+{
+    QFETCH(QLocale, chosen);
+    // The language chosen in the General settings, whatever the system's (the default locale).
+    const QLocale before = KVXAppServices::locale();
+    const auto restore = qScopeGuard([before] { KVXAppServices::setLocale(before); });
+    QVERIFY(QLocale() != chosen);
+    KVXAppServices::setLocale(chosen);
+    Error error = Error::NotSupportedError;
+    QString text;
+    std::unique_ptr<KVXLocation::QGeoTiledMappingManagerEngine> engine(
+        KVXLocation::QGeoServiceProviderRegistry::factory(QStringLiteral("Korvane"))
+            ->createMappingManagerEngine({}, &error, &text));
+    QVERIFY(engine);
+    QCOMPARE(engine->locale(), chosen);
+}
+
 void tst_QGeoTiledMappingManagerEngineKVX::requestHeaders_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("esriToken");
     QTest::addColumn<QByteArray>("referrer");
     QTest::addColumn<QByteArray>("userToken");
-    QTest::newRow("google") << "Google Satellite" << "" << QByteArray("https://www.google.com/maps/preview")
-                            << QByteArray();
-    QTest::newRow("esri without token") << "Esri World Street" << "" << QByteArray() << QByteArray();
-    QTest::newRow("esri with token") << "Esri Terrain" << "esri-abc" << QByteArray() << QByteArray("esri-abc");
+    QTest::newRow("google") << "Google Satellite"
+                            << "" << QByteArray("https://www.google.com/maps/preview") << QByteArray();
+    QTest::newRow("esri without token") << "Esri World Street"
+                                        << "" << QByteArray() << QByteArray();
+    QTest::newRow("esri with token") << "Esri Terrain"
+                                     << "esri-abc" << QByteArray() << QByteArray("esri-abc");
 }
 
 void tst_QGeoTiledMappingManagerEngineKVX::requestHeaders()
@@ -245,7 +275,8 @@ void tst_QGeoTiledMappingManagerEngineKVX::memoryLimit_data()
     QTest::newRow("10 bytes: at least 1 MiB") << QVariantMap { { key, "10" } } << 128u << 1048576u;
     QTest::newRow("0: the setting") << QVariantMap { { key, 0 } } << 64u << 64u * 1048576u;
     QTest::newRow("text: the setting") << QVariantMap { { key, "lots" } } << 64u << 64u * 1048576u;
-    QTest::newRow("5 GiB is beyond 32 bits: the setting") << QVariantMap { { key, "5368709120" } } << 32u << 32u * 1048576u;
+    QTest::newRow("5 GiB is beyond 32 bits: the setting")
+        << QVariantMap { { key, "5368709120" } } << 32u << 32u * 1048576u;
     QTest::newRow("no parameter, setting 128") << QVariantMap() << 128u << 128u * 1048576u;
 }
 

@@ -1,5 +1,6 @@
 #include "QGeoTiledMappingManagerEngineKVX.h"
 
+#include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "KVXMapEngine.h"
 #include "MapProvider.h"
@@ -44,7 +45,9 @@ QGeoTiledMappingManagerEngineKVX::QGeoTiledMappingManagerEngineKVX(const QVarian
     : QGeoTiledMappingManagerEngine(parent)
     , _networkManager(networkManager)
 {
-    setLocale(QLocale());
+    // The language chosen in the General settings (the application's, not the system's), so map labels
+    // follow it.
+    setLocale(KVXAppServices::locale());
     const KVXLocation::QGeoCameraCapabilities capabilities = pluginCameraCapabilities();
     setCameraCapabilities(capabilities);
     setTileVersion(1);
@@ -97,5 +100,6 @@ KVXLocation::QGeoTiledMap* QGeoTiledMappingManagerEngineKVX::createMap()
 void QGeoTiledMappingManagerEngineKVX::initCacheDatabase()
 {
     static std::once_flag databaseOnce;
-    std::call_once(databaseOnce, [] { KVXMapEngine::instance()->initDatabase(QGeoFileTileCacheKVX::databaseFilePath()); });
+    std::call_once(
+        databaseOnce, [] { KVXMapEngine::instance()->initDatabase(QGeoFileTileCacheKVX::databaseFilePath()); });
 }
