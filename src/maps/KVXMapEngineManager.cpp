@@ -20,6 +20,8 @@
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 
+#include <algorithm>
+
 KVX_LOGGING_CATEGORY(KVXMapEngineManagerLog, "kvx.qtlocation.qmlcontrol.kvxmapenginemanagerlog")
 
 namespace {
@@ -405,6 +407,15 @@ bool KVXMapEngineManager::exportSets(const QString& path)
     if (sets.isEmpty()) {
         return false;
     }
+    // A file without tiles is one that import refuses: said now, instead of written.
+    const bool anyTiles = std::any_of(
+        sets.cbegin(), sets.cend(), [](const KVXCachedTileSet* set) { return set->savedTileCount() > 0; });
+    if (!anyTiles) {
+        _startAction(ActionExporting);
+        _actionError(KVXMapTask::taskExport, QStringLiteral("the selected sets hold no downloaded tiles"));
+        _actionCompleted();
+        return true;
+    }
     _startAction(ActionExporting);
     auto* const task = new KVXExportTileTask(sets, path);
     connect(task, &KVXExportTileTask::actionCompleted, this, &KVXMapEngineManager::_actionCompleted);
@@ -504,9 +515,36 @@ void KVXMapEngineManager::taskError(KVXMapTask::TaskType type, const QString& er
         task = QStringLiteral("Database Error");
         break;
     }
-    const QString text = QStringLiteral("Error in task: ") + task + QStringLiteral("\nError description:\n") + error;
+    // What the operator carries in or out is a file: its failure reads as a sentence about the file.
+    const QString text = type == KVXMapTask::taskImport
+        ? tr("The tile set file could not be imported: %1.").arg(plainExchangeReason(error))
+        : type == KVXMapTask::taskExport
+        ? tr("The tile sets could not be exported: %1.").arg(plainExchangeReason(error))
+        : QStringLiteral("Error in task: ") + task + QStringLiteral("\nError description:\n") + error;
     qCWarning(KVXMapEngineManagerLog).noquote() << "taskError" << text;
     _setErrorMessage(text);
+}
+
+QString KVXMapEngineManager::plainExchangeReason(const QString& error)
+{
+    static const QLatin1String refusedPrefix("Invalid import database: ");
+    if (error.startsWith(refusedPrefix)) {
+        return error.mid(refusedPrefix.size());
+    }
+    if (error == QLatin1String("No unique tiles in imported database")) {
+        return tr("every tile in it is already in the cache");
+    }
+    if (error == QLatin1String("No tile set in database")) {
+        return tr("it holds no tile set");
+    }
+    if (error == QLatin1String("No Cache Database") || error == QLatin1String("Database Not Initialized")) {
+        return tr("the tile cache is not open");
+    }
+    if (error.isEmpty()) {
+        return tr("the reason is unknown");
+    }
+    // The rest begin with a capital as whole messages; inside the sentence they do not.
+    return error.at(0).toLower() + error.mid(1);
 }
 
 void KVXMapEngineManager::_setErrorMessage(const QString& text)

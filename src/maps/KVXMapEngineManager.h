@@ -113,6 +113,8 @@ signals:
 
 public slots:
     void taskError(KVXMapTask::TaskType type, const QString& error);
+    // The worker's reason for a refused import or export, as part of a sentence for the operator.
+    static QString plainExchangeReason(const QString& error);
 
 private slots:
     void _actionCompleted();

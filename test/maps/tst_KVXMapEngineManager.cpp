@@ -38,6 +38,9 @@ private slots:
     void replacingImportStopsDownloads();
     void taskErrorTexts_data();
     void taskErrorTexts();
+    void exchangeErrorTexts_data();
+    void exchangeErrorTexts();
+    void exportOfSetsWithoutTilesRefused();
     void providerLists();
     void exportNeedsSelection();
     void settingsInTheirGroup();
@@ -299,9 +302,50 @@ void tst_KVXMapEngineManager::taskErrorTexts_data()
     QTest::newRow("state") << int(KVXMapTask::taskUpdateTileDownloadState) << "Update Tile Download Status";
     QTest::newRow("delete") << int(KVXMapTask::taskDeleteTileSet) << "Delete Tile Set";
     QTest::newRow("reset") << int(KVXMapTask::taskReset) << "Reset Tile Sets";
-    QTest::newRow("export") << int(KVXMapTask::taskExport) << "Export Tile Sets";
     QTest::newRow("rename") << int(KVXMapTask::taskRenameTileSet) << "Database Error";
-    QTest::newRow("import") << int(KVXMapTask::taskImport) << "Database Error";
+}
+
+void tst_KVXMapEngineManager::exchangeErrorTexts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("shown");
+    const int import = int(KVXMapTask::taskImport);
+    const int exportTask = int(KVXMapTask::taskExport);
+    QTest::newRow("not a tile database") << import << "Invalid import database: it is not a tile database"
+                                         << "The tile set file could not be imported: it is not a tile database.";
+    QTest::newRow("nothing new")
+        << import << "No unique tiles in imported database"
+        << "The tile set file could not be imported: every tile in it is already in the cache.";
+    QTest::newRow("no cache") << import << "Database Not Initialized"
+                              << "The tile set file could not be imported: the tile cache is not open.";
+    QTest::newRow("export into the cache") << exportTask << "Cannot export into the tile cache itself"
+                                           << "The tile sets could not be exported: cannot export into the tile cache "
+                                              "itself.";
+}
+
+void tst_KVXMapEngineManager::exchangeErrorTexts()
+{
+    QFETCH(int, type);
+    QFETCH(QString, error);
+    QFETCH(QString, shown);
+    _manager->taskError(KVXMapTask::TaskType(type), error);
+    QCOMPARE(_manager->errorMessage(), shown);
+}
+
+void tst_KVXMapEngineManager::exportOfSetsWithoutTilesRefused()
+{
+    QVERIFY(_load({ QStringLiteral("Alps") }));
+    _set(QStringLiteral("Alps"))->setSelected(true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("alps.kvxtiledb"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^taskError")));
+    QVERIFY(_manager->exportSets(path));
+    QCOMPARE(_manager->errorMessage(),
+        QStringLiteral("The tile sets could not be exported: the selected sets hold no downloaded tiles."));
+    QCOMPARE(_manager->importAction(), KVXMapEngineManager::ActionNone);
+    sync(*KVXMapEngine::instance());
+    QVERIFY(!QFile::exists(path));
 }
 
 void tst_KVXMapEngineManager::taskErrorTexts()

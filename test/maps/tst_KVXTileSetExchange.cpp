@@ -485,10 +485,13 @@ void tst_KVXTileSetExchange::managerShowsEveryRefusal()
     connect(&manager, &KVXMapEngineManager::importActionChanged, this,
         [&manager, &actions] { actions << int(manager.importAction()); });
     for (int attempt = 1; attempt <= 2; attempt++) {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Invalid import database")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be imported")));
         QVERIFY(manager.importSets(path));
         QTRY_COMPARE(shown.count(), attempt);
-        QVERIFY2(shown.last().contains(QStringLiteral("Invalid import database")), qPrintable(shown.last()));
+        QVERIFY2(
+            shown.last().startsWith(QStringLiteral("The tile set file could not be imported: its tile set \"A\" has "
+                                                   "zoom levels 17 to 99")),
+            qPrintable(shown.last()));
         QTRY_COMPARE(manager.importAction(), KVXMapEngineManager::ActionNone);
     }
     QVERIFY(!actions.contains(int(KVXMapEngineManager::ActionDone)));

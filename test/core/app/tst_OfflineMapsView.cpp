@@ -53,6 +53,7 @@ private slots:
     void listShowsSetStates();
     void editorEstimatesAndLimits();
     void exportAndImportThroughTheDialogs();
+    void typedExportNameAndReplaceQuestion();
 
 private:
     QQuickItem* _loadPage();
@@ -69,6 +70,13 @@ private:
     // Browse on the row, then the file chosen in the dialog that opens.
     void _browse(const char* button, const QString& file, int fileMode);
     void _shoot(const QString& name);
+    // Types the text into the focused field, key by key.
+    void _type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(_window, c.toLatin1());
+        }
+    }
     KVXCachedTileSet* _set(const QString& name);
     QString _names() const;
 
@@ -430,6 +438,58 @@ void tst_OfflineMapsView::exportAndImportThroughTheDialogs()
     QTRY_COMPARE(_set(QStringLiteral("Torres del Paine"))->savedTileCount(), tiles);
     QVERIFY(_set(QStringLiteral("Torres del Paine"))->complete());
     _shoot(QStringLiteral("imported"));
+}
+
+void tst_OfflineMapsView::typedExportNameAndReplaceQuestion()
+{
+    QVERIFY(_pageItem);
+    KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(_set(QStringLiteral("Torres del Paine")), 10000);
+    manager->selectNone();
+    _set(QStringLiteral("Torres del Paine"))->setSelected(true);
+
+    // A bare name typed: the file lands in the save folder with the tile set ending.
+    QQuickItem* const exportField = _item("exportPathField");
+    _click(exportField);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+    _type(QStringLiteral("Andes"));
+    QCOMPARE(exportField->property("text").toString(), QStringLiteral("Andes"));
+    _click(_item("exportButton"));
+    const QString expected = QDir(SettingsManager::instance()->appSettings()->savePath()->rawValue().toString())
+                                 .filePath(QStringLiteral("Andes.kvxtiledb"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager->importAction(), KVXMapEngineManager::ActionDone, 20000);
+    QVERIFY(QFile::exists(expected));
+    QCOMPARE(exportField->property("text").toString(), expected);
+
+    // Importing with "Replace the cache" ticked first asks, naming the sets that would go; Cancel
+    // leaves every set.
+    const QString before = _names();
+    QQuickItem* const importField = _item("importPathField");
+    _click(importField);
+    QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+    _type(expected);
+    _click(_item("replaceCacheBox"));
+    QTRY_VERIFY(manager->importReplace());
+    _click(_item("importButton"));
+    QObject* const question = _pageItem->findChild<QObject*>(QStringLiteral("replaceCacheQuestion"));
+    QVERIFY(question);
+    QTRY_VERIFY(question->property("opened").toBool());
+    const QString asked = question->property("text").toString();
+    QVERIFY2(asked.contains(QStringLiteral("Interlaken")) && asked.contains(QStringLiteral("Torres del Paine")),
+        qPrintable(asked));
+    _shoot(QStringLiteral("replace-question"));
+    QQuickItem* cancel = nullptr;
+    QTRY_VERIFY((cancel = _popupItem("dialogButton_Cancel")));
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier,
+        cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+    QTRY_VERIFY(!question->property("visible").toBool());
+    QCOMPARE(manager->importAction(), KVXMapEngineManager::ActionDone);
+    QCOMPARE(_names(), before);
+    _click(_item("replaceCacheBox"));
+    QTRY_VERIFY(!manager->importReplace());
 }
 
 QTEST_APPLESS_MAIN(tst_OfflineMapsView)

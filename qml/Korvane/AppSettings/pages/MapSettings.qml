@@ -42,6 +42,39 @@ SettingsPage {
         _fileDialog.open()
     }
 
+    // A typed name gets the tile set ending, as a name chosen in the dialog does; a bare name goes
+    // into the save folder, where the dialog starts.
+    function _exportFile(typed) {
+        var slash = typed.lastIndexOf("/")
+        var folder = slash >= 0 ? typed.substring(0, slash) : _appSettings.savePath.rawValue
+        var name = slash >= 0 ? typed.substring(slash + 1) : typed
+        return _fileController.fullyQualifiedFilename(folder, name, ["*." + _appSettings.tilesetFileExtension])
+    }
+
+    // The other sets the replacing import drops, by name.
+    function _setsReplaced() {
+        var names = []
+        for (var i = 0; i < _mapEngine.tileSets.count; i++) {
+            var set = _mapEngine.tileSets.get(i)
+            if (!set.defaultSet) {
+                names.push(set.name)
+            }
+        }
+        return names
+    }
+
+    function _import() {
+        if (!_mapEngine.importReplace) {
+            _mapEngine.importSets(_importPath.text)
+            return
+        }
+        var names = _setsReplaced()
+        _replaceQuestion.text = names.length > 0
+                ? qsTr("Replacing the cache deletes the tiles the map view cached and these offline sets: %1. Import and replace them?").arg(names.join(", "))
+                : qsTr("Replacing the cache deletes the tiles the map view cached. Import and replace them?")
+        _replaceQuestion.open()
+    }
+
     function _actionText() {
         switch (_mapEngine.importAction) {
         case KVXMapEngineManager.ActionImporting:
@@ -75,6 +108,16 @@ SettingsPage {
 
     KVXFileDialogController {
         id: _fileController
+    }
+
+    KVXMessageDialog {
+        id: _replaceQuestion
+        objectName: "replaceCacheQuestion"
+        title: qsTr("Replace the Cache")
+        destroyOnClose: false
+        parent: Overlay.overlay
+        buttons: Dialog.Yes | Dialog.Cancel
+        acceptFunction: function() { _mapEngine.importSets(_importPath.text) }
     }
 
     // The operator may still type the path; the dialog only fills the row's field.
@@ -232,7 +275,10 @@ SettingsPage {
                 objectName: "exportButton"
                 text: qsTr("Export")
                 enabled: _mapEngine.selectedCount > 0 && _exportPath.text !== "" && !root._actionRunning
-                onClicked: _mapEngine.exportSets(_exportPath.text)
+                onClicked: {
+                    _exportPath.text = root._exportFile(_exportPath.text)
+                    _mapEngine.exportSets(_exportPath.text)
+                }
             }
         }
 
@@ -258,6 +304,7 @@ SettingsPage {
                 onClicked: root._browse(false)
             }
             KVXCheckBox {
+                objectName: "replaceCacheBox"
                 text: qsTr("Replace the cache")
                 checked: _mapEngine.importReplace
                 onClicked: _mapEngine.importReplace = checked
@@ -266,7 +313,7 @@ SettingsPage {
                 objectName: "importButton"
                 text: qsTr("Import")
                 enabled: _importPath.text !== "" && !root._actionRunning
-                onClicked: _mapEngine.importSets(_importPath.text)
+                onClicked: root._import()
             }
         }
 
