@@ -42,7 +42,7 @@ void tst_KVXMapEngineManagerNoCache::importEndsWithTheRefusal()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^taskError")));
     QVERIFY(manager.importSets(dir.filePath(QStringLiteral("sets.kvxtiledb"))));
     QCOMPARE(manager.importAction(), KVXMapEngineManager::ActionNone);
-    QVERIFY2(manager.errorMessage().contains(QStringLiteral("Database Not Initialized")),
+    QVERIFY2(manager.errorMessage().contains(QStringLiteral("the tile cache is not open")),
         qPrintable(manager.errorMessage()));
 }
 
