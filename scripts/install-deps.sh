@@ -38,6 +38,8 @@ PACKAGES=(
   libgstrtspserver-1.0-dev
   # the resource fonts (Latin and Korean), compiled into the program
   fonts-open-sans fonts-nanum
+  # the symbolic icons the telemetry cells offer, compiled into the program
+  adwaita-icon-theme
   # other libraries
   libsdl2-dev zlib1g-dev liblzma-dev libexiv2-dev nlohmann-json3-dev
   libgeographiclib-dev libshp-dev libsqlite3-dev

@@ -9,7 +9,9 @@
 #include "SettingsManager.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 
 namespace {
@@ -104,6 +106,7 @@ private slots:
     void damagedLayoutsLoad_data();
     void damagedLayoutsLoad();
     void gridWithoutParentReadsDirectly();
+    void iconsOffered();
 
 private:
     std::unique_ptr<FactValueGrid> _makeGrid();
@@ -354,6 +357,30 @@ void tst_FactValueGrid::gridWithoutParentReadsDirectly()
     }
     QCOMPARE(facts.count(), 4);
     QCOMPARE(facts.first()->name(), QStringLiteral("groundSpeed"));
+}
+
+// About 300 icons for the cells: the repository's twenty under the names cells already store, and
+// the icon theme's, each one a picture.
+void tst_FactValueGrid::iconsOffered()
+{
+    const QStringList names = FactValueGrid::iconNames();
+    QVERIFY2(names.count() >= 280, qPrintable(QString::number(names.count())));
+    for (const char* stored : { "arrow-simple-down.svg", "arrow-simple-left.svg", "arrow-simple-right.svg",
+             "arrow-simple-up.svg", "arrow-thick-down.svg", "arrow-thick-up.svg", "battery.svg", "bookmark copy 3.svg",
+             "compass.svg", "gauge.svg", "home.svg", "lock-closed.svg", "lock-open.svg", "satellite.svg", "signal.svg",
+             "thermometer.svg", "timer.svg", "travel-walk.svg", "warning.svg", "wind.svg" }) {
+        QVERIFY2(names.contains(QLatin1String(stored)), stored);
+    }
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).count(), names.count());
+    for (const QString& name : names) {
+        QVERIFY2(name.endsWith(QLatin1String(".svg")) && !name.contains(QLatin1String("-symbolic")), qPrintable(name));
+        const QImage picture(QStringLiteral(":/InstrumentValueIcons/") + name);
+        QVERIFY2(!picture.isNull(), qPrintable(name));
+    }
+    // The theme's licence travels with its icons.
+    QFile licence(QStringLiteral(":/licenses/adwaita-icon-theme.txt"));
+    QVERIFY(licence.open(QIODevice::ReadOnly));
+    QVERIFY(licence.readAll().contains("CC-BY-SA-3.0 or LGPL-3"));
 }
 
 QTEST_MAIN(tst_FactValueGrid)

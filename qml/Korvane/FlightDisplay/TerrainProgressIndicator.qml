@@ -4,11 +4,13 @@ import QtQuick.Layouts
 
 import Korvane
 import Korvane.Controls
+import Korvane.Location
 import Korvane.Palette
 import Korvane.ScreenTools
 
 // While the vehicle loads terrain data from the ground station (its terrain reports count blocks
-// still pending), how far it has come: loaded blocks out of loaded and pending.
+// still pending), how far it has come: loaded blocks out of loaded and pending. Without a network
+// the blocks that need elevation tiles not in the cache never come: it says so, and what helps.
 Rectangle {
     id: root
 
@@ -39,6 +41,14 @@ Rectangle {
         KVXLabel {
             objectName: "terrainProgressText"
             text: qsTr("Terrain data: %1 of %2 blocks").arg(root.loaded).arg(root.loaded + root.pending)
+        }
+        KVXLabel {
+            objectName: "terrainProgressReason"
+            Layout.maximumWidth: ScreenTools.defaultFontPixelWidth * 44
+            visible: TileNetworkStatus.offline
+            wrapMode: Text.WordWrap
+            color: _palette.warningText
+            text: qsTr("No network: elevation data that is not in the tile cache cannot be fetched. An offline map set downloaded with elevation data provides it.")
         }
         ProgressBar {
             objectName: "terrainProgressBar"

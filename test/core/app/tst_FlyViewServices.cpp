@@ -14,6 +14,7 @@
 #include "GPSRTKFactGroup.h"
 #include "GPSRtk.h"
 #include "KVXAppServices.h"
+#include "KVXDeviceInfo.h"
 #include "MavlinkActionsSettings.h"
 #include "ParameterManager.h"
 #include "RemoteIDManager.h"
@@ -523,6 +524,23 @@ void tst_FlyViewServices::terrainDownloadProgress()
     QCOMPARE(find(QStringLiteral("terrainProgressText"))->property("text").toString(),
         QStringLiteral("Terrain data: 10 of 40 blocks"));
     QCOMPARE(find(QStringLiteral("terrainProgressBar"))->property("value").toDouble(), 0.25);
+    auto* const reason = qobject_cast<QQuickItem*>(find(QStringLiteral("terrainProgressReason")));
+    QVERIFY(reason);
+    QVERIFY(!reason->isVisible());
+
+    // Without a network the indicator says why the blocks do not come, and what provides them.
+    QObject* const map = flyMap();
+    const QVariant center = map->property("center");
+    KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(-41.2865, 174.7762)));
+    QTRY_VERIFY_WITH_TIMEOUT(reason->isVisible(), 10000);
+    QVERIFY(reason->property("text").toString().contains(QStringLiteral("offline map set")));
+    const QRectF shown = reason->mapRectToScene(QRectF(0, 0, reason->width(), reason->height()));
+    QVERIFY(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(shown));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("terrain_progress_offline")));
+    KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+    map->setProperty("center", center);
+    QTRY_VERIFY_WITH_TIMEOUT(!reason->isVisible(), 10000);
 
     _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
         30.0f, uint16_t(0), uint16_t(40));
