@@ -1,6 +1,7 @@
 #include "KVXCachedTileSet.h"
 
 #include "KVXAppServices.h"
+#include "KVXDeviceInfo.h"
 #include "KVXLoggingCategory.h"
 #include "KVXMapEngine.h"
 #include "KVXMapEngineManager.h"
@@ -189,6 +190,7 @@ void KVXCachedTileSet::createDownloadTask()
         return;
     }
     if (!_downloading) {
+        _errorReason.clear();
         assign(this, _errorCount, quint32(0), &KVXCachedTileSet::errorCountChanged);
         _setDownloading(true);
         _noMoreTiles = false;
@@ -300,6 +302,7 @@ void KVXCachedTileSet::_sendRequest(const KVXTile& tile)
         // A provider without this tile (or none at all): a failed tile, and the run goes on.
         qCWarning(KVXCachedTileSetLog) << "_prepareDownload"
                                        << "No URL for tile" << tile.hash;
+        _errorReason = tr("the map type has no address for these tiles");
         assign(this, _errorCount, _errorCount + 1, &KVXCachedTileSet::errorCountChanged);
         _updateState(tile.hash, KVXTile::DownloadError);
         return;
@@ -347,14 +350,19 @@ void KVXCachedTileSet::_networkReplyFinished()
         return;
     }
     const QString hash = _takeReply(reply);
+    if (reply->property("kvxTooLarge").toBool()) {
+        // Flagged after the whole body had already come in, so the abort came too late to fail it.
+        _tileFailed(hash, _tooLargeReason());
+        return;
+    }
     if (!reply->isOpen()) {
         qCWarning(KVXCachedTileSetLog) << "_networkReplyFinished"
                                        << "Empty Reply";
-        _tileFailed(hash);
+        _tileFailed(hash, tr("the server sent an empty answer"));
         return;
     }
     if (hash.isEmpty()) {
-        _tileFailed(hash);
+        _tileFailed(hash, QString());
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -362,13 +370,13 @@ void KVXCachedTileSet::_networkReplyFinished()
         qCWarning(KVXCachedTileSetLog) << "_networkReplyFinished"
                                        << "Error:"
                                        << "HTTP status" << status;
-        _tileFailed(hash);
+        _tileFailed(hash, tr("the server answered %1").arg(status));
         return;
     }
     const QString type = UrlFactory::providerTypeFromTileHash(hash);
     const UrlFactory::SharedMapProvider provider = UrlFactory::getMapProviderFromProviderType(type);
     if (!provider) {
-        _tileFailed(hash);
+        _tileFailed(hash, tr("the map type is no longer known"));
         return;
     }
     const QGeoTiledMapReplyKVX::CheckedTile checked = QGeoTiledMapReplyKVX::checkTile(*provider, reply->readAll());
@@ -376,7 +384,10 @@ void KVXCachedTileSet::_networkReplyFinished()
         static const char* const texts[]
             = { "", "Empty Image", "Bing Tile Above Zoom Level", "Failed to Serialize Terrain Tile", "Empty Format" };
         qCWarning(KVXCachedTileSetLog) << "_networkReplyFinished" << texts[checked.problem] << hash;
-        _tileFailed(hash);
+        const QString reasons[] = { QString(), tr("the server sent an empty tile"),
+            tr("the server has no tile at this zoom level"), tr("the server sent elevation data that cannot be read"),
+            tr("the server sent something that is not a tile image") };
+        _tileFailed(hash, reasons[checked.problem]);
         return;
     }
     _tileSaved(hash, checked.body, checked.format, provider->providerType());
@@ -397,8 +408,17 @@ void KVXCachedTileSet::_tileSaved(
     _prepareDownload();
 }
 
-void KVXCachedTileSet::_tileFailed(const QString& hash)
+QString KVXCachedTileSet::_tooLargeReason()
 {
+    return tr("the server sent a tile larger than %1")
+        .arg(KVXAppServices::localizedByteSize(quint64(QGeoTiledMapReplyKVX::maxTileBodyBytes)));
+}
+
+void KVXCachedTileSet::_tileFailed(const QString& hash, const QString& reason)
+{
+    if (!reason.isEmpty()) {
+        _errorReason = reason;
+    }
     assign(this, _errorCount, _errorCount + 1, &KVXCachedTileSet::errorCountChanged);
     if (!hash.isEmpty()) {
         _updateState(hash, KVXTile::DownloadError);
@@ -417,7 +437,23 @@ void KVXCachedTileSet::_networkReplyError(QNetworkReply::NetworkError error)
         qCWarning(KVXCachedTileSetLog) << "_networkReplyError"
                                        << "Error:" << QGeoTiledMapReplyKVX::redactCredentials(reply->errorString());
     }
-    _tileFailed(hash);
+    QString reason;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->property("kvxTooLarge").toBool()) {
+        reason = _tooLargeReason();
+    } else if (status.isValid()) {
+        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        reason = phrase.isEmpty() ? tr("the server answered %1").arg(status.toInt())
+                                  : tr("the server answered %1 %2").arg(status.toInt()).arg(phrase);
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        // Cancelled or stopped by the operator: no failure to explain.
+    } else if (KVXDeviceInfo::isNetworkDisconnected()) {
+        reason = tr("no network");
+    } else {
+        reason = tr("the server could not be reached: %1")
+                     .arg(QGeoTiledMapReplyKVX::redactCredentials(reply->errorString()));
+    }
+    _tileFailed(hash, reason);
 }
 
 void KVXCachedTileSet::_doneWithDownload()

@@ -54,6 +54,8 @@ class KVXCachedTileSet : public QObject
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
     Q_PROPERTY(uint errorCount READ errorCount NOTIFY errorCountChanged)
     Q_PROPERTY(QString errorCountStr READ errorCountStr NOTIFY errorCountChanged)
+    // Why the last tile of this run failed: no network, or what the server answered.
+    Q_PROPERTY(QString errorReason READ errorReason NOTIFY errorCountChanged)
     Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY selectedChanged)
 
 public:
@@ -95,6 +97,7 @@ public:
     bool downloading() const { return _downloading; }
     quint32 errorCount() const { return _errorCount; }
     QString errorCountStr() const;
+    const QString& errorReason() const { return _errorReason; }
     bool selected() const { return _selected; }
 
     // The plain values, for tasks that carry the set to the worker.
@@ -157,14 +160,16 @@ private:
     void _prepareDownload();
     void _sendRequest(const KVXTile& tile);
     void _doneWithDownload();
-    void _tileFailed(const QString& hash);
+    void _tileFailed(const QString& hash, const QString& reason);
     void _tileSaved(const QString& hash, const QByteArray& body, const QString& format, const QString& type);
     void _setDownloading(bool downloading);
     void _updateState(const QString& hash, KVXTile::DownloadState state);
     QString _takeReply(QNetworkReply* reply);
+    static QString _tooLargeReason();
 
     KVXTileSetRecord _record;
     quint32 _errorCount = 0;
+    QString _errorReason;
     bool _deleting = false;
     bool _downloading = false;
     bool _noMoreTiles = false;

@@ -3,12 +3,14 @@
 // failures counted and marked without ending the run, bodies that are no tile, the estimates, cancel
 // and stop, and the status texts.
 
+#include "KVXDeviceInfo.h"
 #include "QGeoTileFetcherKVX.h"
 #include "QGeoTiledMapReplyKVX.h"
 #include "TerrainTileCopernicus.h"
 #include "TileSetTestFixture.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 
 using namespace MapsTest;
@@ -36,6 +38,8 @@ private slots:
     void failedTilesCounted();
     void badBodiesCountAndGoOn_data();
     void badBodiesCountAndGoOn();
+    void unreachableServerReason_data();
+    void unreachableServerReason();
     void allCachedEndsAtOnce();
     void estimatesIn64Bits();
     void cancelFinishesQueuedTiles();
@@ -156,12 +160,13 @@ void tst_KVXCachedTileSet::failedTilesCounted()
     QVERIFY(set);
     const quint64 estimate = set->totalTilesSize();
     for (int x = 0; x < 3; x++) {
-        _server->setResponse(tilePath(x, 0, 16), { 500, "broken" });
+        _server->setResponse(tilePath(x, 0, 16), { 500, "broken", {}, false, "Internal Server Error" });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("_networkReplyError.*Error:")));
     }
     set->createDownloadTask();
     QTRY_VERIFY_WITH_TIMEOUT(!set->downloading(), 20000);
     QCOMPARE(set->errorCount(), 3u);
+    QCOMPARE(set->errorReason(), QStringLiteral("the server answered 500 Internal Server Error"));
     QCOMPARE(set->savedTileCount(), 27u);
     QVERIFY(!set->complete());
     QCOMPARE(set->totalTileCount(), 30u);
@@ -178,6 +183,7 @@ void tst_KVXCachedTileSet::failedTilesCounted()
     set->resumeDownloadTask();
     QTRY_VERIFY_WITH_TIMEOUT(set->complete() && !set->downloading(), 20000);
     QCOMPARE(set->errorCount(), 0u);
+    QCOMPARE(set->errorReason(), QString());
     QCOMPARE(_server->requests().size(), 33);
 }
 
@@ -186,11 +192,18 @@ void tst_KVXCachedTileSet::badBodiesCountAndGoOn_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("portal page as 200") << 200 << QByteArray("<html><body>Log in</body></html>") << "Empty Format";
-    QTest::newRow("empty body") << 200 << QByteArray() << "Empty Image";
-    QTest::newRow("no content") << 204 << QByteArray() << "Empty Image";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("portal page as 200") << 200 << QByteArray("<html><body>Log in</body></html>") << "Empty Format"
+                                        << "the server sent something that is not a tile image";
+    QTest::newRow("empty body") << 200 << QByteArray() << "Empty Image"
+                                << "the server sent an empty tile";
+    QTest::newRow("no content") << 204 << QByteArray() << "Empty Image"
+                                << "the server sent an empty tile";
     QTest::newRow("body over the cap") << 200 << QByteArray(QGeoTiledMapReplyKVX::maxTileBodyBytes + 1024, 'x')
-                                       << "Tile too large";
+                                       << "Tile too large"
+                                       << QStringLiteral("the server sent a tile larger than %1")
+                                              .arg(KVXAppServices::localizedByteSize(
+                                                  quint64(QGeoTiledMapReplyKVX::maxTileBodyBytes)));
 }
 
 void tst_KVXCachedTileSet::badBodiesCountAndGoOn()
@@ -198,6 +211,7 @@ void tst_KVXCachedTileSet::badBodiesCountAndGoOn()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, warning);
+    QFETCH(QString, reason);
     KVXCachedTileSet* const set = _set(2, 1);
     QVERIFY(set);
     // The last tile handed out is the bad one, so no other reply is left to carry the run on.
@@ -208,11 +222,43 @@ void tst_KVXCachedTileSet::badBodiesCountAndGoOn()
     set->createDownloadTask();
     QTRY_VERIFY(!set->downloading());
     QCOMPARE(set->errorCount(), 2u);
+    QCOMPARE(set->errorReason(), reason);
     QCOMPARE(set->savedTileCount(), 0u);
     QVERIFY(!set->complete());
     sync(*KVXMapEngine::instance());
     QCOMPARE(_rows(QStringLiteral("state = 2")), 2);
     QCOMPARE(_db->value(QStringLiteral("SELECT COUNT(*) FROM Tiles")).toInt(), 0);
+}
+
+void tst_KVXCachedTileSet::unreachableServerReason_data()
+{
+    QTest::addColumn<int>("reachability");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no network") << int(QNetworkInformation::Reachability::Disconnected) << "^no network$";
+    QTest::newRow("network up, server down")
+        << int(QNetworkInformation::Reachability::Online) << "^the server could not be reached: .*refused";
+}
+
+void tst_KVXCachedTileSet::unreachableServerReason()
+{
+    QFETCH(int, reachability);
+    QFETCH(QString, reason);
+    KVXDeviceInfo::setReachabilityProvider([reachability] { return QNetworkInformation::Reachability(reachability); });
+    const auto restore = qScopeGuard([] { KVXDeviceInfo::setReachabilityProvider({}); });
+    KVXCachedTileSet* const set = _set(1, 1);
+    QVERIFY(set);
+    // A port that was just listened on and closed again refuses the connection.
+    {
+        TestHttpServer closed;
+        QVERIFY(closed.listen());
+        pointServersAt(closed);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("_networkReplyError.*Error:")));
+    set->createDownloadTask();
+    QTRY_VERIFY_WITH_TIMEOUT(!set->downloading(), 20000);
+    QCOMPARE(set->errorCount(), 1u);
+    QVERIFY2(QRegularExpression(reason, QRegularExpression::CaseInsensitiveOption).match(set->errorReason()).hasMatch(),
+        qPrintable(set->errorReason()));
 }
 
 void tst_KVXCachedTileSet::allCachedEndsAtOnce()

@@ -39,6 +39,9 @@ Rectangle {
             return qsTr("Complete")
         }
         if (tileSet.errorCount > 0) {
+            if (tileSet.errorReason !== "") {
+                return qsTr("Incomplete, %1 tiles failed: %2").arg(tileSet.errorCountStr).arg(tileSet.errorReason)
+            }
             return qsTr("Incomplete, %1 tiles failed").arg(tileSet.errorCountStr)
         }
         return qsTr("Incomplete")
@@ -105,7 +108,9 @@ Rectangle {
 
             KVXLabel {
                 Layout.fillWidth: true
+                objectName: "tileSetState"
                 text: root._stateText()
+                wrapMode: Text.WordWrap
                 color: !root.tileSet.defaultSet && !root.tileSet.complete && !root.tileSet.downloading
                        && root.tileSet.errorCount > 0 ? _palette.warningText : _palette.text
             }
