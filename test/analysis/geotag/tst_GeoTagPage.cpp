@@ -2,8 +2,10 @@
 // QML registrations: what it shows, and a run started and finished from its button.
 
 #include "GeoTagFixtures.h"
+
 #include "KVXApplication.h"
 #include "KVXTestApp.h"
+#include <limits>
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -26,6 +28,7 @@ private slots:
     void cleanup();
     void emptyPage();
     void runFromTheButton();
+    void photographsWithoutPositionCounted();
 
 private:
     QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
@@ -145,6 +148,34 @@ void tst_GeoTagPage::runFromTheButton()
     QCOMPARE(_child("progressBar")->property("opacity").toDouble(), 1.0);
     QVERIFY(!_child("busyIndicator")->property("running").toBool());
     _screenshot(QStringLiteral("done"));
+}
+
+// Two of four capture events carry no position (NaN latitude or longitude): the page's summary
+// names the photographs left untagged and how many they are.
+void tst_GeoTagPage::photographsWithoutPositionCounted()
+{
+    const QString photos = _dir->filePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(photos));
+    const QDateTime first(QDate(2024, 5, 17), QTime(10, 31, 7), Qt::LocalTime);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QList<Capture> captures;
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(writeFile(photos + QStringLiteral("/img_%1.jpg").arg(i), photo(first.addSecs(10 * i))));
+        captures.append({ 100.0 + 10 * i, i == 1 ? nan : 47.0, i == 3 ? nan : 8.0, 500.0f, uint32_t(i) });
+    }
+    const QString log = _dir->filePath(QStringLiteral("flight.ulg"));
+    QVERIFY(writeFile(log, ulogWithCaptures(captures)));
+
+    QObject* controller = _controller();
+    controller->setProperty("logFile", log);
+    controller->setProperty("imageDirectory", photos);
+    QVERIFY(QMetaObject::invokeMethod(_child("tagButton"), "clicked"));
+    QTRY_COMPARE_WITH_TIMEOUT(_text("summaryText"),
+        QStringLiteral("2 of 4 photographs tagged. Left untagged, the log has no valid position for them (2): "
+                       "img_1.jpg, img_3.jpg"),
+        20000);
+    QVERIFY(_child("summaryText")->property("visible").toBool());
+    _screenshot(QStringLiteral("untagged"));
 }
 
 QTEST_APPLESS_MAIN(tst_GeoTagPage)
