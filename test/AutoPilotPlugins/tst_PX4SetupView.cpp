@@ -507,6 +507,41 @@ void tst_PX4SetupView::operatorPages()
     QTRY_COMPARE(
         _find(QStringLiteral("autotuneStatus"))->property("text").toString(), QStringLiteral("Autotune: roll"));
     QVERIFY(qAbs(_find(QStringLiteral("autotuneProgress"))->property("value").toDouble() - 0.3) < 1e-6);
+    {
+        // The bar shows that progress: the theme's green fills the first 30 % and none of the rest.
+        QColor green;
+        for (QObject* object : _app.window->findChildren<QObject*>()) {
+            if (object->metaObject()->indexOfProperty("colorGreen") >= 0) {
+                green = object->property("colorGreen").value<QColor>();
+                break;
+            }
+        }
+        QVERIFY(green.isValid());
+        auto* const bar = qobject_cast<QQuickItem*>(_find(QStringLiteral("autotuneProgress")));
+        QVERIFY(bar);
+        FlyViewTest::settle(_app.window);
+        const QImage shot = _app.window->grabWindow();
+        const QRectF area = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const qreal ratio = shot.devicePixelRatio();
+        const int y = int(area.center().y() * ratio);
+        const auto isGreen = [&](int x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            return qAbs(pixel.red() - green.red()) < 24 && qAbs(pixel.green() - green.green()) < 24
+                && qAbs(pixel.blue() - green.blue()) < 24;
+        };
+        int unfilled = 0;
+        int beyond = 0;
+        for (int x = int(area.left() * ratio); x < int(area.right() * ratio); x++) {
+            const qreal along = (x / ratio - area.left()) / area.width();
+            if (along > 0.05 && along < 0.25) {
+                unfilled += isGreen(x) ? 0 : 1;
+            } else if (along > 0.35 && along < 0.95) {
+                beyond += isGreen(x) ? 1 : 0;
+            }
+        }
+        QVERIFY2(unfilled == 0, qPrintable(QStringLiteral("%1 unfilled pixels before 25 %").arg(unfilled)));
+        QVERIFY2(beyond == 0, qPrintable(QStringLiteral("%1 filled pixels past 35 %").arg(beyond)));
+    }
     QVERIFY(!_find(QStringLiteral("autotuneStart"))->property("enabled").toBool());
     _shoot(QStringLiteral("px4-autotune-") + tag);
     _connection->vehicle.commands().setHandler({});
