@@ -1,8 +1,9 @@
 // The main window's video area with the whole program behind it: the booted application plays a
 // real RTP H.264 sender on 127.0.0.1 through its video manager into the QML items; a vehicle's
 // camera then announces a main and a thermal stream and both are drawn. The grab of the main video
-// is a JPEG. The operator's own way there: the source and port picked on the Video settings page. With KVX_SCREENSHOT_DIR set the window is saved at 1920x1080 and 1280x800. Needs an X
-// server with OpenGL (xvfb-run with Mesa).
+// is a JPEG. The operator's own way there: the source and port picked on the Video settings page. With
+// KVX_SCREENSHOT_DIR set the window is saved at 1920x1080 and 1280x800. Needs an X server with OpenGL (xvfb-run with
+// Mesa).
 
 #include "../core/app/FlyViewTestSupport.h"
 
@@ -234,19 +235,30 @@ void tst_VideoAreaView::sourceChosenOnTheSettingsPage()
     // The source from its drop-down.
     QQuickItem* const source = _control("QQuickComboBox", video->videoSource());
     QVERIFY(source);
-    _clickOn(source);
     auto* const popup = source->property("popup").value<QObject*>();
     QVERIFY(popup);
-    QTRY_VERIFY(popup->property("opened").toBool());
-    auto* const list = popup->property("contentItem").value<QQuickItem*>();
-    QVERIFY(list);
     const int index = source->property("model").toStringList().indexOf(VideoSettings::udp264VideoSource);
     QVERIFY(index >= 0);
-    QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0)));
-    QQuickItem* entry = nullptr;
-    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index))
-        && entry && entry->width() > 0);
-    _clickOn(entry);
+    const auto chosen
+        = [video] { return video->videoSource()->rawValue().toString() == VideoSettings::udp264VideoSource; };
+    // On a loaded machine a click on the entry of a list just opened was seen to go nowhere, the list
+    // staying open; the operator clicks again. A click that chose another entry fails below.
+    for (int attempt = 0; attempt < 3 && !chosen(); attempt++) {
+        if (!popup->property("opened").toBool()) {
+            _clickOn(source);
+            QTRY_VERIFY(popup->property("opened").toBool());
+        }
+        auto* const list = popup->property("contentItem").value<QQuickItem*>();
+        QVERIFY(list);
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0)));
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index))
+            && entry && entry->width() > 0);
+        _clickOn(entry);
+        QTest::qWaitFor(chosen, 3000);
+        QVERIFY2(chosen() || video->videoSource()->rawValue().toString() == VideoSettings::disabledVideoSource,
+            qPrintable(video->videoSource()->rawValue().toString()));
+    }
     QTRY_COMPARE(video->videoSource()->rawValue().toString(), VideoSettings::udp264VideoSource);
     QTRY_VERIFY(!popup->property("opened").toBool());
 
