@@ -130,4 +130,34 @@ inline QObject* action(QQuickWindow* window, const QString& name)
     return FlyViewTest::find(window, name);
 }
 
+// The visible item of that name.
+inline QQuickItem* visibleItem(QQuickWindow* window, const QString& name)
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(window, [&name](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && object->objectName() == name && item->isVisible();
+    }));
+}
+
+// A click on the tool strip's button of the action, as the operator gives it: false when the button
+// is not shown or the action not enabled.
+inline bool clickToolStripAction(QQuickWindow* window, const QString& actionName)
+{
+    // The file panel an empty plan opens would take the click.
+    FlyViewTest::closePopups(window);
+    // A panel that stays is no failure of its own: the click then finds no button.
+    static_cast<void>(QTest::qWaitFor(
+        [window] { return !FlyViewTest::find(window, QStringLiteral("planFilePanel")); }, 1000));
+    QObject* const planAction = action(window, actionName);
+    auto* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(window, [planAction](QObject* object) {
+        return object->property("_action").value<QObject*>() == planAction && qobject_cast<QQuickItem*>(object);
+    }));
+    if (!planAction || !button || !button->isVisible() || !planAction->property("enabled").toBool()) {
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    return true;
+}
+
 } // namespace PlanViewTest

@@ -166,7 +166,7 @@ private:
     PlanMasterController* master() const { return planMaster(_app.window); }
     MissionController* mission() const { return master()->missionController(); }
     QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
-    QQuickItem* visibleItem(const QString& name) const;
+    QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
     // A visible item of that class showing that text (a button, a tab).
     QQuickItem* labelled(const char* className, const QString& text) const;
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
@@ -218,14 +218,6 @@ void tst_PlanFlight::cleanup()
     FlyViewTest::closePopups(_app.window);
     master()->removeAll();
     master()->setDirty(false);
-}
-
-QQuickItem* tst_PlanFlight::visibleItem(const QString& name) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && object->objectName() == name && item->isVisible();
-    }));
 }
 
 QQuickItem* tst_PlanFlight::labelled(const char* className, const QString& text) const

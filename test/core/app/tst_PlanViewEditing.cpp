@@ -92,7 +92,7 @@ private:
     PlanMasterController* master() const { return planMaster(_app.window); }
     MissionController* mission() const { return master()->missionController(); }
     QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
-    QQuickItem* visibleItem(const QString& name) const;
+    QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
     // The entry of the open drop-down list that shows that text.
     QQuickItem* choice(const QString& text) const;
     // A click on the drop-down, and the wait until its list has opened: a click on an entry while
@@ -103,7 +103,7 @@ private:
     void offline(int firmware, int vehicleClass);
     // A mouse click on a visible item of the window, or on the tool strip's button of an action.
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
-    bool clickAction(const QString& actionName);
+    bool clickAction(const QString& actionName) { return PlanViewTest::clickToolStripAction(_app.window, actionName); }
     // A click on the plan map at that fraction of its size; the coordinate under the click.
     QGeoCoordinate clickMap(double fx, double fy);
     QPoint mapPoint(double fx, double fy) const;
@@ -154,14 +154,6 @@ void tst_PlanViewEditing::cleanup()
     _app.window->resize(1280, 800);
 }
 
-QQuickItem* tst_PlanViewEditing::visibleItem(const QString& name) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && object->objectName() == name && item->isVisible();
-    }));
-}
-
 QQuickItem* tst_PlanViewEditing::choice(const QString& text) const
 {
     return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
@@ -209,22 +201,6 @@ void tst_PlanViewEditing::offline(int firmware, int vehicleClass)
     settings->offlineEditingVehicleClass()->setRawValue(vehicleClass);
     map()->setProperty("center", QVariant::fromValue(origin));
     map()->setProperty("zoomLevel", 16.0);
-}
-
-bool tst_PlanViewEditing::clickAction(const QString& actionName)
-{
-    // The file panel an empty plan opens would take the click.
-    FlyViewTest::closePopups(_app.window);
-    QTest::qWaitFor([this] { return !FlyViewTest::find(_app.window, QStringLiteral("planFilePanel")); }, 1000);
-    QObject* const action = PlanViewTest::action(_app.window, actionName);
-    auto* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [action](QObject* object) {
-        return object->property("_action").value<QObject*>() == action && qobject_cast<QQuickItem*>(object);
-    }));
-    if (!action || !button || !button->isVisible() || !action->property("enabled").toBool()) {
-        return false;
-    }
-    click(button);
-    return true;
 }
 
 QPoint tst_PlanViewEditing::mapPoint(double fx, double fy) const

@@ -72,12 +72,12 @@ private:
     PlanMasterController* master() const { return planMaster(_app.window); }
     MissionController* mission() const { return master()->missionController(); }
     QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
-    QQuickItem* visibleItem(const QString& name) const;
+    QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
     // The visible button, delegate or text showing that text.
     QQuickItem* visibleText(const char* type, const QString& text) const;
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     void offline(int vehicleClass);
-    bool clickAction(const QString& actionName);
+    bool clickAction(const QString& actionName) { return PlanViewTest::clickToolStripAction(_app.window, actionName); }
     void clickMap(double fx, double fy);
     TakeoffMissionItem* placeTakeoff();
     // A click on the head of that item's frame in the item list.
@@ -133,14 +133,6 @@ void tst_PlanViewOperator::cleanup()
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_savePath);
 }
 
-QQuickItem* tst_PlanViewOperator::visibleItem(const QString& name) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && object->objectName() == name && item->isVisible();
-    }));
-}
-
 QQuickItem* tst_PlanViewOperator::visibleText(const char* type, const QString& text) const
 {
     return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [type, &text](QObject* object) {
@@ -163,22 +155,6 @@ void tst_PlanViewOperator::offline(int vehicleClass)
     settings->offlineEditingVehicleClass()->setRawValue(vehicleClass);
     map()->setProperty("center", QVariant::fromValue(origin));
     map()->setProperty("zoomLevel", 16.0);
-}
-
-bool tst_PlanViewOperator::clickAction(const QString& actionName)
-{
-    // The file panel an empty plan opens would take the click.
-    FlyViewTest::closePopups(_app.window);
-    QTest::qWaitFor([this] { return !FlyViewTest::find(_app.window, QStringLiteral("planFilePanel")); }, 1000);
-    QObject* const action = PlanViewTest::action(_app.window, actionName);
-    auto* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [action](QObject* object) {
-        return object->property("_action").value<QObject*>() == action && qobject_cast<QQuickItem*>(object);
-    }));
-    if (!action || !button || !button->isVisible() || !action->property("enabled").toBool()) {
-        return false;
-    }
-    click(button);
-    return true;
 }
 
 void tst_PlanViewOperator::clickMap(double fx, double fy)

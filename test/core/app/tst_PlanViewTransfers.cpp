@@ -93,7 +93,7 @@ private:
     PlanMasterController* master() const { return planMaster(_app.window); }
     MissionController* mission() const { return master()->missionController(); }
     QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
-    QQuickItem* visibleItem(const QString& name) const;
+    QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
     QQuickItem* visibleButton(const QString& text) const;
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     // Opens the file panel from the tool strip and clicks its button of that name.
@@ -150,14 +150,6 @@ void tst_PlanViewTransfers::cleanup()
     master()->removeAll();
     master()->setDirty(false);
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(QString());
-}
-
-QQuickItem* tst_PlanViewTransfers::visibleItem(const QString& name) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && object->objectName() == name && item->isVisible();
-    }));
 }
 
 QQuickItem* tst_PlanViewTransfers::visibleButton(const QString& text) const

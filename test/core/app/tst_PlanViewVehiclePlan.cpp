@@ -78,7 +78,7 @@ private:
     PlanMasterController* master() const { return planMaster(_app.window); }
     MissionController* mission() const { return master()->missionController(); }
     QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
-    QQuickItem* visibleItem(const QString& name) const;
+    QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     bool clickAction(const QString& actionName);
     bool actionEnabled(const QString& actionName) const;
@@ -121,14 +121,6 @@ void tst_PlanViewVehiclePlan::cleanup()
     master()->removeAll();
     master()->setDirty(false);
     SettingsManager::instance()->planViewSettings()->takeoffItemNotRequired()->setRawValue(false);
-}
-
-QQuickItem* tst_PlanViewVehiclePlan::visibleItem(const QString& name) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && object->objectName() == name && item->isVisible();
-    }));
 }
 
 bool tst_PlanViewVehiclePlan::actionEnabled(const QString& actionName) const
