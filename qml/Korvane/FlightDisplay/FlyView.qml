@@ -158,6 +158,69 @@ Item {
             trajectoryPoints: root.activeVehicle ? root.activeVehicle.trajectoryPoints : null
         }
 
+        // The circle the active vehicle orbits while it reports an orbit, with arrows at its north
+        // and south points along the way it is flown.
+        Item {
+            id: _orbit
+            objectName: "orbitDisplay"
+            readonly property var circle: root.activeVehicle ? root.activeVehicle.orbitMapCircle : null
+            readonly property bool active: circle !== null && root.activeVehicle.orbitActive && circle.center.isValid
+            readonly property bool clockwise: circle ? circle.clockwiseRotation : true
+            readonly property real radius: circle ? circle.radius.rawValue : 0
+            readonly property var center: root._copy(circle ? circle.center : null)
+        }
+
+        MapCircle {
+            objectName: "orbitMapCircle"
+            visible: _orbit.active
+            center: _orbit.active ? _orbit.center : QtPositioning.coordinate()
+            radius: _orbit.radius
+            color: "transparent"
+            border.color: _palette.mapIndicator
+            border.width: 2
+            z: Korvane.zOrderTrajectoryLines
+        }
+
+        Repeater {
+            // At the north point a clockwise orbit heads east, at the south point west.
+            model: [0, 180]
+
+            MapQuickItem {
+                id: _arrow
+                required property var modelData
+                objectName: "orbitRotationArrow"
+                visible: _orbit.active && _orbit.circle.showRotation
+                coordinate: _orbit.active ? _orbit.center.atDistanceAndAzimuth(_orbit.radius, modelData)
+                                          : QtPositioning.coordinate()
+                anchorPoint.x: sourceItem.width / 2
+                anchorPoint.y: sourceItem.height / 2
+                z: Korvane.zOrderTrajectoryLines
+                // The heading the arrow points to, clockwise from north.
+                readonly property real heading: (modelData + (_orbit.clockwise ? 90 : 270)) % 360
+
+                sourceItem: Canvas {
+                    width: ScreenTools.defaultFontPixelHeight * 1.2
+                    height: width
+                    rotation: _arrow.heading
+                    onPaint: {
+                        var context = getContext("2d")
+                        context.reset()
+                        context.beginPath()
+                        context.moveTo(width / 2, 0)
+                        context.lineTo(width, height)
+                        context.lineTo(width / 2, height * 0.7)
+                        context.lineTo(0, height)
+                        context.closePath()
+                        context.fillStyle = _palette.mapIndicator
+                        context.strokeStyle = _palette.mapIndicatorChild
+                        context.lineWidth = 1
+                        context.fill()
+                        context.stroke()
+                    }
+                }
+            }
+        }
+
         PositionMapItem {
             objectName: "homeMapItem"
             position: root._copy(root.activeVehicle ? root.activeVehicle.homePosition : null)

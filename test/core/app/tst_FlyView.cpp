@@ -12,6 +12,7 @@
 #include "VehicleLinkManager.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/command_long.h"
+#include "msgs/orbit_execution_status.h"
 #include "msgs/set_mode.h"
 #include "msgs/statustext.h"
 
@@ -67,6 +68,8 @@ private slots:
     void missingTelemetryShowsBlanks();
     void telemetryBarShowsValues();
     void failingInstrumentFallsBack();
+    void orbitCircleShowsDirection_data();
+    void orbitCircleShowsDirection();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -638,6 +641,63 @@ void tst_FlyView::failingInstrumentFallsBack()
     instrument->setRawValue(QStringLiteral("qrc:/qml/IntegratedCompassAttitude.qml"));
     QCOMPARE(panel->property("shownInstrument").toString(), QStringLiteral("qrc:/qml/IntegratedCompassAttitude.qml"));
     instrument->setRawValue(original);
+}
+
+void tst_FlyView::orbitCircleShowsDirection_data()
+{
+    // The vehicle reports the direction in the sign of the radius: positive is clockwise.
+    QTest::addColumn<float>("reportedRadius");
+    QTest::addColumn<QList<double>>("arrowHeadings"); // at the north point, then the south point
+
+    QTest::newRow("clockwise") << 80.0f << QList<double> { 90, 270 };
+    QTest::newRow("counter-clockwise") << -80.0f << QList<double> { 270, 90 };
+}
+
+void tst_FlyView::orbitCircleShowsDirection()
+{
+    QFETCH(float, reportedRadius);
+    QFETCH(QList<double>, arrowHeadings);
+
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Orbit link"));
+    QVERIFY(vehicle);
+    bringTo(*_connection, Flying);
+    QQuickItem* circle = FlyViewTest::findItem(_app.window, QStringLiteral("orbitMapCircle"));
+    QVERIFY(circle);
+    QVERIFY(!circle->isVisible());
+
+    const QGeoCoordinate center(47.3990, 8.5460);
+    _connection->vehicle.send(mavlink_pack_orbit_execution_status, uint64_t(0), reportedRadius, uint8_t(0),
+        int32_t(center.latitude() * 1e7), int32_t(center.longitude() * 1e7), 30.0f);
+    QTRY_VERIFY(circle->isVisible());
+    QCOMPARE(circle->property("radius").toDouble(), 80.0);
+    const QGeoCoordinate shownCenter = circle->property("center").value<QGeoCoordinate>();
+    QVERIFY(shownCenter.distanceTo(center) < 0.1);
+
+    QList<QQuickItem*> arrows;
+    QList<QQuickItem*> pending { FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap")) };
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (item->objectName() == QLatin1String("orbitRotationArrow")) {
+            arrows << item;
+        }
+        pending += item->childItems();
+    }
+    QCOMPARE(arrows.size(), 2);
+    std::sort(arrows.begin(), arrows.end(), [](QQuickItem* a, QQuickItem* b) {
+        return a->property("coordinate").value<QGeoCoordinate>().latitude()
+            > b->property("coordinate").value<QGeoCoordinate>().latitude();
+    });
+    for (int i = 0; i < arrows.size(); ++i) {
+        QVERIFY(arrows[i]->isVisible());
+        const QGeoCoordinate at = arrows[i]->property("coordinate").value<QGeoCoordinate>();
+        QCOMPARE(qRound(center.distanceTo(at)), 80);
+        QCOMPARE(arrows[i]->property("heading").toDouble(), arrowHeadings[i]);
+    }
+
+    // Once the reports stop the orbit is over and its circle goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!circle->isVisible(), 6000);
+    QVERIFY(!arrows.first()->isVisible());
 }
 
 QTEST_APPLESS_MAIN(tst_FlyView)
