@@ -50,6 +50,7 @@ void BluetoothWorker::connectLink(const BluetoothWorker::Settings& settings)
         return;
     }
     _settings = settings;
+    _connecting = true;
     _socket->connectToService(_settings.device.address, serialPortService(), QIODevice::ReadWrite);
 }
 
@@ -71,12 +72,17 @@ void BluetoothWorker::closeSocket()
 
 void BluetoothWorker::_onSocketConnected()
 {
+    _connecting = false;
     _emitConnected();
 }
 
 void BluetoothWorker::_onSocketDisconnected()
 {
-    _emitDisconnected();
+    // After a failed connect the error below already reported the end.
+    if (_connecting || isDeviceConnected()) {
+        _connecting = false;
+        _emitDisconnected();
+    }
 }
 
 void BluetoothWorker::_onSocketReadyRead()
@@ -99,6 +105,13 @@ void BluetoothWorker::_onSocketErrorOccurred(QBluetoothSocket::SocketError socke
                                 << QMetaEnum::fromType<QBluetoothSocket::SocketError>().valueToKey(int(socketError))
                                 << errorString;
     emit errorOccurred(errorString);
+    // A connect that fails ends with the error alone, never the socket's disconnected; without
+    // disconnected the link would stay listed, neither closable nor retryable (serial and UDP end a
+    // failed open the same way).
+    if (_connecting) {
+        _connecting = false;
+        _emitDisconnected();
+    }
 }
 
 void BluetoothWorker::_onSocketBytesWritten(qint64 bytes)

@@ -46,4 +46,5 @@ private:
 
     Settings _settings;
     QBluetoothSocket* _socket = nullptr; // child
+    bool _connecting = false; // from connectLink until the socket connects or fails
 };

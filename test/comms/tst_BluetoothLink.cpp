@@ -30,6 +30,7 @@ private slots:
     void refusedPermission_data();
     void refusedPermission();
     void writeWhileUnconnectedIsRefused();
+    void failedConnectEndsAsDisconnected();
 
 private:
     static void discover(BluetoothConfiguration& config, const QString& name, const QString& address);
@@ -165,6 +166,38 @@ void tst_BluetoothLink::writeWhileUnconnectedIsRefused()
     worker.writeData(QByteArrayLiteral("early"));
     QCOMPARE(errorSpy.count(), 1);
     QCOMPARE(errorSpy.first().first().toString(), QStringLiteral("Socket is not connected"));
+}
+
+// A connect the device (or the missing adapter) refuses ends as a disconnection, as serial and UDP
+// do: the link leaves the manager, so the configuration can be connected again or edited. Before,
+// only the error came and the link stayed listed, neither closable nor retryable.
+void tst_BluetoothLink::failedConnectEndsAsDisconnected()
+{
+    KVXPermissions::setStatusForTesting(
+        KVXPermissions::Permission::Bluetooth, KVXPermissions::Status::Granted, KVXPermissions::Status::Granted);
+    LinkManager* manager = LinkManager::instance();
+    auto* config = new BluetoothConfiguration(QStringLiteral("Radio"));
+    // A device nobody answers for: no adapter here, or none in range.
+    discover(*config, QStringLiteral("Telemetry"), QStringLiteral("00:11:22:33:44:55"));
+    config->setDevice(QStringLiteral("Telemetry"));
+    QCOMPARE(config->deviceName(), QStringLiteral("Telemetry"));
+    const SharedLinkConfigurationPtr shared = manager->addConfiguration(config);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Socket error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Communication error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Socket error:"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Communication error:"));
+
+    for (int attempt = 0; attempt < 2; attempt++) {
+        QVERIFY(manager->createConnectedLink(shared));
+        QCOMPARE(manager->links().size(), 1);
+        std::weak_ptr<LinkInterface> weak = manager->links().first();
+        QTRY_COMPARE_WITH_TIMEOUT(_messages.messages.size(), attempt + 1, 30000);
+        QCOMPARE(_messages.titles.last(), QStringLiteral("Bluetooth Link Error"));
+        QVERIFY(_messages.messages.last().startsWith(QStringLiteral("Link Radio: (Device: Telemetry) ")));
+        QTRY_VERIFY(weak.expired());
+        QCOMPARE(manager->links().size(), 0);
+        QVERIFY(!shared->link());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_BluetoothLink)
