@@ -231,22 +231,23 @@ bool checkFileHeader(const QJsonObject& jsonObject, const QString& expectedFileT
         return false;
     }
 
-    // Compared as the number read: a version beyond int's range must not wrap to a small one.
+    // An integer read: a version that is not whole, or lies beyond int (where a cast would wrap it to
+    // a small one), reads as 0 and so is too old for every kind.
     const QJsonValue versionValue = jsonObject.value(QLatin1String(jsonVersionKey));
     if (!versionValue.isDouble()) {
         errorString = QObject::tr("File version is not a number");
         return false;
     }
     const double versionRead = versionValue.toDouble();
-    const QString versionText = QString::number(versionRead, 'g', 17);
-    version = versionRead >= INT_MIN && versionRead <= INT_MAX ? int(versionRead) : 0;
-    if (versionRead < minSupportedVersion) {
-        errorString = QObject::tr("File version %1 is no longer supported").arg(versionText);
+    const bool whole = std::isfinite(versionRead) && std::floor(versionRead) == versionRead;
+    version = whole && versionRead >= INT_MIN && versionRead <= INT_MAX ? int(versionRead) : 0;
+    if (version < minSupportedVersion) {
+        errorString = QObject::tr("File version %1 is no longer supported").arg(version);
         return false;
     }
-    if (versionRead > maxSupportedVersion) {
+    if (version > maxSupportedVersion) {
         errorString = QObject::tr("File version %1 is newer than current supported version %2")
-                          .arg(versionText)
+                          .arg(version)
                           .arg(maxSupportedVersion);
         return false;
     }

@@ -108,9 +108,16 @@ void tst_JsonHelper::fileHeader_data()
                              << QString("File version 1 is no longer supported");
     QTest::newRow("too new") << QByteArray(R"({"fileType":"Plan","version":5})") << false << 5
                              << QString("File version 5 is newer than current supported version 4");
-    // Beyond int: reported as read, never wrapped to a small version.
+    // Beyond int: read as 0, never wrapped to a small version that might be accepted.
     QTest::newRow("huge") << QByteArray(R"({"fileType":"Plan","version":99999999999})") << false << 0
-                          << QString("File version 99999999999 is newer than current supported version 4");
+                          << QString("File version 0 is no longer supported");
+    // Not whole: read as 0, neither rounded down into the range nor reported as newer.
+    QTest::newRow("2.5 within the range") << QByteArray(R"({"fileType":"Plan","version":2.5})") << false << 0
+                                          << QString("File version 0 is no longer supported");
+    QTest::newRow("4.5 above the maximum") << QByteArray(R"({"fileType":"Plan","version":4.5})") << false << 0
+                                           << QString("File version 0 is no longer supported");
+    QTest::newRow("1.5") << QByteArray(R"({"fileType":"Plan","version":1.5})") << false << 0
+                         << QString("File version 0 is no longer supported");
     QTest::newRow("null version") << QByteArray(R"({"fileType":"Plan","version":null})") << false << -1
                                   << QString("File version is not a number");
     QTest::newRow("missing both") << QByteArray(R"({})") << false << -1
