@@ -54,15 +54,11 @@ bool fuzzyEqual(const QPointF& a, const QPointF& b)
 
 } // namespace
 
-QObject* KorvaneQmlGlobal::kvxPositionManger() const
-{
-    return KVXPositionManager::instance();
-}
-
 KorvaneQmlGlobal::KorvaneQmlGlobal(QObject* parent)
     : QObject(parent)
     , _mapEngineManager(KVXMapEngineManager::instance())
     , _adsbVehicleManager(ADSBVehicleManager::instance())
+    , _positionManager(KVXPositionManager::instance())
     , _missionCommandTree(MissionCommandTree::instance())
     , _videoManager(VideoManager::instance())
     , _linkManager(LinkManager::instance())

@@ -20,6 +20,7 @@ class FactGroup;
 class KVXCorePlugin;
 class KVXMapEngineManager;
 class KVXPalette;
+class KVXPositionManager;
 class LinkManager;
 class MissionCommandTree;
 class MultiVehicleManager;
@@ -32,6 +33,7 @@ Q_MOC_INCLUDE("FactGroup.h")
 Q_MOC_INCLUDE("KVXCorePlugin.h")
 Q_MOC_INCLUDE("KVXMapEngineManager.h")
 Q_MOC_INCLUDE("KVXPalette.h")
+Q_MOC_INCLUDE("KVXPositionManager.h")
 Q_MOC_INCLUDE("LinkManager.h")
 Q_MOC_INCLUDE("MissionCommandTree.h")
 Q_MOC_INCLUDE("MultiVehicleManager.h")
@@ -47,8 +49,8 @@ class KorvaneQmlGlobal : public QObject
     Q_PROPERTY(LinkManager* linkManager READ linkManager CONSTANT)
     Q_PROPERTY(MultiVehicleManager* multiVehicleManager READ multiVehicleManager CONSTANT)
     Q_PROPERTY(KVXMapEngineManager* mapEngineManager READ mapEngineManager CONSTANT)
-    // The ground position manager; null until it exists.
-    Q_PROPERTY(QObject* kvxPositionManger READ kvxPositionManger CONSTANT)
+    // The ground position manager (the name is kvxPositionManger, as the views know it).
+    Q_PROPERTY(KVXPositionManager* kvxPositionManger READ kvxPositionManger CONSTANT)
     Q_PROPERTY(VideoManager* videoManager READ videoManager CONSTANT)
     Q_PROPERTY(SettingsManager* settingsManager READ settingsManager CONSTANT)
     Q_PROPERTY(ADSBVehicleManager* adsbVehicleManager READ adsbVehicleManager CONSTANT)
@@ -117,8 +119,7 @@ public:
     LinkManager* linkManager() const { return _linkManager; }
     MultiVehicleManager* multiVehicleManager() const { return _multiVehicleManager; }
     KVXMapEngineManager* mapEngineManager() const { return _mapEngineManager; }
-    // The ground station's position source (KVXPositionManager).
-    QObject* kvxPositionManger() const;
+    KVXPositionManager* kvxPositionManger() const { return _positionManager; }
     VideoManager* videoManager() const { return _videoManager; }
     SettingsManager* settingsManager() const { return _settingsManager; }
     ADSBVehicleManager* adsbVehicleManager() const { return _adsbVehicleManager; }
@@ -190,6 +191,7 @@ private:
 
     KVXMapEngineManager* _mapEngineManager = nullptr;
     ADSBVehicleManager* _adsbVehicleManager = nullptr;
+    KVXPositionManager* _positionManager = nullptr;
     MissionCommandTree* _missionCommandTree = nullptr;
     VideoManager* _videoManager = nullptr;
     LinkManager* _linkManager = nullptr;

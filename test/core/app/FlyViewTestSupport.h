@@ -4,12 +4,14 @@
 // view) with the first-run prompts already answered and no automatic links, scripted test vehicles
 // connected over UDP links on 127.0.0.1, and a finder for the window's items and popups by name.
 
+#include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "FlightMapSettings.h"
 #include "GeoFenceManager.h"
 #include "InitialConnectStateMachine.h"
 #include "KVXCameraManager.h"
 #include "KVXDeviceInfo.h"
+#include "KVXPositionManager.h"
 #include "KVXApplication.h"
 #include "KVXTestApp.h"
 #include "LinkInterface.h"
@@ -250,6 +252,52 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
 inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
 {
     return qobject_cast<QQuickItem*>(find(window, objectName));
+}
+
+// A fix of the ground station from an NMEA receiver on a UDP port, taken as the "NMEA GPS Device"
+// setting "UDP Port" takes it (the link manager opens the port at its next pass); the fix is sent
+// once a second of its own clock until the position manager accepted it. The setting is switched
+// off again before returning.
+inline bool feedGroundStationFix(const QGeoCoordinate& fix)
+{
+    AutoConnectSettings* const autoConnect = SettingsManager::instance()->autoConnectSettings();
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        port = probe.localPort();
+    }
+    autoConnect->nmeaUdpPort()->setRawValue(port);
+    autoConnect->autoConnectNmeaPort()->setRawValue(QStringLiteral("UDP Port"));
+    const auto sentence = [](const QByteArray& body) {
+        quint8 sum = 0;
+        for (const char c : body) {
+            sum ^= quint8(c);
+        }
+        return "$" + body + "*" + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0') + "\r\n";
+    };
+    const auto angle = [](double value, int degreeDigits) {
+        const double magnitude = std::abs(value);
+        const int degrees = int(magnitude);
+        return QByteArray::number(degrees).rightJustified(degreeDigits, '0')
+            + QByteArray::number((magnitude - degrees) * 60.0, 'f', 4).rightJustified(7, '0');
+    };
+    const QByteArray latitude = angle(fix.latitude(), 2) + (fix.latitude() < 0 ? ",S" : ",N");
+    const QByteArray longitude = angle(fix.longitude(), 3) + (fix.longitude() < 0 ? ",W" : ",E");
+    QUdpSocket sender;
+    int second = 0;
+    const bool accepted = QTest::qWaitFor(
+        [&] {
+            const QByteArray time = "1200" + QByteArray::number(second++ % 60).rightJustified(2, '0');
+            sender.writeDatagram(sentence("GPRMC," + time + ",A," + latitude + "," + longitude + ",0.0,0.0,230394,,")
+                    + sentence("GPGGA," + time + "," + latitude + "," + longitude + ",1,08,0.9,545.4,M,46.9,M,,"),
+                QHostAddress::LocalHost, port);
+            const QGeoCoordinate station = KVXPositionManager::instance()->gcsPosition();
+            return station.isValid() && station.distanceTo(fix) < 1.0;
+        },
+        20000);
+    autoConnect->autoConnectNmeaPort()->setRawValue(QStringLiteral("Disabled"));
+    return accepted;
 }
 
 // Closes every drop-down and dialog of the window.

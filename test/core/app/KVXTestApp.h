@@ -57,11 +57,12 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
 }
 
 // Every warning fails the test, except those of platform services a machine may lack: the sound
-// service (speech output starts with the boot), a position source (the ground station position) and
+// service (speech output starts with the boot), a position source (the ground station position; an
+// NMEA receiver that falls silent times out) and
 // a network (the Fly view's map asks for tiles, and the plans the Plan view keeps ask for terrain
 // tiles, which fail without one).
 inline void failOnUnexpectedWarnings()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(
-        "^(?!PulseAudioService: |No default source available|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\"|Elevation tile fetching returned error: \"?Network Not Available)")));
+        "^(?!PulseAudioService: |No default source available|Position source error: UpdateTimeoutError|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\"|Elevation tile fetching returned error: \"?Network Not Available)")));
 }

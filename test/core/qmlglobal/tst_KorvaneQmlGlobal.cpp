@@ -1,4 +1,5 @@
 #include "KVXApplication.h"
+#include "KVXPositionManager.h"
 #include "KVXTestApp.h"
 #include "KorvaneQmlGlobal.h"
 
@@ -122,6 +123,10 @@ void tst_KorvaneQmlGlobal::valuesSeenFromQml()
              "Korvane.missionCommandTree", "Korvane.globalPalette", "Korvane.unitsConversion" }) {
         QVERIFY2(evaluate(manager).value<QObject*>(), manager);
     }
+    // The station's own position reaches the views through the typed manager.
+    QCOMPARE(
+        evaluate("Korvane.kvxPositionManger").value<QObject*>(), static_cast<QObject*>(KVXPositionManager::instance()));
+    QCOMPARE(evaluate("Korvane.kvxPositionManger.gcsPosition.isValid").toBool(), false);
     QCOMPARE(evaluate("Korvane.unitsConversion.degreesToRadians(180)").toDouble(), M_PI);
     QCOMPARE(
         evaluate("Korvane.unitsConversion.appSettingsHorizontalDistanceUnitsString").toString(), QStringLiteral("m"));
