@@ -163,15 +163,46 @@ ApplicationWindow {
         return window
     }
 
+    // Nothing is stacked over what the operator looks at: while the popup shows, or the video fills
+    // the window, a new critical text opens no popup; the tool bar's message indicator (which lists
+    // every text) drops down its list once the popup closes or the video leaves full screen.
     function showCriticalVehicleMessage(message) {
-        if (_criticalVehicleMessagePopup.opened) {
-            // The open popup collects the texts that arrive while it shows.
+        if (_criticalVehicleMessagePopup.opened || Korvane.videoManager.fullScreen) {
             _criticalVehicleMessagePopup.dropMessageIndicator = true
-            _criticalVehicleMessagePopup.text += "\n" + message
             return
         }
         _criticalVehicleMessagePopup.text = message
         _criticalVehicleMessagePopup.open()
+    }
+
+    function _dropMessageIndicator() {
+        _criticalVehicleMessagePopup.dropMessageIndicator = false
+        var pending = [mainWindow.header]
+        while (pending.length > 0) {
+            var at = pending.shift()
+            if (!at) {
+                continue
+            }
+            if (at.objectName === "messageIndicator") {
+                if (at.visible) {
+                    at.clicked()
+                }
+                return
+            }
+            for (var i = 0; i < at.children.length; i++) {
+                pending.push(at.children[i])
+            }
+        }
+    }
+
+    Connections {
+        target: Korvane.videoManager
+        function onFullScreenChanged() {
+            if (!Korvane.videoManager.fullScreen && _criticalVehicleMessagePopup.dropMessageIndicator
+                    && !_criticalVehicleMessagePopup.opened) {
+                mainWindow._dropMessageIndicator()
+            }
+        }
     }
 
     // The setup plug-in asks for it when a vehicle needs setup. It never takes the operator out of the
@@ -274,10 +305,63 @@ ApplicationWindow {
 
     // ---- Closing ----
 
-    // The close checks (unsaved plan, pending parameter writes, connected vehicles) join with the
-    // views that have something to lose; then the links go down and the window closes for real.
+    // What a close now would lose, in the order asked: the plan being edited, parameter writes the
+    // vehicle has not confirmed, the vehicles whose links the close cuts.
+    function _closeChecks() {
+        var checks = []
+        if (_planViewItem.planMasterController.dirty) {
+            checks.push({ title: qsTr("Unsaved Plan"),
+                          text: qsTr("The plan has changes that are neither saved to a file nor uploaded to the vehicle. Closing loses them.") })
+        }
+        var vehicles = Korvane.multiVehicleManager.vehicles
+        var pendingWrites = false
+        var armed = false
+        for (var i = 0; i < vehicles.count; i++) {
+            var vehicle = vehicles.get(i)
+            pendingWrites = pendingWrites || (vehicle.parameterManager !== null && vehicle.parameterManager.pendingWrites)
+            armed = armed || vehicle.armed
+        }
+        if (pendingWrites) {
+            checks.push({ title: qsTr("Pending Parameter Writes"),
+                          text: qsTr("Parameter changes have not all been confirmed by the vehicle. Closing now may leave them unwritten.") })
+        }
+        if (armed) {
+            checks.push({ title: qsTr("Armed Vehicle"),
+                          text: qsTr("A vehicle is armed. Closing cuts its links while it may be flying.") })
+        } else if (vehicles.count > 0) {
+            checks.push({ title: qsTr("Connected Vehicle"),
+                          text: qsTr("A vehicle is connected. Closing disconnects it.") })
+        }
+        return checks
+    }
+
+    // The check being asked, or null. A close by button, quit or signal while one is asked changes
+    // nothing: the operator is already being asked.
+    property var _closeCheckDialog: null
+
+    // Each check answered OK asks the next; Cancel keeps everything as it was (window, plan, writes,
+    // links). Only when none is left do the links go down, the video stop and the quit pass.
+    function _askCloseChecks(checks) {
+        if (checks.length === 0) {
+            _closeChecksPassed()
+            return
+        }
+        var rest = checks.slice(1)
+        var dialog = showMessageDialog(checks[0].title, checks[0].text + "\n\n" + qsTr("Close anyway?"),
+                                       Dialog.Ok | Dialog.Cancel,
+                                       function() { Qt.callLater(mainWindow._askCloseChecks, rest) })
+        dialog.objectName = "closeCheckDialog"
+        _closeCheckDialog = dialog
+        dialog.closed.connect(function() {
+            if (mainWindow._closeCheckDialog === dialog) {
+                mainWindow._closeCheckDialog = null
+            }
+        })
+    }
+
     function _closeChecksPassed() {
         Korvane.linkManager.shutdown()
+        Korvane.videoManager.stopVideo()
         _forceClose = true
         // Not from inside the close handling that called this.
         Qt.callLater(mainWindow.close)
@@ -286,7 +370,9 @@ ApplicationWindow {
     onClosing: function(close) {
         if (!_forceClose) {
             close.accepted = false
-            _closeChecksPassed()
+            if (!_closeCheckDialog) {
+                _askCloseChecks(_closeChecks())
+            }
         }
     }
 
@@ -546,6 +632,7 @@ ApplicationWindow {
 
     Popup {
         id: _criticalVehicleMessagePopup
+        objectName: "criticalVehicleMessagePopup"
 
         property alias text: _criticalVehicleMessageText.text
         property bool dropMessageIndicator: false
@@ -555,7 +642,11 @@ ApplicationWindow {
         width: Math.min(mainWindow.width * 0.6, ScreenTools.defaultFontPixelWidth * 80)
         modal: false
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: dropMessageIndicator = false
+        onClosed: {
+            if (dropMessageIndicator) {
+                mainWindow._dropMessageIndicator()
+            }
+        }
 
         background: Rectangle {
             color: _palette.alertBackground

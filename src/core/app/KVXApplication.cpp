@@ -535,11 +535,12 @@ void KVXApplication::_missingParamsDisplay()
         entries.append(QString::number(componentId) + QLatin1Char(':') + parameterName);
     }
     _missingParams.clear();
-    // A notice: it follows the pages the operator opens (or the setup request that opened them), which
-    // may already have a dialog of their own up.
-    _showAppNotice(tr("Parameters are missing from firmware. You may be running a version of firmware which is not "
+    // A message the operator closes with OK: a notice went by itself after a while, and the list is
+    // what a firmware report needs.
+    showAppMessage(tr("Parameters are missing from firmware. You may be running a version of firmware which is not "
                       "fully supported or your firmware has a bug in it. Missing params: %1")
-                       .arg(entries.join(QStringLiteral(", "))));
+                       .arg(entries.join(QStringLiteral(", "))),
+        QString());
 }
 
 bool KVXApplication::compressEvent(QEvent* event, QObject* receiver, QPostEventList* postedEvents)

@@ -7,6 +7,7 @@
 #include "FlyViewTestSupport.h"
 #include "UDPConfiguration.h"
 #include "VehicleTerrainAltitude.h"
+#include "VideoManager.h"
 #include "msgs/set_mode.h"
 #include "msgs/statustext.h"
 
@@ -58,10 +59,13 @@ private slots:
     void actionGoneWhileConfirmingIsDropped();
     void flightModeChosenFromDropDown();
     void messagesDropDownMarksRead();
+    void criticalTextsWaitForTheOpenPopup_data();
+    void criticalTextsWaitForTheOpenPopup();
     void vehicleChosenFromSelector();
     void loadedBatteryThresholdsEdited();
     void batteryThresholdShowsWhatIsKept();
     void telemetryBarCellEdited();
+    void groundStationOnTheMaps();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -112,6 +116,7 @@ void tst_FlyViewOperator::init()
 
 void tst_FlyViewOperator::cleanup()
 {
+    VideoManager::instance()->setFullScreen(false);
     QMetaObject::invokeMethod(guided(), "cancel");
     FlyViewTest::closePopups(_app.window);
     _second.reset();
@@ -420,6 +425,63 @@ void tst_FlyViewOperator::flightModeChosenFromDropDown()
     QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("Hold"));
 }
 
+void tst_FlyViewOperator::criticalTextsWaitForTheOpenPopup_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("popup open") << false;
+    QTest::newRow("video full screen") << true;
+}
+
+// A critical text that arrives while its popup shows, or while the video fills the window, opens
+// nothing over it; the message indicator drops down its list once the popup is closed (here by
+// a press beside it) or the video leaves full screen.
+void tst_FlyViewOperator::criticalTextsWaitForTheOpenPopup()
+{
+    QFETCH(bool, fullScreen);
+    QVERIFY(connectPx4());
+    QTRY_VERIFY(item(QStringLiteral("messageIndicator")));
+    QQuickItem* const indicator = item(QStringLiteral("messageIndicator"));
+    QObject* const critical = find(QStringLiteral("criticalVehicleMessagePopup"));
+    QObject* const list = find(QStringLiteral("messagePopup"));
+    QVERIFY(critical && list);
+    const auto sendCritical = [this](const char* text) {
+        _connection->vehicle.send(mavlink_pack_statustext, uint8_t(2), text, uint16_t(0), uint8_t(0));
+    };
+
+    if (fullScreen) {
+        VideoManager::instance()->setFullScreen(true);
+    } else {
+        sendCritical("First critical text");
+        QTRY_VERIFY(critical->property("opened").toBool());
+        QTRY_COMPARE(indicator->property("unreadCount").toInt(), 1);
+    }
+    sendCritical("Second critical text");
+    QTRY_COMPARE(indicator->property("unreadCount").toInt(), fullScreen ? 1 : 2);
+    FlyViewTest::settle(_app.window);
+    QCOMPARE(critical->property("opened").toBool(), !fullScreen);
+    QVERIFY(!critical->property("text").toString().contains(QStringLiteral("Second")));
+    QVERIFY(!list->property("opened").toBool());
+    QVERIFY(FlyViewTest::shoot(
+        _app.window, fullScreen ? QStringLiteral("critical-full-screen") : QStringLiteral("critical-popup-open")));
+
+    if (fullScreen) {
+        VideoManager::instance()->setFullScreen(false);
+    } else {
+        // A press beside it, on the map, closes it.
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            QPoint(_app.window->width() / 3, _app.window->height() * 2 / 3));
+        QTRY_VERIFY(!critical->property("opened").toBool());
+    }
+    QTRY_VERIFY(list->property("opened").toBool());
+    QVERIFY(find(QStringLiteral("messageText")));
+    QVERIFY(find(QStringLiteral("messageText"))
+                ->property("text")
+                .toString()
+                .contains(QStringLiteral("Second critical text")));
+    QVERIFY(FlyViewTest::shoot(_app.window,
+        fullScreen ? QStringLiteral("critical-list-after-full-screen") : QStringLiteral("critical-list-after-popup")));
+}
+
 void tst_FlyViewOperator::messagesDropDownMarksRead()
 {
     Vehicle* const vehicle = connectPx4();
@@ -564,6 +626,35 @@ void tst_FlyViewOperator::telemetryBarCellEdited()
     click(lock);
     QTRY_VERIFY(!lock->isVisible());
     QVERIFY(QMetaObject::invokeMethod(bar, "resetToDefaults"));
+}
+
+// A fix from the station's NMEA receiver shows the "G" marker there on the Fly map, and with nothing
+// looked at yet and no plan the Plan view opens at the station.
+void tst_FlyViewOperator::groundStationOnTheMaps()
+{
+    const QGeoCoordinate station(47.3990, 8.5470);
+    QVERIFY(FlyViewTest::feedGroundStationFix(station));
+    QQuickItem* const marker = item(QStringLiteral("gcsMapItem"));
+    QVERIFY(marker);
+    QTRY_VERIFY(marker->isVisible());
+    QVERIFY(marker->property("coordinate").value<QGeoCoordinate>().distanceTo(station) < 1.0);
+    QQuickItem* const flyMap = item(QStringLiteral("flyViewMap"));
+    QVERIFY(flyMap);
+    flyMap->setProperty("center", QVariant::fromValue(station));
+    flyMap->setProperty("zoomLevel", 17.0);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("ground-station-fly-map")));
+
+    flyMap->setProperty("center", QVariant::fromValue(QGeoCoordinate(0, 0)));
+    flyMap->setProperty("zoomLevel", 2.0);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showPlanView"));
+    QQuickItem* const planMap = item(QStringLiteral("planViewMap"));
+    QVERIFY(planMap);
+    QTRY_VERIFY(planMap->isVisible());
+    QTRY_VERIFY(planMap->property("center").value<QGeoCoordinate>().distanceTo(station) < 1.0);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("ground-station-plan-opening")));
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
+    flyMap->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.3977, 8.5456)));
+    flyMap->setProperty("zoomLevel", 16.0);
 }
 
 QTEST_APPLESS_MAIN(tst_FlyViewOperator)

@@ -216,16 +216,17 @@ void tst_KVXApplicationMessages::missingParametersGathered()
         "Parameters are missing from firmware. You may be running a version of firmware which is not fully supported "
         "or your firmware has a bug in it. Missing params: ");
 
-    // A notice beside the work, not a dialog over it.
+    // An application message (titled with the application's name), which stays until OK, not a
+    // notice that goes by itself.
     KVXApplication::noteMissingParameter(1, QStringLiteral("A"));
     KVXAppServices::noteMissingParameter(1, QStringLiteral("A"));
-    QTRY_COMPARE(notices(), intro + "1:A\n");
+    QTRY_COMPARE(shown(), _appName + "|" + intro + "1:A\n");
 
     KVXApplication::noteMissingParameter(1, QStringLiteral("A"));
     KVXApplication::noteMissingParameter(100, QStringLiteral("B"));
     KVXApplication::noteMissingParameter(1, QStringLiteral("A"));
-    QTRY_COMPARE(notices(), intro + "1:A\n" + intro + "1:A, 100:B\n");
-    QCOMPARE(shown(), QString());
+    QTRY_COMPARE(shown(), _appName + "|" + intro + "1:A\n" + _appName + "|" + intro + "1:A, 100:B\n");
+    QCOMPARE(notices(), QString());
 }
 
 void tst_KVXApplicationMessages::rootWindowLookup()

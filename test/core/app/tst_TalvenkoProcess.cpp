@@ -57,6 +57,15 @@ private:
     QString telemetryDir() const { return _dir->filePath(QStringLiteral("save/Telemetry")); }
     QStringList files(const QString& directory, const QString& pattern) const;
     void writeVehicleLinkSettings(quint16 port);
+    // The console log of a run started with consoleLogArguments().
+    QString consoleLog() const;
+    static QStringList consoleLogArguments()
+    {
+        return { QStringLiteral("--logging:kvx.kvxapplication"), QStringLiteral("--log-output") };
+    }
+    // SIGTERM while the close asks (a vehicle is connected), then, once the program has taken it, a
+    // second one: the program ends at once, by the signal.
+    void terminateTwice(QProcess& process) const;
 
     // A recording as its records: the time of each, and the frames it holds.
     struct Record {
@@ -283,6 +292,25 @@ void tst_TalvenkoProcess::terminatedDuringBootClosesNormally()
     QVERIFY(!QFileInfo::exists(guardKeyFile()));
 }
 
+QString tst_TalvenkoProcess::consoleLog() const
+{
+    // Below the save path, wherever the settings put it.
+    const QStringList logs = files(_dir->path(), QStringLiteral("KVXConsole.log"));
+    QFile file(logs.isEmpty() ? QString() : logs.first());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void tst_TalvenkoProcess::terminateTwice(QProcess& process) const
+{
+    process.terminate();
+    // Two signals sent before the first is taken would arrive as one.
+    QTRY_VERIFY_WITH_TIMEOUT(consoleLog().contains(QStringLiteral("Quit requested by signal")), 30000);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+}
+
 QStringList tst_TalvenkoProcess::files(const QString& directory, const QString& pattern) const
 {
     QStringList found;
@@ -400,7 +428,9 @@ void tst_TalvenkoProcess::recordingSurvivesTheEnd_data()
 {
     QTest::addColumn<bool>("killed");
     QTest::newRow("kill -9, recovered at the next start") << true;
-    QTest::newRow("SIGTERM, saved by the close path") << false;
+    // The vehicle is armed, so the first SIGTERM only asks (the close checks of the window); the
+    // second ends the program at once, and the next start recovers the recording.
+    QTest::newRow("SIGTERM twice while the close asks") << false;
 }
 
 void tst_TalvenkoProcess::recordingSurvivesTheEnd()
@@ -419,7 +449,7 @@ void tst_TalvenkoProcess::recordingSurvivesTheEnd()
     vehicle.setTarget(QHostAddress::LocalHost, port);
     vehicle.startHeartbeats(100);
 
-    std::unique_ptr<QProcess> process = startTalvenko({});
+    std::unique_ptr<QProcess> process = startTalvenko(consoleLogArguments());
     QVERIFY(process->waitForStarted());
     const QString tempDir = _dir->filePath(QStringLiteral("cache"));
     // What reached the file while the program runs, as a kill would leave it.
@@ -444,14 +474,27 @@ void tst_TalvenkoProcess::recordingSurvivesTheEnd()
         process->kill();
         QVERIFY(process->waitForFinished(10000));
         QCOMPARE(process->exitStatus(), QProcess::CrashExit);
-        vehicle.stopHeartbeats();
-        QVERIFY(files(telemetryDir(), QStringLiteral("*.tlog")).isEmpty());
-        // The next start recovers what the killed one left.
-        process = startTalvenko({});
-        QVERIFY(process->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(files(telemetryDir(), QStringLiteral("*.tlog")).size(), 1, 120000);
+    } else {
+        process->terminate();
+        QTRY_VERIFY_WITH_TIMEOUT(consoleLog().contains(QStringLiteral("Quit requested by signal")), 30000);
+        // Asked, not ended: the program goes on recording the vehicle.
+        const double asked = recordedSpan();
+        QTRY_VERIFY_WITH_TIMEOUT(recordedSpan() >= asked + 1.0, 60000);
+        QCOMPARE(process->state(), QProcess::Running);
+        // The operator insists: the signal's own action, without waiting for an answer.
+        process->terminate();
+        QVERIFY(process->waitForFinished(10000));
+        QCOMPARE(process->exitStatus(), QProcess::CrashExit);
     }
-    // SIGTERM, which once ended the process without the tear-down.
+    vehicle.stopHeartbeats();
+    QVERIFY(files(telemetryDir(), QStringLiteral("*.tlog")).isEmpty());
+    // The next start recovers what the ended one left.
+    process = startTalvenko({});
+    QVERIFY(process->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(files(telemetryDir(), QStringLiteral("*.tlog")).size(), 1, 120000);
+
+    // SIGTERM with no vehicle asks nothing: the tear-down runs (it once did not) and the program
+    // ends normally.
     process->terminate();
     QVERIFY(process->waitForFinished(30000));
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
@@ -502,7 +545,7 @@ void tst_TalvenkoProcess::heartbeatSwitchSurvivesRestart()
         return count;
     };
 
-    std::unique_ptr<QProcess> process = startTalvenko({});
+    std::unique_ptr<QProcess> process = startTalvenko(consoleLogArguments());
     QVERIFY(process->waitForStarted());
     // A new vehicle gets one HEARTBEAT at once whatever the switch says; the periodic ones follow
     // the switch.
@@ -515,9 +558,8 @@ void tst_TalvenkoProcess::heartbeatSwitchSurvivesRestart()
         QTest::qWait(2500);
         QCOMPARE(fromGcs(true), 1);
     }
-    process->terminate();
-    QVERIFY(process->waitForFinished(30000));
-    QCOMPARE(process->exitCode(), 0);
+    // The vehicle is connected, so the first SIGTERM only asks whether to close.
+    terminateTwice(*process);
 }
 
 QTEST_GUILESS_MAIN(tst_TalvenkoProcess)
