@@ -27,6 +27,8 @@
 #include <QtQuick/QQuickWindow>
 
 KVX_LOGGING_CATEGORY(VideoManagerLog, "kvx.videomanager.videomanager")
+// A switch rather than a category: on, it turns on the debug output of the video categories.
+static const KVXLoggingCategory videoAllLogRegistration("VideoAllLog");
 
 // The render job that makes the sinks once the scene graph runs; the manager may be gone by then.
 class FinishVideoInitialization : public QRunnable

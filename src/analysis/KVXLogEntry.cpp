@@ -1,6 +1,9 @@
 #include "KVXLogEntry.h"
 
 #include "KVXAppServices.h"
+#include "KVXLoggingCategory.h"
+
+KVX_LOGGING_CATEGORY(LogEntryLog, "test.analyzeview.logentry")
 
 KVXLogEntry::KVXLogEntry(uint32_t id, const QDateTime& time, uint32_t size, bool received, QObject* parent)
     : QObject(parent)

@@ -6,6 +6,8 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
+KVX_LOGGING_CATEGORY(CameraMetaDataLog, "kvx.camera.camerametadata")
+
 KVX_LOGGING_CATEGORY(KVXCameraManagerLog, "kvx.camera.kvxcameramanager")
 
 namespace {

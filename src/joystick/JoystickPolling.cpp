@@ -14,6 +14,8 @@
 #include <cmath>
 #include <thread>
 
+KVX_LOGGING_CATEGORY(JoystickValuesLog, "kvx.joystick.joystickvalues")
+
 KVX_DECLARE_LOGGING_CATEGORY(JoystickLog)
 
 namespace {

@@ -8,7 +8,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
 
+#include "KVXLoggingCategory.h"
 #include <cmath>
+
+KVX_LOGGING_CATEGORY(MissionItemLog, "MissionItemLog")
 
 namespace {
 

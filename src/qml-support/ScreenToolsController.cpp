@@ -5,12 +5,15 @@
 #include "KVXAppServices.h"
 #include "SettingsManager.h"
 
+#include "KVXLoggingCategory.h"
 #include <QtCore/QLocale>
 #include <QtGui/QCursor>
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QInputDevice>
+
+KVX_LOGGING_CATEGORY(ScreenToolsControllerLog, "kvx.qmlcontrols.screentoolscontroller")
 
 ScreenToolsController::ScreenToolsController(QObject* parent)
     : QObject(parent)

@@ -41,6 +41,8 @@
 #include <cstring>
 #include <limits>
 
+KVX_LOGGING_CATEGORY(GuidedActionsControllerLog, "GuidedActionsControllerLog")
+
 KVX_DECLARE_LOGGING_CATEGORY(VehicleLog)
 
 namespace {

@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-KVX_LOGGING_CATEGORY(RadioComponentControllerLog, "kvx.autopilotplugins.radiocomponentcontroller")
+KVX_LOGGING_CATEGORY(RadioComponentControllerLog, "RadioComponentControllerLog")
+KVX_LOGGING_CATEGORY(RadioComponentControllerVerboseLog, "RadioComponentControllerVerboseLog")
 
 namespace {
 

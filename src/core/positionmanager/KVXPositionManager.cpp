@@ -15,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+KVX_LOGGING_CATEGORY(SimulatedPositionLog, "kvx.positionmanager.simulatedposition")
+
 KVX_LOGGING_CATEGORY(KVXPositionManagerLog, "kvx.positionmanager.positionmanager")
 
 namespace {

@@ -1,7 +1,10 @@
 #include "GPSManager.h"
 
 #include "GPSRtk.h"
+#include "KVXLoggingCategory.h"
 #include "KVXProcessWide.h"
+
+KVX_LOGGING_CATEGORY(GPSManagerLog, "kvx.gps.gpsmanager")
 
 GPSManager::GPSManager()
     : _gpsRtk(new GPSRtk(this))

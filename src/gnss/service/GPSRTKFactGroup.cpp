@@ -2,7 +2,10 @@
 
 #include "Fact.h"
 
+#include "KVXLoggingCategory.h"
 #include <limits>
+
+KVX_LOGGING_CATEGORY(GPSRTKFactGroupLog, "kvx.gps.gpsrtkfactgroup")
 
 GPSRTKFactGroup::GPSRTKFactGroup(QObject* parent)
     : FactGroup(updateRateMsecs, QStringLiteral(":/json/Vehicle/GPSRTKFact.json"), parent)

@@ -15,7 +15,7 @@
 
 #include <mutex>
 
-KVX_LOGGING_CATEGORY(QGeoTiledMappingManagerEngineKVXLog, "kvx.qtlocationplugin.qgeotiledmappingmanagerenginekvx")
+KVX_LOGGING_CATEGORY(QGeoTiledMappingManagerEngineKVXLog, "kvx.qtlocationplugin.qgeotiledmappingmanagerengine")
 KVX_LOGGING_CATEGORY(QGeoTiledMapKVXLog, "kvx.qtlocationplugin.qgeotiledmapkvx")
 
 namespace {

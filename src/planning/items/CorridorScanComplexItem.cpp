@@ -10,9 +10,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 
+#include "KVXLoggingCategory.h"
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+KVX_LOGGING_CATEGORY(CorridorScanComplexItemLog, "CorridorScanComplexItemLog")
 
 const QString CorridorScanComplexItem::name = QCoreApplication::translate("CorridorScanComplexItem", "Corridor Scan");
 const QString CorridorScanComplexItem::settingsGroup = QStringLiteral("CorridorScan");

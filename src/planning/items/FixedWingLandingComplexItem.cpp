@@ -6,7 +6,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 
+#include "KVXLoggingCategory.h"
 #include <cmath>
+
+KVX_LOGGING_CATEGORY(FixedWingLandingComplexItemLog, "FixedWingLandingComplexItemLog")
 
 namespace {
 

@@ -9,7 +9,10 @@
 #include "Vehicle.h"
 #include "VehicleCommandQueue.h"
 
+#include "KVXLoggingCategory.h"
 #include <QtQml/QQmlEngine>
+
+KVX_LOGGING_CATEGORY(MissionCommandTreeLog, "kvx.missionmanager.missioncommandtree")
 
 namespace {
 

@@ -16,8 +16,11 @@
 #include <QtCore/QLineF>
 #include <QtCore/QMetaMethod>
 
+#include "KVXLoggingCategory.h"
 #include <cmath>
 #include <memory>
+
+KVX_LOGGING_CATEGORY(StructureScanComplexItemLog, "StructureScanComplexItemLog")
 
 const QString StructureScanComplexItem::name
     = QCoreApplication::translate("StructureScanComplexItem", "Structure Scan");

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-KVX_LOGGING_CATEGORY(SurveyComplexItemLog, "kvx.planning.surveycomplexitem")
+KVX_LOGGING_CATEGORY(SurveyComplexItemLog, "SurveyComplexItemLog")
 
 const QString SurveyComplexItem::name = QCoreApplication::translate("SurveyComplexItem", "Survey");
 const QString SurveyComplexItem::settingsGroup = QStringLiteral("Survey");

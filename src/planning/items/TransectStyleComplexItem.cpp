@@ -23,7 +23,7 @@
 
 #include <memory>
 
-KVX_LOGGING_CATEGORY(TransectStyleComplexItemLog, "kvx.planning.transectstylecomplexitem")
+KVX_LOGGING_CATEGORY(TransectStyleComplexItemLog, "TransectStyleComplexItemLog")
 
 namespace {
 

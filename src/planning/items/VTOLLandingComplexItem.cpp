@@ -9,7 +9,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
 
+#include "KVXLoggingCategory.h"
 #include <cmath>
+
+KVX_LOGGING_CATEGORY(VTOLLandingComplexItemLog, "VTOLLandingComplexItemLog")
 
 namespace {
 

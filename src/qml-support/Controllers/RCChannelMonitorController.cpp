@@ -1,6 +1,9 @@
 #include "RCChannelMonitorController.h"
 
+#include "KVXLoggingCategory.h"
 #include "Vehicle.h"
+
+KVX_LOGGING_CATEGORY(RCChannelMonitorControllerLog, "kvx.qmlcontrols.rcchannelmonitorcontroller")
 
 RCChannelMonitorController::RCChannelMonitorController(QObject* parent)
     : FactPanelController(parent)
