@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Layouts
+import QtQuick.Window
 
 import Korvane
 import Korvane.Controls
@@ -51,6 +53,18 @@ IndicatorButton {
         RemoteIDIndicatorPage {
             manager: root._manager
             operatorIDRequired: root._operatorIDRequired
+        }
+
+        // Application Settings opened from here starts on the Remote ID page (the name as the
+        // settings view translates it).
+        KVXButton {
+            objectName: "remoteIDSettingsButton"
+            Layout.fillWidth: true
+            text: qsTr("Remote ID Settings")
+            onClicked: {
+                _popup.close()
+                root.Window.window.showSettingsTool(qsTranslate("AppSettings", "Remote ID"))
+            }
         }
     }
 }

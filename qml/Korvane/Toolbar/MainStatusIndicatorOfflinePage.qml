@@ -3,10 +3,12 @@ import QtQuick.Layouts
 
 import Korvane
 import Korvane.Controls
+import Korvane.FactControls
 import Korvane.ScreenTools
 
-// What the tool bar's link state offers while no vehicle is connected: one button per saved link.
-// A connected link is marked and cannot be connected again.
+// What the tool bar's link state offers while no vehicle is connected: one button per saved link (a
+// connected link is marked and cannot be connected again), then the kinds of link opened by
+// themselves.
 ColumnLayout {
     id: root
 
@@ -42,5 +44,33 @@ ColumnLayout {
     KVXLabel {
         visible: !root.linkManager || root.linkManager.linkConfigurations.count === 0
         text: qsTr("No saved links")
+    }
+
+    KVXLabel {
+        Layout.topMargin: ScreenTools.defaultFontPixelHeight / 2
+        text: qsTr("AutoConnect")
+        font.pointSize: ScreenTools.mediumFontPointSize
+        font.bold: true
+    }
+
+    Repeater {
+        readonly property var _autoConnect: Korvane.settingsManager.autoConnectSettings
+
+        model: [
+            { text: qsTr("Pixhawk"), fact: _autoConnect.autoConnectPixhawk },
+            { text: qsTr("SiK Radio"), fact: _autoConnect.autoConnectSiKRadio },
+            { text: qsTr("LibrePilot"), fact: _autoConnect.autoConnectLibrePilot },
+            { text: qsTr("UDP"), fact: _autoConnect.autoConnectUDP },
+            { text: qsTr("Zero-Conf"), fact: _autoConnect.autoConnectZeroConf },
+            { text: qsTr("RTK"), fact: _autoConnect.autoConnectRTKGPS },
+        ]
+
+        FactCheckBoxSlider {
+            objectName: "offlineAutoConnect_" + modelData.text
+            Layout.fillWidth: true
+            text: modelData.text
+            fact: modelData.fact
+            visible: fact.visible
+        }
     }
 }

@@ -2,6 +2,7 @@
 #include "Fact.h"
 #include "KVXApplication.h"
 #include "KVXCredentialStore.h"
+#include "KVXLoggingCategory.h"
 #include "KVXTestApp.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
@@ -52,6 +53,8 @@ private slots:
     void vehicleServicePagesShown_data();
     void vehicleServicePagesShown();
     void remoteIdRegionSwitchesOperatorID();
+    void remoteIdLatitudeOutOfRangeRefused();
+    void loggingCategoriesOffered();
     void pagesShowTextsWhole_data();
     void pagesShowTextsWhole();
 
@@ -267,6 +270,131 @@ void tst_AppSettingsView::remoteIdRegionSwitchesOperatorID()
     QCOMPARE(settings->locationType()->rawValue().toInt(), 1);
     settings->sendOperatorID()->setRawValue(false);
     _page.reset();
+}
+
+// The fixed latitude keeps to -90 ... 90 whatever is typed into its field: 91 shows the validation
+// error and the stored value stays; a latitude within the range is taken.
+void tst_AppSettingsView::remoteIdLatitudeOutOfRangeRefused()
+{
+    RemoteIDSettings* const settings = SettingsManager::instance()->remoteIDSettings();
+    settings->locationType()->setRawValue(2); // fixed: the field is enabled
+    settings->latitudeFixed()->setRawValue(47.5);
+    _window->resize(1920, 1080);
+    QQuickItem* const page = loadPage(QStringLiteral("qrc:/qml/RemoteIDSettings.qml"));
+    QVERIFY(page);
+    page->setSize(_window->size());
+    QQuickItem* const labelled
+        = findItem(page, [](QQuickItem* item) { return item->objectName() == QStringLiteral("latitudeFixedField"); });
+    QVERIFY(labelled);
+    auto* const field = labelled->property("textField").value<QQuickItem*>();
+    QVERIFY(field && field->isEnabled());
+    QTRY_VERIFY(field->isVisible() && field->width() > 0);
+
+    const auto type = [this, field](const QString& text) {
+        const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+        QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(_window, Qt::Key_Delete);
+        for (const QChar character : text) {
+            QTest::keyClick(_window, character.toLatin1());
+        }
+        QTest::keyClick(_window, Qt::Key_Return);
+    };
+    type(QStringLiteral("91"));
+    QTRY_VERIFY(field->property("validationError").toBool());
+    QCOMPARE(settings->latitudeFixed()->rawValue().toDouble(), 47.5);
+    QCOMPARE(QSettings().value(QStringLiteral("RemoteID/latitudeFixed"), 47.5).toDouble(), 47.5);
+
+    type(QStringLiteral("-45.25"));
+    QTRY_COMPARE(settings->latitudeFixed()->rawValue().toDouble(), -45.25);
+    QVERIFY(!field->property("validationError").toBool());
+    settings->locationType()->setRawValue(0);
+    _page.reset();
+}
+
+// Every category the program documents is registered by the file that owns it, so the console's
+// "Set Logging" popup offers it and "--logging" reaches it: the popup's list is the register's.
+void tst_AppSettingsView::loggingCategoriesOffered()
+{
+    const QStringList documented { "APMFirmwarePluginLog", "APMParameterMetaDataLog", "APMParameterMetaDataVerboseLog",
+        "APMSensorsComponentControllerLog", "APMSensorsComponentControllerVerboseLog", "ActuatorsConfigLog",
+        "CameraControlLog", "CameraControlVerboseLog", "CameraIOLog", "CameraIOLogVerbose", "CameraSectionLog",
+        "CompInfoGeneralLog", "CompInfoParamLog", "ComponentInformationCacheLog", "ComponentInformationTranslationLog",
+        "CorridorScanComplexItemLog", "ESP8266ComponentControllerLog", "EventsLog", "FTPManagerLog",
+        "FirmwarePluginLog", "FirmwareUpgradeLog", "FirmwareUpgradeVerboseLog", "FixedWingLandingComplexItemLog",
+        "FlightPathSegmentLog", "GeoFenceControllerLog", "GeoFenceManagerLog", "GimbalLog",
+        "GuidedActionsControllerLog", "JoystickConfigControllerLog", "LandingComplexItemLog", "LocalizationLog",
+        "MissionCommandsLog", "MissionControllerLog", "MissionItemLog", "MissionManagerLog", "MissionSettingsItemLog",
+        "PX4AirframeLoaderLog", "PX4ParameterMetaDataLog", "ParameterManagerDebugCacheFailureLog",
+        "ParameterManagerLog", "ParameterManagerVerbose1Log", "ParameterManagerVerbose2Log", "PlanManagerLog",
+        "PlanMasterControllerLog", "RadioComponentControllerLog", "RadioComponentControllerVerboseLog",
+        "RallyPointControllerLog", "RallyPointManagerLog", "RemoteIDManagerLog", "SensorsComponentControllerLog",
+        "StandardModesLog", "StructureScanComplexItemLog", "SurveyComplexItemLog", "SyslinkComponentControllerLog",
+        "TerrainProfileLog", "TransectStyleComplexItemLog", "VTOLLandingComplexItemLog", "VehicleLog", "VideoAllLog",
+        "VideoReceiverLog", "kvx.adsb.adsbtcplink", "kvx.adsb.adsbvehicle", "kvx.adsb.adsbvehiclemanager",
+        "kvx.analyzeview.exifparser", "kvx.analyzeview.geotagcontroller", "kvx.analyzeview.geotagworker",
+        "kvx.analyzeview.logdownloadcontroller", "kvx.analyzeview.mavlinkchartcontroller",
+        "kvx.analyzeview.mavlinkconsolecontroller", "kvx.analyzeview.mavlinkinspectorcontroller",
+        "kvx.analyzeview.mavlinkmessage", "kvx.analyzeview.mavlinkmessagefield", "kvx.analyzeview.mavlinksystem",
+        "kvx.analyzeview.px4logparser", "kvx.analyzeview.ulogparser", "kvx.api.kvxcoreplugin",
+        "kvx.api.kvxflyviewoptions", "kvx.api.kvxoptions", "kvx.api.qmlcomponentinfo", "kvx.audio.audiooutput",
+        "kvx.camera.camerametadata", "kvx.camera.kvxcameramanager", "kvx.comms.bluetoothlink",
+        "kvx.comms.kvxserialportinfo", "kvx.comms.linkinterface", "kvx.comms.linkmanager",
+        "kvx.comms.linkmanager:verbose", "kvx.comms.logreplaylink", "kvx.comms.mavlinkprotocol", "kvx.comms.seriallink",
+        "kvx.comms.tcplink", "kvx.comms.udpiodevice", "kvx.comms.udplink", "kvx.compression.kvxlzma",
+        "kvx.compression.kvxzlib", "kvx.factsystem.factcontrols.factpanelcontroller",
+        "kvx.firmwareplugin.firmwarepluginmanager", "kvx.followme", "kvx.gps.drivers", "kvx.gps.gpsmanager",
+        "kvx.gps.gpsprovider", "kvx.gps.gpsrtk", "kvx.gps.gpsrtkfactgroup", "kvx.gps.rtcmmavlink",
+        "kvx.joystick.joystick", "kvx.joystick.joystickmanager", "kvx.joystick.joysticksdl",
+        "kvx.joystick.joystickvalues", "kvx.kvxapplication", "kvx.mavlink.imageprotocolmanager",
+        "kvx.mavlink.kvxmavlink", "kvx.mavlink.statustexthandler", "kvx.missionmanager.missioncommandtree",
+        "kvx.positionmanager.positionmanager", "kvx.positionmanager.simulatedposition",
+        "kvx.qmlcontrols.editpositiondialogcontroller", "kvx.qmlcontrols.kvxfiledialogcontroller",
+        "kvx.qmlcontrols.mavlinkaction", "kvx.qmlcontrols.mavlinkactionmanager",
+        "kvx.qmlcontrols.parametereditorcontroller", "kvx.qmlcontrols.rcchannelmonitorcontroller",
+        "kvx.qmlcontrols.rctoparamdialogcontroller", "kvx.qmlcontrols.screentoolscontroller",
+        "kvx.qtlocation.kvxcachedtileset", "kvx.qtlocation.qmlcontrol.kvxmapenginemanagerlog",
+        "kvx.qtlocationplugin.kvxmapengine", "kvx.qtlocationplugin.kvxmapurlengine",
+        "kvx.qtlocationplugin.kvxtilecacheworker", "kvx.qtlocationplugin.mapprovider",
+        "kvx.qtlocationplugin.qgeofiletilecachekvx", "kvx.qtlocationplugin.qgeomapreplykvx",
+        "kvx.qtlocationplugin.qgeoserviceproviderfactorykvx", "kvx.qtlocationplugin.qgeotiledmapkvx",
+        "kvx.qtlocationplugin.qgeotiledmappingmanagerengine", "kvx.qtlocationplugin.qgeotilefetcherkvx",
+        "kvx.settings.settingsmanager", "kvx.terrain.terrainquery", "kvx.terrain.terrainquery.verbose",
+        "kvx.terrain.terrainquerycopernicus", "kvx.terrain.terrainqueryinterface", "kvx.terrain.terraintile",
+        "kvx.terrain.terraintilecopernicus", "kvx.terrain.terraintilemanager", "kvx.utilities.deviceinfo",
+        "kvx.utilities.kvxfiledownload", "kvx.utilities.statemachine",
+        "kvx.vehicle.components.componentinformationmanager", "kvx.vehicle.initialconnectstatemachine",
+        "kvx.vehicle.mavlinklogmanager", "kvx.vehicle.multivehiclemanager", "kvx.vehicle.terrainprotocolhandler",
+        "kvx.vehicle.vehiclelinkmanager", "kvx.videomanager.subtitlewriter", "kvx.videomanager.videomanager",
+        "kvx.videomanager.videoreceiver.gstreamer", "kvx.videomanager.videoreceiver.gstreamer.api",
+        "test.analyzeview.logentry" };
+    QQmlComponent component(
+        _app->qmlAppEngine(), QUrl(QStringLiteral("qrc:/qml/Korvane/Controls/LoggingCategoriesPopup.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> popup(component.createWithInitialProperties(
+        { { QStringLiteral("parent"), QVariant::fromValue<QObject*>(_window->contentItem()) } }));
+    QVERIFY(popup);
+    QVERIFY(QMetaObject::invokeMethod(popup.get(), "open"));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    const QStringList offered = popup->property("_allCategories").toStringList();
+    QStringList missing;
+    for (const QString& name : documented) {
+        if (!offered.contains(name)) {
+            missing << name;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    QCOMPARE(offered, KVXLoggingCategoryRegister::instance()->registeredCategories());
+    QVERIFY(QMetaObject::invokeMethod(popup.get(), "close"));
+
+    // As "--logging:SurveyComplexItemLog,VideoAllLog" gives them: the survey's own category and
+    // the video categories the switch stands for.
+    KVXLoggingCategoryRegister::instance()->applyFilterRules(QStringLiteral("SurveyComplexItemLog,VideoAllLog"));
+    QVERIFY(QLoggingCategory("SurveyComplexItemLog").isDebugEnabled());
+    QVERIFY(QLoggingCategory("VideoReceiverLog").isDebugEnabled());
+    QVERIFY(!QLoggingCategory("CorridorScanComplexItemLog").isDebugEnabled());
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void tst_AppSettingsView::everyPageLoads_data()

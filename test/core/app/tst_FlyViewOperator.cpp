@@ -66,6 +66,7 @@ private slots:
     void batteryThresholdShowsWhatIsKept();
     void telemetryBarCellEdited();
     void groundStationOnTheMaps();
+    void missingParametersMessageWaitsForOk();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -655,6 +656,35 @@ void tst_FlyViewOperator::groundStationOnTheMaps()
     QVERIFY(QMetaObject::invokeMethod(_app.window, "showFlyView"));
     flyMap->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.3977, 8.5456)));
     flyMap->setProperty("zoomLevel", 16.0);
+}
+
+// The missing parameters open a message with OK, over the view, that stays until OK is pressed
+// (it was a notice that went by itself after a while).
+void tst_FlyViewOperator::missingParametersMessageWaitsForOk()
+{
+    KVXApplication::noteMissingParameter(1, QStringLiteral("CAL_GYRO0_ID"));
+    const auto message = [this]() -> QObject* {
+        return FlyViewTest::findIf(_app.window, [](QObject* object) {
+            return object->inherits("QQuickDialog") && object->property("opened").toBool()
+                && object->property("text").toString().endsWith(QStringLiteral("Missing params: 1:CAL_GYRO0_ID"));
+        });
+    };
+    QTRY_VERIFY(message());
+    QObject* const dialog = message();
+    QVERIFY(!find(QStringLiteral("appNotice")) || !find(QStringLiteral("appNotice"))->property("opened").toBool());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("missing-parameters-message")));
+    QQuickItem* const footer = dialog->property("footer").value<QQuickItem*>();
+    QVERIFY(footer);
+    QQuickItem* ok = nullptr;
+    QList<QQuickItem*> pending { footer };
+    while (!pending.isEmpty() && !ok) {
+        QQuickItem* const at = pending.takeFirst();
+        ok = at->objectName() == QStringLiteral("dialogButton_OK") ? at : nullptr;
+        pending += at->childItems();
+    }
+    QVERIFY(ok);
+    click(ok);
+    QTRY_VERIFY(!message());
 }
 
 QTEST_APPLESS_MAIN(tst_FlyViewOperator)

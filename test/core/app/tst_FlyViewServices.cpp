@@ -93,6 +93,7 @@ private slots:
     void remoteIDIndicator_data();
     void remoteIDIndicator();
     void remoteIDEmergencyHeld();
+    void remoteIDSettingsFromTheIndicator();
     void obstacleRingAndCollisionPrevention();
     void terrainDownloadProgress();
     void batteryOnlyInSysStatus();
@@ -445,6 +446,32 @@ void tst_FlyViewServices::remoteIDEmergencyHeld()
     QVERIFY(declared.wait(6000));
     QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, centre);
     QVERIFY(!manager->emergencyDeclared());
+}
+
+// Application Settings opened from the Remote ID indicator starts on "Remote ID"; from the tool bar
+// on "General".
+void tst_FlyViewServices::remoteIDSettingsFromTheIndicator()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    QVERIFY(_connection->connect(QStringLiteral("Remote ID settings link")));
+    sendArmStatus(*_connection, 0);
+    QTRY_VERIFY(find(QStringLiteral("remoteIDIndicator")));
+    auto* const indicator = qobject_cast<QQuickItem*>(find(QStringLiteral("remoteIDIndicator")));
+    QTRY_VERIFY(indicator->isVisible());
+    click(indicator);
+    QTRY_VERIFY(find(QStringLiteral("remoteIDPopup"))->property("opened").toBool());
+    QQuickItem* const button = item(QStringLiteral("remoteIDSettingsButton"));
+    QVERIFY(button);
+    QTRY_VERIFY(button->isVisible());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("remote-id-indicator-settings-button")));
+    click(button);
+    QTRY_COMPARE(_app.window->property("_currentView").toString(), QStringLiteral("settings"));
+    QObject* const view = FlyViewTest::findIf(
+        _app.window, [](QObject* object) { return object->metaObject()->indexOfProperty("currentPageName") >= 0; });
+    QVERIFY(view);
+    QTRY_COMPARE(view->property("currentPageName").toString(), QStringLiteral("Remote ID"));
+    QVERIFY(!find(QStringLiteral("remoteIDPopup"))->property("opened").toBool());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("remote-id-settings-from-indicator")));
 }
 
 void tst_FlyViewServices::obstacleRingAndCollisionPrevention()

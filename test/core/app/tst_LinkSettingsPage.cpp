@@ -2,6 +2,7 @@
 // manager: links added, edited, connected to real peers on 127.0.0.1 (the scripted vehicle over UDP,
 // a TCP peer, a pseudo-terminal as serial port), disconnected and deleted.
 
+#include "AutoConnectSettings.h"
 #include "KVXApplication.h"
 #include "KVXSerialPortInfo.h"
 #include "KVXTestApp.h"
@@ -13,6 +14,7 @@
 #include "PtyPair.h"
 #include "QmlObjectListModel.h"
 #include "SerialConfiguration.h"
+#include "SettingsManager.h"
 #include "TCPConfiguration.h"
 #include "TestVehicle.h"
 #include "UDPConfiguration.h"
@@ -101,8 +103,12 @@ private slots:
     void invalidFieldsKeepSaveDisabled();
     void editCancelledThenSaved();
     void offlinePageConnectsSavedLinks();
+    void offlinePageAutoConnectSection();
+    void nmeaDeviceShowsTheStoredEntry_data();
+    void nmeaDeviceShowsTheStoredEntry();
 
 private:
+    void openPage();
     QObject* find(const char* objectName) const;
     void click(const char* objectName);
     void setText(const char* objectName, const QString& text);
@@ -138,6 +144,12 @@ void tst_LinkSettingsPage::initTestCase()
     // One application object for all: Qt's animation timer outlives an application object.
     _args = std::make_unique<TestArguments>();
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
+    {
+        // Answered before, in the application's own settings file (its construction named it): no
+        // first-run prompt covers the pages the tests click on.
+        QSettings settings;
+        settings.setValue(QStringLiteral("firstRunPromptIdsShown"), QStringLiteral("1,2"));
+    }
     _app->setUp();
     _window = KVXApplication::rootQuickWindow();
     QVERIFY(_window);
@@ -156,6 +168,11 @@ void tst_LinkSettingsPage::init()
 {
     failOnUnexpectedWarnings();
     KVXSerialPortInfo::overrideAvailablePorts({});
+    openPage();
+}
+
+void tst_LinkSettingsPage::openPage()
+{
     QQmlComponent component(_app->qmlAppEngine(), QUrl(QStringLiteral("qrc:/qml/LinkSettings.qml")));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     _page.reset(component.create());
@@ -545,6 +562,116 @@ void tst_LinkSettingsPage::offlinePageConnectsSavedLinks()
     QTRY_VERIFY(saved->link());
     QCOMPARE(button(QStringLiteral("Saved"))->property("text").toString(), QStringLiteral("Saved (Connected)"));
     QVERIFY(!button(QStringLiteral("Saved"))->isEnabled());
+}
+
+// The offline page's "AutoConnect" section: one switch per kind of link opened by itself, in order,
+// each bound to its setting.
+void tst_LinkSettingsPage::offlinePageAutoConnectSection()
+{
+    // The offline page alone in the window, with no message left by an earlier test over it.
+    _page.reset();
+    QList<QObject*> pending { _window->contentItem() };
+    while (!pending.isEmpty()) {
+        QObject* const object = pending.takeFirst();
+        if (object->inherits("QQuickPopup") && object->property("opened").toBool()) {
+            QVERIFY(QMetaObject::invokeMethod(object, "close"));
+        }
+        pending += object->children();
+    }
+    QQmlComponent component(
+        _app->qmlAppEngine(), QUrl(QStringLiteral("qrc:/qml/Korvane/Toolbar/MainStatusIndicatorOfflinePage.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        { { QStringLiteral("linkManager"), QVariant::fromValue<QObject*>(LinkManager::instance()) } }));
+    auto* const pageItem = qobject_cast<QQuickItem*>(page.get());
+    QVERIFY(pageItem);
+    pageItem->setParentItem(_window->contentItem());
+    pageItem->setWidth(400);
+    AutoConnectSettings* const autoConnect = SettingsManager::instance()->autoConnectSettings();
+    const QList<std::pair<QString, Fact*>> expected
+        = { { QStringLiteral("Pixhawk"), autoConnect->autoConnectPixhawk() },
+              { QStringLiteral("SiK Radio"), autoConnect->autoConnectSiKRadio() },
+              { QStringLiteral("LibrePilot"), autoConnect->autoConnectLibrePilot() },
+              { QStringLiteral("UDP"), autoConnect->autoConnectUDP() },
+              { QStringLiteral("Zero-Conf"), autoConnect->autoConnectZeroConf() },
+              { QStringLiteral("RTK"), autoConnect->autoConnectRTKGPS() } };
+    QQuickItem* heading = nullptr;
+    QList<QQuickItem*> switches;
+    for (QQuickItem* child : pageItem->childItems()) {
+        if (child->property("text").toString() == QStringLiteral("AutoConnect")) {
+            heading = child;
+        }
+        if (child->objectName().startsWith(QStringLiteral("offlineAutoConnect_"))) {
+            switches << child;
+        }
+    }
+    QVERIFY(heading);
+    QCOMPARE(switches.size(), expected.size());
+    QTRY_VERIFY(pageItem->height() > 0);
+    qreal below = heading->y();
+    for (int i = 0; i < expected.size(); i++) {
+        QCOMPARE(switches[i]->property("text").toString(), expected[i].first);
+        QCOMPARE(switches[i]->property("checked").toBool(), expected[i].second->rawValue().toBool());
+        if (switches[i]->isVisible()) {
+            QVERIFY2(switches[i]->y() > below, qPrintable(expected[i].first));
+            below = switches[i]->y();
+        }
+    }
+
+    // A click on "SiK Radio" switches its setting.
+    QQuickItem* const sik = switches[1];
+    const bool before = autoConnect->autoConnectSiKRadio()->rawValue().toBool();
+    const QPointF at = sik->mapToScene(QPointF(sik->width() / 4, sik->height() / 2));
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    QTRY_COMPARE(autoConnect->autoConnectSiKRadio()->rawValue().toBool(), !before);
+    QCOMPARE(sik->property("checked").toBool(), !before);
+    autoConnect->autoConnectSiKRadio()->setRawValue(before);
+}
+
+void tst_LinkSettingsPage::nmeaDeviceShowsTheStoredEntry_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("baudrate");
+    QTest::newRow("disabled") << "Disabled" << QStringList() << "Disabled" << false;
+    QTest::newRow("UDP port") << "UDP Port" << QStringList() << "UDP Port" << false;
+    // The link manager keeps the port and opens it when it comes back: the page says so instead
+    // of "Disabled".
+    QTest::newRow("unplugged, no port listed")
+        << "/dev/ttyUSB7" << QStringList() << "/dev/ttyUSB7 (not present)" << true;
+    QTest::newRow("unplugged, another listed")
+        << "/dev/ttyUSB7" << QStringList { QStringLiteral("/dev/ttyACM3") } << "/dev/ttyUSB7 (not present)" << true;
+}
+
+// The stored NMEA device selects its entry when the page opens, whatever the port list holds.
+void tst_LinkSettingsPage::nmeaDeviceShowsTheStoredEntry()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, ports);
+    QFETCH(QString, shown);
+    QFETCH(bool, baudrate);
+    _page.reset();
+    QList<KVXSerialPortInfo> infos;
+    for (const QString& port : ports) {
+        KVXSerialPortInfo::Description description;
+        description.portName = port.section(QLatin1Char('/'), -1);
+        description.systemLocation = port;
+        infos << KVXSerialPortInfo(description);
+    }
+    KVXSerialPortInfo::overrideAvailablePorts(infos);
+    QTRY_COMPARE_WITH_TIMEOUT(LinkManager::instance()->serialPorts(), ports, 5000);
+    AutoConnectSettings* const autoConnect = SettingsManager::instance()->autoConnectSettings();
+    autoConnect->autoConnectNmeaPort()->setRawValue(stored);
+    openPage();
+
+    QObject* const device = find("nmeaDevice");
+    QVERIFY(device);
+    QTRY_COMPARE(device->property("currentText").toString(), shown);
+    QCOMPARE(find("nmeaBaudrateRow")->property("visible").toBool(), baudrate);
+    // Opening the page changes nothing stored.
+    QCOMPARE(autoConnect->autoConnectNmeaPort()->rawValue().toString(), stored);
+    autoConnect->autoConnectNmeaPort()->setRawValue(QStringLiteral("Disabled"));
 }
 
 QTEST_APPLESS_MAIN(tst_LinkSettingsPage)

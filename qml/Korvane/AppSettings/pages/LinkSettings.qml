@@ -111,12 +111,17 @@ SettingsPage {
         heading: qsTr("NMEA GPS")
         visible: _autoConnect.autoConnectNmeaPort.visible && _autoConnect.autoConnectNmeaBaud.visible
 
-        // Shown translated, stored untranslated: the link manager compares the stored texts.
-        readonly property var _deviceValues: ["Disabled", "UDP Port"].concat(root._serialPorts)
-        readonly property var _deviceNames: [qsTr("Disabled"), qsTr("UDP Port")].concat(
-                                                root._serialPorts.length > 0 ? root._serialPorts
-                                                                             : [qsTr("Serial <none available>")])
+        // Shown translated, stored untranslated: the link manager compares the stored texts. A stored
+        // port that is unplugged keeps its entry (the link manager opens it when it comes back).
         readonly property string _device: _autoConnect.autoConnectNmeaPort.rawValue
+        readonly property bool _deviceAbsent: _device !== "Disabled" && _device !== "UDP Port"
+                                              && root._serialPorts.indexOf(_device) < 0
+        readonly property var _deviceValues: ["Disabled", "UDP Port"].concat(root._serialPorts)
+                                                 .concat(_deviceAbsent ? [_device] : [])
+        readonly property var _deviceNames: [qsTr("Disabled"), qsTr("UDP Port")].concat(
+                                                root._serialPorts.length > 0 || _deviceAbsent
+                                                ? root._serialPorts : [qsTr("Serial <none available>")])
+                                                .concat(_deviceAbsent ? [qsTr("%1 (not present)").arg(_device)] : [])
 
         RowLayout {
             Layout.fillWidth: true
@@ -127,6 +132,7 @@ SettingsPage {
             }
 
             KVXComboBox {
+                objectName: "nmeaDevice"
                 sizeToContents: true
                 model: _nmea._deviceNames
                 Component.onCompleted: currentIndex = Math.max(0, _nmea._deviceValues.indexOf(_nmea._device))
@@ -139,6 +145,7 @@ SettingsPage {
         }
 
         RowLayout {
+            objectName: "nmeaBaudrateRow"
             Layout.fillWidth: true
             visible: _nmea._device !== "Disabled" && _nmea._device !== "UDP Port" && root._baudRates.length > 0
 

@@ -272,6 +272,7 @@ SettingsPage {
             comboBoxPreferredWidth: root._fieldWidth
         }
         LabelledFactTextField {
+            objectName: "latitudeFixedField"
             Layout.fillWidth: true
             fact: _settings.latitudeFixed
             textFieldPreferredWidth: root._fieldWidth
