@@ -7,23 +7,9 @@
 #include "SingleInstanceGuard.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QtPlugin>
 #include <QtWidgets/QMessageBox>
 
 #include <cstring>
-#include <mutex>
-#include <optional>
-
-namespace {
-
-// The maps area's plug-in (QGeoServiceProviderFactoryKVX) goes here once it exists; until then there
-// is nothing to register.
-std::optional<QStaticPlugin> mapPlugin()
-{
-    return std::nullopt;
-}
-
-} // namespace
 
 QString KVXProcessEntry::instanceKey(bool testMode)
 {
@@ -50,7 +36,6 @@ int KVXProcessEntry::run(int argc, char* argv[])
 
     AppLogModel::installMessageHandler();
     applyRendererSwitches(argc, argv);
-    registerMapPlugin();
 
     int exitCode = 0;
     {
@@ -111,14 +96,4 @@ void KVXProcessEntry::applyRendererSwitches(int argc, char* argv[])
             break;
         }
     }
-}
-
-void KVXProcessEntry::registerMapPlugin()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (const std::optional<QStaticPlugin> plugin = mapPlugin()) {
-            qRegisterStaticPluginFunction(*plugin);
-        }
-    });
 }

@@ -26,8 +26,5 @@ public:
     // the two on the command line wins.
     static void applyRendererSwitches(int argc, char* argv[]);
 
-    // Makes the system's geo-service plug-in known to Qt Location, once per process.
-    static void registerMapPlugin();
-
     static constexpr int secondInstanceExitCode = -1;
 };
