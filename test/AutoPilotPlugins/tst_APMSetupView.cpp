@@ -709,6 +709,15 @@ void tst_APMSetupView::pagesWithoutTheirParameters()
         QVERIFY2(text.contains(QLatin1String(page.firstParameter)), qPrintable(text));
         _shoot(QStringLiteral("apm-missing-%1-").arg(QString::fromLatin1(page.component).toLower()) + tag);
     }
+    // What the pages asked for in vain is also told once, in a message that stays until OK; answered
+    // here, so that it does not wait over the next test's clicks.
+    QObject* message = nullptr;
+    QTRY_VERIFY((message = FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickDialog") && object->property("opened").toBool()
+            && object->property("text").toString().startsWith(QLatin1String("Parameters are missing from firmware."));
+    })));
+    QMetaObject::invokeMethod(message, "accept");
+    QTRY_VERIFY(!message->property("opened").toBool());
 }
 
 // Both calibrations that need the vehicle's orientation start from a dialog that shows and sets the

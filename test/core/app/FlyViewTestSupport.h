@@ -26,6 +26,7 @@
 #include "TestVehicle.h"
 #include "TestVehicleCommands.h"
 #include "TestVehicleMission.h"
+#include "TestVehicleParameters.h"
 #include "TestVehicleTelemetry.h"
 #include "../../comms/UdpTestLink.h"
 #include "UrlFactory.h"
@@ -347,6 +348,21 @@ inline uint8_t freshSystemId()
 // the waits end as soon as the vehicle is there, and a loaded machine stretches it far beyond its
 // usual second.
 constexpr int vehicleBringUpMs = 30000;
+
+// The parameters of a PX4 quadrotor that is set up, as the setup pages read them once the vehicle's
+// parameters are in. A parameter they miss opens a message that waits for OK, over every later click.
+inline void setUpPX4Parameters(TestVehicleParameters& parameters)
+{
+    const QList<QPair<const char*, int>> integers { { "SYS_AUTOSTART", 4001 }, { "SYS_AUTOCONFIG", 0 },
+        { "COM_RC_IN_MODE", 0 }, { "RC_MAP_ROLL", 1 }, { "RC_MAP_PITCH", 2 }, { "RC_MAP_YAW", 4 },
+        { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_FLTMODE", 5 }, { "RC_MAP_MODE_SW", 0 }, { "CAL_GYRO0_ID", 1310988 },
+        { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 396825 }, { "BAT1_SOURCE", 0 }, { "BAT1_N_CELLS", 4 } };
+    for (const auto& [name, value] : integers) {
+        parameters.setInt(QLatin1String(name), value);
+    }
+    parameters.set(QStringLiteral("BAT1_V_CHARGED"), 4.05f);
+    parameters.set(QStringLiteral("BAT1_V_EMPTY"), 3.5f);
+}
 
 // A ground station link to a test vehicle, and the vehicle it brought, made active.
 class VehicleConnection

@@ -481,17 +481,8 @@ void tst_FlyViewServices::obstacleRingAndCollisionPrevention()
 {
     _connection = std::make_unique<VehicleConnection>();
     _connection->vehicle.parameters().set(QStringLiteral("CP_DIST"), -1);
-    // A vehicle that is set up, so that the setup pages have what they read: a parameter they miss
-    // would open a message that waits for OK over the next tests' clicks.
-    const QList<QPair<const char*, int>> setUp { { "SYS_AUTOSTART", 4001 }, { "SYS_AUTOCONFIG", 0 },
-        { "COM_RC_IN_MODE", 0 }, { "RC_MAP_ROLL", 1 }, { "RC_MAP_PITCH", 2 }, { "RC_MAP_YAW", 4 },
-        { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_FLTMODE", 5 }, { "RC_MAP_MODE_SW", 0 }, { "CAL_GYRO0_ID", 1310988 },
-        { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 396825 }, { "BAT1_SOURCE", 0 }, { "BAT1_N_CELLS", 4 } };
-    for (const auto& [name, value] : setUp) {
-        _connection->vehicle.parameters().setInt(QLatin1String(name), value);
-    }
-    _connection->vehicle.parameters().set(QStringLiteral("BAT1_V_CHARGED"), 4.05f);
-    _connection->vehicle.parameters().set(QStringLiteral("BAT1_V_EMPTY"), 3.5f);
+    // A vehicle that is set up, so that the setup pages have what they read.
+    FlyViewTest::setUpPX4Parameters(_connection->vehicle.parameters());
     Vehicle* const vehicle = _connection->connect(QStringLiteral("Obstacle link"));
     QVERIFY(vehicle);
     _connection->fly();
@@ -1009,17 +1000,8 @@ void tst_FlyViewServices::screenshots()
     static_cast<GPSRTKFactGroup*>(GPSManager::instance()->gpsRtk()->gpsRtkFactGroup())->connected()->setRawValue(true);
     _connection = std::make_unique<VehicleConnection>();
     _connection->vehicle.parameters().set(QStringLiteral("CP_DIST"), -1);
-    // A vehicle that is set up, so that the setup pages have what they read: a parameter they miss
-    // would open a message that waits for OK over the next tests' clicks.
-    const QList<QPair<const char*, int>> setUp { { "SYS_AUTOSTART", 4001 }, { "SYS_AUTOCONFIG", 0 },
-        { "COM_RC_IN_MODE", 0 }, { "RC_MAP_ROLL", 1 }, { "RC_MAP_PITCH", 2 }, { "RC_MAP_YAW", 4 },
-        { "RC_MAP_THROTTLE", 3 }, { "RC_MAP_FLTMODE", 5 }, { "RC_MAP_MODE_SW", 0 }, { "CAL_GYRO0_ID", 1310988 },
-        { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 396825 }, { "BAT1_SOURCE", 0 }, { "BAT1_N_CELLS", 4 } };
-    for (const auto& [name, value] : setUp) {
-        _connection->vehicle.parameters().setInt(QLatin1String(name), value);
-    }
-    _connection->vehicle.parameters().set(QStringLiteral("BAT1_V_CHARGED"), 4.05f);
-    _connection->vehicle.parameters().set(QStringLiteral("BAT1_V_EMPTY"), 3.5f);
+    // A vehicle that is set up, so that the setup pages have what they read.
+    FlyViewTest::setUpPX4Parameters(_connection->vehicle.parameters());
     Vehicle* const vehicle = _connection->connect(QStringLiteral("Picture link"));
     QVERIFY(vehicle);
     vehicle->parameterManager()->refreshallParameters(0);

@@ -142,8 +142,7 @@ void tst_MainWindowClose::cancelKeepsEverything()
         _connection = std::make_unique<VehicleConnection>();
         _connection->vehicle.parameters().set(QStringLiteral("CLOSE_TEST"), 1.0f);
         // What the PX4 set-up pages read once the parameters are in.
-        _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
-        _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+        FlyViewTest::setUpPX4Parameters(_connection->vehicle.parameters());
         connected = _connection->connect(QStringLiteral("Close check link"));
         QVERIFY(connected);
         if (vehicle == 2) {
