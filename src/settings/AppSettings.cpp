@@ -185,6 +185,26 @@ const QList<AppSettings::LanguageInfo>& AppSettings::languageTable()
     static const QList<LanguageInfo> table = {
         { QLocale::English, "English" },
         { QLocale::Russian, "P\u0443\u0441\u0441\u043A\u0438\u0439 (Russian)" },
+        // Languages whose translation covers the main texts so far. Portuguese and Norwegian are left
+        // out: the language alone selects pt_BR and nb_NO, for which there are no files; a pt_PT or
+        // no_NO system still gets its translation with the setting 0.
+        { QLocale::Azerbaijani, "Az\u0259rbaycan (Azerbaijani)" },
+        { QLocale::Bulgarian, "\u0411\u044A\u043B\u0433\u0430\u0440\u0441\u043A\u0438 (Bulgarian)" },
+        { QLocale::German, "Deutsch (German)" },
+        { QLocale::Greek, "\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC (Greek)" },
+        { QLocale::Spanish, "Espa\u00F1ol (Spanish)" },
+        { QLocale::Finnish, "Suomi (Finnish)" },
+        { QLocale::French, "Fran\u00E7ais (French)" },
+        { QLocale::Hebrew, "\u05E2\u05D1\u05E8\u05D9\u05EA (Hebrew)" },
+        { QLocale::Italian, "Italiano (Italian)" },
+        { QLocale::Japanese, "\u65E5\u672C\u8A9E (Japanese)" },
+        { QLocale::Korean, "\uD55C\uAD6D\uC5B4 (Korean)" },
+        { QLocale::Dutch, "Nederlands (Dutch)" },
+        { QLocale::Polish, "Polski (Polish)" },
+        { QLocale::Swedish, "Svenska (Swedish)" },
+        { QLocale::Turkish, "T\u00FCrk\u00E7e (Turkish)" },
+        { QLocale::Ukrainian, "\u0423\u043A\u0440\u0430\u0457\u043D\u0441\u044C\u043A\u0430 (Ukrainian)" },
+        { QLocale::Chinese, "\u4E2D\u6587 (Chinese)" },
     };
     return table;
 }
@@ -197,7 +217,10 @@ const QList<QLocale::Language>& AppSettings::releasedLanguages()
 
 const QList<QLocale::Language>& AppSettings::partialLanguages()
 {
-    static const QList<QLocale::Language> languages;
+    static const QList<QLocale::Language> languages = { QLocale::Azerbaijani, QLocale::Bulgarian, QLocale::German,
+        QLocale::Greek, QLocale::Spanish, QLocale::Finnish, QLocale::French, QLocale::Hebrew, QLocale::Italian,
+        QLocale::Japanese, QLocale::Korean, QLocale::Dutch, QLocale::Polish, QLocale::Swedish, QLocale::Turkish,
+        QLocale::Ukrainian, QLocale::Chinese };
     return languages;
 }
 

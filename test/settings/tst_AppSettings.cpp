@@ -170,10 +170,15 @@ void tst_AppSettings::languageChoices()
     QCOMPARE(int(QLocale::English), 75);
     QCOMPARE(int(QLocale::Russian), 239);
     Fact* language = app.qLocaleLanguage();
-    QCOMPARE(language->enumStrings(),
+    // The released languages, then those whose translation covers the main texts so far.
+    const QStringList strings = language->enumStrings();
+    QCOMPARE(strings.mid(0, 2),
         QStringList(
             { QStringLiteral("English"), QString::fromUtf8("P\u0443\u0441\u0441\u043a\u0438\u0439 (Russian)") }));
-    QCOMPARE(language->enumValues(), QVariantList({ 75u, 239u }));
+    QCOMPARE(strings.size(), 19);
+    QCOMPARE(strings.at(4), QStringLiteral("Deutsch (German) (Partial)"));
+    QCOMPARE(strings.at(12), QString::fromUtf8("\uD55C\uAD6D\uC5B4 (Korean) (Partial)"));
+    QCOMPARE(language->enumValues().mid(0, 5), QVariantList({ 75u, 239u, 25u, 45u, 94u }));
     QCOMPARE(language->rawValue(), QVariant(0u));
     QVERIFY(!QSettings().contains(QStringLiteral("qLocaleLanguage")));
 }

@@ -192,9 +192,31 @@ void tst_KVXApplicationLanguage::language_data()
         << "ko_KR.UTF-8"
         << "-"
         << ""
-        << "ko_KR" << english << englishRates << "1,234,567"
-        << "Error loading source localization for ko_KR|Error loading json localization for ko_KR"
+        << "ko_KR" << QStringLiteral("일반") << QStringLiteral("기체가 제어") << "1,234,567"
+        << ""
         << "loaded";
+    const QString german = QStringLiteral("Allgemein");
+    const QString germanRates = QStringLiteral("Vom Fahrzeug gesteuert");
+    QTest::newRow("system german") << "de_DE.UTF-8"
+                                   << "0"
+                                   << ""
+                                   << "de_DE" << german << germanRates << "1.234.567"
+                                   << ""
+                                   << "none";
+    QTest::newRow("setting german") << "en_US.UTF-8"
+                                    << "94"
+                                    << ""
+                                    << "de_DE" << german << germanRates << "1.234.567"
+                                    << ""
+                                    << "none";
+    // The language alone would pick pt_BR; the system's territory finds the pt_PT files.
+    QTest::newRow("system portuguese of portugal")
+        << "pt_PT.UTF-8"
+        << "0"
+        << ""
+        << "pt_PT" << QStringLiteral("Geral") << QStringLiteral("Controlado pelo veículo") << "1234\u00a0567"
+        << ""
+        << "none";
     QTest::newRow("switch from russian to english at run time") << "en_US.UTF-8"
                                                                 << "239"
                                                                 << "75"
