@@ -44,7 +44,9 @@ void addParameters(TestVehicleParameters& parameters)
         { "CAL_ACC0_ID", 1310988 }, { "CAL_MAG0_ID", 0 }, { "CAL_MAG_SIDES", 63 }, { "BAT1_SOURCE", 0 },
         { "BAT1_N_CELLS", 4 }, { "COM_FLTMODE1", 0 }, { "COM_FLTMODE2", 1 }, { "COM_FLTMODE3", 2 },
         { "COM_FLTMODE4", 10 }, { "COM_FLTMODE5", 5 }, { "COM_FLTMODE6", 4 }, { "NAV_DLL_ACT", 2 }, { "GF_ACTION", 1 },
-        { "COM_LOW_BAT_ACT", 3 }, { "NAV_RCL_ACT", 2 }, { "CAL_MAG0_ROT", 0 }, { "SENS_BOARD_ROT", 0 } };
+        { "COM_LOW_BAT_ACT", 3 }, { "NAV_RCL_ACT", 2 }, { "CAL_MAG0_ROT", 0 }, { "SENS_BOARD_ROT", 0 },
+        // What the fixed wing's sensors page reads.
+        { "FW_ARSP_MODE", 0 }, { "CBRK_AIRSPD_CHK", 0 } };
     for (const auto& [name, value] : integers) {
         parameters.setInt(QLatin1String(name), value);
     }
