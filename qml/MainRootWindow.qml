@@ -167,7 +167,14 @@ ApplicationWindow {
     // the window, a new critical text opens no popup; the tool bar's message indicator (which lists
     // every text) drops down its list once the popup closes or the video leaves full screen.
     function showCriticalVehicleMessage(message) {
-        if (_criticalVehicleMessagePopup.opened || Korvane.videoManager.fullScreen) {
+        if (_criticalVehicleMessagePopup.opened) {
+            // The open popup collects the texts that arrive while it shows.
+            _criticalVehicleMessagePopup.dropMessageIndicator = true
+            _criticalVehicleMessagePopup.text += "\n" + message
+            return
+        }
+        if (Korvane.videoManager.fullScreen) {
+            // Nothing opens over the full-screen video; the message list drops down when it ends.
             _criticalVehicleMessagePopup.dropMessageIndicator = true
             return
         }

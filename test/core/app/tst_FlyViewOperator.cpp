@@ -433,9 +433,9 @@ void tst_FlyViewOperator::criticalTextsWaitForTheOpenPopup_data()
     QTest::newRow("video full screen") << true;
 }
 
-// A critical text that arrives while its popup shows, or while the video fills the window, opens
-// nothing over it; the message indicator drops down its list once the popup is closed (here by
-// a press beside it) or the video leaves full screen.
+// A critical text that arrives while its popup shows joins it, and one that arrives while the video
+// fills the window opens nothing over it; the message indicator drops down its list once the popup
+// is closed (here by a press beside it) or the video leaves full screen.
 void tst_FlyViewOperator::criticalTextsWaitForTheOpenPopup()
 {
     QFETCH(bool, fullScreen);
@@ -460,7 +460,14 @@ void tst_FlyViewOperator::criticalTextsWaitForTheOpenPopup()
     QTRY_COMPARE(indicator->property("unreadCount").toInt(), fullScreen ? 1 : 2);
     FlyViewTest::settle(_app.window);
     QCOMPARE(critical->property("opened").toBool(), !fullScreen);
-    QVERIFY(!critical->property("text").toString().contains(QStringLiteral("Second")));
+    // The open popup takes the text as a line of its own; none opens over the video.
+    if (!fullScreen) {
+        QVERIFY(critical->property("text").toString().endsWith(QStringLiteral("\nSecond critical text")));
+    }
+    QCOMPARE(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickPopup") && object->property("opened").toBool()
+            && object->property("text").toString().contains(QLatin1String("Second critical text"));
+    }) != nullptr, !fullScreen);
     QVERIFY(!list->property("opened").toBool());
     QVERIFY(FlyViewTest::shoot(
         _app.window, fullScreen ? QStringLiteral("critical-full-screen") : QStringLiteral("critical-popup-open")));
