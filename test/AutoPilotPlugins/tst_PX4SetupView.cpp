@@ -16,6 +16,7 @@
 #include "TestVehicleCalibration.h"
 #include "TestVehicleParameters.h"
 #include "TestVehicleStreams.h"
+#include "VehicleCommandQueue.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/param_set.h"
 #include "msgs/rc_channels.h"
@@ -424,6 +425,57 @@ void tst_PX4SetupView::operatorPages()
     }
     QCOMPARE(motorTest.params[0], 2.0f); // the motor
     QCOMPARE(motorTest.params[2], 5.0f); // the throttle, in percent
+    // The page says what the vehicle made of each test: running, refused, or unanswered.
+    const auto status = [this] {
+        QObject* const label = _find(QStringLiteral("motorTestStatus"));
+        return label && label->property("visible").toBool() ? label->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(status(), QStringLiteral("Motor 2 runs at 5 % for 2 s."));
+    _shoot(QStringLiteral("px4-motors-running-") + tag);
+    // A refusal also brings the vehicle's message, which the operator dismisses.
+    const auto closeMessages = [this] {
+        return !FlyViewTest::findIf(_app.window, [](QObject* object) {
+            if (object->inherits("QQuickPopup") && object->property("opened").toBool()) {
+                QMetaObject::invokeMethod(object, "close");
+                return true;
+            }
+            return false;
+        });
+    };
+    const struct {
+        int motor;
+        int result; // MAV_RESULT, -1 for no answer
+        const char* status;
+    } answers[] = {
+        { 3, 2, "The vehicle refused to run motor 3 (denied)." },
+        { 4, 1, "The vehicle refused to run motor 4 (not now)." },
+        { 1, -1, "No answer from the vehicle: motor 1 may not have run." },
+    };
+    _calibration.reset();
+    _connection->vehicle.commands().setHandler(
+        [&answers](const TestVehicleCommands::Command& command) -> std::optional<uint8_t> {
+            for (const auto& answer : answers) {
+                if (command.command == 209 && int(command.params[0]) == answer.motor) {
+                    return answer.result < 0 ? std::nullopt : std::optional<uint8_t>(uint8_t(answer.result));
+                }
+            }
+            return uint8_t(0);
+        });
+    const VehicleCommandQueue::Timing timing = vehicle->commandQueue()->timing();
+    vehicle->commandQueue()->setTiming({ 50, 300, 120000 }); // unanswered tries given up quickly
+    for (const auto& answer : answers) {
+        _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("motorTestButton_%1").arg(answer.motor)));
+        QVERIFY2(status().startsWith(QStringLiteral("Asking the vehicle to run motor %1").arg(answer.motor)),
+            qPrintable(status()));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QLatin1String(answer.status), 10000);
+        _shoot(QStringLiteral("px4-motors-%1-").arg(answer.motor) + tag);
+        QTRY_VERIFY(closeMessages());
+    }
+    vehicle->commandQueue()->setTiming(timing);
+    _connection->vehicle.commands().setHandler({});
+    _calibration = std::make_unique<TestVehicleCalibration>(_connection->vehicle);
+    _calibration->setIntervalMsecs(20);
+
 
     // Power: the first battery's fields under its heading.
     _open(QStringLiteral("Power"));

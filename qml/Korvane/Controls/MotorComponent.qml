@@ -19,9 +19,56 @@ Item {
     // -1 when the frame's motor count is not known.
     readonly property int motorCount: _vehicle ? Math.max(_vehicle.motorCount, 0) : 0
 
+    // What became of the last test asked for, shown under the motor buttons.
+    property string testStatus: ""
+    property int _testedMotor: 0
+    property int _testedThrottle: 0
+    property int _testedDuration: 0
+
     function testMotor(motor) {
         if (_vehicle && _enable.checked) {
+            _testedMotor = motor
+            _testedThrottle = _throttle.value
+            _testedDuration = _duration.value
+            testStatus = qsTr("Asking the vehicle to run motor %1 at %2 % for %3 s...")
+                             .arg(motor).arg(_testedThrottle).arg(_testedDuration)
             _vehicle.motorTest(motor, _throttle.value, _duration.value, true)
+        }
+    }
+
+    // MAV_RESULT of a refusal, as the operator reads it.
+    function _refusal(ackResult) {
+        switch (ackResult) {
+        case 1: return qsTr("not now")
+        case 2: return qsTr("denied")
+        case 3: return qsTr("not supported")
+        default: return qsTr("failed")
+        }
+    }
+
+    Connections {
+        target: root._vehicle
+        ignoreUnknownSignals: true
+
+        // failureCode as the vehicle's command queue reports it: 0 the answer's result stands,
+        // 1 no answer after every try, 2 the previous test still waits for its answer.
+        function onMavCommandResult(vehicleId, targetComponent, command, ackResult, failureCode) {
+            if (command !== 209 || root._testedMotor === 0) { // MAV_CMD_DO_MOTOR_TEST
+                return
+            }
+            if (failureCode === 1) {
+                root.testStatus = qsTr("No answer from the vehicle: motor %1 may not have run.").arg(root._testedMotor)
+            } else if (failureCode === 2) {
+                root.testStatus = qsTr("The previous motor test is still waiting for the vehicle's answer.")
+            } else if (failureCode !== 0) {
+                root.testStatus = qsTr("The motor test of motor %1 was not sent.").arg(root._testedMotor)
+            } else if (ackResult === 0) { // MAV_RESULT_ACCEPTED
+                root.testStatus = qsTr("Motor %1 runs at %2 % for %3 s.")
+                                      .arg(root._testedMotor).arg(root._testedThrottle).arg(root._testedDuration)
+            } else if (ackResult !== 5) { // MAV_RESULT_IN_PROGRESS: the final answer follows
+                root.testStatus = qsTr("The vehicle refused to run motor %1 (%2).")
+                                      .arg(root._testedMotor).arg(root._refusal(ackResult))
+            }
         }
     }
 
@@ -116,6 +163,14 @@ Item {
                         onClicked: root.testMotor(index + 1)
                     }
                 }
+            }
+            KVXLabel {
+                objectName: "motorTestStatus"
+                Layout.fillWidth: true
+                visible: root.testStatus !== ""
+                wrapMode: Text.WordWrap
+                font.bold: true
+                text: root.testStatus
             }
             KVXLabel {
                 objectName: "motorTestNoMotors"
