@@ -8,10 +8,14 @@
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
 #include "FlyViewTestSupport.h"
+#include "PtyPeer.h"
+#include "SerialConfiguration.h"
 #include "SettingsManager.h"
 #include "VehicleLinkManager.h"
 #include "VehicleTerrainAltitude.h"
+#include "mavlink_wire.h"
 #include "msgs/command_long.h"
+#include "msgs/heartbeat.h"
 #include "msgs/orbit_execution_status.h"
 #include "msgs/set_mode.h"
 #include "msgs/statustext.h"
@@ -64,6 +68,7 @@ private slots:
     void statusTextsReachMessageIndicator();
     void communicationLostAndRegained();
     void disconnectWhenEveryLinkIsSilent();
+    void linkIndicatorShowsTheUsbBoardOnceChosenAgain();
     void secondVehicleListedAndSelectable();
     void missingTelemetryShowsBlanks();
     void telemetryBarShowsValues();
@@ -539,6 +544,130 @@ void tst_FlyView::disconnectWhenEveryLinkIsSilent()
     QCOMPARE(MultiVehicleManager::instance()->vehicleCount(), 0);
     QTRY_VERIFY(!button->isVisible());
     QVERIFY(!FlyViewTest::findItem(_app.window, QStringLiteral("flyViewToolStrip"))->isVisible());
+}
+
+// The tool bar's link indicator names the primary link. A board on its USB cable that joins a
+// healthy radio does not take over at once; once the radio falls silent it wins the new choice over
+// the Wi-Fi link, and the bar and the drop-down say so.
+void tst_FlyView::linkIndicatorShowsTheUsbBoardOnceChosenAgain()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Radio"));
+    QVERIFY(vehicle);
+    TestVehicle& radio = _connection->vehicle;
+    VehicleLinkManager* const linkManager = vehicle->vehicleLinkManager();
+    LinkManager* const manager = LinkManager::instance();
+
+    PtyPeer board([](const QByteArray&, uint32_t) {});
+    QVERIFY(board.isOpen());
+    // The links this test adds go again whatever its outcome, before the board's line closes, so
+    // that the vehicle can leave.
+    struct OwnLinks {
+        QList<SharedLinkConfigurationPtr> configurations;
+        ~OwnLinks()
+        {
+            for (const SharedLinkConfigurationPtr& config : configurations) {
+                if (config->link()) {
+                    config->link()->disconnect();
+                }
+                LinkManager::instance()->removeConfiguration(config.get());
+            }
+        }
+    } ownLinks;
+
+    TestVehicle wifi; // the same system heard on a second link
+    wifi.setSystemId(radio.systemId());
+    wifi.setAutopilot(radio.autopilot());
+    wifi.setVehicleType(radio.vehicleType());
+    QVERIFY(wifi.start());
+    const UdpTestLink::Connected wifiLink = UdpTestLink::connect(QStringLiteral("WiFi"), wifi.port());
+    QVERIFY(wifiLink.configuration);
+    ownLinks.configurations << wifiLink.configuration;
+    wifi.setTarget(QHostAddress::LocalHost, wifiLink.localPort);
+    wifi.startHeartbeats(200);
+    QTRY_COMPARE(linkManager->linkNames().count(), 2);
+
+    auto* const usb = new SerialConfiguration(QStringLiteral("USB"));
+    usb->setPortName(board.slavePath());
+    usb->setUsbDirect(true);
+    const SharedLinkConfigurationPtr usbConfig = manager->addConfiguration(usb);
+    ownLinks.configurations << usbConfig;
+    QVERIFY(manager->createConnectedLink(usbConfig));
+    const auto boardHeartbeat = [&board, &radio] {
+        mavlink_message_t message {};
+        mavlink_pack_heartbeat(radio.systemId(), 1, TestVehicle::packChannel, &message, radio.vehicleType(),
+            radio.autopilot(), radio.baseMode(), radio.customMode(), 4 /* MAV_STATE_ACTIVE */, 3);
+        uint8_t bytes[MAVLINK_MAX_PACKET_LEN];
+        const uint16_t length = mavlink_frame_to_bytes(bytes, &message);
+        board.write(QByteArray(reinterpret_cast<const char*>(bytes), length));
+    };
+    QTimer boardHeartbeats;
+    connect(&boardHeartbeats, &QTimer::timeout, this, boardHeartbeat);
+    boardHeartbeats.start(200);
+    QTRY_COMPARE_WITH_TIMEOUT(linkManager->linkNames(),
+        QStringList({ QStringLiteral("Radio"), QStringLiteral("WiFi"), QStringLiteral("USB") }), 3000);
+
+    QObject* const linkIndicator = indicator(QStringLiteral("linkIndicator"));
+    QVERIFY(linkIndicator);
+    auto* const indicatorItem = qobject_cast<QQuickItem*>(linkIndicator);
+    QVERIFY(indicatorItem);
+    QTRY_VERIFY(indicatorItem->isVisible());
+    // The healthy radio stays primary.
+    QCOMPARE(linkIndicator->property("text").toString(), QStringLiteral("Radio"));
+
+    // The radio falls silent: the primary is chosen again, and the board wins over the Wi-Fi.
+    radio.stopHeartbeats();
+    QTRY_COMPARE_WITH_TIMEOUT(linkIndicator->property("text").toString(), QStringLiteral("USB"),
+        VehicleLinkManager::heartbeatMaxElapsedMsecs + 3000);
+    QCOMPARE(linkManager->primaryLinkName(), QStringLiteral("USB"));
+
+    const auto clickCentre = [this](QQuickItem* item) {
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    // The switch is announced in a message the operator acknowledges before anything else.
+    const QString switched = QStringLiteral("Switching communication to secondary link.");
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = FlyViewTest::findIf(_app.window, [&switched](QObject* object) {
+        return object->inherits("QQuickPopup") && object->property("opened").toBool()
+            && object->property("text").toString() == switched;
+    })));
+    QQuickItem* ok = nullptr;
+    QList<QQuickItem*> pending { dialog->property("footer").value<QQuickItem*>() };
+    while (!pending.isEmpty() && !ok) {
+        QQuickItem* const next = pending.takeFirst();
+        if (next && next->objectName() == QLatin1String("dialogButton_OK")) {
+            ok = next;
+        } else if (next) {
+            pending += next->childItems();
+        }
+    }
+    QVERIFY(ok);
+    const QPointer<QObject> shown(dialog);
+    clickCentre(ok);
+    // Closed messages are destroyed.
+    QTRY_VERIFY(!shown || !shown->property("opened").toBool());
+    clickCentre(indicatorItem);
+    QQuickItem* choiceUsb = nullptr;
+    QTRY_VERIFY(
+        (choiceUsb = FlyViewTest::findItem(_app.window, QStringLiteral("linkChoice_USB"))) && choiceUsb->isVisible());
+    QQuickItem* const choiceRadio = FlyViewTest::findItem(_app.window, QStringLiteral("linkChoice_Radio"));
+    QQuickItem* const choiceWifi = FlyViewTest::findItem(_app.window, QStringLiteral("linkChoice_WiFi"));
+    QVERIFY(choiceRadio && choiceWifi);
+    QCOMPARE(choiceUsb->property("text").toString(), QStringLiteral("USB"));
+    QCOMPARE(choiceRadio->property("text").toString(), QStringLiteral("Radio (Comm Lost)"));
+    QCOMPARE(choiceWifi->property("text").toString(), QStringLiteral("WiFi"));
+    QVERIFY(choiceUsb->property("showHighlight").toBool());
+    QVERIFY(!choiceRadio->property("showHighlight").toBool());
+    QVERIFY(!choiceWifi->property("showHighlight").toBool());
+    for (const QSize size : { QSize(1280, 800), QSize(1920, 1080) }) {
+        _app.window->resize(size);
+        QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("flyview-links-usb-primary-%1").arg(size.width())));
+        QVERIFY(choiceUsb->isVisible());
+    }
+
+    boardHeartbeats.stop();
+    wifi.stopHeartbeats();
 }
 
 void tst_FlyView::secondVehicleListedAndSelectable()
