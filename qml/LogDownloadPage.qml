@@ -112,58 +112,118 @@ AnalyzePage {
                     clip: true
                     ScrollBar.vertical: ScrollBar { }
 
-                    GridLayout {
+                    // The rows come and go with each refresh, so they sit in positioners and not in a
+                    // layout: a layout keeps deleted rows in its arrangement until its next polish, and a
+                    // resize reaching it first would arrange the freed rows. Each column is as wide as the
+                    // widest cell it has held.
+                    Column {
                         id: _table
                         objectName: "logTable"
-                        columns: 5
-                        rowSpacing: ScreenTools.defaultFontPixelHeight * 0.25
-                        columnSpacing: ScreenTools.defaultFontPixelWidth * 2
-                        flow: GridLayout.TopToBottom
-                        rows: (root.controller ? root.controller.model.count : 0) + 1
+                        spacing: ScreenTools.defaultFontPixelHeight * 0.25
 
-                        KVXCheckBox { enabled: false }
-                        Repeater {
-                            model: root.controller ? root.controller.model : []
+                        readonly property real _gap: ScreenTools.defaultFontPixelWidth * 2
+                        property real idWidth: 0
+                        property real dateWidth: 0
+                        property real sizeWidth: 0
+                        property real statusWidth: 0
+
+                        Row {
+                            objectName: "logTableHeader"
+                            spacing: _table._gap
+
+                            // No select-all: the box only heads the column, and shows it cannot be ticked.
                             KVXCheckBox {
-                                objectName: "logSelect" + index
-                                checked: object.selected
-                                onClicked: object.selected = checked
+                                id: _headerSelect
+                                objectName: "logSelectHeader"
+                                anchors.verticalCenter: parent.verticalCenter
+                                enabled: false
+                                opacity: 0.35
+                            }
+                            KVXLabel {
+                                objectName: "logHeaderId"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: _table.idWidth
+                                text: qsTr("Id")
+                                font.bold: true
+                                onImplicitWidthChanged: _table.idWidth = Math.max(_table.idWidth, implicitWidth)
+                            }
+                            KVXLabel {
+                                objectName: "logHeaderDate"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: _table.dateWidth
+                                text: qsTr("Date")
+                                font.bold: true
+                                onImplicitWidthChanged: _table.dateWidth = Math.max(_table.dateWidth, implicitWidth)
+                            }
+                            KVXLabel {
+                                objectName: "logHeaderSize"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: _table.sizeWidth
+                                text: qsTr("Size")
+                                font.bold: true
+                                onImplicitWidthChanged: _table.sizeWidth = Math.max(_table.sizeWidth, implicitWidth)
+                            }
+                            KVXLabel {
+                                objectName: "logHeaderStatus"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: _table.statusWidth
+                                text: qsTr("Status")
+                                font.bold: true
+                                onImplicitWidthChanged: _table.statusWidth = Math.max(_table.statusWidth, implicitWidth)
                             }
                         }
 
-                        KVXLabel { text: qsTr("Id"); font.bold: true }
                         Repeater {
                             model: root.controller ? root.controller.model : []
-                            KVXLabel { text: object.id }
-                        }
 
-                        KVXLabel { text: qsTr("Date"); font.bold: true }
-                        Repeater {
-                            model: root.controller ? root.controller.model : []
-                            KVXLabel {
-                                objectName: "logDate" + index
-                                text: {
-                                    if (!object.received) {
-                                        return ""
+                            Row {
+                                objectName: "logRow" + index
+                                spacing: _table._gap
+
+                                KVXCheckBox {
+                                    objectName: "logSelect" + index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _headerSelect.width
+                                    checked: object.selected
+                                    onClicked: object.selected = checked
+                                }
+                                KVXLabel {
+                                    objectName: "logId" + index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _table.idWidth
+                                    text: object.id
+                                    onImplicitWidthChanged: _table.idWidth = Math.max(_table.idWidth, implicitWidth)
+                                }
+                                KVXLabel {
+                                    objectName: "logDate" + index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _table.dateWidth
+                                    text: {
+                                        if (!object.received) {
+                                            return ""
+                                        }
+                                        if (object.time.getUTCFullYear() < 2010) {
+                                            return qsTr("Date Unknown")
+                                        }
+                                        return object.time.toLocaleString(Qt.locale())
                                     }
-                                    if (object.time.getUTCFullYear() < 2010) {
-                                        return qsTr("Date Unknown")
-                                    }
-                                    return object.time.toLocaleString(Qt.locale())
+                                    onImplicitWidthChanged: _table.dateWidth = Math.max(_table.dateWidth, implicitWidth)
+                                }
+                                KVXLabel {
+                                    objectName: "logSize" + index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _table.sizeWidth
+                                    text: object.sizeStr
+                                    onImplicitWidthChanged: _table.sizeWidth = Math.max(_table.sizeWidth, implicitWidth)
+                                }
+                                KVXLabel {
+                                    objectName: "logStatus" + index
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: _table.statusWidth
+                                    text: object.status
+                                    onImplicitWidthChanged: _table.statusWidth = Math.max(_table.statusWidth, implicitWidth)
                                 }
                             }
-                        }
-
-                        KVXLabel { text: qsTr("Size"); font.bold: true }
-                        Repeater {
-                            model: root.controller ? root.controller.model : []
-                            KVXLabel { text: object.sizeStr }
-                        }
-
-                        KVXLabel { text: qsTr("Status"); font.bold: true }
-                        Repeater {
-                            model: root.controller ? root.controller.model : []
-                            KVXLabel { objectName: "logStatus" + index; text: object.status }
                         }
                     }
                 }

@@ -35,6 +35,7 @@ private slots:
     void listsThePages();
     void logDownloadAsksForAVehicleAndASelection();
     void logDownloadButtonsFollowTheController();
+    void logDownloadTableRefreshedAndResized();
     void logDownloadSaveFolderFromTheDialog_data();
     void logDownloadSaveFolderFromTheDialog();
     void consoleShowsTheShell();
@@ -353,6 +354,70 @@ void tst_AnalyzeView::logDownloadButtonsFollowTheController()
         QStringLiteral("The vehicle did not answer the request for its log list."));
     QVERIFY(_item(QStringLiteral("logListStatus"))->isVisible());
     _shoot(QStringLiteral("logdownload-silent"));
+}
+
+// Each refresh deletes the rows and makes them again, with the window resized in between: the
+// cells stay lined up under their headers, each shows its whole text, and the header box that
+// heads the tick column is plainly not one to tick.
+void tst_AnalyzeView::logDownloadTableRefreshedAndResized()
+{
+    QVERIFY(_connect());
+    TestVehicle& vehicle = _connection->vehicle;
+    for (int i = 0; i < 3; i++) {
+        vehicle.logs().addLog(QByteArray(1000 * (i + 1), 'a'), 1700000000 + i);
+    }
+    const auto refreshed = [&](int count) {
+        _click(QStringLiteral("refreshButton"));
+        return QTest::qWaitFor([&] {
+            return !LogDownloadController::instance()->requestingList()
+                && LogDownloadController::instance()->model()->count() == count;
+        });
+    };
+    const auto linedUp = [&](int count) {
+        QQuickItem* const table = _item(QStringLiteral("logTable"));
+        for (int row = 0; row < count; row++) {
+            for (const char* column : { "Id", "Date", "Size", "Status" }) {
+                QQuickItem* const header = _item(QStringLiteral("logHeader%1").arg(QLatin1String(column)));
+                QQuickItem* const cell = _item(QStringLiteral("log%1%2").arg(QLatin1String(column)).arg(row));
+                if (!header || !cell || !cell->isVisible()) {
+                    return false;
+                }
+                if (!qFuzzyCompare(
+                        table->mapFromItem(header, QPointF()).x() + 1, table->mapFromItem(cell, QPointF()).x() + 1)
+                    || cell->width() < cell->implicitWidth() - 0.5 || header->width() < header->implicitWidth() - 0.5) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+
+    QVERIFY(refreshed(3));
+    QTRY_VERIFY(linedUp(3));
+    vehicle.logs().clear();
+    vehicle.logs().addLog(QByteArray(200000, 'b'), 1700001000);
+    for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _click(QStringLiteral("refreshButton"));
+        _app.window->resize(size);
+        QTRY_COMPARE(_app.window->size(), size);
+        QTRY_VERIFY(!LogDownloadController::instance()->requestingList());
+        QCOMPARE(LogDownloadController::instance()->model()->count(), 1);
+        QTRY_VERIFY(linedUp(1));
+        QVERIFY(!_item(QStringLiteral("logSelect1")));
+    }
+    QVERIFY(refreshed(1));
+    QTRY_VERIFY(linedUp(1));
+
+    QQuickItem* const header = _item(QStringLiteral("logSelectHeader"));
+    QQuickItem* const tick = _item(QStringLiteral("logSelect0"));
+    QVERIFY(!header->isEnabled());
+    QVERIFY(header->opacity() < 0.5);
+    QCOMPARE(tick->opacity(), 1.0);
+    QCOMPARE(header->width(), tick->width());
+    QTest::mouseClick(_app.window, Qt::LeftButton, {},
+        header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
+    QVERIFY(!header->property("checked").toBool());
+    _shoot(QStringLiteral("logdownload-table"));
 }
 
 void tst_AnalyzeView::consoleShowsTheShell()
