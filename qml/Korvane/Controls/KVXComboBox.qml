@@ -30,7 +30,13 @@ ComboBox {
         font: control.font
     }
 
+    // Only a box that sizes itself to its entries measures them: a long list (the ~300 telemetry
+    // icons) would otherwise be laid out entry by entry in every box showing it.
     function _measure() {
+        if (!sizeToContents) {
+            _contentWidth = 0
+            return
+        }
         var widest = 0
         for (var i = 0; i < count; i++) {
             _textMetrics.text = textAt(i)
@@ -39,6 +45,7 @@ ComboBox {
         _contentWidth = widest
     }
 
+    onSizeToContentsChanged: _measure()
     onModelChanged: _measure()
     onCountChanged: _measure()
     Component.onCompleted: _measure()
