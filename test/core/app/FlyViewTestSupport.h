@@ -344,6 +344,17 @@ inline uint8_t freshSystemId()
     return next++;
 }
 
+// The booted program with its tile server answering and its window shown at that size.
+template <typename Tiles>
+inline bool bootShown(App& app, Tiles& tiles, const QSize& size)
+{
+    if (!app.boot() || !tiles.start()) {
+        return false;
+    }
+    app.window->resize(size);
+    return QTest::qWaitForWindowExposed(app.window);
+}
+
 // How long a test lets a vehicle's bring-up (heartbeat, parameters, plans) take before it gives up:
 // the waits end as soon as the vehicle is there, and a loaded machine stretches it far beyond its
 // usual second.

@@ -97,10 +97,7 @@ void tst_FlyView::initTestCase()
     // The local tile server answers every path with a map picture, which an elevation tile is
     // not: the vehicles here ask no terrain.
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1920, 1080);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+    QVERIFY(FlyViewTest::bootShown(_app, _tiles, QSize(1920, 1080)));
 }
 
 void tst_FlyView::cleanupTestCase()

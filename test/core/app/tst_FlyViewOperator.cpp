@@ -96,10 +96,7 @@ void tst_FlyViewOperator::initTestCase()
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     // Out of the battery thresholds' rules, as an older version or a hand edit may leave it.
     _app.storedSettings.insert(QStringLiteral("BatteryIndicator/threshold1"), 10);
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+    QVERIFY(FlyViewTest::bootShown(_app, _tiles, QSize(1280, 800)));
 }
 
 void tst_FlyViewOperator::cleanupTestCase()

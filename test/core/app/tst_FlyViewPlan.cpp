@@ -68,10 +68,7 @@ private:
 void tst_FlyViewPlan::initTestCase()
 {
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+    QVERIFY(FlyViewTest::bootShown(_app, _tiles, QSize(1280, 800)));
 }
 
 void tst_FlyViewPlan::cleanupTestCase()

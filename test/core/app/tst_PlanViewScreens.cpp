@@ -86,10 +86,7 @@ void tst_PlanViewScreens::initTestCase()
     _tiles.height = [](const QGeoCoordinate& coordinate) {
         return std::abs(coordinate.longitude() - ridgeLongitude) < 0.0006 ? 300.0 : 0.0;
     };
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+    QVERIFY(FlyViewTest::bootShown(_app, _tiles, QSize(1280, 800)));
     QQuickItem* const flyMap = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
     flyMap->setProperty("center", QVariant::fromValue(origin));
     flyMap->setProperty("zoomLevel", 16.5);
