@@ -10,10 +10,42 @@ VideoSettings::VideoSettings(QObject* parent)
 {
     _registerQmlType<VideoSettings>("VideoSettings");
     _buildSourceList();
+    if (FactMetaData* decoder = metaDataMap().value(QStringLiteral("forceVideoDecoder"))) {
+        // VA-API and VideoToolbox decoders are not offered on the desktop platforms the system runs on.
+        decoder->removeEnumInfo(3u);
+        decoder->removeEnumInfo(5u);
+    }
+    _mediaDevices = new QMediaDevices(this);
+    connect(_mediaDevices, &QMediaDevices::videoInputsChanged, this, &VideoSettings::refreshCameraSources);
+}
+
+namespace {
+
+std::function<QStringList()>& cameraDevicesProvider()
+{
+    static std::function<QStringList()> provider;
+    return provider;
+}
+
+} // namespace
+
+void VideoSettings::setCameraDevicesProvider(std::function<QStringList()> provider)
+{
+    cameraDevicesProvider() = std::move(provider);
+}
+
+void VideoSettings::refreshCameraSources()
+{
+    _buildSourceList();
+    // A chosen camera plugged in or pulled out changes whether the source can play.
+    emit streamConfiguredChanged(streamConfigured());
 }
 
 QStringList VideoSettings::cameraDeviceDescriptions()
 {
+    if (const auto& provider = cameraDevicesProvider()) {
+        return provider();
+    }
     QStringList descriptions;
     for (const QCameraDevice& device : QMediaDevices::videoInputs()) {
         descriptions.append(device.description());
@@ -25,7 +57,6 @@ void VideoSettings::_buildSourceList()
 {
     QStringList sources = { rtspVideoSource, udp264VideoSource, udp265VideoSource, tcpVideoSource, mpegtsVideoSource,
         solo3drVideoSource, parrotDiscoveryVideoSource, yuneecMantisGVideoSource, herelinkHotspotVideoSource };
-    // Not rebuilt later: a camera plugged in after start is offered from the next start on.
     sources.append(cameraDeviceDescriptions());
     sources.prepend(disabledVideoSource);
 
@@ -35,14 +66,13 @@ void VideoSettings::_buildSourceList()
         texts.append(tr(source.toUtf8().constData()));
         values.append(source);
     }
-    if (FactMetaData* source = metaDataMap().value(QStringLiteral("videoSource"))) {
+    if (_videoSource) {
+        // The fact tells the views its choices changed; a chosen camera now unplugged stays chosen
+        // so that it plays again once it is back.
+        _videoSource->setEnumInfo(texts, values);
+    } else if (FactMetaData* source = metaDataMap().value(QStringLiteral("videoSource"))) {
         source->setEnumInfo(texts, values);
         source->setRawDefaultValue(disabledVideoSource);
-    }
-    if (FactMetaData* decoder = metaDataMap().value(QStringLiteral("forceVideoDecoder"))) {
-        // VA-API and VideoToolbox decoders are not offered on the desktop platforms the system runs on.
-        decoder->removeEnumInfo(3u);
-        decoder->removeEnumInfo(5u);
     }
 }
 

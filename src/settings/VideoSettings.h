@@ -10,6 +10,10 @@
 
 #include "SettingsGroup.h"
 
+#include <functional>
+
+class QMediaDevices;
+
 class VideoSettings : public SettingsGroup
 {
     Q_OBJECT
@@ -66,6 +70,11 @@ public:
 
     // The descriptions of the camera devices the operating system lists now.
     static QStringList cameraDeviceDescriptions();
+    // Tests stand in for the operating system's camera list; an empty function restores it.
+    static void setCameraDevicesProvider(std::function<QStringList()> provider);
+
+    // Builds the source list again from the camera devices listed now; the choice made stays.
+    void refreshCameraSources();
 
     inline static const QString rtspVideoSource = QStringLiteral("RTSP Video Stream");
     inline static const QString udp264VideoSource = QStringLiteral("UDP h.264 Video Stream");
@@ -89,6 +98,8 @@ private slots:
 private:
     void _buildSourceList();
     Fact* _configFact(SettingsFact*& cache, const QString& name, bool alwaysVisible);
+
+    QMediaDevices* _mediaDevices = nullptr;
 
     SettingsFact* _videoSource = nullptr;
     SettingsFact* _udpPort = nullptr;

@@ -58,8 +58,9 @@ class SettingsFixture
 public:
     SettingsFixture()
     {
-        // Expected warnings are declared with QTest::ignoreMessage; any other fails the test.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        // Expected warnings are declared with QTest::ignoreMessage; any other fails the test, except
+        // the sound service's, which a machine may lack (the video settings watch the media devices).
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!PulseAudioService: )")));
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _dir.path());
         KVXCredentialStore::setBackend(&credentials);

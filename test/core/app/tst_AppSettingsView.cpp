@@ -12,9 +12,11 @@
 #include "SettingsManager.h"
 #include "TestVehicle.h"
 #include "UDPConfiguration.h"
+#include "VideoSettings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -57,6 +59,7 @@ private slots:
     void loggingCategoriesOffered();
     void pagesShowTextsWhole_data();
     void pagesShowTextsWhole();
+    void videoSourcesFollowCameras();
 
 private:
     QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
@@ -626,3 +629,62 @@ void tst_AppSettingsView::pagesShowTextsWhole()
 
 QTEST_APPLESS_MAIN(tst_AppSettingsView)
 #include "tst_AppSettingsView.moc"
+
+// A camera plugged in while the Video page is open is offered there at once and can be chosen;
+// pulled out again, the choice stays so that it plays when the camera is back.
+void tst_AppSettingsView::videoSourcesFollowCameras()
+{
+    const QString camera = QStringLiteral("Test USB Camera");
+    VideoSettings* video = SettingsManager::instance()->videoSettings();
+    Fact* source = video->videoSource();
+    const QVariant before = source->rawValue();
+    auto restore = qScopeGuard([video, source, before] {
+        VideoSettings::setCameraDevicesProvider({});
+        video->refreshCameraSources();
+        source->setRawValue(before);
+    });
+    VideoSettings::setCameraDevicesProvider([] { return QStringList(); });
+    video->refreshCameraSources();
+    source->setRawValue(VideoSettings::disabledVideoSource);
+
+    QQuickItem* page = loadPage(QStringLiteral("qrc:/qml/VideoSettings.qml"));
+    QVERIFY(page);
+    QQuickItem* combo = findItem(page, [source](QQuickItem* item) {
+        return item->property("fact").value<QObject*>() == source && item->property("popup").isValid();
+    });
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->isVisible() && combo->width() > 0);
+    QVERIFY(!combo->property("model").toStringList().contains(camera));
+
+    QSignalSpy enums(source, &Fact::enumsChanged);
+    VideoSettings::setCameraDevicesProvider([camera] { return QStringList { camera }; });
+    video->refreshCameraSources();
+    QCOMPARE(enums.count(), 1);
+    QTRY_VERIFY(combo->property("model").toStringList().contains(camera));
+
+    // Chosen the way the operator does: the list opens from the keyboard, the arrow key steps down
+    // to the camera's entry, the last one, and Return takes it.
+    combo->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(combo->hasActiveFocus());
+    const int last = combo->property("count").toInt() - 1;
+    QCOMPARE(combo->property("model").toStringList().value(last), camera);
+    auto* popup = combo->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTest::keyClick(_window, Qt::Key_Space);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    while (combo->property("highlightedIndex").toInt() < last) {
+        const int index = combo->property("highlightedIndex").toInt();
+        QTest::keyClick(_window, Qt::Key_Down);
+        QTRY_COMPARE(combo->property("highlightedIndex").toInt(), index + 1);
+    }
+    QCOMPARE(source->rawValue().toString(), VideoSettings::disabledVideoSource);
+    QTest::keyClick(_window, Qt::Key_Return);
+    QTRY_COMPARE(source->rawValue().toString(), camera);
+    QCOMPARE(QSettings().value(QStringLiteral("Video/videoSource")).toString(), camera);
+    QTRY_COMPARE(combo->property("currentText").toString(), camera);
+
+    VideoSettings::setCameraDevicesProvider([] { return QStringList(); });
+    video->refreshCameraSources();
+    QCOMPARE(source->rawValue().toString(), camera);
+    QVERIFY(!source->enumValues().contains(camera));
+}
