@@ -12,6 +12,7 @@ class tst_SyslinkComponentController : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void initTestCase();
     void init();
     void cleanup();
@@ -36,16 +37,28 @@ void tst_SyslinkComponentController::initTestCase()
     SetupTest::initProcess(QStringLiteral("TalvenkoSyslinkComponentControllerTest"));
 }
 
+// Every case both with the address halves as unsigned and as PX4 declares them: INT32, although the
+// lower half's default, 0xE7E7E7E7, takes all 32 bits.
+void tst_SyslinkComponentController::initTestCase_data()
+{
+    QTest::addColumn<int>("addressType");
+
+    QTest::newRow("UINT32 halves") << 5; // MAV_PARAM_TYPE_UINT32
+    QTest::newRow("INT32 halves") << 6; // MAV_PARAM_TYPE_INT32
+}
+
 void tst_SyslinkComponentController::init()
 {
+    QFETCH_GLOBAL(int, addressType);
+
     _backend = std::make_unique<SetupTestBackend>();
     _links = std::make_unique<VehicleTest::Links>();
     _testVehicle = std::make_unique<TestVehicle>();
     TestVehicleParameters& parameters = _testVehicle->parameters();
     parameters.setInt(QStringLiteral("SLNK_RADIO_CHAN"), 80);
     parameters.setInt(QStringLiteral("SLNK_RADIO_RATE"), 2);
-    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR1"), 231, 5); // MAV_PARAM_TYPE_UINT32
-    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR2"), int32_t(3890735079u), 5);
+    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR1"), 231, uint8_t(addressType));
+    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR2"), int32_t(3890735079u), uint8_t(addressType));
     _vehicle = SetupTest::connectWithParameters(*_testVehicle, *_links);
     QVERIFY(_vehicle);
 }
@@ -68,7 +81,8 @@ void tst_SyslinkComponentController::readAddress()
     // Either half reported anew announces the address.
     QSignalSpy changed(&controller, &SyslinkComponentController::radioAddressChanged);
     TestVehicleParameters& parameters = _testVehicle->parameters();
-    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR1"), 0, 5);
+    QFETCH_GLOBAL(int, addressType);
+    parameters.setInt(QStringLiteral("SLNK_RADIO_ADDR1"), 0, uint8_t(addressType));
     parameters.sendValue(parameters.indexOf(QStringLiteral("SLNK_RADIO_ADDR1")));
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(controller.radioAddress(), QStringLiteral("e7e7e7e7"));
@@ -142,6 +156,9 @@ void tst_SyslinkComponentController::radioRate()
 
 void tst_SyslinkComponentController::channelAndDefaults()
 {
+    // The metadata's default in the parameter's own type.
+    QFETCH_GLOBAL(int, addressType);
+    const QVariant lowerDefault = addressType == 5 ? QVariant(3890735079u) : QVariant(int32_t(3890735079u));
     const struct {
         const char* name;
         QVariant defaultValue;
@@ -149,7 +166,7 @@ void tst_SyslinkComponentController::channelAndDefaults()
         { "SLNK_RADIO_CHAN", 80 },
         { "SLNK_RADIO_RATE", 0 },
         { "SLNK_RADIO_ADDR1", 231u },
-        { "SLNK_RADIO_ADDR2", 3890735079u },
+        { "SLNK_RADIO_ADDR2", lowerDefault },
     };
     for (const auto& entry : defaults) {
         _fact(entry.name)->metaData()->setRawDefaultValue(entry.defaultValue);

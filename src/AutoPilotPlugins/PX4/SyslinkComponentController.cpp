@@ -12,6 +12,14 @@ const char* const rateName = "SLNK_RADIO_RATE";
 const char* const address1Name = "SLNK_RADIO_ADDR1";
 const char* const address2Name = "SLNK_RADIO_ADDR2";
 
+// PX4 declares the address halves INT32, though the lower half of the default address, 0xE7E7E7E7,
+// takes all 32 bits: a half goes out as the same 32 bits in the parameter's own type, since the
+// unsigned value would not fit a signed parameter and would not be written at all.
+QVariant addressHalf(const Fact* fact, quint32 bits)
+{
+    return fact->type() == FactMetaData::valueTypeInt32 ? QVariant(qint32(bits)) : QVariant(bits);
+}
+
 } // namespace
 
 SyslinkComponentController::SyslinkComponentController(QObject* parent)
@@ -73,10 +81,10 @@ void SyslinkComponentController::setRadioAddress(const QString& text)
         address = 0;
     }
     if (Fact* const upper = _radioParameter(address1Name)) {
-        upper->setRawValue(quint32(address >> 32));
+        upper->setRawValue(addressHalf(upper, quint32(address >> 32)));
     }
     if (Fact* const lower = _radioParameter(address2Name)) {
-        lower->setRawValue(quint32(address & 0xFFFFFFFFu));
+        lower->setRawValue(addressHalf(lower, quint32(address & 0xFFFFFFFFu)));
     }
 }
 
