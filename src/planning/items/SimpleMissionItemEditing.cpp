@@ -256,19 +256,30 @@ void SimpleMissionItem::_appendParamFacts(
     if (!info) {
         return;
     }
+    QList<QObject*> next;
     for (int i = 1; i <= 7; i++) {
         bool show = false;
         const MissionCmdParamInfo* const paramInfo = info->paramInfoForIndex(i, show);
         if (paramInfo && show && accept(*paramInfo)) {
-            facts.append(_prepareParamFact(i, *paramInfo, withChoices));
+            next.append(_prepareParamFact(i, *paramInfo, withChoices));
         }
+    }
+    // The same facts stay where they are: a reset of the list rebuilds the editor's boxes, and one
+    // that comes while the operator opens a drop-down takes it away under the click.
+    bool same = facts.count() == next.count();
+    for (int i = 0; same && i < next.count(); i++) {
+        same = facts.objectAt<QObject*>(i) == next[i];
+    }
+    if (!same) {
+        facts.clear();
+        facts.append(next);
     }
 }
 
 void SimpleMissionItem::_rebuildTextFieldFacts()
 {
-    _textFieldFacts.clear();
     if (rawEdit()) {
+        _textFieldFacts.clear();
         const QStringList names { QStringLiteral("Param1"), QStringLiteral("Param2"), QStringLiteral("Param3"),
             QStringLiteral("Param4"), QStringLiteral("Lat/X"), QStringLiteral("Lon/Y"), QStringLiteral("Alt/Z") };
         for (int i = 1; i <= 7; i++) {
@@ -290,8 +301,8 @@ void SimpleMissionItem::_rebuildTextFieldFacts()
 
 void SimpleMissionItem::_rebuildNanFacts()
 {
-    _nanFacts.clear();
     if (rawEdit()) {
+        _nanFacts.clear();
         return;
     }
     _rebuildingFacts = true;
@@ -302,8 +313,8 @@ void SimpleMissionItem::_rebuildNanFacts()
 
 void SimpleMissionItem::_rebuildComboboxFacts()
 {
-    _comboboxFacts.clear();
     if (rawEdit()) {
+        _comboboxFacts.clear();
         _comboboxFacts.append(_missionItem.commandFact());
         _comboboxFacts.append(_missionItem.frameFact());
         return;

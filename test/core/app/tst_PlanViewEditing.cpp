@@ -78,6 +78,7 @@ private slots:
     void fixedWingLanding();
     void fixedWingLandingFromVehicle();
     void vtolLanding();
+    void vtolTakeoffTransitionHeading();
     void syncOverlay_data();
     void syncOverlay();
     void openDialogStartsInMissions();
@@ -169,8 +170,9 @@ QQuickItem* tst_PlanViewEditing::choice(const QString& text) const
 bool tst_PlanViewEditing::openDropDown(QQuickItem* combo)
 {
     click(combo);
-    auto* const popup = combo->property("popup").value<QObject*>();
-    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); })) {
+    // A box rebuilt under the click takes its list with it.
+    const QPointer<QObject> popup = combo->property("popup").value<QObject*>();
+    if (!popup || !QTest::qWaitFor([popup] { return popup && popup->property("opened").toBool(); })) {
         return false;
     }
     // In a real window a click on an entry of a list just opened was seen to miss it until a frame
@@ -427,6 +429,32 @@ void tst_PlanViewEditing::takeoffWizard()
     QCOMPARE(master()->readyForSaveState(), int(VisualMissionItem::ReadyForSave));
     // The map takes clicks for the plan again.
     QVERIFY(!visibleItem(QStringLiteral("takeoffLaunchClick")));
+}
+
+// The VTOL takeoff's choice of heading for the transition: shown, all offered, and the one chosen
+// is what the item carries to the vehicle.
+void tst_PlanViewEditing::vtolTakeoffTransitionHeading()
+{
+    offline(firmwarePX4, classVTOL);
+    TakeoffMissionItem* const takeoff = placeTakeoff();
+    QVERIFY(takeoff);
+    QCOMPARE(int(takeoff->command()), 84);
+    QQuickItem* box = nullptr;
+    QTRY_VERIFY((box = visibleItem(QStringLiteral("comboboxFact_Transition Heading"))));
+    QTRY_COMPARE(box->property("displayText").toString(), QStringLiteral("Default"));
+    QCOMPARE(box->property("count").toInt(), 5);
+
+    const QStringList choices { QStringLiteral("Default"), QStringLiteral("Next waypoint"), QStringLiteral("Takeoff"),
+        QStringLiteral("Specified"), QStringLiteral("Any") };
+    for (const int chosen : { 3, 1, 4, 0 }) {
+        QVERIFY(openDropDown(box));
+        for (const QString& text : choices) {
+            QVERIFY2(choice(text), qPrintable(text));
+        }
+        click(choice(choices[chosen]));
+        QTRY_COMPARE(takeoff->missionItem().param2(), double(chosen));
+        QTRY_COMPARE(box->property("displayText").toString(), choices[chosen]);
+    }
 }
 
 // A fixed-wing plan made with the tool strip and the map only: takeoff, a waypoint, the landing;

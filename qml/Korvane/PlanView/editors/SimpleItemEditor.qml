@@ -158,16 +158,21 @@ ColumnLayout {
     Repeater {
         model: root.missionItem && !root._takeoffWizard ? root.missionItem.comboboxFacts : 0
         ColumnLayout {
+            id: _comboRow
+            objectName: "comboboxFactRow"
             Layout.fillWidth: true
             spacing: 0
+            // Taken here: inside the combo box "model" is the box's own list of choices.
+            readonly property var _fact: model.object
             KVXLabel {
                 Layout.fillWidth: true
-                text: model.object.name
+                text: _comboRow._fact ? _comboRow._fact.name : ""
                 wrapMode: Text.WordWrap
             }
             FactComboBox {
+                objectName: _comboRow._fact ? "comboboxFact_" + _comboRow._fact.name : ""
                 Layout.fillWidth: true
-                fact: model.object ? model.object : null
+                fact: _comboRow._fact ? _comboRow._fact : null
                 indexModel: false
             }
         }
