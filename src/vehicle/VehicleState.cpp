@@ -260,6 +260,12 @@ void Vehicle::updateHeadingToNextWP(int currentIndex, const QList<QGeoCoordinate
 
 void Vehicle::updateMissionItemIndex(int currentIndex)
 {
+    // A cleared current item (-1, as ArduPilot reports it) shows as no item, 0; written as -1 the
+    // unsigned fact would refuse it and keep showing the previous item.
+    if (currentIndex < 0) {
+        missionItemIndex()->setRawValue(0);
+        return;
+    }
     missionItemIndex()->setRawValue(currentIndex + (_firmwarePlugin->missionHasHomeItem() ? 0 : 1));
 }
 

@@ -107,6 +107,7 @@ private slots:
     void altitudeChange();
     void guidedWaitOutlivesVehicle_data();
     void guidedWaitOutlivesVehicle();
+    void clearedMissionItemIndex();
     void startMission_data();
     void startMission();
     void startMissionWhileFlying();
@@ -678,6 +679,20 @@ void tst_APMFirmwarePluginVehicle::guidedWaitOutlivesVehicle()
     QVERIFY2(!halfAStep.hasExpired(), "the wait ran on to the end of its step after the vehicle went");
     QCOMPARE(_testVehicle->receivedCount(MAVLINK_MSG_ID_MISSION_ITEM), 0);
     QCOMPARE(_testVehicle->receivedCount(MAVLINK_MSG_ID_SET_POSITION_TARGET_LOCAL_NED), 0);
+}
+
+// ArduPilot numbers its items from the home item, 0, and clears the current item to -1: the
+// operator then sees no item instead of the previous one.
+void tst_APMFirmwarePluginVehicle::clearedMissionItemIndex()
+{
+    Vehicle* const vehicle = _connect(*_testVehicle, copter);
+    QVERIFY(vehicle);
+    vehicle->updateMissionItemIndex(3);
+    QCOMPARE(vehicle->missionItemIndex()->rawValue().toInt(), 3);
+    vehicle->updateMissionItemIndex(-1);
+    QCOMPARE(vehicle->missionItemIndex()->rawValue().toInt(), 0);
+    vehicle->updateMissionItemIndex(2);
+    QCOMPARE(vehicle->missionItemIndex()->rawValue().toInt(), 2);
 }
 
 void tst_APMFirmwarePluginVehicle::startMission_data()
