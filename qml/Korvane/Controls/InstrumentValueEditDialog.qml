@@ -6,6 +6,8 @@ import Korvane
 import Korvane.Palette
 import Korvane.ScreenTools
 
+import "DialogLifetime.js" as DialogLifetime
+
 // Edits one cell of the telemetry bar: the value it shows (group and fact), its label (an icon or a
 // text), whether units are shown, and the value ranges that colour it, fade it or switch its icon.
 Dialog {
@@ -22,7 +24,14 @@ Dialog {
     contentHeight: _haveFact ? Math.min(_editor.implicitHeight, Overlay.overlay ? Overlay.overlay.height * 0.7 : 600)
                              : _noFactLabel.implicitHeight
     closePolicy: Popup.CloseOnEscape
-    onClosed: destroy()
+    onClosed: {
+        DialogLifetime.release(root)
+        destroy()
+    }
+    Component.onDestruction: DialogLifetime.release(root)
+
+    // Held from its first binding on, before any of its lists are built.
+    readonly property bool _held: DialogLifetime.hold(root)
 
     readonly property bool _haveFact: instrumentValueData && instrumentValueData.fact !== null
     readonly property real _labelWidth: ScreenTools.defaultFontPixelWidth * 12
