@@ -147,6 +147,17 @@ AnalyzePage {
                 Layout.fillHeight: true
                 color: _palette.windowShade
 
+                // A click in the margin still gives the console the keyboard, with the cursor after the prompt.
+                MouseArea {
+                    objectName: "consoleArea"
+                    anchors.fill: parent
+                    enabled: !_text.readOnly
+                    onPressed: {
+                        _text.forceActiveFocus()
+                        _text.cursorPosition = _text.length
+                    }
+                }
+
                 Flickable {
                     id: _flickable
                     anchors.fill: parent
@@ -161,6 +172,8 @@ AnalyzePage {
                         id: _text
                         objectName: "consoleText"
                         width: _flickable.width
+                        // Down to the bottom of the area, so a click below the last row lands in the text.
+                        height: Math.max(implicitHeight, _flickable.height)
                         textFormat: TextEdit.RichText
                         wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                         readOnly: ScreenTools.isMobile

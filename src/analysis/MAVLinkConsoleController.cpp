@@ -29,6 +29,9 @@ MAVLinkConsoleController::MAVLinkConsoleController(QObject* parent)
     : QStringListModel(parent)
     , _palette(new KVXPalette(this))
 {
+    _answerTimer.setSingleShot(true);
+    _answerTimer.setInterval(defaultAnswerWaitMsecs);
+    connect(&_answerTimer, &QTimer::timeout, this, &MAVLinkConsoleController::_noAnswer);
     MultiVehicleManager* const manager = MultiVehicleManager::instance();
     if (manager) {
         connect(
@@ -69,6 +72,19 @@ void MAVLinkConsoleController::sendCommand(const QString& command)
     _homeRow = -1;
 }
 
+void MAVLinkConsoleController::_noAnswer()
+{
+    // Said on a row of its own, where the shell's next output would have gone, so a late answer
+    // still lands after it in order.
+    if (_cursorColumn > 0) {
+        _cursorRow = _ensureRow(_cursorRow + 1);
+        _cursorColumn = 0;
+    }
+    _putLine(_cursorRow, tr("The vehicle did not answer.").toUtf8());
+    _cursorRow = _ensureRow(_cursorRow + 1);
+    _cursorColumn = 0;
+}
+
 QString MAVLinkConsoleController::historyUp(const QString& current)
 {
     if (_historyIndex <= 0) {
@@ -106,6 +122,7 @@ void MAVLinkConsoleController::_setActiveVehicle(Vehicle* vehicle)
     }
     _vehicleConnections.clear();
     _vehicle = vehicle;
+    _answerTimer.stop();
     if (!vehicle) {
         return;
     }
@@ -141,6 +158,9 @@ void MAVLinkConsoleController::_sendShellBytes(const QByteArray& bytes, bool clo
         _vehicle->transmitOnLink(link.get(), message);
         offset += count;
     } while (offset < bytes.size());
+    if (!close) {
+        _answerTimer.start();
+    }
 }
 
 void MAVLinkConsoleController::_receiveData(uint8_t device, uint8_t, uint16_t, uint32_t, QByteArray data)
@@ -148,6 +168,7 @@ void MAVLinkConsoleController::_receiveData(uint8_t device, uint8_t, uint16_t, u
     if (device != shellDevice) {
         return;
     }
+    _answerTimer.stop();
     _inputBuffer.append(data);
     while (!_inputBuffer.isEmpty()) {
         const qsizetype lineEnd = _inputBuffer.indexOf('\n');

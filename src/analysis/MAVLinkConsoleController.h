@@ -17,6 +17,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QStringListModel>
+#include <QtCore/QTimer>
 
 #include <cstdint>
 
@@ -38,6 +39,8 @@ public:
     static constexpr int maxDataBytes = 70; // SERIAL_CONTROL's data field
     static constexpr int maxRows = 500;
     static constexpr int maxHistory = 100;
+    // How long a sent command may go without any output before the console says so.
+    static constexpr int defaultAnswerWaitMsecs = 3000;
 
     explicit MAVLinkConsoleController(QObject* parent = nullptr);
     ~MAVLinkConsoleController() override;
@@ -52,6 +55,8 @@ public:
 
     const QStringList& history() const { return _history; }
 
+    void setAnswerWaitMsecs(int msecs) { _answerTimer.setInterval(msecs); }
+
 private slots:
     void _setActiveVehicle(Vehicle* vehicle);
     void _receiveData(uint8_t device, uint8_t flags, uint16_t timeout, uint32_t baudrate, QByteArray data);
@@ -65,6 +70,7 @@ private:
     // Adds rows up to row, drops the oldest beyond the limit; returns row as it is numbered then.
     int _ensureRow(int row);
     QString _formatRow(const QString& row) const;
+    void _noAnswer();
 
     KVXPalette* _palette = nullptr; // child
     int _homeRow = -1;
@@ -75,4 +81,5 @@ private:
     QStringList _history;
     int _historyIndex = 0;
     QPointer<Vehicle> _vehicle;
+    QTimer _answerTimer;
 };

@@ -63,6 +63,8 @@ private slots:
     void sendsCommandsInPieces();
     void releasesTheShellWhenDestroyed();
     void showsShellOutputSplitAcrossMessages();
+    void saysWhenTheShellDoesNotAnswer_data();
+    void saysWhenTheShellDoesNotAnswer();
     void ignoresOtherDevicesAndOversizedData();
     void vehicleLeavingKeepsTheScreen();
     void changeOfVehicleEmptiesTheScreen();
@@ -163,6 +165,44 @@ void tst_MAVLinkConsoleController::showsShellOutputSplitAcrossMessages()
     QCOMPARE(console.text(),
         QStringLiteral("abcdef<br><font color=\"%1\">WARN</font>&nbsp;&nbsp;[shell]&nbsp;hot<br>")
             .arg(colorName("colorOrange")));
+}
+
+void tst_MAVLinkConsoleController::saysWhenTheShellDoesNotAnswer_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QStringList>("rows"); // once the wait has passed
+    QTest::newRow("silent shell") << false << QStringList { QStringLiteral("The vehicle did not answer."), QString() };
+    QTest::newRow("answering shell") << true << QStringList { QStringLiteral("ok"), QString() };
+}
+
+// A command the shell never answers ends with a word on it, on a row of its own; an answer that
+// comes late goes after it.
+void tst_MAVLinkConsoleController::saysWhenTheShellDoesNotAnswer()
+{
+    QFETCH(bool, answers);
+    QFETCH(QStringList, rows);
+    TestVehicle testVehicle;
+    VehicleTest::Links links;
+    QVERIFY(LogDownloadTest::connectActiveVehicle(testVehicle, links));
+    testVehicle.shell().setEnabled(answers);
+    testVehicle.shell().setScript([](const QString&) { return QByteArray("ok\n"); });
+    testVehicle.shell().setPrompt(QByteArray());
+    testVehicle.shell().setEcho(false);
+    MAVLinkConsoleController console;
+    console.setAnswerWaitMsecs(200);
+    QSignalSpy changes(&console, &QAbstractItemModel::dataChanged);
+    console.sendCommand(QStringLiteral("ver all"));
+    QTRY_COMPARE(sentControls(testVehicle).count(), 1);
+    QTRY_COMPARE(console.stringList(), rows);
+    // Nothing more once the wait has long passed.
+    changes.clear();
+    QVERIFY(!changes.wait(600));
+    QCOMPARE(console.stringList(), rows);
+    if (!answers) {
+        testVehicle.shell().sendOutput("late\n");
+        QTRY_COMPARE(console.stringList(),
+            (QStringList { QStringLiteral("The vehicle did not answer."), QStringLiteral("late"), QString() }));
+    }
 }
 
 void tst_MAVLinkConsoleController::ignoresOtherDevicesAndOversizedData()

@@ -8,6 +8,7 @@
 #include "GeoTagFixtures.h"
 #include "KVXCorePlugin.h"
 #include "LogDownloadController.h"
+#include "MAVLinkConsoleController.h"
 #include "TestVehicleLogs.h"
 #include "TestVehicleShell.h"
 #include "TestVehicleStreams.h"
@@ -39,6 +40,9 @@ private slots:
     void logDownloadSaveFolderFromTheDialog_data();
     void logDownloadSaveFolderFromTheDialog();
     void consoleShowsTheShell();
+    void consoleTakesTheKeyboardOnAClick_data();
+    void consoleTakesTheKeyboardOnAClick();
+    void consoleSaysWhenTheVehicleDoesNotAnswer();
     void geotagRunGoesOnAcrossViews();
     void inspectorPlotsFields();
     void vibrationBarsAndNotAvailable();
@@ -457,6 +461,66 @@ void tst_AnalyzeView::consoleShowsTheShell()
 
 // A geotagging run started on the page goes on while the operator looks at the Fly view: the
 // switch waits for nothing, and the page shows the run's end on return.
+void tst_AnalyzeView::consoleTakesTheKeyboardOnAClick_data()
+{
+    QTest::addColumn<int>("up"); // the item clicked in: the text's parents up from it, 0 the text itself
+    QTest::addColumn<QPointF>("at"); // fraction of its size
+    QTest::newRow("on the output, left of the prompt") << 0 << QPointF(0.0, 0.0);
+    QTest::newRow("below the last row") << 2 << QPointF(0.5, 0.9);
+    QTest::newRow("in the margin") << 3 << QPointF(0.5, 0.999);
+}
+
+// Wherever the operator clicks in the console, the keys typed next go to the command after the prompt.
+void tst_AnalyzeView::consoleTakesTheKeyboardOnAClick()
+{
+    QFETCH(int, up);
+    QFETCH(QPointF, at);
+    QVERIFY(_connect());
+    _showPage(2);
+    _app.window->requestActivate();
+    QTRY_VERIFY(_app.window->isActive());
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("> ")));
+    _item(QStringLiteral("analyzeButton2"))->forceActiveFocus();
+    QVERIFY(!text->hasActiveFocus());
+    const QString before = _consoleText();
+
+    // The text, the flickable's content item, the flickable, the shaded area.
+    QQuickItem* target = text;
+    for (int i = 0; i < up; i++) {
+        target = target->parentItem();
+    }
+    QTest::mouseClick(_app.window, Qt::LeftButton, {},
+        target->mapToScene(QPointF(target->width() * at.x(), target->height() * at.y())).toPoint());
+    QTRY_VERIFY(text->hasActiveFocus());
+    _type("ver");
+    QTRY_COMPARE(_consoleText(), before + QStringLiteral("ver"));
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(_connection->vehicle.shell().commands().value(0), QStringLiteral("ver"));
+}
+
+// A shell that never answers: the command goes out, and a moment later the console says nothing came back.
+void tst_AnalyzeView::consoleSaysWhenTheVehicleDoesNotAnswer()
+{
+    QVERIFY(_connect());
+    _connection->vehicle.shell().setEnabled(false);
+    _showPage(2);
+    auto* const console = qvariant_cast<MAVLinkConsoleController*>(_page()->property("consoleController"));
+    QVERIFY(console);
+    console->setAnswerWaitMsecs(300);
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QTest::mouseClick(
+        _app.window, Qt::LeftButton, {}, text->mapToScene(QPointF(text->width() / 2, text->height() / 2)).toPoint());
+    QTRY_VERIFY(text->hasActiveFocus());
+    _type("ver all");
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_VERIFY(_consoleText().contains(QStringLiteral("The vehicle did not answer.")));
+    // Still typed after the notice.
+    _type("ls");
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("The vehicle did not answer.\nls")));
+    _shoot(QStringLiteral("console-silent"));
+}
+
 void tst_AnalyzeView::geotagRunGoesOnAcrossViews()
 {
     using namespace GeoTagFixtures;
