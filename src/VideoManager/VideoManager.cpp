@@ -81,6 +81,9 @@ VideoManager::VideoManager()
     _videoSettings = settingsManager ? settingsManager->videoSettings() : nullptr;
     // Read again at each source update (not at each property read: the views read them often).
     setVideoInputsProvider(&VideoSettings::cameraDeviceDescriptions);
+    if (_videoSettings) {
+        connect(_videoSettings, &VideoSettings::cameraSourcesChanged, this, &VideoManager::_videoInputsChanged);
+    }
     for (unsigned i = 0; i < receiverCount; ++i) {
         VideoReceiverData& record = _records[i];
         record.index = i;

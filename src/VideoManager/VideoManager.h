@@ -120,6 +120,8 @@ public slots:
     void _lowLatencyModeChanged();
     void _setActiveVehicle(Vehicle* vehicle);
     void _videoSourceChanged();
+    // The system's camera devices changed: a chosen local camera is looked up again.
+    void _videoInputsChanged();
 
 signals:
     void aspectRatioChanged();

@@ -79,6 +79,21 @@ void VideoManager::setVideoInputsProvider(std::function<QStringList()> provider)
     _videoInputList = _videoInputs ? _videoInputs() : QStringList();
 }
 
+void VideoManager::_videoInputsChanged()
+{
+    const QStringList before = _videoInputList;
+    _videoInputList = _videoInputs ? _videoInputs() : QStringList();
+    if (_videoInputList == before || !_videoSettings || isStreamSource()) {
+        return;
+    }
+    bool known = false;
+    (void)_settingsUri(known);
+    // Only a chosen local camera is touched: a stream that plays is not restarted for a webcam.
+    if (!known) {
+        _videoSourceChanged();
+    }
+}
+
 void VideoManager::_videoSourceChanged()
 {
     _videoInputList = _videoInputs ? _videoInputs() : QStringList();

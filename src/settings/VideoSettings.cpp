@@ -39,6 +39,7 @@ void VideoSettings::refreshCameraSources()
     _buildSourceList();
     // A chosen camera plugged in or pulled out changes whether the source can play.
     emit streamConfiguredChanged(streamConfigured());
+    emit cameraSourcesChanged();
 }
 
 QStringList VideoSettings::cameraDeviceDescriptions()

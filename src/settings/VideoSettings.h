@@ -91,6 +91,8 @@ public:
 
 signals:
     void streamConfiguredChanged(bool configured);
+    // The camera devices listed changed; the source list has been built again.
+    void cameraSourcesChanged();
 
 private slots:
     void _configChanged(const QVariant& value);

@@ -68,6 +68,7 @@ private slots:
     void sources();
     void localCamera();
     void localCameraPluggedInLater();
+    void localCameraFollowsPlugging();
     void autoStream_data();
     void autoStream();
     void framesLostAndRegained();
@@ -290,6 +291,32 @@ void tst_VideoManager::localCamera()
     QCOMPARE(manager.uvcVideoSourceID(), QString());
     QVERIFY(!manager.isUvc());
     QVERIFY(manager.isStreamSource());
+}
+
+// The chosen camera plugged in or pulled out while the station runs is found or missed at once,
+// without any source update.
+void tst_VideoManager::localCameraFollowsPlugging()
+{
+    VideoManager& manager = _makeManager();
+    QStringList inputs;
+    manager.setVideoInputsProvider([&inputs] { return inputs; });
+    _video->videoSource()->setRawValue(QStringLiteral("Front USB"));
+    manager._videoSourceChanged();
+    QCOMPARE(manager.missingLocalCamera(), QStringLiteral("Front USB"));
+
+    QSignalSpy uvcChanged(&manager, &VideoManager::isUvcChanged);
+    inputs = QStringList { QStringLiteral("Front USB") };
+    // Stands in for the operating system's notice of a new device.
+    _video->refreshCameraSources();
+    QVERIFY(uvcChanged.count() >= 1);
+    QVERIFY(manager.isUvc());
+    QCOMPARE(manager.missingLocalCamera(), QString());
+
+    inputs.clear();
+    _video->refreshCameraSources();
+    QVERIFY(!manager.isUvc());
+    QCOMPARE(manager.missingLocalCamera(), QStringLiteral("Front USB"));
+    _video->videoSource()->setRawValue(VideoSettings::disabledVideoSource);
 }
 
 void tst_VideoManager::localCameraPluggedInLater()
