@@ -111,6 +111,8 @@ private slots:
     void startMission_data();
     void startMission();
     void startMissionWhileFlying();
+    void startMissionWaitOutlivesVehicle_data();
+    void startMissionWaitOutlivesVehicle();
     void incomingFixUps_data();
     void incomingFixUps();
     void paramValueTypes_data();
@@ -740,6 +742,58 @@ void tst_APMFirmwarePluginVehicle::startMissionWhileFlying()
     QCOMPARE(_commands(MAV_CMD_DO_SET_MODE).count(), 1);
     QCOMPARE(_commands(MAV_CMD_COMPONENT_ARM_DISARM).count(), 0);
     QCOMPARE(_commands(MAV_CMD_MISSION_START).count(), 0);
+}
+
+void tst_APMFirmwarePluginVehicle::startMissionWaitOutlivesVehicle_data()
+{
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<uint>("customMode");
+    QTest::addColumn<bool>("flying");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("copter: guided wait") << int(
+        copter) << 5u << false << QStringLiteral("Vehicle went away while waiting for flight mode \"Guided\"");
+    QTest::newRow("plane: auto wait") << int(plane) << 0u << false
+                                      << QStringLiteral("Vehicle went away while waiting for flight mode \"Auto\"");
+    QTest::newRow("flying copter: auto wait")
+        << int(copter) << 5u << true << QStringLiteral("Vehicle went away while waiting for flight mode \"Auto\"");
+    QTest::newRow("copter: arming wait") << int(copter) << 4u << false
+                                         << QStringLiteral("Vehicle went away while waiting for arming");
+}
+
+// The link drops while starting the mission waits on the vehicle: the vehicle is gone, so the
+// operator is told of no refusal.
+void tst_APMFirmwarePluginVehicle::startMissionWaitOutlivesVehicle()
+{
+    QFETCH(int, vehicleType);
+    QFETCH(uint, customMode);
+    QFETCH(bool, flying);
+    QFETCH(QString, warning);
+    // The vehicle never reports a new mode or arming, so only its removal ends the wait.
+    _testVehicle->commands().setFollowsModeAndArming(false);
+    _testVehicle->setMode(MAV_MODE_FLAG_CUSTOM_MODE_ENABLED | (flying ? MAV_MODE_FLAG_SAFETY_ARMED : 0), customMode);
+    if (flying) {
+        _testVehicle->setSystemStatus(MAV_STATE_CRITICAL);
+    }
+    Vehicle* const vehicle = _connect(*_testVehicle, uint8_t(vehicleType));
+    QVERIFY(vehicle);
+    _testVehicle->sendHeartbeat();
+    QTRY_COMPARE_WITH_TIMEOUT(vehicle->flying(), flying, 2000);
+    QCOMPARE(vehicle->armed(), flying);
+    APMFirmwarePlugin* const plugin = _plugin(vehicle);
+    constexpr int stepMsecs = 60000;
+    plugin->setWaitStepMsecs(stepMsecs);
+    const auto restoreStep = qScopeGuard([plugin] { plugin->setWaitStepMsecs(FirmwarePlugin::waitStepMsecs); });
+
+    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
+    QVERIFY(link);
+    QTimer::singleShot(100, link.get(), [link] { link->disconnect(); });
+    const QPointer<Vehicle> guard(vehicle);
+    const QDeadlineTimer halfAStep(stepMsecs / 2);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    plugin->startMission(vehicle);
+    QVERIFY(!guard);
+    QVERIFY2(!halfAStep.hasExpired(), "the wait ran on to the end of its step after the vehicle went");
+    QCOMPARE(_backend->messages, QStringList());
 }
 
 void tst_APMFirmwarePluginVehicle::incomingFixUps_data()

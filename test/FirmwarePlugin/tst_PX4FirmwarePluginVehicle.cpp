@@ -7,9 +7,11 @@
 // heartbeats into the Vehicle itself (_followHeartbeats).
 
 #include "Fact.h"
+#include "LinkInterface.h"
 #include "PX4FirmwarePlugin.h"
 #include "Vehicle.h"
 #include "VehicleCommandQueue.h"
+#include "VehicleLinkManager.h"
 #include "VehicleTestFixture.h"
 #include "mavlink_enums.h"
 #include "msgs/autopilot_version.h"
@@ -17,6 +19,10 @@
 #include "msgs/heartbeat.h"
 #include "msgs/set_mode.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -76,6 +82,8 @@ private slots:
     void modeActions();
     void startMission_data();
     void startMission();
+    void startMissionWaitOutlivesVehicle_data();
+    void startMissionWaitOutlivesVehicle();
     void versionWarningOncePerVehicle();
 
 private:
@@ -535,6 +543,43 @@ void tst_PX4FirmwarePluginVehicle::startMission()
         QCOMPARE(_testVehicle->receivedCount(MAVLINK_MSG_ID_SET_MODE), 3);
         QCOMPARE(_testVehicle->commands().receivedCount(MAV_CMD_COMPONENT_ARM_DISARM), 0);
     }
+}
+
+void tst_PX4FirmwarePluginVehicle::startMissionWaitOutlivesVehicle_data()
+{
+    QTest::addColumn<uint>("customMode");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("mode wait") << 0x3040000u
+                               << QStringLiteral("Vehicle went away while waiting for flight mode \"Mission\"");
+    QTest::newRow("arming wait") << 0x4040000u << QStringLiteral("Vehicle went away while waiting for arming");
+}
+
+// The link drops while starting the mission waits on the vehicle: the vehicle is gone, so the
+// operator is told of no refusal.
+void tst_PX4FirmwarePluginVehicle::startMissionWaitOutlivesVehicle()
+{
+    QFETCH(uint, customMode);
+    QFETCH(QString, warning);
+    _testVehicle->setMode(MAV_MODE_FLAG_CUSTOM_MODE_ENABLED, customMode);
+    Vehicle* const vehicle = _connect(*_testVehicle);
+    QVERIFY(vehicle);
+    // The vehicle takes no mode and refuses arming, so only its removal ends the wait.
+    _obey(*_testVehicle, false, false);
+    PX4FirmwarePlugin* const plugin = _plugin(vehicle);
+    constexpr int stepMsecs = 60000;
+    plugin->setWaitStepMsecs(stepMsecs);
+    const auto restoreStep = qScopeGuard([plugin] { plugin->setWaitStepMsecs(FirmwarePlugin::waitStepMsecs); });
+
+    const SharedLinkInterfacePtr link = vehicle->vehicleLinkManager()->primaryLink();
+    QVERIFY(link);
+    QTimer::singleShot(100, link.get(), [link] { link->disconnect(); });
+    const QPointer<Vehicle> guard(vehicle);
+    const QDeadlineTimer halfAStep(stepMsecs / 2);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    plugin->startMission(vehicle);
+    QVERIFY(!guard);
+    QVERIFY2(!halfAStep.hasExpired(), "the wait ran on to the end of its step after the vehicle went");
+    QCOMPARE(_backend->messages, QStringList());
 }
 
 void tst_PX4FirmwarePluginVehicle::versionWarningOncePerVehicle()

@@ -7,11 +7,11 @@
 #include "APMSetupQmlTypes.h"
 #include "AppSettings.h"
 #include "Fact.h"
+#include "FirmwareCommandSender.h"
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "LinkInterface.h"
 #include "MAVLinkProtocol.h"
-#include "FirmwareCommandSender.h"
 #include "ParameterManager.h"
 #include "PlanViewSettings.h"
 #include "SettingsManager.h"
@@ -523,24 +523,32 @@ void APMFirmwarePlugin::guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle* 
 
 void APMFirmwarePlugin::startMission(Vehicle* vehicle)
 {
+    // The waits run nested event loops in which a dropped link can remove the vehicle; a vehicle
+    // that is gone did not refuse anything, so nothing is said.
+    const QPointer<Vehicle> guard(vehicle);
+    const auto failed = [&guard](const QString& message) {
+        if (guard) {
+            KVXAppServices::showAppMessage(message);
+        }
+    };
     if (vehicle->flying()) {
         if (!setFlightModeAndWait(vehicle, missionFlightMode())) {
-            KVXAppServices::showAppMessage(tr("Unable to start mission: Vehicle failed to change to Auto mode."));
+            failed(tr("Unable to start mission: Vehicle failed to change to Auto mode."));
         }
         return;
     }
     if (!vehicle->armed()) {
         if (vehicle->fixedWing()) {
             if (!setFlightModeAndWait(vehicle, missionFlightMode())) {
-                KVXAppServices::showAppMessage(tr("Unable to start mission: Vehicle failed to change to Auto mode."));
+                failed(tr("Unable to start mission: Vehicle failed to change to Auto mode."));
                 return;
             }
         } else if (!setFlightModeAndWait(vehicle, guidedModeName())) {
-            KVXAppServices::showAppMessage(tr("Unable to start mission: Vehicle failed to change to Guided mode."));
+            failed(tr("Unable to start mission: Vehicle failed to change to Guided mode."));
             return;
         }
         if (!armVehicleAndWait(vehicle)) {
-            KVXAppServices::showAppMessage(tr("Unable to start mission: Vehicle failed to arm."));
+            failed(tr("Unable to start mission: Vehicle failed to arm."));
             return;
         }
     }

@@ -3,10 +3,10 @@
 #include "AirframeComponentController.h"
 #include "BatteryParams.h"
 #include "Fact.h"
+#include "FirmwareCommandSender.h"
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "PX4AutoPilotPlugin.h"
-#include "FirmwareCommandSender.h"
 #include "PX4CustomMode.h"
 #include "PX4FirmwarePluginInstanceData.h"
 #include "PX4ParameterMetaData.h"
@@ -421,13 +421,18 @@ void PX4FirmwarePlugin::guidedModeChangeEquivalentAirspeedMetersSecond(Vehicle* 
 
 void PX4FirmwarePlugin::startMission(Vehicle* vehicle)
 {
+    // The waits run nested event loops in which a dropped link can remove the vehicle; a vehicle
+    // that is gone did not refuse anything, so nothing is said.
+    const QPointer<Vehicle> guard(vehicle);
     const QString mode = missionFlightMode();
     if (!setFlightModeAndWait(vehicle, mode)) {
-        KVXAppServices::showAppMessage(
-            tr("Unable to start mission: Vehicle not changing to %1 flight mode.").arg(mode));
+        if (guard) {
+            KVXAppServices::showAppMessage(
+                tr("Unable to start mission: Vehicle not changing to %1 flight mode.").arg(mode));
+        }
         return;
     }
-    if (!armVehicleAndWait(vehicle)) {
+    if (!armVehicleAndWait(vehicle) && guard) {
         KVXAppServices::showAppMessage(tr("Unable to start mission: Vehicle rejected arming."));
     }
 }
