@@ -133,6 +133,15 @@ AnalyzePage {
                 Layout.fillHeight: true
                 contentHeight: _details.height
                 clip: true
+
+                // Scrolls just far enough for the whole chart to show, its top first where it is taller
+                // than the view, so a ticked Plot box never leaves its chart below the fold.
+                function reveal(chart) {
+                    var bottom = chart.y + chart.height
+                    var top = Math.min(chart.y, Math.max(contentY, bottom - height))
+                    contentY = Math.max(0, Math.min(top, contentHeight - height))
+                }
+
                 // Shown whenever the charts reach below the page, so the operator sees there is more.
                 ScrollBar.vertical: ScrollBar {
                     objectName: "messageDetailsScrollBar"
@@ -268,6 +277,7 @@ AnalyzePage {
                                         onClicked: {
                                             if (checked) {
                                                 chart.addDimension(parent.field)
+                                                _detailFlickable.reveal(chart)
                                             } else {
                                                 chart.delDimension(parent.field)
                                             }

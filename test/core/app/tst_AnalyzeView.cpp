@@ -582,8 +582,22 @@ void tst_AnalyzeView::inspectorPlotsFields()
     _click(QStringLiteral("messageButton0"));
     QTRY_COMPARE(_item(QStringLiteral("messageName"))->property("text").toString(), QStringLiteral("ATTITUDE (30)"));
     const QStringList fields { "time_boot_ms", "roll", "pitch", "yaw", "rollspeed", "pitchspeed", "yawspeed" };
+    // At 1280x800 a ticked box brings its whole chart into view, for either chart.
+    QQuickItem* const details = _item(QStringLiteral("messageDetails"))->parentItem()->parentItem();
+    const auto inView = [&](const char* name) {
+        QQuickItem* const shown = _item(QLatin1String(name));
+        const QRectF rect = details->mapRectFromItem(shown, QRectF(0, 0, shown->width(), shown->height()));
+        return rect.top() >= -0.5 && rect.bottom() <= details->height() + 0.5;
+    };
+    QCOMPARE(_app.window->size(), QSize(1280, 800));
+    QVERIFY(!inView("chart2"));
+    _toggle(QStringLiteral("plot2_pitch"));
+    QTRY_VERIFY(inView("chart2"));
+    _toggle(QStringLiteral("plot2_pitch"));
+    QVERIFY(details->setProperty("contentY", 0));
     for (int i = 1; i < 7; i++) {
         _toggle(QStringLiteral("plot1_") + fields[i]);
+        QTRY_VERIFY(inView("chart1"));
     }
     QObject* const chart = qvariant_cast<QObject*>(_item(QStringLiteral("chart1"))->property("chartController"));
     QVERIFY(chart);
