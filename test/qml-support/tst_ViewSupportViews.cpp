@@ -17,6 +17,8 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
@@ -40,6 +42,7 @@ private slots:
     void views();
     void rangeFieldLeftEmptyKeepsItsValue_data();
     void rangeFieldLeftEmptyKeepsItsValue();
+    void toolStripIconColours();
 
 private:
     QQuickItem* _showHarness(const QSize& size);
@@ -294,6 +297,82 @@ void tst_ViewSupportViews::rangeFieldLeftEmptyKeepsItsValue()
     const QPointer<QObject> closing(editor);
     QMetaObject::invokeMethod(editor, "close");
     QTRY_VERIFY(!closing);
+}
+
+// A full-colour action keeps the colours its icon is drawn in, where every other icon takes the
+// button's text colour; a bi-colour action draws its alternate icon over the main one in the second
+// colour. Read from the pixels of the window.
+void tst_ViewSupportViews::toolStripIconColours()
+{
+    QQuickItem* root = _showHarness(QSize(1280, 800));
+    QVERIFY(root);
+    if (_view->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        QSKIP("icons are shown untinted where the scene graph has no shader effects");
+    }
+
+    // A red square; a white left half with a white right half as its alternate.
+    const auto iconFile = [this](const QString& name, const QRect& area, const QColor& colour) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter(&image).fillRect(area, colour);
+        const QString path = QDir(_dir->path()).filePath(name);
+        image.save(path);
+        return QUrl::fromLocalFile(path).toString();
+    };
+    const QString red = iconFile(QStringLiteral("red.png"), QRect(0, 0, 64, 64), QColor(255, 0, 0));
+    const QString left = iconFile(QStringLiteral("left.png"), QRect(0, 0, 32, 64), Qt::white);
+    const QString right = iconFile(QStringLiteral("right.png"), QRect(32, 0, 32, 64), Qt::white);
+
+    QQmlComponent component(_view->engine());
+    component.setData(
+        QStringLiteral("import QtQuick\nimport Korvane.Controls\nimport Korvane.Palette\n"
+                       "ToolStrip {\n"
+                       "    readonly property color textColour: _textPalette.text\n"
+                       "    readonly property color secondColour: _textPalette.colorGreen\n"
+                       "    KVXPalette { id: _textPalette }\n"
+                       "    model: ToolStripActionList { model: [\n"
+                       "        ToolStripAction { text: \"Plain\"; iconSource: \"%1\" },\n"
+                       "        ToolStripAction { text: \"Full\"; iconSource: \"%1\"; fullColorIcon: true },\n"
+                       "        ToolStripAction { text: \"Both\"; iconSource: \"%2\";\n"
+                       "            alternateIconSource: \"%3\"; biColorIcon: true }\n"
+                       "    ] }\n"
+                       "}\n")
+            .arg(red, left, right)
+            .toUtf8(),
+        QUrl());
+    std::unique_ptr<QObject> object(component.beginCreate(_view->engine()->rootContext()));
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* strip = qobject_cast<QQuickItem*>(object.get());
+    strip->setParentItem(root);
+    strip->setZ(1000);
+    component.completeCreate();
+
+    // Each button's main icon, in the strip's order.
+    const QList<QQuickItem*> icons = _findAll(strip, [&red, &left](QQuickItem* item) {
+        const QString source = item->property("source").toUrl().toString();
+        return source == red || source == left;
+    });
+    QCOMPARE(icons.count(), 3);
+    for (QQuickItem* icon : icons) {
+        QTRY_COMPARE(icon->property("status").toInt(), 1); // Image.Ready
+    }
+    const QColor text = strip->property("textColour").value<QColor>();
+    const QColor second = strip->property("secondColour").value<QColor>();
+    QVERIFY(text != QColor(255, 0, 0) && second != QColor(Qt::white));
+
+    // The pixel at a fraction of an icon's width, at its middle height.
+    const auto pixel = [this](QQuickItem* icon, qreal x) {
+        QCoreApplication::processEvents();
+        const QImage image = _view->grabWindow();
+        const QPointF at = icon->mapToScene(QPointF(icon->width() * x, icon->height() / 2)) * _view->devicePixelRatio();
+        return image.pixelColor(at.toPoint()).rgb();
+    };
+    // Compared as opaque colours: the icons are fully opaque and enabled.
+    QTRY_COMPARE(pixel(icons.at(0), 0.5), text.rgb());
+    QTRY_COMPARE(pixel(icons.at(1), 0.5), QColor(255, 0, 0).rgb());
+    QTRY_COMPARE(pixel(icons.at(2), 0.25), text.rgb());
+    QTRY_COMPARE(pixel(icons.at(2), 0.75), second.rgb());
+    _shoot(QStringLiteral("tool-strip-colours"));
 }
 
 QTEST_APPLESS_MAIN(tst_ViewSupportViews)

@@ -63,6 +63,9 @@ Rectangle {
                     // The theme's text colour on the strip (dark on the light theme's white), white on
                     // the orange highlight.
                     readonly property color _foreground: _highlighted ? "#ffffff" : _buttonPalette.text
+                    readonly property color _secondColor: _palette.colorGreen
+                    readonly property bool _fullColor: _action.fullColorIcon
+                    readonly property bool _biColor: _action.biColorIcon
                     visible: _action.visible
                     width: _root._buttonSize
                     height: visible ? _content.implicitHeight + ScreenTools.defaultFontPixelHeight * 0.6 : 0
@@ -93,14 +96,17 @@ Rectangle {
                                 width: parent.width * 1.1
                                 height: width
                                 radius: width / 2
-                                visible: !_tint.visible && _root.color.hslLightness > 0.5
+                                visible: !_tint.visible && !_button._fullColor
+                                         && _root.color.hslLightness > 0.5
                                 color: "#585858"
                                 opacity: _icon.opacity
                             }
                             Image {
                                 id: _icon
+                                objectName: "toolStripIcon"
                                 anchors.fill: parent
-                                // Shown as drawn (white) where the scene graph has no shader effects.
+                                // Shown as drawn (white) where the scene graph has no shader effects,
+                                // and a full-colour icon always in its own colours.
                                 visible: !_tint.visible
                                 opacity: _button._action.enabled ? 1 : 0.4
                                 source: _button._action.showAlternateIcon ? _button._action.alternateIconSource
@@ -113,17 +119,31 @@ Rectangle {
                                 id: _tint
                                 objectName: "toolStripIconTint"
                                 anchors.fill: parent
-                                visible: GraphicsInfo.api !== GraphicsInfo.Software
+                                visible: GraphicsInfo.api !== GraphicsInfo.Software && !_button._fullColor
                                 opacity: _icon.opacity
                                 source: _icon
                                 color: _button._foreground
                             }
+                            // A bi-colour action's second part: its alternate icon over the first, in
+                            // the second colour.
                             Image {
+                                id: _secondIcon
+                                objectName: "toolStripIconOverlay"
                                 anchors.fill: parent
-                                visible: _button._action.biColorIcon
-                                source: visible ? _button._action.alternateIconSource : ""
+                                visible: _button._biColor && !_secondTint.visible
+                                opacity: _icon.opacity
+                                source: _button._biColor ? _button._action.alternateIconSource : ""
                                 sourceSize.height: height
                                 fillMode: Image.PreserveAspectFit
+                            }
+                            ColorOverlay {
+                                id: _secondTint
+                                objectName: "toolStripIconOverlayTint"
+                                anchors.fill: parent
+                                visible: _button._biColor && GraphicsInfo.api !== GraphicsInfo.Software
+                                opacity: _icon.opacity
+                                source: _secondIcon
+                                color: _button._secondColor
                             }
                         }
                         Text {
