@@ -233,17 +233,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+21"/>
-        <source>Vehicle does not support guided rotate</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Unable to change heading, vehicle position not known.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+71"/>
+        <location line="+92"/>
         <source>Unable to change altitude, vehicle altitude not known.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -253,7 +243,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+53"/>
         <location line="+7"/>
         <source>Unable to start mission: Vehicle failed to change to Auto mode.</source>
         <translation type="unfinished"></translation>
@@ -499,7 +489,57 @@
 <context>
     <name>APMMotorComponent</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMMotorComponent.qml" line="+85"/>
+        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMMotorComponent.qml" line="+74"/>
+        <source>Asking the vehicle to run motor %1 at %2 % for %3 s...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>not now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>No answer from the vehicle: motor %1 may not have run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The previous motor test is still waiting for the vehicle&apos;s answer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The motor test of motor %1 was not sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Motor %1 runs at %2 % for %3 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The vehicle refused to run motor %1 (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <source>Motor Test</source>
         <translation type="unfinished"></translation>
     </message>
@@ -539,7 +579,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source>This vehicle reports no motor outputs to test.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -596,7 +636,177 @@
 <context>
     <name>APMParameterPage</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMParameterPage.qml" line="+57"/>
+        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMParameterPage.qml" line="+31"/>
+        <source>Voltage multiplier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Amps per volt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Required arming voltage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Motor spin when armed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Motor spin minimum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Motor spin maximum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Output PWM type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PWM output minimum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PWM output maximum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thrust curve expo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fence action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Circular fence radius</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Leak failsafe action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pilot input failsafe action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pilot input failsafe timeout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internal pressure failsafe action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internal pressure maximum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internal temperature failsafe action</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Internal temperature maximum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Joystick default gain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Joystick maximum gain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Joystick minimum gain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Light brightness steps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Collective hover position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Collective pitch maximum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Collective pitch minimum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Flybar mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotor speed control mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotor ramp time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotor run-up time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rotor speed setpoint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Swashplate type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tail type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Output %1 function</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+35"/>
         <source>This vehicle has none of the parameters this page sets (%1), so there is nothing to set up here. Its firmware may not support this feature or may name it differently.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -624,6 +834,12 @@
     <message>
         <location line="+0"/>
         <source>The Power Component is used to setup battery parameters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMPowerComponent.qml" line="+16"/>
+        <location line="+1"/>
+        <source>Measured: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -794,7 +1010,22 @@
 <context>
     <name>APMSensorsComponent</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMSensorsComponent.qml" line="+58"/>
+        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMSensorsComponent.qml" line="+50"/>
+        <source>Compass %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Accelerometer %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Barometer %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Accelerometer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -839,7 +1070,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+7"/>
+        <source>Sensor devices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+53"/>
         <source>Next</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1433,7 +1669,7 @@ Your vehicle will also be restarted in order to complete the process.</source>
 <context>
     <name>AirframeComponentController</name>
     <message>
-        <location filename="../../src/AutoPilotPlugins/PX4/AirframeComponentController.cpp" line="+129"/>
+        <location filename="../../src/AutoPilotPlugins/PX4/AirframeComponentController.cpp" line="+146"/>
         <source>You cannot change airframe configuration while connected to multiple vehicles.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1469,7 +1705,7 @@ Your vehicle will also be restarted in order to complete the process.</source>
 <context>
     <name>AnalyzeView</name>
     <message>
-        <location filename="../../qml/Korvane/AnalyzeView/AnalyzeView.qml" line="+75"/>
+        <location filename="../../qml/Korvane/AnalyzeView/AnalyzeView.qml" line="+76"/>
         <source>Analyze</source>
         <translation type="unfinished">分析</translation>
     </message>
@@ -2118,7 +2354,7 @@ Your vehicle will also be restarted in order to complete the process.</source>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+34"/>
+        <location line="+61"/>
         <source>Start AutoTune</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2619,13 +2855,27 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
-        <location line="+40"/>
-        <source>Reset</source>
+        <location line="+8"/>
+        <source>Reset...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-33"/>
+        <location line="+16"/>
+        <source>Reset sent to the camera, waiting for its answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The camera reset all its settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The camera refused the reset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Storage</source>
         <translation type="unfinished">儲存空間</translation>
     </message>
@@ -2646,7 +2896,12 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+8"/>
+        <source>Reset All Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Cancel</source>
         <translation type="unfinished">取消</translation>
     </message>
@@ -2705,7 +2960,7 @@ Start AutoTune now?</source>
     <name>CorridorScanComplexItem</name>
     <message>
         <location filename="../../src/planning/items/CorridorScanComplexItem.cpp" line="+20"/>
-        <location line="+77"/>
+        <location line="+78"/>
         <location line="+5"/>
         <source>Corridor Scan</source>
         <translation type="unfinished"></translation>
@@ -2721,7 +2976,12 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+103"/>
+        <source>Corridor Scan: at a spacing of %1 m a width of %2 m would need more than %3 mission items. Only %4 transects are flown, covering %5 m of the width.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+99"/>
         <source>%1 complex item version %2 not supported</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3004,13 +3264,13 @@ Start AutoTune now?</source>
 <context>
     <name>FTPManager</name>
     <message>
-        <location filename="../../src/metadata/FTPManager.cpp" line="+265"/>
+        <location filename="../../src/metadata/FTPManager.cpp" line="+269"/>
         <source>Download failed: Error saving file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+52"/>
-        <location line="+10"/>
+        <location line="+19"/>
         <location line="+6"/>
         <location line="+8"/>
         <location line="+63"/>
@@ -3283,6 +3543,16 @@ Start AutoTune now?</source>
     <message>
         <location line="+40"/>
         <source>Not Supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../../src/FirmwarePlugin/FirmwareCommandSender.cpp" line="+90"/>
+        <source>Vehicle does not support guided rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Unable to change heading, vehicle position not known.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3645,7 +3915,7 @@ Start AutoTune now?</source>
 <context>
     <name>FlyView</name>
     <message>
-        <location filename="../../qml/Korvane/FlightDisplay/FlyView.qml" line="+214"/>
+        <location filename="../../qml/Korvane/FlightDisplay/FlyView.qml" line="+277"/>
         <source>Altitude</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3660,7 +3930,7 @@ Start AutoTune now?</source>
         <translation>操作</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+81"/>
         <source>2D Map</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3675,7 +3945,12 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+58"/>
+        <source>Disconnect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
         <source>Go to location</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4680,7 +4955,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+65"/>
+        <location line="+69"/>
         <source>Open Link</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4716,12 +4991,12 @@ Start AutoTune now?</source>
 <context>
     <name>InstrumentValueEditDialog</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/InstrumentValueEditDialog.qml" line="+17"/>
+        <location filename="../../qml/Korvane/Controls/InstrumentValueEditDialog.qml" line="+19"/>
         <source>Telemetry Display</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+41"/>
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4800,7 +5075,7 @@ Start AutoTune now?</source>
     </message>
     <message>
         <location line="+6"/>
-        <source>Flight speed</source>
+        <source>Flight Speed</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -5009,7 +5284,7 @@ Start AutoTune now?</source>
 <context>
     <name>JoystickConfigController</name>
     <message>
-        <location filename="../../src/joystick/JoystickConfigController.cpp" line="+19"/>
+        <location filename="../../src/joystick/JoystickConfigController.cpp" line="+20"/>
         <source>Allow all sticks to center as shown in diagram.
 Click Next to continue</source>
         <translation type="unfinished"></translation>
@@ -5068,6 +5343,31 @@ Click Next to enable the joystick.</source>
     <message>
         <location line="+203"/>
         <source>Detected %1 joystick axes. To operate PX4, you need at least %2 axes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+275"/>
+        <source>Roll</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pitch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Yaw</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Throttle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Joystick axis %1 (%2) was refused: from where it rests, its travel is no wider than its deadband. The calibration was not saved.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -5262,6 +5562,78 @@ Click Next to enable the joystick.</source>
     <message>
         <location line="+20"/>
         <source>Prune failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>KVXCachedTileSet</name>
+    <message>
+        <location filename="../../src/maps/KVXCachedTileSet.cpp" line="+305"/>
+        <source>the map type has no address for these tiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>the server sent an empty answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location line="+73"/>
+        <source>the server answered %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-67"/>
+        <source>the map type is no longer known</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>the server sent an empty tile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the server has no tile at this zoom level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>the server sent elevation data that cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the server sent something that is not a tile image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>the server sent a tile larger than %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>the server answered %1 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>no network</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the server could not be reached: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>KVXCameraManager</name>
+    <message>
+        <location filename="../../src/camera/KVXCameraManager.cpp" line="+295"/>
+        <source>Camera component %1 does not answer its information requests: only the simple camera trigger is offered.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -5566,8 +5938,38 @@ Click Next to enable the joystick.</source>
 <context>
     <name>KVXMapEngineManager</name>
     <message>
-        <location filename="../../src/maps/KVXMapEngineManager.cpp" line="+209"/>
+        <location filename="../../src/maps/KVXMapEngineManager.cpp" line="+211"/>
         <source>Too many tiles: %1 (at most %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+309"/>
+        <source>The tile set file could not be imported: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The tile sets could not be exported: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>every tile in it is already in the cache</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>it holds no tile set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>the tile cache is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>the reason is unknown</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -5584,7 +5986,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+23"/>
         <source>Polygon vertex %1 is not a valid coordinate</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5630,7 +6032,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location line="+26"/>
         <source>Polyline vertex %1 is not a valid coordinate</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5661,7 +6063,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>KVXTemporaryFile</name>
     <message>
-        <location filename="../../src/core/KVXTemporaryFile.cpp" line="+77"/>
+        <location filename="../../src/core/KVXTemporaryFile.cpp" line="+128"/>
         <source>No temporary directory is available</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6243,32 +6645,32 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+43"/>
         <source>Id</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>Date</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+52"/>
         <source>Date Unknown</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-44"/>
         <source>Size</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>Status</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+75"/>
         <source>Refresh</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6466,6 +6868,14 @@ Click Next to enable the joystick.</source>
     </message>
 </context>
 <context>
+    <name>MAVLinkConsoleController</name>
+    <message>
+        <location filename="../../src/analysis/MAVLinkConsoleController.cpp" line="+83"/>
+        <source>The vehicle did not answer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MAVLinkConsolePage</name>
     <message>
         <location filename="../../qml/MAVLinkConsolePage.qml" line="+18"/>
@@ -6478,7 +6888,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+176"/>
+        <location line="+189"/>
         <source>Enter Commands here...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6611,7 +7021,7 @@ Click Next to enable the joystick.</source>
     </message>
     <message>
         <location line="+85"/>
-        <location line="+46"/>
+        <location line="+55"/>
         <source>Hz</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6709,7 +7119,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>MainRootWindow</name>
     <message>
-        <location filename="../../qml/MainRootWindow.qml" line="+280"/>
+        <location filename="../../qml/MainRootWindow.qml" line="+320"/>
         <source>Unsaved Plan</source>
         <translation>未儲存的規劃</translation>
     </message>
@@ -6815,7 +7225,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>MainStatusIndicatorContentItem</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" line="+43"/>
+        <location filename="../../qml/Korvane/Controls/MainStatusIndicatorContentItem.qml" line="+44"/>
         <source>Sensor Status</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6889,7 +7299,17 @@ Click Next to enable the joystick.</source>
 <context>
     <name>MapSettings</name>
     <message>
-        <location filename="../../qml/Korvane/AppSettings/pages/MapSettings.qml" line="+48"/>
+        <location filename="../../qml/Korvane/AppSettings/pages/MapSettings.qml" line="+73"/>
+        <source>Replacing the cache deletes the tiles the map view cached and these offline sets: %1. Import and replace them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Replacing the cache deletes the tiles the map view cached. Import and replace them?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Importing: %1%</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6905,12 +7325,17 @@ Click Next to enable the joystick.</source>
     </message>
     <message>
         <location line="+19"/>
-        <location line="+100"/>
+        <location line="+110"/>
         <source>Offline Maps</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-98"/>
+        <source>Replace the Cache</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Export Tile Sets</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6960,7 +7385,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Add New Set</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6986,17 +7411,17 @@ Click Next to enable the joystick.</source>
     </message>
     <message>
         <location line="+4"/>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Browse</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-24"/>
+        <location line="-27"/>
         <source>Export</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>Import from</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7006,7 +7431,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Replace the cache</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7139,7 +7564,7 @@ Click Next to enable the joystick.</source>
         <translation>飛行器訊息</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+27"/>
         <source>No Messages</source>
         <translation>沒有訊息</translation>
     </message>
@@ -7405,7 +7830,57 @@ Do you wish to proceed?</source>
 <context>
     <name>MotorComponent</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/MotorComponent.qml" line="+51"/>
+        <location filename="../../qml/Korvane/Controls/MotorComponent.qml" line="+33"/>
+        <source>Asking the vehicle to run motor %1 at %2 % for %3 s...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>not now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not supported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>No answer from the vehicle: motor %1 may not have run.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The previous motor test is still waiting for the vehicle&apos;s answer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The motor test of motor %1 was not sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Motor %1 runs at %2 % for %3 s.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The vehicle refused to run motor %1 (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
         <source>Motor Test</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7445,7 +7920,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+19"/>
         <source>The number of motors of this vehicle&apos;s frame is not known, so there is no motor to test.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7508,12 +7983,12 @@ Do you wish to proceed?</source>
 <context>
     <name>OfflineMapEditor</name>
     <message>
-        <location filename="../../qml/Korvane/AppSettings/pages/OfflineMapEditor.qml" line="+27"/>
+        <location filename="../../qml/Korvane/AppSettings/pages/OfflineMapEditor.qml" line="+31"/>
         <source>New Offline Map Set</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+138"/>
         <source>Name</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7528,7 +8003,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Also fetch elevation data</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7538,12 +8013,12 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Maximum zoom: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>Tiles</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7563,7 +8038,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished">取消</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Download</source>
         <translation type="unfinished">下載</translation>
     </message>
@@ -7591,7 +8066,12 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
+        <source>Incomplete, %1 tiles failed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Incomplete, %1 tiles failed</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7626,7 +8106,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+17"/>
         <source>Resume</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7702,6 +8182,19 @@ Do you wish to proceed?</source>
         <location line="+13"/>
         <source>Done</source>
         <translation type="unfinished">完成</translation>
+    </message>
+</context>
+<context>
+    <name>OpticalFlowPage</name>
+    <message>
+        <location filename="../../qml/Korvane/VehicleSetup/OpticalFlowPage.qml" line="+27"/>
+        <source>Optical Flow Camera</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The latest image the vehicle&apos;s optical flow sensor sent. Use it to check the sensor&apos;s focus and view.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -7871,17 +8364,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+30"/>
-        <source>Vehicle does not support guided rotate</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Unable to change heading, vehicle position not known.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location line="+12"/>
+        <location line="+42"/>
         <source>Unable to go to location, vehicle position not known.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7901,12 +8384,12 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+27"/>
         <source>Unable to start mission: Vehicle not changing to %1 flight mode.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Unable to start mission: Vehicle rejected arming.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8644,7 +9127,7 @@ Do you wish to proceed?</source>
 <context>
     <name>ParameterEditor</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/ParameterEditor.qml" line="+85"/>
+        <location filename="../../qml/Korvane/Controls/ParameterEditor.qml" line="+114"/>
         <source>Search:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8654,17 +9137,32 @@ Do you wish to proceed?</source>
         <translation type="unfinished">清除</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Show modified only</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+10"/>
+        <source>(values that differ from their defaults)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Sent to the vehicle: %1. Reading the parameters again...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sent to the vehicle: %1. Parameters read again at %2; most resets apply once the vehicle restarts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>Tools</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+21"/>
         <source>Refresh</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8681,6 +9179,11 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+0"/>
+        <source>reset all to the firmware&apos;s defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>Reset to vehicle&apos;s configuration defaults</source>
         <translation type="unfinished"></translation>
@@ -8688,6 +9191,11 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
     <message>
         <location line="+3"/>
         <source>Select Reset to reset all parameters to the vehicle&apos;s configuration defaults.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>reset to the vehicle&apos;s configuration defaults</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -8750,18 +9258,30 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+85"/>
         <source>No parameters loaded from %1: it holds no parameter line</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>No parameters loaded from %1: no line is a parameter line (%2)</source>
+        <source>No parameters loaded from %1: no line is a parameter line (%2)
+%3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+4"/>
-        <source>Lines of %1 refused: %2</source>
+        <location line="+5"/>
+        <source>Lines of %1 refused: %2
+%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>and %1 more</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -8844,7 +9364,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/parameters/ParameterManager.cpp" line="+509"/>
+        <location filename="../../src/parameters/ParameterManager.cpp" line="+510"/>
         <source>Vehicle %1 did not respond to request for parameters. This will cause %2 to be unable to display its full user interface.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8880,7 +9400,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
 <context>
     <name>PhotoVideoControl</name>
     <message>
-        <location filename="../../qml/Korvane/Video/PhotoVideoControl.qml" line="+120"/>
+        <location filename="../../qml/Korvane/Video/PhotoVideoControl.qml" line="+175"/>
         <source>Photo</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8890,7 +9410,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished">視訊</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+75"/>
         <source>Choose photo or video</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8915,12 +9435,38 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="-247"/>
+        <location line="+271"/>
         <source>Stop Stream Recording</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-258"/>
+        <source>Photo taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The camera refused to start recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The camera refused the photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Still saved to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The still could not be saved to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+233"/>
         <source>Record Stream</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8930,7 +9476,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+17"/>
         <source>Exit Full</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9021,7 +9567,12 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+119"/>
+        <source>The vehicle accepted the upload before asking for all of its items.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
         <source>Vehicle remove all failed. Error: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9334,7 +9885,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
 <context>
     <name>PlanToolBarIndicators</name>
     <message>
-        <location filename="../../qml/Korvane/PlanView/PlanToolBarIndicators.qml" line="+34"/>
+        <location filename="../../qml/Korvane/PlanView/PlanToolBarIndicators.qml" line="+35"/>
         <source>Selected Waypoint</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9570,7 +10121,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+110"/>
+        <location line="+120"/>
         <source>Terrain</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9682,12 +10233,12 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
 <context>
     <name>PlanViewToolBar</name>
     <message>
-        <location filename="../../qml/Korvane/PlanView/PlanViewToolBar.qml" line="+44"/>
+        <location filename="../../qml/Korvane/PlanView/PlanViewToolBar.qml" line="+46"/>
         <source>Exit Plan</source>
         <translation>離開規劃</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>Upload</source>
         <translation>上傳</translation>
     </message>
@@ -10089,7 +10640,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+64"/>
         <source>Bind an RC Channel to a parameter value. Tuning IDs can be mapped to an RC Channel from Radio Setup page.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11261,18 +11812,18 @@ Click Next to continue</source>
 <context>
     <name>SetupView</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/SetupView.qml" line="+36"/>
-        <location line="+148"/>
+        <location filename="../../qml/Korvane/VehicleSetup/SetupView.qml" line="+38"/>
+        <location line="+158"/>
         <source>Joystick</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-123"/>
+        <location line="-133"/>
         <source>%1 setup must be completed prior to %2 setup.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+88"/>
         <source>Vehicle Setup</source>
         <translation type="unfinished">飛行器設定</translation>
     </message>
@@ -11293,6 +11844,11 @@ Click Next to continue</source>
     </message>
     <message>
         <location line="+13"/>
+        <source>Optical Flow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>Parameters</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11393,7 +11949,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+86"/>
         <source>Internal Error</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11552,7 +12108,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+301"/>
+        <location line="+308"/>
         <source>The scan distance makes the flight path cross itself around this outline.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11565,7 +12121,7 @@ Click Next to continue</source>
 <context>
     <name>StructureScanEditor</name>
     <message>
-        <location filename="../../qml/Korvane/PlanView/editors/StructureScanEditor.qml" line="+26"/>
+        <location filename="../../qml/Korvane/PlanView/editors/StructureScanEditor.qml" line="+27"/>
         <source>Use the buttons on the map to outline the structure: &quot;Basic&quot; for a rectangle to adjust, &quot;Trace&quot; to click its corners.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11605,7 +12161,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Gimbal pitch</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11698,7 +12254,7 @@ Click Next to continue</source>
 <context>
     <name>SurveyItemEditor</name>
     <message>
-        <location filename="../../qml/Korvane/PlanView/editors/SurveyItemEditor.qml" line="+17"/>
+        <location filename="../../qml/Korvane/PlanView/editors/SurveyItemEditor.qml" line="+19"/>
         <source>Use the buttons on the map to outline the survey area: &quot;Basic&quot; for a rectangle to adjust, &quot;Trace&quot; to click its corners.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11713,7 +12269,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+12"/>
         <source>Turnaround dist</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11733,7 +12289,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+5"/>
         <source>Fly alternate transects</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12043,8 +12599,13 @@ Click Next to continue</source>
 <context>
     <name>TerrainProgressIndicator</name>
     <message>
-        <location filename="../../qml/Korvane/FlightDisplay/TerrainProgressIndicator.qml" line="+41"/>
+        <location filename="../../qml/Korvane/FlightDisplay/TerrainProgressIndicator.qml" line="+43"/>
         <source>Terrain data: %1 of %2 blocks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>No network: elevation data that is not in the tile cache cannot be fetched. An offline map set downloaded with elevation data provides it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -12448,12 +13009,12 @@ Click Next to continue</source>
 <context>
     <name>Vehicle</name>
     <message>
-        <location filename="../../src/planning/PlanVehicleServices.cpp" line="+110"/>
+        <location filename="../../src/planning/PlanVehicleServices.cpp" line="+125"/>
         <source>Mission transfer failed. Error: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>GeoFence transfer failed. Error: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12463,12 +13024,12 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/vehicle/Vehicle.cpp" line="+56"/>
+        <location filename="../../src/vehicle/Vehicle.cpp" line="+57"/>
         <source>Guided mode not supported by Vehicle.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+457"/>
+        <location line="+460"/>
         <source>Vehicle %1 </source>
         <translation type="unfinished"></translation>
     </message>
@@ -12488,7 +13049,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+60"/>
         <source>The signing key can only be sent to the vehicle over a direct USB connection.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12661,7 +13222,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/VideoManager/VideoManagerSource.cpp" line="+236"/>
+        <location filename="../../src/VideoManager/VideoManagerSource.cpp" line="+251"/>
         <source>Restart application for changes to take effect.</source>
         <translation type="unfinished"></translation>
     </message>
