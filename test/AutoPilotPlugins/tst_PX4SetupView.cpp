@@ -716,7 +716,10 @@ void tst_PX4SetupView::parameterSavedThroughTheFileDialog()
 
     // Save: the dialog opens in the parameter folder; the name typed without an extension gets it.
     _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
-    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("saveToFile")));
+    // The menu builds its entries as it opens: on a loaded machine not yet when the click returns.
+    QQuickItem* saveToFileItem = nullptr;
+    QTRY_VERIFY((saveToFileItem = FlyViewTest::findItem(_app.window, QStringLiteral("saveToFile"))) != nullptr);
+    _mouseClick(saveToFileItem);
     QObject* dialog = nullptr;
     QTRY_VERIFY((dialog = _openDialogImpl("QQuickFileDialogImpl")));
     QCOMPARE(dialog->property("title").toString(), QStringLiteral("Save Parameters"));
@@ -739,7 +742,10 @@ void tst_PX4SetupView::parameterSavedThroughTheFileDialog()
 
     // Loaded back through the dialog: the program's own file is read whole, nothing refused.
     _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
-    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("loadFromFile")));
+    // The menu builds its entries as it opens: on a loaded machine not yet when the click returns.
+    QQuickItem* loadFromFileItem = nullptr;
+    QTRY_VERIFY((loadFromFileItem = FlyViewTest::findItem(_app.window, QStringLiteral("loadFromFile"))) != nullptr);
+    _mouseClick(loadFromFileItem);
     QTRY_VERIFY((dialog = _openDialogImpl("QQuickFileDialogImpl")));
     QCOMPARE(dialog->property("title").toString(), QStringLiteral("Load Parameters"));
     // The folder it opens in is the save step's matter; here the file is picked where it was saved.
