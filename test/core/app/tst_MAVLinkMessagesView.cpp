@@ -42,7 +42,7 @@ constexpr uint8_t remoteIdComponent = 236; // MAV_COMP_ID_ODID_TXRX_1
 
 } // namespace
 
-class tst_MAVLinkInspectorView : public QObject
+class tst_MAVLinkMessagesView : public QObject
 {
     Q_OBJECT
 
@@ -70,7 +70,7 @@ private:
     int _tick = 0;
 };
 
-void tst_MAVLinkInspectorView::initTestCase()
+void tst_MAVLinkMessagesView::initTestCase()
 {
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
     QVERIFY(_app.boot());
@@ -80,13 +80,13 @@ void tst_MAVLinkInspectorView::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(_app.window));
 }
 
-void tst_MAVLinkInspectorView::cleanupTestCase()
+void tst_MAVLinkMessagesView::cleanupTestCase()
 {
     _connection.reset();
     _app.shutDown();
 }
 
-QQuickItem* tst_MAVLinkInspectorView::_item(const QString& name) const
+QQuickItem* tst_MAVLinkMessagesView::_item(const QString& name) const
 {
     QQuickItem* const loader = FlyViewTest::findItem(_app.window, QStringLiteral("analyzePageLoader"));
     auto* const page = loader ? qvariant_cast<QQuickItem*>(loader->property("item")) : nullptr;
@@ -98,7 +98,7 @@ QQuickItem* tst_MAVLinkInspectorView::_item(const QString& name) const
     return FlyViewTest::findItem(_app.window, name);
 }
 
-void tst_MAVLinkInspectorView::_click(const QString& name)
+void tst_MAVLinkMessagesView::_click(const QString& name)
 {
     QQuickItem* const item = _item(name);
     QVERIFY2(item, qPrintable(name));
@@ -106,7 +106,7 @@ void tst_MAVLinkInspectorView::_click(const QString& name)
     QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
 }
 
-void tst_MAVLinkInspectorView::_openInspector()
+void tst_MAVLinkMessagesView::_openInspector()
 {
     QVERIFY(QMetaObject::invokeMethod(_app.window, "showAnalyzeTool"));
     QTRY_VERIFY(_item(QStringLiteral("analyzePageLoader")));
@@ -122,7 +122,7 @@ void tst_MAVLinkInspectorView::_openInspector()
     QTRY_VERIFY(_item(QStringLiteral("messageDetails")));
 }
 
-void tst_MAVLinkInspectorView::_addStreams(TestVehicle& vehicle)
+void tst_MAVLinkMessagesView::_addStreams(TestVehicle& vehicle)
 {
     TestVehicleStreams& streams = vehicle.streams();
     streams.addStream(MAVLINK_MSG_ID_ATTITUDE, 4, [&vehicle, this] {
@@ -181,7 +181,7 @@ void tst_MAVLinkInspectorView::_addStreams(TestVehicle& vehicle)
     });
 }
 
-void tst_MAVLinkInspectorView::_resizeAfterDeletes(int step)
+void tst_MAVLinkMessagesView::_resizeAfterDeletes(int step)
 {
     const int width = 1280 + 40 * (step % 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -192,7 +192,7 @@ void tst_MAVLinkInspectorView::_resizeAfterDeletes(int step)
     FlyViewTest::settle(_app.window, 1);
 }
 
-void tst_MAVLinkInspectorView::_goThroughMessages(int minimumButtons)
+void tst_MAVLinkMessagesView::_goThroughMessages(int minimumButtons)
 {
     QTRY_VERIFY_WITH_TIMEOUT(_item(QStringLiteral("messageButton%1").arg(minimumButtons - 1)), 10000);
     int widthStep = 0;
@@ -220,7 +220,7 @@ void tst_MAVLinkInspectorView::_goThroughMessages(int minimumButtons)
     FlyViewTest::settle(_app.window);
 }
 
-void tst_MAVLinkInspectorView::staysUpWithABusyVehicleAndAFirmwareChange()
+void tst_MAVLinkMessagesView::staysUpWithABusyVehicleAndAFirmwareChange()
 {
     _app.window->resize(1280, 800);
     _openInspector();
@@ -259,5 +259,5 @@ void tst_MAVLinkInspectorView::staysUpWithABusyVehicleAndAFirmwareChange()
         QStringLiteral("MAVLink Inspector"));
 }
 
-QTEST_APPLESS_MAIN(tst_MAVLinkInspectorView)
-#include "tst_MAVLinkInspectorView.moc"
+QTEST_APPLESS_MAIN(tst_MAVLinkMessagesView)
+#include "tst_MAVLinkMessagesView.moc"
