@@ -14,6 +14,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
 
 #include <functional>
@@ -146,8 +147,8 @@ inline bool clickToolStripAction(QQuickWindow* window, const QString& actionName
     // The file panel an empty plan opens would take the click.
     FlyViewTest::closePopups(window);
     // A panel that stays is no failure of its own: the click then finds no button.
-    static_cast<void>(QTest::qWaitFor(
-        [window] { return !FlyViewTest::find(window, QStringLiteral("planFilePanel")); }, 1000));
+    static_cast<void>(
+        QTest::qWaitFor([window] { return !FlyViewTest::find(window, QStringLiteral("planFilePanel")); }, 1000));
     QObject* const planAction = action(window, actionName);
     auto* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(window, [planAction](QObject* object) {
         return object->property("_action").value<QObject*>() == planAction && qobject_cast<QQuickItem*>(object);
@@ -158,6 +159,116 @@ inline bool clickToolStripAction(QQuickWindow* window, const QString& actionName
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
         button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     return true;
+}
+
+inline QPoint centreOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// The scene point at that fraction of the plan map's size.
+inline QPoint mapPoint(QQuickWindow* window, double fx, double fy)
+{
+    QQuickItem* const map = FlyViewTest::findItem(window, QStringLiteral("planViewMap"));
+    return map ? map->mapToScene(QPointF(map->width() * fx, map->height() * fy)).toPoint() : QPoint();
+}
+
+// The entry of the open drop-down list that shows that text.
+inline QQuickItem* dropDownEntry(QQuickWindow* window, const QString& text)
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(window, [&text](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        if (!item || !item->isVisible() || !object->inherits("QQuickItemDelegate")) {
+            return false;
+        }
+        auto* const content = object->property("contentItem").value<QObject*>();
+        return content && content->property("text").toString() == text;
+    }));
+}
+
+// A click on the drop-down, and the wait until its list has opened and a frame has shown it: in a
+// real window a click on an entry of a list still opening was seen to miss it.
+inline bool openDropDown(QQuickWindow* window, QQuickItem* combo)
+{
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(combo));
+    // A box rebuilt under the click takes its list with it.
+    const QPointer<QObject> popup = combo->property("popup").value<QObject*>();
+    if (!popup || !QTest::qWaitFor([popup] { return popup && popup->property("opened").toBool(); })) {
+        return false;
+    }
+    QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+    window->update();
+    return frame.wait(5000);
+}
+
+// A click on the head of that item's frame in the plan's item list, as the operator makes an item
+// current; true once it is current and its editor is drawn.
+inline bool selectInList(QQuickWindow* window, int index)
+{
+    MissionController* const mission = planMaster(window)->missionController();
+    QObject* const wanted = mission->visualItems()->get(index);
+    QQuickItem* frame = nullptr;
+    const auto findFrame = [&] {
+        frame = qobject_cast<QQuickItem*>(FlyViewTest::findIf(window, [wanted](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            return item && item->isVisible() && object->inherits("QQuickRectangle")
+                && object->property("missionItem").value<QObject*>() == wanted
+                && object->property("itemIndex").isValid();
+        }));
+        return frame != nullptr;
+    };
+    if (!wanted || !QTest::qWaitFor(findFrame)) {
+        return false;
+    }
+    // The list scrolls to the current entry: an entry below the panel's end is brought up first.
+    if (QQuickItem* const list = visibleItem(window, QStringLiteral("missionItemList"))) {
+        const qreal bottom = list->mapToScene(QPointF(0, list->height())).y();
+        if (frame->mapToScene(QPointF(0, 8)).y() > bottom - 4) {
+            mission->setCurrentPlanViewSeqNum(wanted->property("sequenceNumber").toInt(), true);
+            if (!QTest::qWaitFor([&] { return frame->mapToScene(QPointF(0, 8)).y() < bottom - 4; })) {
+                return false;
+            }
+        }
+    }
+    FlyViewTest::settle(window);
+    QTest::mouseClick(
+        window, Qt::LeftButton, Qt::NoModifier, frame->mapToScene(QPointF(frame->width() * 0.3, 8)).toPoint());
+    const bool shown
+        = QTest::qWaitFor([&] { return wanted->property("isCurrentItem").toBool(); }) && QTest::qWaitFor([&] {
+              return FlyViewTest::findIf(window, [frame](QObject* object) {
+                  auto* const loader = qobject_cast<QQuickItem*>(object);
+                  return loader && object->objectName() == QLatin1String("itemEditorLoader")
+                      && frame->isAncestorOf(loader) && loader->isVisible()
+                      && object->property("status").toInt() == 1 /* Loader.Ready */;
+              });
+          });
+    FlyViewTest::settle(window);
+    return shown;
+}
+
+// Before each test: the plan view shown with nothing open over it, and any warning a failure.
+inline bool beginPlanTest(QQuickWindow* window)
+{
+    failOnUnexpectedWarnings();
+    if (!showPlanView(window)) {
+        return false;
+    }
+    FlyViewTest::closePopups(window);
+    return true;
+}
+
+// After each test: no popup, no plan and no vehicle left for the next, and the plan not dirty.
+inline bool endPlanTest(QQuickWindow* window, std::unique_ptr<FlyViewTest::VehicleConnection>& connection)
+{
+    FlyViewTest::closePopups(window);
+    PlanMasterController* const master = planMaster(window);
+    master->removeAll();
+    connection.reset();
+    const bool gone = FlyViewTest::waitForNoVehicles();
+    FlyViewTest::closePopups(window);
+    master->removeAll();
+    master->setDirty(false);
+    return gone;
 }
 
 } // namespace PlanViewTest

@@ -40,10 +40,7 @@ private:
 void tst_LanguageView::initTestCase()
 {
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+    QVERIFY(FlyViewTest::bootShown(_app, _tiles, QSize(1280, 800)));
     // The close asked below must not end the test's own event loop.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

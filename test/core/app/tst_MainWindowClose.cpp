@@ -44,10 +44,7 @@ private:
 void tst_MainWindowClose::initTestCase()
 {
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
-    QVERIFY(_app.boot());
-    QVERIFY(_tiles.start());
-    _app.window->resize(1280, 800);
-    QVERIFY(QTest::qWaitForWindowExposed(_app.window));
+    QVERIFY(FlyViewTest::bootShown(_app, _tiles, QSize(1280, 800)));
     // The window's last close would end a running event loop; here the test's own go on.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }

@@ -35,11 +35,6 @@ constexpr uint64_t capabilities = 4 | 8192 | 16384 | 32768; // MISSION_INT, MAVL
 constexpr int firmwarePX4 = 12;
 constexpr int classMultiRotor = 2;
 
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 // One item as it travels: command, frame, the four parameters, the position as the wire's integers.
 // ArduPilot's takeoff climbs where the vehicle stands: the position it carries is not flown (the
 // plan read back places it at the launch point, as a new takeoff is placed).
@@ -171,7 +166,10 @@ private:
     QQuickItem* labelled(const char* className, const QString& text) const;
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     bool clickAction(const QString& actionName);
-    void clickMap(double fx, double fy);
+    void clickMap(double fx, double fy)
+    {
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, mapPoint(_app.window, fx, fy));
+    }
     bool clickTab(const QString& text);
     // The guided action's tool in the Fly view's strip, then the slide to confirm.
     bool flyViewAction(const QString& title);
@@ -237,12 +235,6 @@ bool tst_PlanFlight::clickAction(const QString& actionName)
     }
     click(button);
     return true;
-}
-
-void tst_PlanFlight::clickMap(double fx, double fy)
-{
-    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
-        map()->mapToScene(QPointF(map()->width() * fx, map()->height() * fy)).toPoint());
 }
 
 bool tst_PlanFlight::clickTab(const QString& text)

@@ -34,11 +34,6 @@ constexpr int classFixedWing = 1;
 constexpr int classMultiRotor = 2;
 constexpr int classVTOL = 20;
 
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 double relativeLuminance(const QColor& color)
 {
     auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
@@ -94,20 +89,16 @@ private:
     MissionController* mission() const { return master()->missionController(); }
     QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
     QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
-    // The entry of the open drop-down list that shows that text.
-    QQuickItem* choice(const QString& text) const;
-    // A click on the drop-down, and the wait until its list has opened: a click on an entry while
-    // the list still opens does not choose it.
-    bool openDropDown(QQuickItem* combo);
-    // A click on the head of that item's frame in the item list.
-    void selectInList(int index);
+    QQuickItem* choice(const QString& text) const { return dropDownEntry(_app.window, text); }
+    bool openDropDown(QQuickItem* combo) { return PlanViewTest::openDropDown(_app.window, combo); }
+    void selectInList(int index) { QVERIFY(PlanViewTest::selectInList(_app.window, index)); }
     void offline(int firmware, int vehicleClass);
     // A mouse click on a visible item of the window, or on the tool strip's button of an action.
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     bool clickAction(const QString& actionName) { return PlanViewTest::clickToolStripAction(_app.window, actionName); }
     // A click on the plan map at that fraction of its size; the coordinate under the click.
     QGeoCoordinate clickMap(double fx, double fy);
-    QPoint mapPoint(double fx, double fy) const;
+    QPoint mapPoint(double fx, double fy) const { return PlanViewTest::mapPoint(_app.window, fx, fy); }
     // The takeoff from the tool strip, given its launch point with a click (and "Done" for a plane).
     TakeoffMissionItem* placeTakeoff();
     void drag(const QPoint& from, const QPoint& to);
@@ -135,65 +126,15 @@ void tst_PlanViewEditing::cleanupTestCase()
 
 void tst_PlanViewEditing::init()
 {
-    failOnUnexpectedWarnings();
-    QVERIFY(showPlanView(_app.window));
-    FlyViewTest::closePopups(_app.window);
+    QVERIFY(beginPlanTest(_app.window));
 }
 
 void tst_PlanViewEditing::cleanup()
 {
-    FlyViewTest::closePopups(_app.window);
-    master()->removeAll();
-    if (_connection) {
-        _connection.reset();
-        QVERIFY(FlyViewTest::waitForNoVehicles());
-        FlyViewTest::closePopups(_app.window);
-    }
+    QVERIFY(endPlanTest(_app.window, _connection));
     mission()->setGlobalAltitudeMode(1);
-    master()->setDirty(false);
     SettingsManager::instance()->appSettings()->indoorPalette()->setRawValue(false);
     _app.window->resize(1280, 800);
-}
-
-QQuickItem* tst_PlanViewEditing::choice(const QString& text) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        if (!item || !item->isVisible() || !object->inherits("QQuickItemDelegate")) {
-            return false;
-        }
-        auto* const content = object->property("contentItem").value<QObject*>();
-        return content && content->property("text").toString() == text;
-    }));
-}
-
-bool tst_PlanViewEditing::openDropDown(QQuickItem* combo)
-{
-    click(combo);
-    // A box rebuilt under the click takes its list with it.
-    const QPointer<QObject> popup = combo->property("popup").value<QObject*>();
-    if (!popup || !QTest::qWaitFor([popup] { return popup && popup->property("opened").toBool(); })) {
-        return false;
-    }
-    // In a real window a click on an entry of a list just opened was seen to miss it until a frame
-    // had shown the list.
-    QSignalSpy frame(_app.window, &QQuickWindow::frameSwapped);
-    _app.window->update();
-    return frame.wait(5000);
-}
-
-void tst_PlanViewEditing::selectInList(int index)
-{
-    QObject* const wanted = mission()->visualItems()->get(index);
-    auto* const frame = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [wanted](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && item->isVisible() && object->inherits("QQuickRectangle")
-            && object->property("missionItem").value<QObject*>() == wanted && object->property("itemIndex").isValid();
-    }));
-    QVERIFY(frame);
-    QTest::mouseClick(
-        _app.window, Qt::LeftButton, Qt::NoModifier, frame->mapToScene(QPointF(frame->width() * 0.3, 8)).toPoint());
-    QTRY_VERIFY(wanted->property("isCurrentItem").toBool());
 }
 
 void tst_PlanViewEditing::offline(int firmware, int vehicleClass)
@@ -203,11 +144,6 @@ void tst_PlanViewEditing::offline(int firmware, int vehicleClass)
     settings->offlineEditingVehicleClass()->setRawValue(vehicleClass);
     map()->setProperty("center", QVariant::fromValue(origin));
     map()->setProperty("zoomLevel", 16.0);
-}
-
-QPoint tst_PlanViewEditing::mapPoint(double fx, double fy) const
-{
-    return map()->mapToScene(QPointF(map()->width() * fx, map()->height() * fy)).toPoint();
 }
 
 QGeoCoordinate tst_PlanViewEditing::clickMap(double fx, double fy)

@@ -35,11 +35,6 @@ constexpr int classMultiRotor = 2;
 constexpr int classVTOL = 20;
 constexpr int cmdNavWaypoint = 16;
 
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -78,15 +73,16 @@ private:
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     void offline(int vehicleClass);
     bool clickAction(const QString& actionName) { return PlanViewTest::clickToolStripAction(_app.window, actionName); }
-    void clickMap(double fx, double fy);
+    void clickMap(double fx, double fy)
+    {
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, mapPoint(_app.window, fx, fy));
+    }
     TakeoffMissionItem* placeTakeoff();
-    // A click on the head of that item's frame in the item list.
-    void selectInList(int index);
+    void selectInList(int index) { QVERIFY(PlanViewTest::selectInList(_app.window, index)); }
     // The plan template of that name at the origin, its pattern's area a 500 m by 240 m box, the
     // pattern chosen so that its editor shows.
     ComplexMissionItem* patternPlan(const QString& creatorName);
-    // A click on the drop-down, and the wait until its list has opened and been drawn.
-    bool openDropDown(QQuickItem* combo);
+    bool openDropDown(QQuickItem* combo) { return PlanViewTest::openDropDown(_app.window, combo); }
     // Opens the item menu of the shown editor and gives its entry of that name, or null.
     QQuickItem* itemMenuEntry(const QString& name);
     VisualMissionItem* lastItem() const
@@ -115,21 +111,12 @@ void tst_PlanViewOperator::cleanupTestCase()
 
 void tst_PlanViewOperator::init()
 {
-    failOnUnexpectedWarnings();
-    QVERIFY(showPlanView(_app.window));
-    FlyViewTest::closePopups(_app.window);
+    QVERIFY(beginPlanTest(_app.window));
 }
 
 void tst_PlanViewOperator::cleanup()
 {
-    FlyViewTest::closePopups(_app.window);
-    master()->removeAll();
-    if (_connection) {
-        _connection.reset();
-        QVERIFY(FlyViewTest::waitForNoVehicles());
-        FlyViewTest::closePopups(_app.window);
-    }
-    master()->setDirty(false);
+    QVERIFY(endPlanTest(_app.window, _connection));
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(_savePath);
 }
 
@@ -157,12 +144,6 @@ void tst_PlanViewOperator::offline(int vehicleClass)
     map()->setProperty("zoomLevel", 16.0);
 }
 
-void tst_PlanViewOperator::clickMap(double fx, double fy)
-{
-    const QPoint at = map()->mapToScene(QPointF(map()->width() * fx, map()->height() * fy)).toPoint();
-    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, at);
-}
-
 TakeoffMissionItem* tst_PlanViewOperator::placeTakeoff()
 {
     if (!clickAction(QStringLiteral("takeoffAction"))) {
@@ -181,21 +162,6 @@ TakeoffMissionItem* tst_PlanViewOperator::placeTakeoff()
         click(done);
     }
     return takeoff->wizardMode() ? nullptr : takeoff;
-}
-
-void tst_PlanViewOperator::selectInList(int index)
-{
-    QObject* const wanted = mission()->visualItems()->get(index);
-    auto* const frame = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [wanted](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && item->isVisible() && object->inherits("QQuickRectangle")
-            && object->property("missionItem").value<QObject*>() == wanted && object->property("itemIndex").isValid();
-    }));
-    QVERIFY(frame);
-    FlyViewTest::settle(_app.window);
-    QTest::mouseClick(
-        _app.window, Qt::LeftButton, Qt::NoModifier, frame->mapToScene(QPointF(frame->width() * 0.3, 8)).toPoint());
-    QTRY_VERIFY(wanted->property("isCurrentItem").toBool());
 }
 
 ComplexMissionItem* tst_PlanViewOperator::patternPlan(const QString& creatorName)
@@ -235,18 +201,6 @@ ComplexMissionItem* tst_PlanViewOperator::patternPlan(const QString& creatorName
     item->setWizardMode(false);
     mission()->setCurrentPlanViewSeqNum(item->sequenceNumber(), true);
     return item;
-}
-
-bool tst_PlanViewOperator::openDropDown(QQuickItem* combo)
-{
-    click(combo);
-    auto* const popup = combo->property("popup").value<QObject*>();
-    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); })) {
-        return false;
-    }
-    QSignalSpy frame(_app.window, &QQuickWindow::frameSwapped);
-    _app.window->update();
-    return frame.wait(5000);
 }
 
 QQuickItem* tst_PlanViewOperator::itemMenuEntry(const QString& name)

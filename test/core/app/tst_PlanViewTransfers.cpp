@@ -36,11 +36,6 @@ const QGeoCoordinate origin(47.3977, 8.5456);
 
 constexpr uint64_t capabilities = 4 | 8192 | 16384 | 32768; // MISSION_INT, MAVLINK2, MISSION_FENCE, MISSION_RALLY
 
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 // What the plan holds, as text: each visual item's command and place, the fence's vertices, the
 // rally points.
 QString planText(PlanMasterController* master)
@@ -107,12 +102,9 @@ private:
     void drawPlan();
     // The upload button of the tool bar, clicked until the transfer starts.
     bool clickUpload();
-    // A click on the head of that item's frame in the item list; its editor is then shown.
-    void selectInList(int index);
-    // Opens the combo box's list and waits until it is drawn.
-    bool openDropDown(QQuickItem* combo);
-    // The visible entry of an open drop-down list.
-    QQuickItem* choice(const QString& text) const;
+    void selectInList(int index) { QVERIFY(PlanViewTest::selectInList(_app.window, index)); }
+    bool openDropDown(QQuickItem* combo) { return PlanViewTest::openDropDown(_app.window, combo); }
+    QQuickItem* choice(const QString& text) const { return dropDownEntry(_app.window, text); }
     // The file dialog of that name, answered with the file as the operator picks it: a click on its
     // entry in the dialog's list, then on Open.
     bool pickInFileDialog(const QString& dialogName, const QString& file);
@@ -135,20 +127,12 @@ void tst_PlanViewTransfers::cleanupTestCase()
 
 void tst_PlanViewTransfers::init()
 {
-    failOnUnexpectedWarnings();
-    QVERIFY(showPlanView(_app.window));
-    FlyViewTest::closePopups(_app.window);
+    QVERIFY(beginPlanTest(_app.window));
 }
 
 void tst_PlanViewTransfers::cleanup()
 {
-    FlyViewTest::closePopups(_app.window);
-    master()->removeAll();
-    _connection.reset();
-    QVERIFY(FlyViewTest::waitForNoVehicles());
-    FlyViewTest::closePopups(_app.window);
-    master()->removeAll();
-    master()->setDirty(false);
+    QVERIFY(endPlanTest(_app.window, _connection));
     SettingsManager::instance()->appSettings()->savePath()->setRawValue(QString());
 }
 
@@ -255,50 +239,6 @@ bool tst_PlanViewTransfers::clickUpload()
     return false;
 }
 
-void tst_PlanViewTransfers::selectInList(int index)
-{
-    QObject* const wanted = mission()->visualItems()->get(index);
-    QQuickItem* frame = nullptr;
-    QTRY_VERIFY((frame = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [wanted](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && item->isVisible() && object->inherits("QQuickRectangle")
-            && object->property("missionItem").value<QObject*>() == wanted && object->property("itemIndex").isValid();
-    }))));
-    FlyViewTest::settle(_app.window);
-    QTest::mouseClick(
-        _app.window, Qt::LeftButton, Qt::NoModifier, frame->mapToScene(QPointF(frame->width() * 0.3, 8)).toPoint());
-    QTRY_VERIFY(wanted->property("isCurrentItem").toBool());
-    QTRY_VERIFY(FlyViewTest::findIf(_app.window, [frame](QObject* object) {
-        auto* const loader = qobject_cast<QQuickItem*>(object);
-        return loader && object->objectName() == QLatin1String("itemEditorLoader") && frame->isAncestorOf(loader)
-            && loader->isVisible() && object->property("status").toInt() == 1 /* Loader.Ready */;
-    }));
-    FlyViewTest::settle(_app.window);
-}
-
-bool tst_PlanViewTransfers::openDropDown(QQuickItem* combo)
-{
-    click(combo);
-    auto* const popup = combo->property("popup").value<QObject*>();
-    if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); })) {
-        return false;
-    }
-    FlyViewTest::settle(_app.window);
-    return true;
-}
-
-QQuickItem* tst_PlanViewTransfers::choice(const QString& text) const
-{
-    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        if (!item || !item->isVisible() || !object->inherits("QQuickItemDelegate")) {
-            return false;
-        }
-        auto* const content = object->property("contentItem").value<QObject*>();
-        return content && content->property("text").toString() == text;
-    }));
-}
-
 bool tst_PlanViewTransfers::pickInFileDialog(const QString& dialogName, const QString& file)
 {
     QObject* const dialog = FlyViewTest::find(_app.window, dialogName);
@@ -395,8 +335,8 @@ void tst_PlanViewTransfers::uploadFailureKeepsPlan()
     QObject* shown = nullptr;
     // Messages come one at a time: the managers' own transfer errors before it are answered with OK,
     // as the operator would, until the plan's message shows.
-    QTRY_VERIFY_WITH_TIMEOUT((shown = messageStartingWith(message)) || (acceptMessagesNotStartingWith(message), false),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown = messageStartingWith(message)) || (acceptMessagesNotStartingWith(message), false), 20000);
     QTRY_VERIFY(!master()->syncInProgress());
     QVERIFY(FlyViewTest::shoot(_app.window,
         QStringLiteral("plan_upload_failed_%1")

@@ -24,11 +24,6 @@ namespace {
 
 const QGeoCoordinate origin(47.3977, 8.5456);
 
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 TestVehicleMission::Item item(uint16_t command, const QGeoCoordinate& at, std::initializer_list<float> params = {},
     uint8_t frame = 3, float altitude = 30)
 {
@@ -82,9 +77,11 @@ private:
     void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
     bool clickAction(const QString& actionName);
     bool actionEnabled(const QString& actionName) const;
-    void clickMap(double fx, double fy);
-    // A click on the head of that item's frame in the item list; its editor is then shown.
-    void selectInList(int index);
+    void clickMap(double fx, double fy)
+    {
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, mapPoint(_app.window, fx, fy));
+    }
+    void selectInList(int index) { QVERIFY(PlanViewTest::selectInList(_app.window, index)); }
     Vehicle* connectWithPlan(VehicleConnection& connection, const QString& name);
 
     FlyViewTest::App _app;
@@ -105,21 +102,14 @@ void tst_PlanViewVehiclePlan::cleanupTestCase()
 
 void tst_PlanViewVehiclePlan::init()
 {
-    failOnUnexpectedWarnings();
-    QVERIFY(showPlanView(_app.window));
-    FlyViewTest::closePopups(_app.window);
+    QVERIFY(beginPlanTest(_app.window));
 }
 
 void tst_PlanViewVehiclePlan::cleanup()
 {
     FlyViewTest::closePopups(_app.window);
     QVERIFY(showPlanView(_app.window));
-    master()->removeAll();
-    _connection.reset();
-    QVERIFY(FlyViewTest::waitForNoVehicles());
-    FlyViewTest::closePopups(_app.window);
-    master()->removeAll();
-    master()->setDirty(false);
+    QVERIFY(endPlanTest(_app.window, _connection));
     SettingsManager::instance()->planViewSettings()->takeoffItemNotRequired()->setRawValue(false);
 }
 
@@ -143,46 +133,6 @@ bool tst_PlanViewVehiclePlan::clickAction(const QString& actionName)
     }
     click(button);
     return true;
-}
-
-void tst_PlanViewVehiclePlan::clickMap(double fx, double fy)
-{
-    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
-        map()->mapToScene(QPointF(map()->width() * fx, map()->height() * fy)).toPoint());
-}
-
-void tst_PlanViewVehiclePlan::selectInList(int index)
-{
-    QObject* const wanted = mission()->visualItems()->get(index);
-    QQuickItem* frame = nullptr;
-    auto findFrame = [&] {
-        frame = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [wanted](QObject* object) {
-            auto* const item = qobject_cast<QQuickItem*>(object);
-            return item && item->isVisible() && object->inherits("QQuickRectangle")
-                && object->property("missionItem").value<QObject*>() == wanted
-                && object->property("itemIndex").isValid();
-        }));
-        return frame != nullptr;
-    };
-    QTRY_VERIFY(findFrame());
-    // The list scrolls to the current entry: an entry below the panel's end is brought up first.
-    QQuickItem* const list = visibleItem(QStringLiteral("missionItemList"));
-    QVERIFY(list);
-    const qreal bottom = list->mapToScene(QPointF(0, list->height())).y();
-    if (frame->mapToScene(QPointF(0, 8)).y() > bottom - 4) {
-        mission()->setCurrentPlanViewSeqNum(wanted->property("sequenceNumber").toInt(), true);
-        QTRY_VERIFY(frame->mapToScene(QPointF(0, 8)).y() < bottom - 4);
-    }
-    QTest::mouseClick(
-        _app.window, Qt::LeftButton, Qt::NoModifier, frame->mapToScene(QPointF(frame->width() * 0.3, 8)).toPoint());
-    QTRY_VERIFY(wanted->property("isCurrentItem").toBool());
-    // Its editor is drawn.
-    QTRY_VERIFY(FlyViewTest::findIf(_app.window, [frame](QObject* object) {
-        auto* const loader = qobject_cast<QQuickItem*>(object);
-        return loader && object->objectName() == QLatin1String("itemEditorLoader") && frame->isAncestorOf(loader)
-            && loader->isVisible() && object->property("status").toInt() == 1 /* Loader.Ready */;
-    }));
-    FlyViewTest::settle(_app.window, 1, 50);
 }
 
 Vehicle* tst_PlanViewVehiclePlan::connectWithPlan(VehicleConnection& connection, const QString& name)
