@@ -59,6 +59,7 @@ const QString guidedModeNotSupported = QCoreApplication::translate("Vehicle", "G
 constexpr uint8_t baseModeCustomModeEnabled = 1; // MAV_MODE_FLAG_CUSTOM_MODE_ENABLED
 constexpr int commandDoSetMode = 176; // MAV_CMD_DO_SET_MODE
 constexpr int commandComponentArmDisarm = 400; // MAV_CMD_COMPONENT_ARM_DISARM
+constexpr int mavTypeGeneric = 0; // MAV_TYPE_GENERIC
 
 AppSettings* appSettings(const GroundStationServices& services)
 {
@@ -146,7 +147,10 @@ Vehicle::Vehicle(const GroundStationServices& services, LinkInterface* link, int
     }
     emit cameraManagerChanged();
     _startCsvLogTimer();
-    if (InitialConnectStateMachine::autoStart()) {
+    // Under the boot test a generic vehicle (MAV_TYPE_GENERIC) is only seen, never brought up: it
+    // gets no requests and shows no load progress.
+    const bool bootTestGeneric = KVXAppServices::testMode() && _vehicleType == mavTypeGeneric;
+    if (InitialConnectStateMachine::autoStart() && !bootTestGeneric) {
         _initialConnectStateMachine->start();
     }
 }

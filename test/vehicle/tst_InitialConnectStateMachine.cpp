@@ -24,6 +24,7 @@
 #include "msgs/mission_request_list.h"
 #include "msgs/param_request_list.h"
 #include "msgs/param_value.h"
+#include "msgs/request_data_stream.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
@@ -154,6 +155,8 @@ private slots:
     void silentVehicleStillCompletes_data();
     void silentVehicleStillCompletes();
     void busyFtpClientRetried();
+    void bootTestGenericVehicle_data();
+    void bootTestGenericVehicle();
 
 private:
     struct Run {
@@ -698,6 +701,60 @@ void tst_InitialConnectStateMachine::busyFtpClientRetried()
     QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(MAVLINK_MSG_ID_PARAM_REQUEST_LIST), 1, 3000);
     holdOpen = false;
     QVERIFY(ftpDone.wait(5000));
+}
+
+void tst_InitialConnectStateMachine::bootTestGenericVehicle_data()
+{
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<bool>("bootTest");
+    QTest::addColumn<bool>("broughtUp");
+
+    QTest::newRow("generic, boot test") << 0 << true << false;
+    QTest::newRow("quadrotor, boot test") << 2 << true << true;
+    QTest::newRow("generic, no boot test") << 0 << false << true;
+}
+
+// Under the boot test a generic vehicle is seen but never brought up: no request goes to it and it
+// shows no load progress; every other vehicle, and a generic one outside the boot test, is.
+void tst_InitialConnectStateMachine::bootTestGenericVehicle()
+{
+    QFETCH(int, vehicleType);
+    QFETCH(bool, bootTest);
+    QFETCH(bool, broughtUp);
+
+    KVXAppServices::setTestMode(bootTest);
+    const auto restore = qScopeGuard([] { KVXAppServices::setTestMode(true); });
+    VehicleTest::Links links;
+    TestVehicle testVehicle;
+    testVehicle.setVehicleType(uint8_t(vehicleType));
+    TestVehicleVersion version(testVehicle);
+    version.refuseComponentMetadata();
+    testVehicle.parameters().fill(2);
+    QVERIFY(testVehicle.start());
+    links.connect(testVehicle, QStringLiteral("Boot test link"));
+    QSignalSpy added(_manager, &MultiVehicleManager::vehicleAdded);
+    testVehicle.sendHeartbeat();
+    QVERIFY(added.wait(3000));
+    auto* const vehicle = added.first().first().value<Vehicle*>();
+    InitialConnectStateMachine* const machine = vehicle->initialConnectStateMachine();
+    QSignalSpy progress(vehicle, &Vehicle::loadProgressChanged);
+    QSignalSpy complete(vehicle, &Vehicle::initialConnectComplete);
+
+    QCOMPARE(machine->active(), broughtUp);
+    if (broughtUp) {
+        QTRY_VERIFY_WITH_TIMEOUT(bringUpRequests(testVehicle).contains(QStringLiteral("request 148")), 3000);
+        return;
+    }
+    QCOMPARE(machine->stateIndex(), -1);
+    // A stream request sent now arrives after anything the vehicle's construction sent on the link.
+    vehicle->requestDataStream(0, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(testVehicle.receivedCount(MAVLINK_MSG_ID_REQUEST_DATA_STREAM), 1, 3000);
+    QVERIFY2(
+        bringUpRequests(testVehicle).isEmpty(), qPrintable(bringUpRequests(testVehicle).join(QStringLiteral(", "))));
+    QCOMPARE(vehicle->loadProgress(), 0.0);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(complete.count(), 0);
+    QVERIFY(!machine->active());
 }
 
 QTEST_GUILESS_MAIN(tst_InitialConnectStateMachine)
