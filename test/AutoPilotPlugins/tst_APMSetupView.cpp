@@ -169,6 +169,7 @@ private slots:
     void pagesWithoutTheirParameters_data() { copterSetup_data(); }
     void pagesWithoutTheirParameters();
     void sensorCalibrationDialogs();
+    void orientationWithoutChoices();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
@@ -202,6 +203,25 @@ private:
         for (const char* c = text; *c; c++) {
             QTest::keyClick(_app.window, *c);
         }
+    }
+    // Opens the drop-down of that name and clicks its entry with that text.
+    void _choose(const QString& combo, const QString& text)
+    {
+        _click(combo);
+        QQuickItem* choice = nullptr;
+        QTRY_VERIFY2(choice = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window,
+                         [&text](QObject* object) {
+                             // The delegate's text lives in its content item.
+                             auto* const item = qobject_cast<QQuickItem*>(object);
+                             return item && item->inherits("QQuickItemDelegate") && item->isVisible()
+                                 && item->property("contentItem").value<QObject*>()
+                                 && item->property("contentItem").value<QObject*>()->property("text").toString()
+                                 == text;
+                         })),
+            qPrintable(text));
+        FlyViewTest::settle(_app.window, 1, 100);
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            choice->mapToScene(QPointF(choice->width() / 2, choice->height() / 2)).toPoint());
     }
     // The shown popup of that name is open.
     bool _opened(const QString& name)
@@ -744,6 +764,8 @@ void tst_APMSetupView::sensorCalibrationDialogs()
     values.insert(QStringLiteral("COMPASS_ORIENT2"), 0);
     values.insert(QStringLiteral("COMPASS_ORIENT3"), 0);
     values.insert(QStringLiteral("AHRS_ORIENTATION"), 0);
+    // The sensor list reads it; without it a missing-parameter message would cover the dialogs.
+    values.insert(QStringLiteral("BARO3_DEVID"), 0);
     APMSetupTest::setParameters(_connection->vehicle, values);
     Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduPilot sensors link"));
     QVERIFY(vehicle);
@@ -834,26 +856,76 @@ void tst_APMSetupView::sensorCalibrationDialogs()
     // Ok before Cancel, as in the main window's messages.
     QVERIFY(_visibleItem(QStringLiteral("setupDialogOk"))->mapToScene(QPointF()).x()
         < _visibleItem(QStringLiteral("setupDialogCancel"))->mapToScene(QPointF()).x());
-    _click(QStringLiteral("compassOrientation_1_choices"));
-    QQuickItem* choice = nullptr;
-    QTRY_VERIFY(choice = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
-        // The delegate's text lives in its content item.
-        auto* const item = qobject_cast<QQuickItem*>(object);
-        return item && item->inherits("QQuickItemDelegate") && item->isVisible()
-            && item->property("contentItem").value<QObject*>()
-            && item->property("contentItem").value<QObject*>()->property("text").toString() == QLatin1String("Yaw180");
-    })));
-    FlyViewTest::settle(_app.window, 1, 100);
-    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
-        choice->mapToScene(QPointF(choice->width() / 2, choice->height() / 2)).toPoint());
+    // Every rotation the firmware's metadata lists is offered, for the board and each compass.
+    const QStringList rotations = { QStringLiteral("None"), QStringLiteral("Yaw45"), QStringLiteral("Yaw90"),
+        QStringLiteral("Yaw135"), QStringLiteral("Yaw180"), QStringLiteral("Yaw225"), QStringLiteral("Yaw270"),
+        QStringLiteral("Yaw315"), QStringLiteral("Roll180"), QStringLiteral("Yaw45Roll180"),
+        QStringLiteral("Yaw90Roll180"), QStringLiteral("Yaw135Roll180"), QStringLiteral("Pitch180"),
+        QStringLiteral("Yaw225Roll180"), QStringLiteral("Yaw270Roll180"), QStringLiteral("Yaw315Roll180"),
+        QStringLiteral("Roll90"), QStringLiteral("Yaw45Roll90"), QStringLiteral("Yaw90Roll90"),
+        QStringLiteral("Yaw135Roll90"), QStringLiteral("Roll270"), QStringLiteral("Yaw45Roll270"),
+        QStringLiteral("Yaw90Roll270"), QStringLiteral("Yaw135Roll270"), QStringLiteral("Pitch90"),
+        QStringLiteral("Pitch270"), QStringLiteral("Yaw90Pitch180"), QStringLiteral("Yaw270Pitch180"),
+        QStringLiteral("Pitch90Roll90"), QStringLiteral("Pitch90Roll180"), QStringLiteral("Pitch90Roll270"),
+        QStringLiteral("Pitch180Roll90"), QStringLiteral("Pitch180Roll270"), QStringLiteral("Pitch270Roll90"),
+        QStringLiteral("Pitch270Roll180"), QStringLiteral("Pitch270Roll270"), QStringLiteral("Yaw90Pitch180Roll90"),
+        QStringLiteral("Yaw270Roll90"), QStringLiteral("Yaw293Pitch68Roll180"), QStringLiteral("Pitch315"),
+        QStringLiteral("Pitch315Roll90"), QStringLiteral("Roll45"), QStringLiteral("Roll315"),
+        QStringLiteral("Custom 4.1 and older"), QStringLiteral("Custom 1"), QStringLiteral("Custom 2") };
+    for (const char* name : { "boardOrientation", "compassOrientation_1", "compassOrientation_3" }) {
+        QQuickItem* const combo = _visibleItem(QLatin1String(name) + QLatin1String("_choices"));
+        QVERIFY2(combo, name);
+        QVERIFY2(!_visibleItem(QLatin1String(name) + QLatin1String("_number")), name);
+        QCOMPARE(combo->property("model").toStringList(), rotations);
+        QCOMPARE(combo->property("currentText").toString(), QStringLiteral("None"));
+    }
+    _choose(QStringLiteral("compassOrientation_1_choices"), QStringLiteral("Yaw180"));
     QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("COMPASS_ORIENT")), 4.0f);
-    // The third compass's orientation, which the metadata gives no choices for, is typed.
-    _type(QStringLiteral("compassOrientation_3_number"), "2");
-    QTest::keyClick(_app.window, Qt::Key_Return);
+    _choose(QStringLiteral("compassOrientation_3_choices"), QStringLiteral("Yaw90"));
     QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("COMPASS_ORIENT3")), 2.0f);
+    _choose(QStringLiteral("boardOrientation_choices"), QStringLiteral("Yaw45"));
+    QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("AHRS_ORIENTATION")), 1.0f);
+    QTRY_COMPARE(_visibleItem(QStringLiteral("boardOrientation_choices"))->property("currentText").toString(),
+        QStringLiteral("Yaw45"));
     _shoot(QStringLiteral("apm-sensors-compass-dialog-1280x800"));
+    // The long list of rotations stays readable in its drop-down, at both sizes.
+    _app.window->resize(QSize(1920, 1080));
+    _click(QStringLiteral("compassOrientation_3_choices"));
+    _shoot(QStringLiteral("apm-sensors-compass-rotations-1920x1080"));
+    QTest::keyClick(_app.window, Qt::Key_Escape);
+    QTRY_VERIFY(_opened(QStringLiteral("compassDialog")));
     _click(QStringLiteral("setupDialogOk"));
     QTRY_COMPARE(_commands(cmdCancelMagCal).count(), 1);
+}
+
+// A firmware version whose metadata lists no rotations for an orientation still lets the operator
+// set it, as its number.
+void tst_APMSetupView::orientationWithoutChoices()
+{
+    _app.window->resize(QSize(1280, 800));
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
+    _connection->vehicle.setArduPilot(typeQuadrotor);
+    _connection->vehicle.setMode(1, 0);
+    QHash<QString, float> values = viewParameters();
+    values.insert(QStringLiteral("AHRS_ORIENTATION"), 0);
+    APMSetupTest::setParameters(_connection->vehicle, values);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduPilot 4.4 sensors link"));
+    QVERIFY(vehicle);
+    vehicle->setFirmwareVersion(4, 4, 0, 255);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+    QVERIFY(_open(QStringLiteral("Sensors"), QStringLiteral("accelButton")));
+
+    _click(QStringLiteral("accelButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("accelDialog")));
+    QVERIFY(!_visibleItem(QStringLiteral("boardOrientation_choices")));
+    _type(QStringLiteral("boardOrientation_number"), "8");
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("AHRS_ORIENTATION")), 8.0f);
+    _click(QStringLiteral("setupDialogCancel"));
+    QTRY_VERIFY(!_opened(QStringLiteral("accelDialog")));
 }
 
 QTEST_APPLESS_MAIN(tst_APMSetupView)

@@ -50,6 +50,8 @@ private slots:
     void versionFromFileName_data();
     void versionFromFileName();
     void builtInFiles();
+    void orientationChoices_data();
+    void orientationChoices();
 
 private:
     QString _write(const QByteArray& xml);
@@ -584,6 +586,41 @@ void tst_APMParameterMetaData::builtInFiles()
                      ->shortDescription()
                      .isEmpty(),
                 qPrintable(name));
+        }
+    }
+}
+
+void tst_APMParameterMetaData::orientationChoices_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("mavType");
+    QTest::newRow("copter") << QStringLiteral("Copter.4.5") << quadrotor;
+    QTest::newRow("plane") << QStringLiteral("Plane.4.5") << fixedWing;
+    QTest::newRow("rover") << QStringLiteral("Rover.4.5") << groundRover;
+    QTest::newRow("sub") << QStringLiteral("Sub.4.5") << 12;
+}
+
+// The board and compass orientations of the 4.5 firmwares offer every rotation the firmware
+// publishes, by its own code, so the setup pages can offer them as choices.
+void tst_APMParameterMetaData::orientationChoices()
+{
+    QFETCH(QString, file);
+    QFETCH(int, mavType);
+    APMParameterMetaData reader;
+    reader.loadMetaDataFile(QStringLiteral(":/FirmwarePlugin/APM/APMParameterFactMetaData.%1.xml").arg(file));
+    for (const char* name : { "AHRS_ORIENTATION", "COMPASS_ORIENT", "COMPASS_ORIENT2", "COMPASS_ORIENT3" }) {
+        FactMetaData* const meta = reader.getMetaDataForFact(QLatin1String(name), mavType, FactMetaData::valueTypeInt8);
+        QCOMPARE(meta->enumStrings().count(), 46);
+        QCOMPARE(meta->enumValues().count(), 46);
+        const struct {
+            int index;
+            int code;
+            const char* text;
+        } samples[] = { { 0, 0, "None" }, { 9, 9, "Yaw45Roll180" }, { 38, 38, "Yaw293Pitch68Roll180" },
+            { 41, 42, "Roll45" }, { 45, 102, "Custom 2" } };
+        for (const auto& sample : samples) {
+            QCOMPARE(meta->enumValues().at(sample.index).toInt(), sample.code);
+            QCOMPARE(meta->enumStrings().at(sample.index), QLatin1String(sample.text));
         }
     }
 }
