@@ -22,7 +22,7 @@ LOCALES = [
 
 DEFAULT_TRANSLATE_KEYS = {
     "MavCmdInfo": "label,enumStrings,friendlyName,description,category",
-    "FactMetaData": "shortDescription,longDescription,enumStrings",
+    "FactMetaData": "shortDesc,longDesc,enumStrings",
 }
 
 ROOT = Path(__file__).resolve().parents[2]

@@ -393,7 +393,8 @@ QStringList fileTranslateKeys(QJsonObject& jsonObject)
         defaultTranslateKeys = QStringLiteral("label,enumStrings,friendlyName,description,category");
         defaultArrayIDKeys = QStringLiteral("rawName,comment");
     } else if (fileType == QLatin1String("FactMetaData")) {
-        defaultTranslateKeys = QStringLiteral("shortDescription,longDescription,enumStrings");
+        // The keys the metadata reader takes its descriptions from, so the descriptions translate too.
+        defaultTranslateKeys = QStringLiteral("shortDesc,longDesc,enumStrings");
         defaultArrayIDKeys = QStringLiteral("name");
     } else {
         return QStringList();

@@ -220,7 +220,7 @@ void tst_JsonHelper::factMetaDataDefaultsTranslateKeys()
     QString errorString;
     const QJsonObject root = JsonHelper::openTypedJsonFile(path, "FactMetaData", 1, 1, version, errorString);
     QVERIFY2(errorString.isEmpty(), qPrintable(errorString));
-    QCOMPARE(root.value("translateKeys").toString(), QString("shortDescription,longDescription,enumStrings"));
+    QCOMPARE(root.value("translateKeys").toString(), QString("shortDesc,longDesc,enumStrings"));
     QCOMPARE(root.value("_arrayIDKeys").toString(), QString("name"));
 
     const QString missingPath = _dir.filePath("missing.json");

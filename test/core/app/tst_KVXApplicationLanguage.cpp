@@ -1,3 +1,4 @@
+#include "ADSBVehicleManagerSettings.h"
 #include "AppSettings.h"
 #include "Fact.h"
 #include "JsonHelper.h"
@@ -44,6 +45,11 @@ void printState(KVXApplication& app)
     JsonHelper::translateObject(metaData, QStringLiteral("APMMavlinkStreamRate.SettingsGroup.json"),
         { QStringLiteral("StreamRateEnumStrings") });
     print("json", metaData.value(QStringLiteral("StreamRateEnumStrings")).toString().section(QLatin1Char(','), 0, 0));
+    // A description from a settings group's metadata file, read through the JSON translator when the
+    // group is built (the groups built before a run-time switch keep the language they were read in).
+    SettingsManager::instance()->init();
+    print("description",
+        SettingsManager::instance()->adsbVehicleManagerSettings()->adsbServerHostAddress()->shortDescription());
     print("number", KVXApplication::localizedNumber(1234567));
     print("warnings", localizationWarnings.join(QLatin1Char('|')));
     // Application fonts are numbered from 0 in the order they were added.
@@ -142,6 +148,7 @@ void tst_KVXApplicationLanguage::language_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("general");
     QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("warnings");
     QTest::addColumn<QString>("korean");
@@ -150,63 +157,68 @@ void tst_KVXApplicationLanguage::language_data()
     const QString russian = QStringLiteral("Общие");
     const QString englishRates = QStringLiteral("Controlled By Vehicle");
     const QString russianRates = QStringLiteral("Управляет аппарат");
+    const QString hostAddress = QStringLiteral("Host address");
+    const QString russianHostAddress = QStringLiteral("Адрес узла");
     QTest::newRow("system english") << "en_US.UTF-8"
                                     << "-"
                                     << ""
-                                    << "en_US" << english << englishRates << "1,234,567"
+                                    << "en_US" << english << englishRates << hostAddress << "1,234,567"
                                     << ""
                                     << "none";
-    QTest::newRow("setting english on a russian system") << "ru_RU.UTF-8"
-                                                         << "75"
-                                                         << ""
-                                                         << "en_US" << english << englishRates << "1,234,567"
-                                                         << ""
-                                                         << "none";
+    QTest::newRow("setting english on a russian system")
+        << "ru_RU.UTF-8"
+        << "75"
+        << ""
+        << "en_US" << english << englishRates << hostAddress << "1,234,567"
+        << ""
+        << "none";
     QTest::newRow("setting russian") << "en_US.UTF-8"
                                      << "239"
                                      << ""
-                                     << "ru_RU" << russian << russianRates << "1\u00a0234\u00a0567"
+                                     << "ru_RU" << russian << russianRates << russianHostAddress
+                                     << "1\u00a0234\u00a0567"
                                      << ""
                                      << "none";
     QTest::newRow("system russian") << "ru_RU.UTF-8"
                                     << "0"
                                     << ""
-                                    << "ru_RU" << russian << russianRates << "1\u00a0234\u00a0567"
+                                    << "ru_RU" << russian << russianRates << russianHostAddress << "1\u00a0234\u00a0567"
                                     << ""
                                     << "none";
     QTest::newRow("language without translations")
         << "da_DK.UTF-8"
         << "-"
         << ""
-        << "da_DK" << english << englishRates << "1.234.567"
+        << "da_DK" << english << englishRates << hostAddress << "1.234.567"
         << "Error loading source localization for da_DK|Error loading json localization for da_DK"
         << "none";
     QTest::newRow("unknown stored language falls back to the system's")
         << "en_US.UTF-8"
         << "31"
         << ""
-        << "en_US" << english << englishRates << "1,234,567"
+        << "en_US" << english << englishRates << hostAddress << "1,234,567"
         << ""
         << "none";
     QTest::newRow("korean loads its fonts")
         << "ko_KR.UTF-8"
         << "-"
         << ""
-        << "ko_KR" << QStringLiteral("일반") << QStringLiteral("기체가 제어") << "1,234,567"
+        << "ko_KR" << QStringLiteral("일반") << QStringLiteral("기체가 제어") << hostAddress << "1,234,567"
         << ""
         << "loaded";
     const QString german = QStringLiteral("Allgemein");
     const QString germanRates = QStringLiteral("Vom Fahrzeug gesteuert");
+    const QString germanHostAddress = QStringLiteral("Host-Adresse");
     QTest::newRow("system german") << "de_DE.UTF-8"
                                    << "0"
                                    << ""
-                                   << "de_DE" << german << germanRates << "1.234.567"
+                                   << "de_DE" << german << germanRates << germanHostAddress << "1.234.567"
                                    << ""
                                    << "none";
     QTest::newRow("setting german") << "en_US.UTF-8"
                                     << "94"
                                     << ""
-                                    << "de_DE" << german << germanRates << "1.234.567"
+                                    << "de_DE" << german << germanRates << germanHostAddress << "1.234.567"
                                     << ""
                                     << "none";
     // The language alone would pick pt_BR; the system's territory finds the pt_PT files.
@@ -214,15 +226,17 @@ void tst_KVXApplicationLanguage::language_data()
         << "pt_PT.UTF-8"
         << "0"
         << ""
-        << "pt_PT" << QStringLiteral("Geral") << QStringLiteral("Controlado pelo veículo") << "1234\u00a0567"
+        << "pt_PT" << QStringLiteral("Geral") << QStringLiteral("Controlado pelo veículo") << hostAddress
+        << "1234\u00a0567"
         << ""
         << "none";
-    QTest::newRow("switch from russian to english at run time") << "en_US.UTF-8"
-                                                                << "239"
-                                                                << "75"
-                                                                << "en_US" << english << englishRates << "1,234,567"
-                                                                << ""
-                                                                << "none";
+    QTest::newRow("switch from russian to english at run time")
+        << "en_US.UTF-8"
+        << "239"
+        << "75"
+        << "en_US" << english << englishRates << russianHostAddress << "1,234,567"
+        << ""
+        << "none";
 }
 
 void tst_KVXApplicationLanguage::language()
@@ -234,6 +248,7 @@ void tst_KVXApplicationLanguage::language()
     QTEST(values.value(QStringLiteral("locale")), "locale");
     QTEST(values.value(QStringLiteral("general")), "general");
     QTEST(values.value(QStringLiteral("json")), "json");
+    QTEST(values.value(QStringLiteral("description")), "description");
     QTEST(values.value(QStringLiteral("number")), "number");
     QTEST(values.value(QStringLiteral("warnings")), "warnings");
     QTEST(values.value(QStringLiteral("korean")), "korean");
