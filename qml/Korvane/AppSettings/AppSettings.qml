@@ -53,7 +53,7 @@ Rectangle {
     }
 
     function _selectPage(index) {
-        _pageLoader.pageName = _pages[index].name
+        _pageLoader.pageIndex = index
         _pageLoader.source = _pages[index].url
     }
 
@@ -116,7 +116,10 @@ Rectangle {
     Loader {
         id: _pageLoader
 
-        property string pageName: ""
+        // The page is kept by its position: a language change renames every page, and a name kept
+        // from before it would match no button.
+        property int pageIndex: -1
+        readonly property string pageName: pageIndex >= 0 ? root._pages[pageIndex].name : ""
 
         anchors.top: parent.top
         anchors.bottom: parent.bottom

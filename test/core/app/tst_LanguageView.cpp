@@ -143,6 +143,9 @@ void tst_LanguageView::germanFromTheGeneralPage()
 
     // The settings page names and the tool bar.
     QTRY_VERIFY(shown(QStringLiteral("Allgemein")));
+    // The page shown stays marked under its new name.
+    QVERIFY(
+        shown(QStringLiteral("Allgemein"), QStringLiteral("settingsPageButton_"))->property("showHighlight").toBool());
     QVERIFY(shown(QStringLiteral("Flugansicht")));
     QVERIFY(shown(QStringLiteral("Verbindungen")));
     QCOMPARE(FlyViewTest::findItem(_app.window, QStringLiteral("linkStatus"))->property("text").toString(),
@@ -201,6 +204,8 @@ void tst_LanguageView::germanFromTheGeneralPage()
     chooseLanguage(QStringLiteral("English"));
     QTRY_COMPARE(KVXApplication::instance()->getCurrentLanguage().name(), QStringLiteral("en_US"));
     QTRY_VERIFY(shown(QStringLiteral("General")));
+    QVERIFY(
+        shown(QStringLiteral("General"), QStringLiteral("settingsPageButton_"))->property("showHighlight").toBool());
     QCOMPARE(FlyViewTest::findItem(_app.window, QStringLiteral("linkStatus"))->property("text").toString(),
         QStringLiteral("Disconnected"));
     QVERIFY(shown(QStringLiteral("Fly"), QStringLiteral("viewButton_")));
