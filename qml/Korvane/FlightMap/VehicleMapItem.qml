@@ -7,9 +7,9 @@ import Korvane.Controls
 import Korvane.Location
 import Korvane.ScreenTools
 
-// One vehicle on the map: an arrow pointing along its heading (a dot while it reports none), with
-// its id beside it when several vehicles are shown, and (when the gimbal settings say so) a mark
-// where its active gimbal looks. Hidden while the vehicle has no position.
+// One vehicle on the map: its firmware's picture pointing along its heading (a dot while it reports
+// none), with its id beside it when several vehicles are shown, and (when the gimbal settings say
+// so) a mark where its active gimbal looks. Hidden while the vehicle has no position.
 MapQuickItem {
     id: root
 
@@ -25,6 +25,7 @@ MapQuickItem {
                                                : QtPositioning.coordinate()
     readonly property bool hasPosition: _coordinate.isValid
     readonly property real heading: vehicle ? FactValueText.number(vehicle, "heading") : NaN
+    readonly property string _iconPath: vehicle ? (isActive ? vehicle.vehicleImageOpaque : vehicle.vehicleImageOutline) : ""
     readonly property real _size: ScreenTools.defaultFontPixelHeight * (isActive ? 2.6 : 2.0)
     readonly property var _gimbalSettings: Korvane.settingsManager ? Korvane.settingsManager.gimbalControllerSettings : null
     readonly property var _gimbal: vehicle && vehicle.gimbalController ? vehicle.gimbalController.activeGimbal : null
@@ -42,10 +43,26 @@ MapQuickItem {
         width: root._size
         height: root._size
 
+        // The firmware's picture of the vehicle: its opaque form for the vehicle under control,
+        // the outline form for any other.
+        Image {
+            id: _icon
+            objectName: root.vehicle ? "vehicleIcon_" + root.vehicle.id : "vehicleIcon"
+            anchors.fill: parent
+            visible: !isNaN(root.heading) && status === Image.Ready
+            source: root._iconPath === "" ? "" : (root._iconPath.startsWith("/") ? "qrc:" + root._iconPath : root._iconPath)
+            sourceSize.width: width
+            sourceSize.height: height
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            rotation: root.heading - (root.map ? root.map.bearing : 0)
+        }
+
+        // Drawn instead while the firmware names no picture, or its picture does not load.
         Shape {
             id: _arrow
             anchors.fill: parent
-            visible: !isNaN(root.heading)
+            visible: !isNaN(root.heading) && !_icon.visible
             rotation: root.heading - (root.map ? root.map.bearing : 0)
             antialiasing: true
             layer.enabled: true

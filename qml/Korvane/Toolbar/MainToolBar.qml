@@ -9,9 +9,9 @@ import Korvane.ScreenTools
 
 // The tool bar across the top of the main window: the product name, one button per view, the
 // vehicle's state and the indicators its firmware names (modeIndicators, toolIndicators) with the
-// core plugin's own. Without a vehicle the state reads statusText ("Disconnected"), and a click on
-// it offers the saved links. Each toolButtons entry is { text, checked, action, visible, warning };
-// a button with warning set carries a red mark.
+// core plugin's own, and the brand image at the right end. Without a vehicle the state reads
+// statusText ("Disconnected"), and a click on it offers the saved links. Each toolButtons entry is
+// { text, checked, action, visible, warning }; a button with warning set carries a red mark.
 Rectangle {
     id: root
 
@@ -25,6 +25,11 @@ Rectangle {
     readonly property var toolIndicatorPages: activeVehicle ? IndicatorPages.resolveAll(activeVehicle.toolIndicators) : []
     readonly property var modeIndicatorPages: activeVehicle ? IndicatorPages.resolveAll(activeVehicle.modeIndicators) : []
     readonly property var corePluginIndicatorPages: IndicatorPages.resolveAll(Korvane.corePlugin.toolBarIndicators)
+
+    readonly property bool _indoor: _palette.globalTheme === KVXPalette.Dark
+    readonly property string _coreBrandImage: _indoor ? Korvane.corePlugin.brandImageIndoor : Korvane.corePlugin.brandImageOutdoor
+    readonly property string _brandImagePath: _coreBrandImage !== "" ? _coreBrandImage
+        : (activeVehicle ? (_indoor ? activeVehicle.brandImageIndoor : activeVehicle.brandImageOutdoor) : "")
 
     implicitHeight: ScreenTools.toolbarHeight
     color: _palette.toolbarBackground
@@ -122,6 +127,23 @@ Rectangle {
 
         Item {
             Layout.fillWidth: true
+        }
+
+        // The brand at the right end: the core plugin's own when it names one, else the active
+        // vehicle's firmware's; the indoor form under the dark palette.
+        Image {
+            id: _brandImage
+            objectName: "toolbarBrandImage"
+            visible: root._brandImagePath !== "" && status === Image.Ready
+            Layout.fillHeight: true
+            Layout.topMargin: ScreenTools.defaultFontPixelHeight * 0.4
+            Layout.bottomMargin: Layout.topMargin
+            Layout.preferredWidth: implicitHeight > 0 ? height * implicitWidth / implicitHeight : 0
+            source: root._brandImagePath === "" ? ""
+                : (root._brandImagePath.startsWith("/") ? "qrc:" + root._brandImagePath : root._brandImagePath)
+            sourceSize.height: height
+            fillMode: Image.PreserveAspectFit
+            smooth: true
         }
     }
 

@@ -14,6 +14,7 @@
 #include "VehicleLinkManager.h"
 #include "VehicleTerrainAltitude.h"
 #include "mavlink_wire.h"
+#include "msgs/attitude.h"
 #include "msgs/command_long.h"
 #include "msgs/heartbeat.h"
 #include "msgs/orbit_execution_status.h"
@@ -21,6 +22,7 @@
 #include "msgs/statustext.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QtMath>
 
 using FlyViewTest::VehicleConnection;
 
@@ -75,6 +77,8 @@ private slots:
     void failingInstrumentFallsBack();
     void orbitCircleShowsDirection_data();
     void orbitCircleShowsDirection();
+    void firmwareImagesShown_data();
+    void firmwareImagesShown();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -824,6 +828,109 @@ void tst_FlyView::orbitCircleShowsDirection()
     // Once the reports stop the orbit is over and its circle goes.
     QTRY_VERIFY_WITH_TIMEOUT(!circle->isVisible(), 6000);
     QVERIFY(!arrows.first()->isVisible());
+}
+
+void tst_FlyView::firmwareImagesShown_data()
+{
+    QTest::addColumn<int>("autopilot");
+    QTest::addColumn<int>("vehicleType");
+    QTest::addColumn<QString>("brandImage");
+    QTest::addColumn<QString>("activeIcon");
+    QTest::addColumn<QString>("otherIcon");
+
+    QTest::newRow("PX4 quadrotor") << 12 << 2 << "/qmlimages/PX4/BrandImage"
+                                   << "/qmlimages/vehicleArrowOpaque.svg"
+                                   << "/qmlimages/vehicleArrowOutline.svg";
+    QTest::newRow("ArduCopter") << 3 << 2 << "/qmlimages/APM/BrandImage"
+                                << "/qmlimages/vehicleArrowOpaque.svg"
+                                << "/qmlimages/vehicleArrowOutline.svg";
+    QTest::newRow("ArduSub") << 3 << 12 << "/qmlimages/APM/BrandImageSub"
+                             << "/qmlimages/subVehicleArrowOpaque.png"
+                             << "/qmlimages/subVehicleArrowOpaque.png";
+}
+
+// The tool bar ends with the firmware's brand image, and each vehicle is drawn on the map with its
+// firmware's picture: the opaque one for the vehicle under control, the outline for the other.
+void tst_FlyView::firmwareImagesShown()
+{
+    QFETCH(int, autopilot);
+    QFETCH(int, vehicleType);
+    QFETCH(QString, brandImage);
+    QFETCH(QString, activeIcon);
+    QFETCH(QString, otherIcon);
+
+    QQuickItem* brand = FlyViewTest::findItem(_app.window, QStringLiteral("toolbarBrandImage"));
+    QVERIFY(brand);
+    QVERIFY(!brand->isVisible());
+
+    _connection = std::make_unique<VehicleConnection>(1);
+    _connection->vehicle.setAutopilot(uint8_t(autopilot));
+    _connection->vehicle.setVehicleType(uint8_t(vehicleType));
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Brand link"));
+    QVERIFY(vehicle);
+    VehicleConnection second(2);
+    second.vehicle.setAutopilot(uint8_t(autopilot));
+    second.vehicle.setVehicleType(uint8_t(vehicleType));
+    Vehicle* other = second.connect(QStringLiteral("Second brand link"));
+    QVERIFY(other);
+    QCOMPARE(MultiVehicleManager::instance()->activeVehicle(), vehicle);
+
+    // Whatever the palette, the image named exists in the program and is what the bar shows.
+    QCOMPARE(vehicle->brandImageIndoor(), brandImage);
+    QCOMPARE(vehicle->brandImageOutdoor(), brandImage);
+    for (const QString& path : { brandImage, activeIcon, otherIcon }) {
+        QVERIFY2(!QImage(QLatin1Char(':') + path).isNull(), qPrintable(path));
+    }
+    QTRY_VERIFY(brand->isVisible());
+    QCOMPARE(brand->property("source").toUrl(), QUrl(QStringLiteral("qrc:") + brandImage));
+    QCOMPARE(brand->property("status").toInt(), 1); // Image.Ready
+
+    // The vehicles head east and north-east, so that the pictures turn.
+    const float yaws[2] = { float(qDegreesToRadians(90.0)), float(qDegreesToRadians(45.0)) };
+    VehicleConnection* const connections[2] = { _connection.get(), &second };
+    for (int i = 0; i < 2; i++) {
+        connections[i]->sendPosition(47.3977 + i * 0.0002, 8.5456 + i * 0.0004, 0.0);
+        connections[i]->vehicle.send(mavlink_pack_attitude, uint32_t(0), 0.0f, 0.0f, yaws[i], 0.0f, 0.0f, 0.0f);
+    }
+    QTRY_VERIFY(vehicle->coordinate().isValid() && other->coordinate().isValid());
+    QTRY_COMPARE(qRound(vehicle->heading()->rawValue().toDouble()), 90);
+    QTRY_COMPARE(qRound(other->heading()->rawValue().toDouble()), 45);
+    auto* map = FlyViewTest::findItem(_app.window, QStringLiteral("flyViewMap"));
+    map->setProperty("zoomLevel", 18.0);
+    map->setProperty("center", QVariant::fromValue(QGeoCoordinate(47.3978, 8.5458)));
+    const QList<QPair<Vehicle*, QString>> icons { { vehicle, activeIcon }, { other, otherIcon } };
+    for (const auto& [shown, path] : icons) {
+        const QString name = QStringLiteral("vehicleIcon_%1").arg(shown->id());
+        QTRY_VERIFY(FlyViewTest::findItem(_app.window, name));
+        QQuickItem* icon = FlyViewTest::findItem(_app.window, name);
+        QCOMPARE(icon->property("source").toUrl(), QUrl(QStringLiteral("qrc:") + path));
+        QTRY_VERIFY2(icon->isVisible(), qPrintable(name));
+        QCOMPARE(icon->property("rotation").toDouble(),
+            shown->heading()->rawValue().toDouble() - map->property("bearing").toDouble());
+    }
+
+    // At both window sizes the image sits whole at the bar's right end, clear of the indicators.
+    const QSize original = _app.window->size();
+    for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        _app.window->resize(size);
+        QTRY_COMPARE(_app.window->width(), size.width());
+        FlyViewTest::settle(_app.window);
+        const QRectF onBar = brand->mapRectToScene(QRectF(0, 0, brand->width(), brand->height()));
+        QVERIFY(brand->width() > brand->height() && brand->height() > 0);
+        QVERIFY2(onBar.right() <= size.width(), qPrintable(QString::number(onBar.right())));
+        qreal othersEnd = 0;
+        for (QQuickItem* sibling : brand->parentItem()->childItems()) {
+            if (sibling != brand && sibling->isVisible() && sibling->width() > 0) {
+                othersEnd = std::max(othersEnd, sibling->mapRectToScene(QRectF(0, 0, sibling->width(), 1)).right());
+            }
+        }
+        QVERIFY2(othersEnd <= onBar.left(), qPrintable(QStringLiteral("%1 > %2").arg(othersEnd).arg(onBar.left())));
+        QVERIFY(FlyViewTest::shoot(_app.window,
+            QStringLiteral("flyview-firmware-images-%1-%2").arg(QTest::currentDataTag()).arg(size.width())));
+    }
+    _app.window->resize(original);
+    second.disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 1, 10000);
 }
 
 QTEST_APPLESS_MAIN(tst_FlyView)
