@@ -173,6 +173,11 @@ void AppSettings::_indoorPaletteChanged()
 void AppSettings::_qLocaleLanguageChanged()
 {
     SettingsHooks::applyLanguage();
+    // The fact's own restart note would be translated before the new language is in force; said here,
+    // after it, the note reads in the language just chosen. The same rate limit applies.
+    if (KVXAppServices::backend() && !KVXAppServices::testMode()) {
+        KVXAppServices::showRebootAppMessage(Fact::tr("Restart application for changes to take effect."));
+    }
 }
 
 void AppSettings::_mavlink2SigningKeyChanged()
@@ -443,6 +448,8 @@ Fact* AppSettings::qLocaleLanguage()
         return _qLocaleLanguage;
     }
     _settingsFact(_qLocaleLanguage, QStringLiteral("qLocaleLanguage"));
+    // Its restart note comes from _qLocaleLanguageChanged, once the language has changed.
+    _qLocaleLanguage->_setIgnoreKVXRebootRequired(true);
     connect(_qLocaleLanguage, &Fact::rawValueChanged, this, &AppSettings::_qLocaleLanguageChanged);
 
     // The first row, then the released languages, then the partial ones, then the rest; each once.

@@ -29,8 +29,8 @@ private:
     void click(QQuickItem* target) const;
     // Picks the entry of the General page's language list by the operator's clicks.
     void chooseLanguage(const QString& entry);
-    // The restart note of the run's first language change, answered with its OK.
-    void answerRestartNote();
+    // The restart note of the run's first language change, read and answered with its OK.
+    void answerRestartNote(const QString& text);
 
     FlyViewTest::App _app;
     FlyViewTest::TileServer _tiles;
@@ -104,21 +104,21 @@ void tst_LanguageView::chooseLanguage(const QString& entry)
         }
         // The row's text, or that of its content item.
         QObject* const content = item->property("contentItem").value<QObject*>();
-        return item->property("text").toString() == entry
-            || (content && content->property("text").toString() == entry);
+        return item->property("text").toString() == entry || (content && content->property("text").toString() == entry);
     }))));
     click(row);
     QTRY_COMPARE(combo->property("currentIndex").toInt(), index);
     QTRY_VERIFY(!popup->property("opened").toBool());
 }
 
-void tst_LanguageView::answerRestartNote()
+void tst_LanguageView::answerRestartNote(const QString& text)
 {
     QObject* note = nullptr;
     QTRY_VERIFY((note = FlyViewTest::findIf(_app.window, [](QObject* object) {
-        return object->inherits("QQuickDialog") && object->property("opened").toBool()
-            && object->property("text").toString() == QLatin1String("Restart application for changes to take effect.");
+        return object->inherits("QQuickDialog") && object->property("opened").toBool();
     })));
+    QCOMPARE(note->property("text").toString(), text);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("german-restart-note")));
     QQuickItem* const ok = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [note](QObject* object) {
         auto* const item = qobject_cast<QQuickItem*>(object);
         auto* const footer = note->property("footer").value<QQuickItem*>();
@@ -139,7 +139,8 @@ void tst_LanguageView::germanFromTheGeneralPage()
     chooseLanguage(QStringLiteral("Deutsch (German) (Partial)"));
     QTRY_COMPARE(KVXApplication::instance()->getCurrentLanguage().name(), QStringLiteral("de_DE"));
     QCOMPARE(SettingsManager::instance()->appSettings()->qLocaleLanguage()->rawValue().toInt(), int(QLocale::German));
-    answerRestartNote();
+    // The note already speaks the language it asks to restart for.
+    answerRestartNote(QStringLiteral("Die Anwendung neu starten, damit die Änderungen wirksam werden."));
 
     // The settings page names and the tool bar.
     QTRY_VERIFY(shown(QStringLiteral("Allgemein")));
