@@ -85,7 +85,8 @@ Dialog {
         id: _footer
         implicitWidth: _buttonRow.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
         implicitHeight: _buttonRow.implicitHeight + ScreenTools.defaultFontPixelWidth * 2
-        color: _palette.window
+        // The background draws the frame, which an opaque footer would cover.
+        color: "transparent"
 
         Row {
             id: _buttonRow
