@@ -119,9 +119,12 @@ Dialog {
                 Layout.columnSpan: 2
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
+                objectName: "apmFirmwareListNote"
                 visible: root.controller && (root.controller.downloadingFirmwareList || root.controller.apmFirmwareNames.length === 0)
-                text: root.controller && root.controller.downloadingFirmwareList
-                      ? qsTr("Downloading the list of available firmwares...")
+                text: !root.controller ? ""
+                      : root.controller.downloadingFirmwareList ? qsTr("Downloading the list of available firmwares...")
+                      : root.controller.apmFirmwareListFailed
+                        ? qsTr("The list of ArduPilot firmwares could not be fetched. A firmware file on this computer can still be flashed: tick \"Advanced settings\" and choose \"Custom firmware file...\".")
                       : qsTr("No firmware was found for the current selection.")
             }
         }

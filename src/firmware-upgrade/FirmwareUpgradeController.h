@@ -92,6 +92,8 @@ public:
             downloadingFirmwareListChanged)
     // A firmware list (PX4's releases, ArduPilot's manifest) could not be fetched.
     Q_PROPERTY(bool firmwareListsFailed READ firmwareListsFailed NOTIFY firmwareListsFailedChanged)
+    // ArduPilot's manifest could not be fetched or read: its choice list stays empty for good.
+    Q_PROPERTY(bool apmFirmwareListFailed READ apmFirmwareListFailed NOTIFY firmwareListsFailedChanged)
     Q_PROPERTY(QString boardPort READ boardPort NOTIFY boardFound)
     Q_PROPERTY(QString boardDescription READ boardDescription NOTIFY boardFound)
     Q_PROPERTY(QString boardType MEMBER _boardTypeName NOTIFY boardFound)
@@ -125,6 +127,7 @@ public:
 
     bool downloadingFirmwareList() const { return _downloadingFirmwareList; }
     bool firmwareListsFailed() const { return _firmwareListsFailed; }
+    bool apmFirmwareListFailed() const { return _apmFirmwareListFailed; }
     void setDownloadingFirmwareList(bool downloading);
     QString boardPort() const { return _foundPort.portName(); }
     QString boardDescription() const { return _foundPort.description(); }
@@ -205,6 +208,8 @@ private:
     void _readPX4Releases(const QString& localFile);
     // Once, when either list fails to download: the page says so.
     void _setFirmwareListsFailed();
+    // A manifest that did not arrive or cannot be read ends the wait for it.
+    void _manifestFailed();
     bool _readManifest(const QString& localFile);
     void _addManifestEntry(const QJsonObject& firmware);
     QString _serverUrl(Fact* server) const;
@@ -239,6 +244,7 @@ private:
     FirmwareBuildType_t _selectedFirmwareBuildType = StableFirmware;
     bool _downloadingFirmwareList = false;
     bool _firmwareListsFailed = false;
+    bool _apmFirmwareListFailed = false;
     QString _px4StableVersion;
     QString _px4BetaVersion;
     QHash<FirmwareKey, QString> _rgFirmwareDownloadUrls;

@@ -217,6 +217,15 @@ void FirmwareUpgradeController::_setFirmwareListsFailed()
     }
 }
 
+void FirmwareUpgradeController::_manifestFailed()
+{
+    // Nothing fetches the manifest again: "downloading" would stay on screen for good.
+    _apmFirmwareListFailed = true;
+    _firmwareListsFailed = true;
+    emit firmwareListsFailedChanged();
+    setDownloadingFirmwareList(false);
+}
+
 void FirmwareUpgradeController::_px4ReleasesGithubDownloadComplete(
     const QString& /*remoteFile*/, const QString& localFile, const QString& errorMsg)
 {
@@ -274,12 +283,13 @@ void FirmwareUpgradeController::_ardupilotManifestDownloadComplete(
 {
     if (!errorMsg.isEmpty()) {
         qCWarning(FirmwareUpgradeLog) << "ArduPilot Manifest download failed" << errorMsg;
-        _setFirmwareListsFailed();
+        _manifestFailed();
         return;
     }
     const bool read = _readManifest(localFile);
     QFile::remove(localFile);
     if (!read) {
+        _manifestFailed();
         return;
     }
     if (_bootloaderFound) {

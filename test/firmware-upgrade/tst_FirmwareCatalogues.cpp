@@ -309,7 +309,10 @@ void tst_FirmwareCatalogues::badManifests()
     auto controller = _rig->makeController();
     QVERIFY(_waitForCatalogues(*controller));
     QVERIFY(controller->manifestEntries().isEmpty());
-    QVERIFY(controller->downloadingFirmwareList());
+    // The manifest is not asked for again: the page stops saying that it is downloading.
+    QVERIFY(!controller->downloadingFirmwareList());
+    QVERIFY(controller->apmFirmwareListFailed());
+    QVERIFY(controller->firmwareListsFailed());
     _reportBoard(*controller, "CubeOrange", 140);
     QVERIFY(controller->apmFirmwareNames().isEmpty());
 }

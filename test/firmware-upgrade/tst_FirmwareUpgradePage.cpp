@@ -30,6 +30,7 @@ private slots:
     void cleanup();
     void waitingForBoard();
     void flashFromTheDialog();
+    void firmwareListsUnavailable_data();
     void firmwareListsUnavailable();
 
 private:
@@ -44,6 +45,14 @@ private:
     }
     QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
     QString _text(const char* name) const { return _child(name)->property("text").toString(); }
+    // A click where the operator sees the item.
+    void _click(const char* name)
+    {
+        QQuickItem* const item = qobject_cast<QQuickItem*>(_child(name));
+        QVERIFY2(item && item->isVisible() && item->isEnabled(), name);
+        QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
     // With KVX_SCREENSHOT_DIR set, the page is saved there for a look.
     void _screenshot(const QString& name);
 
@@ -136,19 +145,61 @@ void tst_FirmwareUpgradePage::waitingForBoard()
     _screenshot(QStringLiteral("waiting"));
 }
 
-// Without the firmware lists (no network) the page says so and what still works.
+void tst_FirmwareUpgradePage::firmwareListsUnavailable_data()
+{
+    QTest::addColumn<int>("releasesStatus");
+    QTest::addColumn<int>("manifestStatus");
+    QTest::addColumn<QByteArray>("manifestBody");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("offline") << 404 << 404 << QByteArray()
+                             << QStringList { QStringLiteral("PX4 releases github download failed"),
+                                    QStringLiteral("ArduPilot Manifest download failed") };
+    // A proxy's page in place of the manifest: it arrives, but cannot be read.
+    QTest::newRow("damaged manifest") << 200 << 200 << QByteArray("<html>Access denied</html>")
+                                      << QStringList { QStringLiteral("inflate failed"),
+                                             QStringLiteral("Inflate of compressed manifest failed") };
+}
+
+// Without the firmware lists (no network, or a manifest that cannot be read) the page says so and
+// what still works, and the selection dialog says why it offers no ArduPilot firmware instead of
+// waiting for a list that no longer comes.
 void tst_FirmwareUpgradePage::firmwareListsUnavailable()
 {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("PX4 releases github download failed")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ArduPilot Manifest download failed")));
-    _rig->server.setResponse(QStringLiteral("/repos/PX4/Firmware/releases"), { 404, "", {} });
-    _rig->server.setResponse(QStringLiteral("/manifest.json.gz"), { 404, "", {} });
+    QFETCH(int, releasesStatus);
+    QFETCH(int, manifestStatus);
+    QFETCH(QByteArray, manifestBody);
+    QFETCH(QStringList, warnings);
+    for (const QString& warning : std::as_const(warnings)) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    }
+    _rig->server.setResponse(QStringLiteral("/repos/PX4/Firmware/releases"),
+        { releasesStatus, releasesStatus == 200 ? R"([{"name": "v1.14.3"}])" : "", {} });
+    _rig->server.setResponse(QStringLiteral("/manifest.json.gz"), { manifestStatus, manifestBody, {} });
     _openPage();
     QQuickItem* const notice = qobject_cast<QQuickItem*>(_child("firmwareListsUnavailable"));
     QTRY_VERIFY(notice->isVisible());
     QVERIFY(notice->property("text").toString().startsWith(QStringLiteral("The firmware lists could not be fetched")));
+    QVERIFY(!_controller->downloadingFirmwareList());
     QCOMPARE(_filled(), 0.0);
-    _screenshot(QStringLiteral("no-lists"));
+    _screenshot(QStringLiteral("no-lists-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+
+    ScriptedBootloader board({});
+    QTRY_VERIFY(_text("statusLabel").startsWith(QStringLiteral("Plug in your device via USB")));
+    _rig->ports.setPorts({ board.portInfo() });
+    QObject* const dialog = _child("firmwareSelectDialog");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
+    _click("apmButton");
+    QTRY_VERIFY(_child("apmButton")->property("checked").toBool());
+    QQuickItem* const note = qobject_cast<QQuickItem*>(_child("apmFirmwareListNote"));
+    QTRY_VERIFY(note->isVisible());
+    QVERIFY2(note->property("text").toString().startsWith(
+                 QStringLiteral("The list of ArduPilot firmwares could not be fetched.")),
+        qPrintable(note->property("text").toString()));
+    QVERIFY(!_child("okButton")->property("enabled").toBool());
+    _screenshot(QStringLiteral("no-lists-dialog-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    _click("cancelButton");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_VERIFY(_text("statusLog").contains(QStringLiteral("Upgrade cancelled")));
 }
 
 void tst_FirmwareUpgradePage::flashFromTheDialog()
