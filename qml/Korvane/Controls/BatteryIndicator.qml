@@ -22,15 +22,19 @@ IndicatorButton {
                                                && Korvane.multiVehicleManager.parameterReadyVehicleAvailable
                                                && _vehicle.autopilotPlugin.knownVehicleComponentAvailable(AutoPilotPlugin.KnownPowerVehicleComponent)
     readonly property var _settings: Korvane.settingsManager.batteryIndicatorSettings
+    // In battery id order, as the vehicle keeps them: the group names come sorted as text, which
+    // would put "battery10" before "battery2" and colour the indicator from the wrong battery.
     readonly property var batteries: {
-        var list = []
+        var ids = []
         var names = _vehicle ? _vehicle.factGroupNames : []
         for (var i = 0; i < names.length; i++) {
-            if (/^battery[0-9]+$/.test(names[i])) {
-                list.push(_vehicle.getFactGroup(names[i]))
+            var match = /^battery([0-9]+)$/.exec(names[i])
+            if (match) {
+                ids.push(Number(match[1]))
             }
         }
-        return list
+        ids.sort(function(a, b) { return a - b })
+        return ids.map(function(id) { return _vehicle.getFactGroup("battery" + id) })
     }
 
     function batteryText(battery) {
