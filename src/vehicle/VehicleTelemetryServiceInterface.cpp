@@ -178,6 +178,12 @@ void VehicleTelemetryServiceInterface::setAvailableFlightModes(const QList<Fligh
         entry.customMode = mode.customMode;
         entry.canBeSet = mode.canBeSet;
         entry.advanced = mode.advanced;
+        // The vehicle reported the mode itself, so it applies to this vehicle whatever its class;
+        // cleared flags would hide every mode the plug-in's own table does not know (a vehicle's
+        // external modes) from the mode menu of a multirotor or a plane. The plug-in still gives
+        // the modes of its table their own flags.
+        entry.fixedWing = true;
+        entry.multiRotor = true;
         list.append(entry);
     }
     if (FirmwarePlugin* const plugin = _vehicle.firmwarePlugin()) {

@@ -155,6 +155,7 @@ Item {
         }
 
         TrajectoryPolyline {
+            objectName: "flyViewTrail"
             trajectoryPoints: root.activeVehicle ? root.activeVehicle.trajectoryPoints : null
         }
 
