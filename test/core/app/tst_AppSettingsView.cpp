@@ -1,9 +1,12 @@
 #include "AppSettings.h"
+#include "AutoConnectSettings.h"
 #include "Fact.h"
 #include "KVXApplication.h"
 #include "KVXCredentialStore.h"
 #include "KVXLoggingCategory.h"
+#include "KVXSerialPortInfo.h"
 #include "KVXTestApp.h"
+#include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
 #include "MAVLinkProtocol.h"
@@ -56,6 +59,8 @@ private slots:
     void vehicleServicePagesShown();
     void remoteIdRegionSwitchesOperatorID();
     void remoteIdLatitudeOutOfRangeRefused();
+    void remoteIdNmeaDeviceShowsTheStoredEntry_data();
+    void remoteIdNmeaDeviceShowsTheStoredEntry();
     void loggingCategoriesOffered();
     void pagesShowTextsWhole_data();
     void pagesShowTextsWhole();
@@ -313,6 +318,61 @@ void tst_AppSettingsView::remoteIdLatitudeOutOfRangeRefused()
     QTRY_COMPARE(settings->latitudeFixed()->rawValue().toDouble(), -45.25);
     QVERIFY(!field->property("validationError").toBool());
     settings->locationType()->setRawValue(0);
+    _page.reset();
+}
+
+void tst_AppSettingsView::remoteIdNmeaDeviceShowsTheStoredEntry_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("baudrate");
+    QTest::newRow("disabled") << "Disabled" << QStringList() << "Disabled" << false;
+    QTest::newRow("UDP port") << "UDP Port" << QStringList() << "UDP Port" << false;
+    QTest::newRow("unplugged, no port listed")
+        << "/dev/ttyUSB7" << QStringList() << "/dev/ttyUSB7 (not present)" << true;
+    QTest::newRow("unplugged, another listed")
+        << "/dev/ttyUSB7" << QStringList { QStringLiteral("/dev/ttyACM3") } << "/dev/ttyUSB7 (not present)" << true;
+}
+
+// The Remote ID page's external NMEA receiver shows the stored device, as the link page does: an
+// unplugged port that the link manager will open when it returns never reads "Disabled".
+void tst_AppSettingsView::remoteIdNmeaDeviceShowsTheStoredEntry()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, ports);
+    QFETCH(QString, shown);
+    QFETCH(bool, baudrate);
+    QList<KVXSerialPortInfo> infos;
+    for (const QString& port : ports) {
+        KVXSerialPortInfo::Description description;
+        description.portName = port.section(QLatin1Char('/'), -1);
+        description.systemLocation = port;
+        infos << KVXSerialPortInfo(description);
+    }
+    KVXSerialPortInfo::overrideAvailablePorts(infos);
+    const auto restore = qScopeGuard([] { KVXSerialPortInfo::restoreAvailablePorts(); });
+    // A new serial configuration makes the link manager read the port list again.
+    delete LinkManager::instance()->createConfiguration(LinkConfiguration::TypeSerial, QStringLiteral("ports"));
+    QCOMPARE(LinkManager::instance()->serialPorts(), ports);
+    AutoConnectSettings* const autoConnect = SettingsManager::instance()->autoConnectSettings();
+    autoConnect->autoConnectNmeaPort()->setRawValue(stored);
+    SettingsManager::instance()->remoteIDSettings()->locationType()->setRawValue(1);
+
+    QQuickItem* const page = loadPage(QStringLiteral("qrc:/qml/RemoteIDSettings.qml"));
+    QVERIFY(page);
+    QQuickItem* const device
+        = findItem(page, [](QQuickItem* item) { return item->objectName() == QStringLiteral("ridNmeaDevice"); });
+    QVERIFY(device);
+    QVERIFY(device->isVisible());
+    QTRY_COMPARE(device->property("currentText").toString(), shown);
+    QQuickItem* const baudrateRow
+        = findItem(page, [](QQuickItem* item) { return item->objectName() == QStringLiteral("ridNmeaBaudrateRow"); });
+    QVERIFY(baudrateRow);
+    QCOMPARE(baudrateRow->isVisible(), baudrate);
+    // Opening the page changes nothing stored.
+    QCOMPARE(autoConnect->autoConnectNmeaPort()->rawValue().toString(), stored);
+    autoConnect->autoConnectNmeaPort()->setRawValue(QStringLiteral("Disabled"));
     _page.reset();
 }
 

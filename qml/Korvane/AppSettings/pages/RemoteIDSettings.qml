@@ -299,15 +299,17 @@ SettingsPage {
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
             readonly property var _serialPorts: Korvane.linkManager ? Korvane.linkManager.serialPorts : []
-            readonly property var _portChoices: {
-                var choices = [qsTr("Disabled"), qsTr("UDP Port")].concat(_serialPorts)
-                if (_serialPorts.length === 0) {
-                    choices.push(qsTr("Serial <none available>"))
-                }
-                return choices
-            }
             readonly property string _port: _autoConnect.autoConnectNmeaPort.rawValue
             readonly property bool _serial: _port !== "Disabled" && _port !== "UDP Port" && _port !== ""
+            // Shown translated, stored untranslated. A stored port that is unplugged keeps its entry:
+            // the link manager still opens it when it comes back, so it must not read "Disabled".
+            readonly property bool _portAbsent: _serial && _serialPorts.indexOf(_port) < 0
+            readonly property var _portValues: ["Disabled", "UDP Port"].concat(_serialPorts)
+                                                   .concat(_portAbsent ? [_port] : [])
+            readonly property var _portChoices: [qsTr("Disabled"), qsTr("UDP Port")].concat(
+                                                    _serialPorts.length > 0 || _portAbsent
+                                                    ? _serialPorts : [qsTr("Serial <none available>")])
+                                                    .concat(_portAbsent ? [qsTr("%1 (not present)").arg(_port)] : [])
 
             RowLayout {
                 Layout.fillWidth: true
@@ -318,22 +320,19 @@ SettingsPage {
                     text: qsTr("NMEA External GPS Device")
                 }
                 KVXComboBox {
+                    objectName: "ridNmeaDevice"
                     Layout.preferredWidth: root._fieldWidth
                     model: parent.parent._portChoices
-                    currentIndex: {
-                        var port = parent.parent._port
-                        var index = port === "UDP Port" ? 1 : parent.parent._serialPorts.indexOf(port) + 2
-                        return port === "Disabled" || index < 2 && port !== "UDP Port" ? 0 : index
-                    }
+                    currentIndex: Math.max(0, parent.parent._portValues.indexOf(parent.parent._port))
                     onActivated: (index) => {
-                        var choice = index === 0 ? "Disabled" : (index === 1 ? "UDP Port" : model[index])
-                        if (choice !== qsTr("Serial <none available>")) {
-                            _autoConnect.autoConnectNmeaPort.rawValue = choice
+                        if (index < parent.parent._portValues.length) {
+                            _autoConnect.autoConnectNmeaPort.rawValue = parent.parent._portValues[index]
                         }
                     }
                 }
             }
             RowLayout {
+                objectName: "ridNmeaBaudrateRow"
                 Layout.fillWidth: true
                 visible: parent._serial
                 spacing: ScreenTools.defaultFontPixelWidth * 2
