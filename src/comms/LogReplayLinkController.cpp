@@ -1,8 +1,13 @@
 #include "LogReplayLinkController.h"
 
+#include "KVXLoggingCategory.h"
 #include "LogReplayLink.h"
 
 #include <cmath>
+
+// The controller logs under the replay link's name but declares and registers it itself, so the
+// register lists "kvx.comms.logreplaylink" once for each of its two owners.
+KVX_LOGGING_CATEGORY(LogReplayLinkControllerLog, "kvx.comms.logreplaylink")
 
 namespace {
 
@@ -34,6 +39,7 @@ void LogReplayLinkController::setLink(LogReplayLink* link)
         return;
     }
     _link = link;
+    qCDebug(LogReplayLinkControllerLog) << "Bound to" << _link;
     connect(_link, &LogReplayLink::logFileStats, this, &LogReplayLinkController::_logFileStats);
     connect(_link, &LogReplayLink::playbackStarted, this, &LogReplayLinkController::_playbackStarted);
     connect(_link, &LogReplayLink::playbackPaused, this, &LogReplayLinkController::_playbackPaused);

@@ -449,6 +449,8 @@ void tst_AppSettingsView::loggingCategoriesOffered()
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     QCOMPARE(offered, KVXLoggingCategoryRegister::instance()->registeredCategories());
+    // The replay link and its controller each declare the replay category.
+    QCOMPARE(offered.count(QStringLiteral("kvx.comms.logreplaylink")), 2);
     QVERIFY(QMetaObject::invokeMethod(popup.get(), "close"));
 
     // As "--logging:SurveyComplexItemLog,VideoAllLog" gives them: the survey's own category and
