@@ -6,6 +6,8 @@
 #include <QtCore/QSettings>
 #include <QtNetwork/QHostInfo>
 
+#include <algorithm>
+
 KVX_DECLARE_LOGGING_CATEGORY(UDPLinkLog)
 
 UDPConfiguration::UDPConfiguration(const QString& name, QObject* parent)
@@ -143,15 +145,45 @@ void UDPConfiguration::copyFrom(const LinkConfiguration* source)
 
 void UDPConfiguration::loadSettings(QSettings& settings, const QString& root)
 {
-    setLocalPort(quint16(settings.value(root + QStringLiteral("/port"), CommsSettings::udpListenPort()).toUInt()));
-    _targets.clear();
-    const int hostCount = settings.value(root + QStringLiteral("/hostCount"), 0).toInt();
-    for (int i = 0; i < hostCount; i++) {
-        const QString hostKey = root + QStringLiteral("/host%1").arg(i);
-        const QString portKey = root + QStringLiteral("/port%1").arg(i);
-        if (settings.contains(hostKey) && settings.contains(portKey)) {
-            addHost(settings.value(hostKey).toString(), quint16(settings.value(portKey).toUInt()));
+    // A settings file is read with the rules the editor applies: a port outside 1 to 65535, or not a
+    // number, would wrap into another port through the 16-bit value.
+    const auto storedPort = [&settings](const QString& key, quint16& port) {
+        bool ok = false;
+        const uint value = settings.value(key).toUInt(&ok);
+        if (!ok || value == 0 || value > 65535) {
+            return false;
         }
+        port = quint16(value);
+        return true;
+    };
+    const QString portKey = root + QStringLiteral("/port");
+    quint16 localPort = quint16(CommsSettings::udpListenPort());
+    if (settings.contains(portKey) && !storedPort(portKey, localPort)) {
+        qCWarning(UDPLinkLog) << "Link Configuration" << root << "has an invalid port:" << settings.value(portKey)
+                              << "- using" << localPort;
+    }
+    setLocalPort(localPort);
+    _targets.clear();
+    // The stored count is only an upper bound: a corrupt count must not keep the start-up busy for
+    // hours with lookups of keys that cannot be there. Each target needs keys of its own.
+    settings.beginGroup(root);
+    const qsizetype storedKeys = settings.childKeys().size();
+    settings.endGroup();
+    const qsizetype hostCount
+        = std::clamp<qsizetype>(settings.value(root + QStringLiteral("/hostCount"), 0).toLongLong(), 0, storedKeys);
+    for (qsizetype i = 0; i < hostCount; i++) {
+        const QString hostKey = root + QStringLiteral("/host%1").arg(i);
+        const QString targetPortKey = root + QStringLiteral("/port%1").arg(i);
+        if (!settings.contains(hostKey) || !settings.contains(targetPortKey)) {
+            continue;
+        }
+        quint16 targetPort = 0;
+        if (!storedPort(targetPortKey, targetPort)) {
+            qCWarning(UDPLinkLog) << "Link Configuration" << root << "has an invalid port for"
+                                  << settings.value(hostKey).toString() << ":" << settings.value(targetPortKey);
+            continue;
+        }
+        addHost(settings.value(hostKey).toString(), targetPort);
     }
     _rebuildHostList();
 }

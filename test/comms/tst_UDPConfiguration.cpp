@@ -22,6 +22,8 @@ private slots:
     void newConfigurationTakesTheAutoConnectDefaults();
     void saveWritesTheKeys();
     void loadReadsOnlyCompleteEntries();
+    void loadKeepsValuesWithinTheirRules_data();
+    void loadKeepsValuesWithinTheirRules();
     void duplicateCopiesTargets();
 };
 
@@ -145,6 +147,58 @@ void tst_UDPConfiguration::loadReadsOnlyCompleteEntries()
     QCOMPARE(config.localPort(), quint16(14556));
     QCOMPARE(portSpy.count(), 1);
     QCOMPARE(config.hostList(), QStringList { QStringLiteral("10.0.0.5:14560") });
+}
+
+// What a damaged or hand-edited settings file holds is taken only as the editor would take it.
+void tst_UDPConfiguration::loadKeepsValuesWithinTheirRules_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<int>("localPort");
+    QTest::addColumn<QStringList>("hostList");
+    QTest::addColumn<QString>("warning");
+
+    const QVariantMap oneTarget { { "port", 14556 }, { "host0", "10.0.0.5" }, { "port0", 14560 } };
+    const auto with = [&oneTarget](const QVariantMap& changes) {
+        QVariantMap map = oneTarget;
+        map.insert("hostCount", 1);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            map.insert(it.key(), it.value());
+        }
+        return map;
+    };
+    QTest::newRow("local port beyond range")
+        << with({ { "port", 70000 } }) << 14550 << QStringList { "10.0.0.5:14560" } << "has an invalid port:";
+    QTest::newRow("local port not a number")
+        << with({ { "port", "abc" } }) << 14550 << QStringList { "10.0.0.5:14560" } << "has an invalid port:";
+    QTest::newRow("target port beyond range")
+        << with({ { "port0", 80000 } }) << 14556 << QStringList() << "has an invalid port for";
+    QTest::newRow("target port zero") << with({ { "port0", 0 } }) << 14556 << QStringList()
+                                      << "has an invalid port for";
+    // Bounded by the keys present, not by the count: the load ends at once.
+    QTest::newRow("count far beyond the entries")
+        << with({ { "hostCount", 2000000000 } }) << 14556 << QStringList { "10.0.0.5:14560" } << QString();
+    QTest::newRow("negative count") << with({ { "hostCount", -3 } }) << 14556 << QStringList() << QString();
+}
+
+void tst_UDPConfiguration::loadKeepsValuesWithinTheirRules()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(int, localPort);
+    QFETCH(QStringList, hostList);
+    QFETCH(QString, warning);
+
+    QSettings settings;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        settings.setValue(QStringLiteral("Group/Link0/") + it.key(), it.value());
+    }
+    settings.sync();
+    if (!warning.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    }
+    UDPConfiguration config(QStringLiteral("Load"));
+    config.loadSettings(settings, QStringLiteral("Group/Link0"));
+    QCOMPARE(int(config.localPort()), localPort);
+    QCOMPARE(config.hostList(), hostList);
 }
 
 void tst_UDPConfiguration::duplicateCopiesTargets()
