@@ -4,13 +4,22 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The log replay part of the link editor: the file of the configuration being edited. The editor
-// sets subEditConfig and telemetrySavePath, and calls saveSettings() when it saves.
+// sets subEditConfig, linkManager and telemetrySavePath, and calls saveSettings() when it saves.
 ColumnLayout {
     id: root
 
     property var subEditConfig: null
+    // The link manager turns the dialog's URLs into paths and back.
+    property var linkManager: null
     property string telemetrySavePath: ""
     property string telemetryFileExtension: "tlog"
+
+    // The file dialog's URL, as the platform names the file (a Windows drive has no leading slash).
+    function takeChosenFile(url) {
+        if (linkManager) {
+            logField.text = linkManager.logFileFromUrl(url)
+        }
+    }
 
     function saveSettings() {
         subEditConfig.filename = logField.text
@@ -39,11 +48,12 @@ ColumnLayout {
         id: fileDialogComponent
 
         FileDialog {
+            objectName: "logReplaySettingsFileDialog"
             title: qsTr("Select Telemetery Log")
             nameFilters: [ qsTr("Telemetry Logs (*.%1)").arg(root.telemetryFileExtension), qsTr("All Files (*)") ]
-            currentFolder: root.telemetrySavePath ? "file://" + root.telemetrySavePath : ""
+            currentFolder: root.linkManager ? root.linkManager.folderUrl(root.telemetrySavePath) : ""
             onAccepted: {
-                logField.text = decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, ""))
+                root.takeChosenFile(selectedFile)
                 destroy()
             }
             onRejected: destroy()

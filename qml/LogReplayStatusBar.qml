@@ -45,6 +45,13 @@ Rectangle {
         dialog.open()
     }
 
+    // The file dialog's URL, as the platform names the file (a Windows drive has no leading slash).
+    function replayChosenFile(url) {
+        if (linkManager) {
+            startReplay(linkManager.logFileFromUrl(url))
+        }
+    }
+
     function startReplay(file) {
         if (linkManager) {
             replayController.link = linkManager.startLogReplay(file)
@@ -137,9 +144,9 @@ Rectangle {
             objectName: "logReplayFileDialog"
             title: qsTr("Select Telemetery Log")
             nameFilters: [ qsTr("Telemetry Logs (*.%1)").arg(root.telemetryFileExtension), qsTr("All Files (*)") ]
-            currentFolder: root.telemetrySavePath ? "file://" + root.telemetrySavePath : ""
+            currentFolder: root.linkManager ? root.linkManager.folderUrl(root.telemetrySavePath) : ""
             onAccepted: {
-                root.startReplay(decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")))
+                root.replayChosenFile(selectedFile)
                 destroy()
             }
             onRejected: destroy()

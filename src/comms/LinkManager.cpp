@@ -24,6 +24,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -272,6 +273,16 @@ LogReplayLink* LinkManager::startLogReplay(const QString& logFile)
         return nullptr;
     }
     return qobject_cast<LogReplayLink*>(shared->link());
+}
+
+QString LinkManager::logFileFromUrl(const QUrl& url) const
+{
+    return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+}
+
+QUrl LinkManager::folderUrl(const QString& folder) const
+{
+    return folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
 }
 
 bool LinkManager::createConnectedLink(const SharedLinkConfigurationPtr& config)

@@ -24,6 +24,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 
 #include <memory>
 
@@ -83,6 +84,10 @@ public:
     // A saved configuration named after the file, connected; null when connecting failed. Opening
     // the file happens on the link's thread: its failure comes later as a communication error.
     Q_INVOKABLE LogReplayLink* startLogReplay(const QString& logFile);
+    // The log replay views' file dialogs speak URLs, startLogReplay and the configuration local
+    // paths; the conversion is the platform's (a drive letter on Windows, a share's host).
+    Q_INVOKABLE QString logFileFromUrl(const QUrl& url) const;
+    Q_INVOKABLE QUrl folderUrl(const QString& folder) const;
     // Forwards all traffic to the ArduPilot support server ("host:port" setting); refused with a
     // message when the setting holds no usable host and port.
     Q_INVOKABLE void createMavlinkForwardingSupportLink();

@@ -41,7 +41,10 @@ private slots:
     void boundBarFollowsTheLink();
     void activeVehicleRefusesLoading();
     void closeHidesTheBar();
+    void chosenFileReachesTheReplay_data();
+    void chosenFileReachesTheReplay();
     void settingsPageEditsTheFile();
+    void settingsPageBrowsesForTheFile();
 
 private:
     QObject* _bar() const { return _window ? _window->findChild<QObject*>(QStringLiteral("bar")) : nullptr; }
@@ -200,6 +203,73 @@ void tst_LogReplayStatusBar::closeHidesTheBar()
     QVERIFY(!_bar()->property("visible").toBool());
 }
 
+// The file dialog hands over a URL; the replay is started on the local path it names, the
+// platform's way (a Windows drive letter has no leading slash).
+void tst_LogReplayStatusBar::chosenFileReachesTheReplay_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("plain name") << QStringLiteral("flight.tlog") << QUrl() << QString();
+    QTest::newRow("blanks, hash and percent") << QStringLiteral("my flight #2 100%.tlog") << QUrl() << QString();
+    // Files a dialog here cannot offer: the names it would hand over on Windows.
+#ifdef Q_OS_WIN
+    const QString drivePath = QStringLiteral("C:/Logs/flight.tlog");
+#else
+    const QString drivePath = QStringLiteral("/C:/Logs/flight.tlog");
+#endif
+    QTest::newRow("drive letter") << QString() << QUrl(QStringLiteral("file:///C:/Logs/flight.tlog"))
+                                  << QDir::toNativeSeparators(drivePath);
+    QTest::newRow("network share") << QString() << QUrl(QStringLiteral("file://server/share/Logs/flight.tlog"))
+                                   << QDir::toNativeSeparators(QStringLiteral("//server/share/Logs/flight.tlog"));
+}
+
+void tst_LogReplayStatusBar::chosenFileReachesTheReplay()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QUrl, url);
+    QFETCH(QString, path);
+
+    if (url.isEmpty()) {
+        const QString recorded = Tlog::Recorder(_vehicles, _saveDir->path() + QStringLiteral("/Telemetry"))
+                                     .record({ Tlog::heartbeat(1), Tlog::heartbeat(2) }, { 0, 40 });
+        QVERIFY(!recorded.isEmpty());
+        path = QFileInfo(recorded).absolutePath() + QLatin1Char('/') + fileName;
+        QVERIFY(QFile::rename(recorded, path));
+        url = QUrl::fromLocalFile(path);
+
+        QMetaObject::invokeMethod(_child("loadButton"), "clicked");
+        QObject* dialog = _child("logReplayFileDialog");
+        QVERIFY(dialog);
+        QVERIFY(dialog->setProperty("selectedFile", url));
+        QCOMPARE(dialog->property("selectedFile").toUrl(), url);
+        // As the dialog reports the operator's choice (its accept() would take the choice from its
+        // own file list).
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    } else {
+        // No such file here: the replay reports it, as for any file that cannot be opened.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error: .*Unable to open log file")));
+        QVERIFY(QMetaObject::invokeMethod(_bar(), "replayChosenFile", Q_ARG(QVariant, url)));
+    }
+
+    const QList<SharedLinkConfigurationPtr>& configurations = LinkManager::instance()->configurations();
+    QVERIFY(!configurations.isEmpty());
+    auto* config = qobject_cast<LogReplayConfiguration*>(configurations.last().get());
+    QVERIFY(config);
+    QCOMPARE(config->filename(), QDir::toNativeSeparators(path));
+    if (fileName.isEmpty()) {
+        QTRY_COMPARE(_app->messages.size(), 1);
+        QVERIFY(_app->messages.first().contains(config->filename()));
+    } else {
+        // Its frames come back to this thread through the event loop, so none has been missed yet.
+        LogReplayLink* link = _controller()->link();
+        QVERIFY(link);
+        QSignalSpy frames(link, &LinkInterface::bytesReceived);
+        QVERIFY(frames.wait(5000));
+    }
+}
+
 void tst_LogReplayStatusBar::settingsPageEditsTheFile()
 {
     QQmlComponent component(_engine.get(), QUrl::fromLocalFile(kvxTestPath(KVX_QML_DIR "/LogReplaySettings.qml")));
@@ -217,6 +287,28 @@ void tst_LogReplayStatusBar::settingsPageEditsTheFile()
     QCOMPARE(config.filename(), QStringLiteral("/logs/old.tlog"));
     QMetaObject::invokeMethod(page.get(), "saveSettings");
     QCOMPARE(config.filename(), QStringLiteral("/logs/new.tlog"));
+}
+
+void tst_LogReplayStatusBar::settingsPageBrowsesForTheFile()
+{
+    QQmlComponent component(_engine.get(), QUrl::fromLocalFile(kvxTestPath(KVX_QML_DIR "/LogReplaySettings.qml")));
+    LogReplayConfiguration config(QStringLiteral("Replay"));
+    const QString folder = _saveDir->path() + QStringLiteral("/Telemetry");
+    std::unique_ptr<QObject> page(component.createWithInitialProperties(
+        { { QStringLiteral("subEditConfig"), QVariant::fromValue<QObject*>(&config) },
+            { QStringLiteral("linkManager"), QVariant::fromValue<QObject*>(LinkManager::instance()) },
+            { QStringLiteral("telemetrySavePath"), folder } }));
+    QVERIFY2(page, qPrintable(component.errorString()));
+    QVERIFY(QMetaObject::invokeMethod(page->findChild<QObject*>(QStringLiteral("browseButton")), "clicked"));
+    QObject* dialog = page->findChild<QObject*>(QStringLiteral("logReplaySettingsFileDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder));
+    const QString expected = QDir::toNativeSeparators(QStringLiteral("//server/Old logs/a#1.tlog"));
+    QVERIFY(QMetaObject::invokeMethod(
+        page.get(), "takeChosenFile", Q_ARG(QVariant, QUrl(QStringLiteral("file://server/Old%20logs/a%231.tlog")))));
+    QCOMPARE(page->findChild<QObject*>(QStringLiteral("logField"))->property("text").toString(), expected);
+    QMetaObject::invokeMethod(page.get(), "saveSettings");
+    QCOMPARE(config.filename(), expected);
 }
 
 QTEST_MAIN(tst_LogReplayStatusBar)

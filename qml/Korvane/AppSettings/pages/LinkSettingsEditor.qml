@@ -93,6 +93,7 @@ Dialog {
         if (editConfig.linkType === 0) {
             properties.linkManager = linkManager
         } else if (editConfig.linkType === 4) {
+            properties.linkManager = linkManager
             properties.telemetrySavePath = telemetrySavePath
             properties.telemetryFileExtension = telemetryFileExtension
         }
