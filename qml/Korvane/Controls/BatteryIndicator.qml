@@ -55,20 +55,38 @@ IndicatorButton {
         return /^\s*[0-9]+\s*$/.test(text) ? Math.min(parseInt(text), 1000) : NaN
     }
 
-    function batteryColor(battery) {
+    // How urgent a battery's state is, from 0 (nothing known) to 5 (critical or worse); the colours of
+    // _urgencyColors in that order.
+    function batteryUrgency(battery) {
         var state = FactValueText.number(battery, "chargeState")
         var percent = FactValueText.number(battery, "percentRemaining")
         switch (state) {
-        case 2: return _palette.colorOrange           // low
-        case 3: case 4: case 5: case 6: return _palette.colorRed   // critical, emergency, failed, unhealthy
+        case 2: return 4                          // low
+        case 3: case 4: case 5: case 6: return 5  // critical, emergency, failed, unhealthy
         }
         if ((state === 1 || !(state > 0)) && !isNaN(percent)) {
             if (percent > root._settings.threshold1.rawValue) {
-                return _palette.colorGreen
+                return 1
             }
-            return percent > root._settings.threshold2.rawValue ? _palette.colorYellowGreen : _palette.colorYellow
+            return percent > root._settings.threshold2.rawValue ? 2 : 3
         }
-        return _palette.text
+        return 0
+    }
+    readonly property var _urgencyColors: [_palette.text, _palette.colorGreen, _palette.colorYellowGreen,
+        _palette.colorYellow, _palette.colorOrange, _palette.colorRed]
+
+    function batteryColor(battery) {
+        return _urgencyColors[batteryUrgency(battery)]
+    }
+
+    // The battery that needs the operator most: the icon takes its colour, so a low second battery
+    // is not hidden behind a full first one.
+    readonly property int _worstUrgency: {
+        var worst = 0
+        for (var i = 0; i < batteries.length; i++) {
+            worst = Math.max(worst, batteryUrgency(batteries[i]))
+        }
+        return worst
     }
 
     objectName: "batteryIndicator"
@@ -83,8 +101,19 @@ IndicatorButton {
         }
         return texts.join("  ")
     }
+    // Each battery's value in its own colour.
+    styledText: {
+        if (batteries.length < 2) {
+            return ""
+        }
+        var parts = []
+        for (var i = 0; i < batteries.length; i++) {
+            parts.push("<font color=\"" + batteryColor(batteries[i]) + "\">" + batteryText(batteries[i]) + "</font>")
+        }
+        return parts.join("&nbsp;&nbsp;")
+    }
     textColor: batteries.length > 0 ? batteryColor(batteries[0]) : _palette.text
-    iconColor: textColor
+    iconColor: _urgencyColors[_worstUrgency]
     onClicked: _popup.show()
 
     KVXPalette {

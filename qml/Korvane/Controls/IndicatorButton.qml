@@ -13,6 +13,9 @@ Item {
 
     property string iconSource: ""
     property string text: ""
+    // Shown in place of text, as Qt's styled text, where parts of the face need colours of their
+    // own; text stays the plain reading.
+    property string styledText: ""
     property alias font: _label.font
     property color textColor: _palette.text
     property color iconColor: textColor
@@ -71,7 +74,8 @@ Item {
             id: _label
             objectName: "indicatorText"
             visible: root.text !== ""
-            text: root.text
+            text: root.styledText !== "" ? root.styledText : root.text
+            textFormat: root.styledText !== "" ? Text.StyledText : Text.AutoText
             color: root.textColor
         }
     }

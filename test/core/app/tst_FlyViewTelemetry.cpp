@@ -1,7 +1,7 @@
 // The Fly view and tool bar show a vehicle's own telemetry as it reports it, against scripted PX4
-// vehicles over UDP: the battery indicator in battery id order, the flown trail on the map from arming
-// to the next arming, and the flight modes that the vehicle lists itself (standard modes) in the
-// flight-mode drop-down, chosen there by click.
+// vehicles over UDP: the battery indicator in battery id order and each battery in its own colour,
+// the flown trail on the map from arming to the next arming, and the flight modes that the vehicle
+// lists itself (standard modes) in the flight-mode drop-down, chosen there by click.
 
 #include "FlyViewSettings.h"
 #include "FlyViewTestSupport.h"
@@ -11,6 +11,7 @@
 #include "msgs/battery_status.h"
 #include "msgs/set_mode.h"
 
+#include <QtGui/QColor>
 #include <QtPositioning/QGeoCoordinate>
 
 using FlyViewTest::VehicleConnection;
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
 
     void batteriesInIdOrder();
+    void eachBatteryInItsOwnColour();
     void trailFromArmingToArming();
     void vehicleModesInTheModeMenu();
 
@@ -34,7 +36,8 @@ private:
     QQuickItem* item(const QString& name) const { return FlyViewTest::findItem(_app.window, name); }
     QQuickItem* labelWithText(const QString& text) const;
     void click(QQuickItem* target) const;
-    void sendBattery(uint8_t id, int8_t percent);
+    void sendBattery(uint8_t id, int8_t percent, uint8_t chargeState = 1);
+    QColor paletteColor(const char* name) const;
     void sendArmed(bool armed);
     QVariantList trail() const;
 
@@ -83,15 +86,22 @@ void tst_FlyViewTelemetry::click(QQuickItem* target) const
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
-void tst_FlyViewTelemetry::sendBattery(uint8_t id, int8_t percent)
+void tst_FlyViewTelemetry::sendBattery(uint8_t id, int8_t percent, uint8_t chargeState)
 {
     uint16_t cells[10];
     std::fill(std::begin(cells), std::end(cells), uint16_t(UINT16_MAX));
     cells[0] = 15800;
     const uint16_t cellsExtended[4] = {};
     _connection->vehicle.send(mavlink_pack_battery_status, id, uint8_t(0), uint8_t(0), int16_t(2500),
-        static_cast<const uint16_t*>(cells), int16_t(100), int32_t(0), int32_t(-1), percent, int32_t(0), uint8_t(1),
+        static_cast<const uint16_t*>(cells), int16_t(100), int32_t(0), int32_t(-1), percent, int32_t(0), chargeState,
         cellsExtended, uint8_t(0), uint32_t(0));
+}
+
+QColor tst_FlyViewTelemetry::paletteColor(const char* name) const
+{
+    QObject* const palette = FlyViewTest::findIf(_app.window,
+        [](QObject* object) { return QByteArray(object->metaObject()->className()).startsWith("KVXPalette"); });
+    return palette ? palette->property(name).value<QColor>() : QColor();
 }
 
 void tst_FlyViewTelemetry::sendArmed(bool armed)
@@ -133,6 +143,30 @@ void tst_FlyViewTelemetry::batteriesInIdOrder()
     QVERIFY2(
         second->mapToScene(QPointF()).y() < tenth->mapToScene(QPointF()).y(), "battery 2 is listed after battery 10");
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("batteries-id-order")));
+}
+
+void tst_FlyViewTelemetry::eachBatteryInItsOwnColour()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Battery colours link"));
+    QVERIFY(vehicle);
+    // A full first battery and a critical second one (MAV_BATTERY_CHARGE_STATE_CRITICAL).
+    sendBattery(1, 90);
+    sendBattery(2, 40, 3);
+    QQuickItem* const indicator = item(QStringLiteral("batteryIndicator"));
+    QVERIFY(indicator);
+    QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("90%  40%"));
+    const QColor green = paletteColor("colorGreen");
+    const QColor red = paletteColor("colorRed");
+    QVERIFY(green.isValid() && red.isValid() && green != red);
+    QCOMPARE(indicator->property("iconColor").value<QColor>(), red);
+    auto* const face = indicator->findChild<QQuickItem*>(QStringLiteral("indicatorText"));
+    QVERIFY(face);
+    const QString shown = face->property("text").toString();
+    QVERIFY2(shown.contains(QStringLiteral("<font color=\"%1\">90%</font>").arg(green.name()))
+            && shown.contains(QStringLiteral("<font color=\"%1\">40%</font>").arg(red.name())),
+        qPrintable(shown));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("batteries-own-colours")));
 }
 
 void tst_FlyViewTelemetry::trailFromArmingToArming()
