@@ -7,6 +7,7 @@
 #include "Vehicle.h"
 #include "VehicleCommandRequest.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -170,27 +171,39 @@ void ActuatorTest::_watchdogTimeout()
 
 void ActuatorTest::_sendNext()
 {
-    // Every function that waits for nothing gets its command now: served one after another, eight
-    // motors on a 150 ms round trip would each wait 1.2 s, past the vehicle's 1 s timeout.
+    const bool single = _oneAtATime > 0;
+    const auto answered
+        = [this] { return std::all_of(_round.cbegin(), _round.cend(), [](const Sent& sent) { return sent.done; }); };
+    if (!_round.isEmpty() && (single || answered())) {
+        return; // the next round starts when this one's answers are in
+    }
+    // Every function that needs a command gets it now, also one that joins a round on its way (the
+    // round's answers are used only when they are all the same, whatever their order): served one
+    // after another, eight motors on a 150 ms round trip would each wait 1.2 s, past the vehicle's
+    // 1 s timeout. A function already in the round waits for its end.
+    if (_round.isEmpty()) {
+        ++_roundNumber;
+    }
+    const auto inRound = [this](int function) {
+        return std::any_of(
+            _round.cbegin(), _round.cend(), [function](const Sent& sent) { return sent.function == function; });
+    };
+    _sending = true;
     const QList<int> stops = std::exchange(_pendingStops, {});
     for (const int function : stops) {
-        if (_inFlight.contains(function)) {
+        if ((single && !_round.isEmpty()) || inRound(function)) {
             _pendingStops.append(function);
             continue;
         }
         _sendMavlinkRequest(function, std::numeric_limits<float>::quiet_NaN(), 0.0f, false);
     }
     const int count = int(_states.size());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !(single && !_round.isEmpty()); ++i) {
         _lastIndex = (_lastIndex + 1) % count;
         const int index = _lastIndex;
         const int function = _actuators->objectAt<Actuator*>(index)->function();
-        if (_inFlight.contains(function) || _pendingStops.contains(function)) {
+        if (inRound(function) || _pendingStops.contains(function)) {
             continue;
-        }
-        // Read afresh: a result reported within the send before may have changed it.
-        if (index >= _states.size()) {
-            return;
         }
         ActuatorState& state = _states[index];
         if (state.state == State::Active) {
@@ -199,9 +212,12 @@ void ActuatorTest::_sendNext()
             state.state = State::Stopping;
             _sendMavlinkRequest(function, std::numeric_limits<float>::quiet_NaN(), 0.0f, true);
         }
-        if (count != int(_states.size())) {
-            return; // replaced from a result handler: that call serves the new list
-        }
+    }
+    _sending = false;
+    if (!_round.isEmpty() && answered()) {
+        // Ended within the send (refused or dropped at once): not again on the same stack, or an
+        // actuator refused at once would be sent again and again.
+        QTimer::singleShot(0, this, &ActuatorTest::_endRound);
     }
 }
 
@@ -217,32 +233,85 @@ void ActuatorTest::_sendMavlinkRequest(int function, float value, float timeoutS
     request.param2 = timeoutSecs;
     request.param5 = double(float(function + outputFunctionOffset));
     request.context = this;
+    const quint64 round = _roundNumber;
+    const int position = int(_round.size());
     request.resultHandler
-        = [this, function, forState](const VehicleCommandResult& result) { _ackHandler(result, function, forState); };
-    // Busy before sending: the queue may report a refusal before the send returns.
-    _inFlight.insert(function);
-    _sending = true;
+        = [this, round, position](const VehicleCommandResult& result) { _resultArrived(round, position, result); };
+    // In the round before sending: the queue may report a refusal before the send returns.
+    Sent sent;
+    sent.function = function;
+    sent.forState = forState;
+    _round.append(sent);
     _vehicle->sendCommandRequest(request);
-    _sending = false;
 }
 
-void ActuatorTest::_ackHandler(const VehicleCommandResult& commandResult, int function, bool forState)
+void ActuatorTest::_resultArrived(quint64 round, int position, const VehicleCommandResult& result)
 {
-    const int result = commandResult.result;
-    const int failureCode = commandResult.failureCode;
-    _inFlight.remove(function);
+    if (round != _roundNumber || position >= _round.size() || _round.at(position).done) {
+        return;
+    }
+    Sent& sent = _round[position];
+    sent.done = true;
+    sent.result = result.result;
+    sent.failureCode = result.failureCode;
+    if (_sending) {
+        return; // the send looks at the round when it is through
+    }
+    if (!std::all_of(_round.cbegin(), _round.cend(), [](const Sent& entry) { return entry.done; })) {
+        return;
+    }
+    const bool lost = std::any_of(_round.cbegin(), _round.cend(), [](const Sent& entry) {
+        return entry.failureCode == Vehicle::FailureCodeNoResponse
+            || entry.failureCode == Vehicle::FailureCodeCancelled;
+    });
+    if (lost) {
+        // Not while the queue may be going away.
+        QTimer::singleShot(0, this, &ActuatorTest::_endRound);
+        return;
+    }
+    _endRound();
+}
+
+void ActuatorTest::_endRound()
+{
+    const QList<Sent> round = std::exchange(_round, {});
+    const bool lost = std::any_of(round.cbegin(), round.cend(), [](const Sent& sent) {
+        return sent.failureCode == Vehicle::FailureCodeNoResponse || sent.failureCode == Vehicle::FailureCodeCancelled;
+    });
+    const bool same = std::all_of(
+        round.cbegin(), round.cend(), [&round](const Sent& sent) { return sent.result == round.first().result; });
+    if (round.size() == 1 && _oneAtATime > 0) {
+        --_oneAtATime;
+    }
+    if (lost) {
+        // The queue gives the answers to the commands in the order sent: after a lost one, those
+        // that came belong to the commands after theirs. Unanswered, each function stays as it was.
+        if (round.size() > 1) {
+            qCDebug(ActuatorsConfigLog) << "Actuator test round with a lost answer: no answer of it is used";
+        }
+    } else if (!same) {
+        // Which function each answer belongs to is unknown; asked one by one, it is not.
+        qCDebug(ActuatorsConfigLog) << "Actuator test answers differ within a round: asking one function at a time";
+        _oneAtATime = int(round.size());
+    } else {
+        for (const Sent& sent : round) {
+            _applyResult(sent);
+        }
+    }
+    _sendNext();
+}
+
+void ActuatorTest::_applyResult(const Sent& sent)
+{
     // By function: the list may have been replaced while the command was on its way.
-    const int index = forState ? _indexOfFunction(function) : -1;
-    const bool answered = failureCode != Vehicle::FailureCodeNoResponse && failureCode != Vehicle::FailureCodeCancelled;
-    if (!answered) {
-        // Unanswered (or taken out): finished without effect.
-    } else if (result != mavResultAccepted) {
+    const int index = sent.forState ? _indexOfFunction(sent.function) : -1;
+    if (sent.result != mavResultAccepted) {
         if (index != -1) {
             _states[index].state = State::NotActive;
         }
         if (!_hadFailure) {
             QString message;
-            switch (result) {
+            switch (sent.result) {
             case mavResultTemporarilyRejected:
                 message = tr("Actuator test command temporarily rejected");
                 break;
@@ -263,13 +332,6 @@ void ActuatorTest::_ackHandler(const VehicleCommandResult& commandResult, int fu
     } else if (index != -1 && _states.at(index).state == State::Stopping) {
         _states[index].state = State::NotActive;
     }
-    if (_sending || !answered) {
-        // Not from inside the send (an actuator refused at once would be sent again and again on
-        // the same stack), and not while the queue may be going away.
-        QTimer::singleShot(0, this, &ActuatorTest::_sendNext);
-        return;
-    }
-    _sendNext();
 }
 
 } // namespace ActuatorTesting

@@ -1,11 +1,19 @@
 #pragma once
 
 // The actuator test: turns the page's sliders into a stream of MAV_CMD_ACTUATOR_TEST commands to
-// the autopilot. One state per testable function; at most one command in flight per function, every
-// function that waits for no result sent at once (so each moving actuator is refreshed once per round
-// trip, whatever the number of actuators); every moving actuator refreshed with a 1 s timeout, so
-// that the vehicle stops it by itself when the ground station falls silent; an actuator whose
-// slider has not reported for 100 ms is stopped.
+// the autopilot. One state per testable function; the commands go out in rounds: every function
+// that needs a command gets one at once (also while a round is on its way, which it then joins), and
+// a function answered waits for the round's end (so each moving actuator is refreshed once per round
+// trip, whatever the number of actuators, and has at most one command in flight);
+// every moving actuator refreshed with a 1 s timeout, so that the vehicle stops it by itself when the
+// ground station falls silent; an actuator whose slider has not reported for 100 ms is stopped.
+//
+// COMMAND_ACK does not say which function it answers, so the answers of a round are placed only when
+// they cannot land on the wrong function: when every command of the round got an answer and all
+// answers are the same. A round with a lost answer counts as unanswered (each function as it was,
+// sent again in the next round); a round whose answers differ is followed by rounds of one command
+// each, one per function of that round, so that each answer is known to be its function's. An answer
+// that comes only after the queue gave its command up may still be taken for a later command's.
 //
 // When the list of functions is replaced (a parameter changed), what ran keeps its function's state
 // only long enough to be stopped: the page's sliders start again at rest, so every function that
@@ -17,7 +25,6 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 class QmlObjectListModel;
@@ -64,8 +71,8 @@ public:
     Actuator* allMotorsActuator() const { return _allMotorsActuator; }
     bool hadFailure() const { return _hadFailure; }
     bool active() const { return _active; }
-    // A test command waits for its result.
-    bool commandInProgress() const { return !_inFlight.isEmpty(); }
+    // A round of test commands waits for its results.
+    bool commandInProgress() const { return !_round.isEmpty(); }
     State state(int index) const;
 
     // Takes ownership of the actuators; the previous ones are deleted later.
@@ -88,9 +95,18 @@ private slots:
     void _sendNext();
 
 private:
-    // forState false: a stop for a function that left the list.
+    struct Sent {
+        int function = 0;
+        bool forState = true; // false: a stop for a function that left the list
+        bool done = false;
+        int result = 0; // MAV_RESULT
+        int failureCode = 0; // Vehicle::MavCmdResultFailureCode_t
+    };
+
     void _sendMavlinkRequest(int function, float value, float timeoutSecs, bool forState);
-    void _ackHandler(const VehicleCommandResult& result, int function, bool forState);
+    void _resultArrived(quint64 round, int position, const VehicleCommandResult& result);
+    void _endRound();
+    void _applyResult(const Sent& sent);
     int _indexOfFunction(int function) const;
 
     QmlObjectListModel* _actuators = nullptr; // child; owns its actuators (children of this object)
@@ -103,7 +119,9 @@ private:
     int _watchdogMsecs = defaultWatchdogMsecs;
     bool _hadFailure = false;
 
-    QSet<int> _inFlight; // functions whose command waits for its result
+    QList<Sent> _round; // the commands of the round in flight, in the order sent
+    quint64 _roundNumber = 0;
+    int _oneAtATime = 0; // rounds of a single command still to go after a round whose answers differed
     bool _sending = false; // inside the send: a result reported at once must not send again from there
     QList<int> _pendingStops; // functions that left the list while running; stopped before anything else
 };

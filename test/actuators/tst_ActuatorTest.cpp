@@ -1,7 +1,8 @@
 // The actuator test against a scripted PX4 vehicle over UDP: the MAV_CMD_ACTUATOR_TEST stream the
 // sliders make (what each command carries, one in flight per function, two sliders side by side, the
-// stop after 100 ms of silence), refusals shown once, unanswered commands dropped quietly, running functions
-// stopped when a parameter change replaces the sliders, and a vehicle that goes mid-test.
+// stop after 100 ms of silence), refusals shown once and on their own motor when an answer is lost or late, unanswered
+// commands dropped quietly, running functions stopped when a parameter change replaces the sliders, and a vehicle that
+// goes mid-test.
 
 #include "ActuatorTest.h"
 #include "ActuatorsVehicleFixture.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
 #include <algorithm>
+#include <optional>
 
 using namespace ActuatorsTest;
 using ActuatorTesting::ActuatorTest;
@@ -68,6 +70,21 @@ QList<int> stopFunctions(const QList<TestVehicleActuators::Received>& commands)
     return functions;
 }
 
+// Motors 1 to 8 on the first eight main outputs.
+Parameters octoParameters()
+{
+    Parameters parameters = quadParameters();
+    setParameter(parameters, QStringLiteral("CA_ROTOR_COUNT"), 8);
+    for (int i = 0; i < 8; ++i) {
+        setParameter(parameters, QStringLiteral("PWM_MAIN_FUNC%1").arg(i + 1), 101 + i);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PX").arg(i), i % 2 ? 1.0 : -1.0);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PY").arg(i), i < 4 ? 1.0 : -1.0);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PZ").arg(i), 0.0);
+        setParameter(parameters, QStringLiteral("CA_ROTOR%1_KM").arg(i), 0.05);
+    }
+    return parameters;
+}
+
 } // namespace
 
 class tst_ActuatorTest : public QObject
@@ -84,6 +101,8 @@ private slots:
     void twoSlidersTakeTurns();
     void eightMotorsWaitForNoOther();
     void idleRequestsSendNothing();
+    void answerStaysWithItsMotor_data();
+    void answerStaysWithItsMotor();
     void refusalShownOnce_data();
     void refusalShownOnce();
     void unansweredCommandDropped();
@@ -194,17 +213,8 @@ void tst_ActuatorTest::twoSlidersTakeTurns()
 // is refreshed once per round trip instead of once per eight.
 void tst_ActuatorTest::eightMotorsWaitForNoOther()
 {
-    Parameters parameters = quadParameters();
-    setParameter(parameters, QStringLiteral("CA_ROTOR_COUNT"), 8);
-    for (int i = 0; i < 8; ++i) {
-        setParameter(parameters, QStringLiteral("PWM_MAIN_FUNC%1").arg(i + 1), 101 + i);
-        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PX").arg(i), i % 2 ? 1.0 : -1.0);
-        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PY").arg(i), i < 4 ? 1.0 : -1.0);
-        setParameter(parameters, QStringLiteral("CA_ROTOR%1_PZ").arg(i), 0.0);
-        setParameter(parameters, QStringLiteral("CA_ROTOR%1_KM").arg(i), 0.05);
-    }
     Connection connection;
-    QVERIFY(connection.connect(parameters, fixtureBytes(QStringLiteral("px4_outputs.json"))));
+    QVERIFY(connection.connect(octoParameters(), fixtureBytes(QStringLiteral("px4_outputs.json"))));
     ActuatorTest* const test = connection.actuators->actuatorTest();
     QCOMPARE(test->actuators()->count(), 8);
     connection.responder.setAnswer(actuatorTestCommand, 0, 150);
@@ -262,6 +272,64 @@ void tst_ActuatorTest::idleRequestsSendNothing()
     QCOMPARE(commands.first().command.params[0], 0.75f);
 }
 
+// COMMAND_ACK names no function: with eight commands out, one answer lost or overtaken must not
+// move another motor's refusal onto its neighbour.
+void tst_ActuatorTest::answerStaysWithItsMotor_data()
+{
+    QTest::addColumn<std::optional<uint8_t>>("firstAnswerOfMotor3");
+    QTest::addColumn<int>("delayMsecs");
+
+    QTest::newRow("lost") << std::optional<uint8_t>() << 0;
+    QTest::newRow("late, after the others") << std::optional<uint8_t>(0) << 200; // within the 300 ms wait
+}
+
+void tst_ActuatorTest::answerStaysWithItsMotor()
+{
+    QFETCH(std::optional<uint8_t>, firstAnswerOfMotor3);
+    QFETCH(int, delayMsecs);
+
+    bool motor3Answered = false; // outlives the vehicle's rule
+    Connection connection;
+    QVERIFY(connection.connect(octoParameters(), fixtureBytes(QStringLiteral("px4_outputs.json"))));
+    ActuatorTest* const test = connection.actuators->actuatorTest();
+    QCOMPARE(test->actuators()->count(), 8);
+    // Motor 6 is always denied; motor 3's first answer is lost or comes after the others'.
+    connection.responder.setRule(actuatorTestCommand, [&](const TestVehicleCommands::Command& command) {
+        const int function = int(std::lround(command.params[4])) - 1000;
+        if (function == 103 && !motor3Answered) {
+            motor3Answered = true;
+            return TestVehicleActuators::Answer { firstAnswerOfMotor3, delayMsecs };
+        }
+        return TestVehicleActuators::Answer { uint8_t(function == 106 ? 2 : 0), 50 };
+    });
+    test->setWatchdogMsecs(60000);
+    test->setActive(true);
+    for (int i = 0; i < 8; ++i) {
+        test->setChannelTo(i, 0.3f);
+    }
+    // All eight were out together before any answer came.
+    QTRY_VERIFY(connection.responder.commandLongs(actuatorTestCommand).size() >= 8);
+    QCOMPARE(connection.responder.commandLongs(actuatorTestCommand).at(7).answersPending, delayMsecs ? 7 : 6);
+
+    QTRY_VERIFY(test->hadFailure());
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(test->state(i), i == 5 ? State::NotActive : State::Active);
+    }
+    QCOMPARE(_backend->messages, QStringList({ QStringLiteral("Actuator test command denied") }));
+
+    // The others go on being refreshed; motor 6 gets nothing more.
+    connection.responder.clear();
+    QTRY_VERIFY(connection.responder.commandLongs(actuatorTestCommand).size() >= 14);
+    for (const TestVehicleActuators::Received& received : connection.responder.commandLongs(actuatorTestCommand)) {
+        QVERIFY(functionOf(received) != 106);
+    }
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(test->state(i), i == 5 ? State::NotActive : State::Active);
+    }
+    test->setActive(false);
+    QTRY_VERIFY(!test->commandInProgress());
+}
+
 void tst_ActuatorTest::refusalShownOnce_data()
 {
     QTest::addColumn<int>("result");
@@ -315,7 +383,7 @@ void tst_ActuatorTest::unansweredCommandDropped()
     QTRY_VERIFY_WITH_TIMEOUT(!test->commandInProgress(), 3000);
     QCOMPARE(connection.responder.commandLongs(actuatorTestCommand).size(), 2);
     QVERIFY(!test->hadFailure());
-    QVERIFY(_backend->messages.isEmpty());
+    QVERIFY2(_backend->messages.isEmpty(), qPrintable(_backend->messages.join(QLatin1Char('|'))));
 
     // The test goes on: the next value is sent.
     connection.responder.setAnswer(actuatorTestCommand, 0);

@@ -71,6 +71,15 @@ void TestVehicleActuators::queueAnswer(uint16_t command, std::optional<uint8_t> 
     _queued[command].append(Answer { result, delayMsecs });
 }
 
+void TestVehicleActuators::setRule(uint16_t command, Rule rule)
+{
+    if (rule) {
+        _rules.insert(command, std::move(rule));
+    } else {
+        _rules.remove(command);
+    }
+}
+
 QList<TestVehicleActuators::Received> TestVehicleActuators::commandLongs(uint16_t command) const
 {
     QList<Received> received;
@@ -94,6 +103,8 @@ std::optional<uint8_t> TestVehicleActuators::_handle(const TestVehicleCommands::
     QList<Answer>& queued = _queued[command.command];
     if (!queued.isEmpty()) {
         answer = queued.takeFirst();
+    } else if (const Rule rule = _rules.value(command.command)) {
+        answer = rule(command);
     } else if (_answers.contains(command.command)) {
         answer = _answers.value(command.command);
     }

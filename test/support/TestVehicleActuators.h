@@ -13,6 +13,7 @@
 //   actuators.setAnswer(311, std::nullopt);             // silent
 //   actuators.setAnswer(310, 0, 50);                    // accepted 50 ms after each command
 //   actuators.queueAnswer(311, 4);                      // the next one only: MAV_RESULT_FAILED
+//   actuators.setRule(310, [](const Command& c) { ... }); // each answer as the command asks
 //   actuators.commandLongs(310)                         // what arrived, in order, with its time
 //
 // Threading: GUI thread only.
@@ -25,6 +26,7 @@
 #include <QtCore/QList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TestVehicle;
@@ -54,6 +56,10 @@ public:
     void setAnswer(uint16_t command, std::optional<uint8_t> result, int delayMsecs = 0);
     // The answer to the next command of that id only; several queue up in order.
     void queueAnswer(uint16_t command, std::optional<uint8_t> result, int delayMsecs = 0);
+    // Each later command of that id answered as the rule decides from what it carries (queued
+    // answers go first; an empty rule gives the set answer back its place).
+    using Rule = std::function<Answer(const TestVehicleCommands::Command& command)>;
+    void setRule(uint16_t command, Rule rule);
 
     // Every COMMAND_LONG, in arrival order; or those of one command.
     const QList<Received>& commandLongs() const { return _received; }
@@ -72,6 +78,7 @@ private:
     uint32_t _generalCrc = 0;
     QHash<uint16_t, Answer> _answers;
     QHash<uint16_t, QList<Answer>> _queued;
+    QHash<uint16_t, Rule> _rules;
     QList<Received> _received;
     int _pendingAnswers = 0;
 };
