@@ -341,14 +341,14 @@ void tst_APMSensorsComponentController::compass_data()
     QTest::addColumn<bool>("succeeds");
 
     QTest::newRow("one compass") << false << 4
-                                 << QStringList { "Compass 0 calibration complete",
+                                 << QStringList { "Compass 1 calibration complete",
                                         "All compasses calibrated successfully",
                                         "YOU MUST REBOOT YOUR VEHICLE NOW FOR NEW SETTINGS TO TAKE AFFECT" }
                                  << true;
     QTest::newRow("second compass below threshold")
         << true << 5
-        << QStringList { "Compass 0 calibration complete", "Continue rotating...",
-               "Compass 1 calibration below quality threshold", "Compass calibration failed",
+        << QStringList { "Compass 1 calibration complete", "Continue rotating...",
+               "Compass 2 calibration below quality threshold", "Compass calibration failed",
                "YOU MUST REBOOT YOUR VEHICLE NOW AND RETRY COMPASS CALIBRATION PRIOR TO FLIGHT" }
         << false;
 }
@@ -437,7 +437,7 @@ void tst_APMSensorsComponentController::compassReportsChecked()
     _calibration->sendMagCalReport(1, 3, 4, 6.0f);
     QTRY_COMPARE(_controller->calibrationInProgress(), 0);
     QCOMPARE(_log().mid(1),
-        (QStringList { "Compass 0 calibration complete", "Continue rotating...", "Compass 1 calibration complete",
+        (QStringList { "Compass 1 calibration complete", "Continue rotating...", "Compass 2 calibration complete",
             "All compasses calibrated successfully",
             "YOU MUST REBOOT YOUR VEHICLE NOW FOR NEW SETTINGS TO TAKE AFFECT" }));
     QCOMPARE(_controller->compass1CalFitness(), 5.0);

@@ -749,6 +749,8 @@ void tst_APMSetupView::sensorCalibrationDialogs()
     constexpr uint16_t cmdFixedMagCalYaw = 42006;
     constexpr uint16_t cmdCancelMagCal = 42426;
     constexpr uint16_t cmdPreflightCalibration = 241;
+    constexpr uint8_t magCalSuccess = 4; // MAG_CAL_SUCCESS
+    constexpr uint8_t magCalFailed = 5; // MAG_CAL_FAILED
     _app.window->resize(QSize(1280, 800));
     _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
     _connection->vehicle.setArduPilot(typeQuadrotor);
@@ -894,8 +896,39 @@ void tst_APMSetupView::sensorCalibrationDialogs()
     _shoot(QStringLiteral("apm-sensors-compass-rotations-1920x1080"));
     QTest::keyClick(_app.window, Qt::Key_Escape);
     QTRY_VERIFY(_opened(QStringLiteral("compassDialog")));
+    // The vehicle plays the calibration: both compasses report a good fit, and the page shows each.
+    _calibration = std::make_unique<TestVehicleAPMCalibration>(_connection->vehicle);
+    _calibration->setCompassReport(0, magCalSuccess, 8.5f);
+    _calibration->setCompassReport(2, magCalSuccess, 12.0f);
     _click(QStringLiteral("setupDialogOk"));
     QTRY_COMPARE(_commands(cmdCancelMagCal).count(), 1);
+    QTRY_VERIFY(_visibleItem(QStringLiteral("compassResults")));
+    QCOMPARE(_text(QStringLiteral("compassResult_1")), QStringLiteral("Compass 1: calibrated, fitness 8.5"));
+    QVERIFY(!_visibleItem(QStringLiteral("compassResult_2")));
+    QCOMPARE(_text(QStringLiteral("compassResult_3")), QStringLiteral("Compass 3: calibrated, fitness 12.0"));
+    _shoot(QStringLiteral("apm-sensors-compass-results-1920x1080"));
+
+    // Again, and the third compass falls short this time: its line says so.
+    _calibration->setCompassReport(2, magCalFailed, 42.0f);
+    _click(QStringLiteral("compassButton"));
+    QTRY_VERIFY(_opened(QStringLiteral("compassDialog")));
+    _click(QStringLiteral("setupDialogOk"));
+    QTRY_COMPARE(_text(QStringLiteral("compassResult_3")),
+        QStringLiteral("Compass 3: below the quality threshold, fitness 42.0"));
+    QCOMPARE(_text(QStringLiteral("compassResult_1")), QStringLiteral("Compass 1: calibrated, fitness 8.5"));
+    // The log names the compasses as the page does.
+    QVERIFY(
+        _text(QStringLiteral("statusLog")).contains(QLatin1String("Compass 3 calibration below quality threshold")));
+    QObject* failed = nullptr;
+    QTRY_VERIFY((failed = FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickDialog") && object->property("opened").toBool()
+            && object->property("text").toString()
+            == QLatin1String("Calibration failed. Calibration log will be displayed.");
+    })));
+    QMetaObject::invokeMethod(failed, "accept");
+    QTRY_VERIFY(!failed->property("opened").toBool());
+    _app.window->resize(QSize(1280, 800));
+    _shoot(QStringLiteral("apm-sensors-compass-results-1280x800"));
 }
 
 // A firmware version whose metadata lists no rotations for an orientation still lets the operator

@@ -632,8 +632,10 @@ void APMSensorsComponentController::_handleMagCalReport(const mavlink_message_t&
     CompassState& compass = _compasses[report.compass_id];
     if (!compass.reported) {
         const bool success = report.cal_status == magCalSuccess;
-        _appendStatusLog(success ? tr("Compass %1 calibration complete").arg(report.compass_id)
-                                 : tr("Compass %1 calibration below quality threshold").arg(report.compass_id));
+        // Numbered from 1, as the page and the parameters (COMPASS_DEV_ID, _ID2, _ID3) name them.
+        const int number = report.compass_id + 1;
+        _appendStatusLog(success ? tr("Compass %1 calibration complete").arg(number)
+                                 : tr("Compass %1 calibration below quality threshold").arg(number));
         compass.reported = true;
         compass.succeeded = success;
         compass.fitness = report.fitness;

@@ -18,6 +18,10 @@ Item {
 
     property var vehicleComponent
 
+    // Each compass's result, once the controller has them all from a compass calibration; hidden again
+    // when another calibration starts.
+    property bool _compassResultsShown: false
+
     KVXPalette {
         id: _palette
     }
@@ -31,7 +35,13 @@ Item {
         orientationCalAreaHelpText: _helpText
 
         onResetStatusTextArea: _log.text = ""
-        onSetAllCalButtonsEnabled: (enabled) => _buttons.enabled = enabled
+        onSetAllCalButtonsEnabled: (enabled) => {
+            _buttons.enabled = enabled
+            if (!enabled) {
+                root._compassResultsShown = false
+            }
+        }
+        onCompass1CalFitnessChanged: root._compassResultsShown = true
     }
 
     APMSensorParams {
@@ -200,6 +210,35 @@ Item {
                     text: controller.waitingForCancel ? qsTr("Waiting for cancel") : qsTr("Cancel")
                     enabled: false
                     onClicked: controller.cancelCalibration()
+                }
+            }
+
+            // The vehicle's verdict on each compass that took part; a lower fitness is a better fit.
+            ColumnLayout {
+                objectName: "compassResults"
+                Layout.fillWidth: true
+                visible: root._compassResultsShown && !controller.showOrientationCalArea
+                spacing: ScreenTools.defaultFontPixelHeight / 4
+
+                Repeater {
+                    model: 3
+
+                    KVXLabel {
+                        required property int index
+                        readonly property bool _succeeded: [ controller.compass1CalSucceeded, controller.compass2CalSucceeded,
+                                                             controller.compass3CalSucceeded ][index]
+                        readonly property real _fitness: [ controller.compass1CalFitness, controller.compass2CalFitness,
+                                                           controller.compass3CalFitness ][index]
+                        objectName: "compassResult_" + (index + 1)
+                        Layout.fillWidth: true
+                        visible: _sensorParams.rgCompassAvailable[index]
+                                 && [ _sensorParams.compass1Use, _sensorParams.compass2Use, _sensorParams.compass3Use ][index]
+                        wrapMode: Text.WordWrap
+                        color: _succeeded ? _palette.colorGreen : _palette.warningText
+                        text: (_succeeded ? qsTr("Compass %1: calibrated, fitness %2")
+                                          : qsTr("Compass %1: below the quality threshold, fitness %2"))
+                              .arg(index + 1).arg(_fitness.toFixed(1))
+                    }
                 }
             }
 
