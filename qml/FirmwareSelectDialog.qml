@@ -74,8 +74,13 @@ Dialog {
                 verticalAlignment: Text.AlignVCenter
             }
             visible: !root._singleFirmware
-            text: root.controller && root.controller.px4StableVersion !== ""
-                  ? qsTr("PX4 Pro %1").arg(root.controller.px4StableVersion) : qsTr("PX4 Pro")
+            // The version of the build that will be flashed: the newest release, or with the beta build
+            // the newest pre-release; a developer build or a file has no published version.
+            readonly property string _version: !root.controller ? ""
+                : root.controller.selectedFirmwareBuildType === FirmwareUpgradeController.StableFirmware ? root.controller.px4StableVersion
+                : root.controller.selectedFirmwareBuildType === FirmwareUpgradeController.BetaFirmware ? root.controller.px4BetaVersion
+                : ""
+            text: _version !== "" ? qsTr("PX4 Pro %1").arg(_version) : qsTr("PX4 Pro")
             onClicked: if (root.firmwareSettings) root.firmwareSettings.defaultFirmwareType.rawValue = root._px4Autopilot
         }
         RadioButton {

@@ -32,6 +32,7 @@ private slots:
     void flashFromTheDialog();
     void firmwareListsUnavailable_data();
     void firmwareListsUnavailable();
+    void px4VersionFollowsBuildType();
 
 private:
     // The page in a window of its own, on a controller of the rig's.
@@ -52,6 +53,31 @@ private:
         QVERIFY2(item && item->isVisible() && item->isEnabled(), name);
         QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier,
             item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // Opens the drop-down of that name and clicks its entry with that text.
+    void _choose(const char* combo, const QString& text)
+    {
+        _click(combo);
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY2((entry = _shownDelegate(text)), qPrintable(text));
+        QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier,
+            entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    }
+    // A shown drop-down entry with that text, through the items as drawn (popups included).
+    QQuickItem* _shownDelegate(const QString& text) const
+    {
+        QList<QQuickItem*> pending { _window->contentItem() };
+        while (!pending.isEmpty()) {
+            QQuickItem* const item = pending.takeFirst();
+            // The entry's text lives in its content item.
+            const QObject* const content = item->property("contentItem").value<QObject*>();
+            if (item->inherits("QQuickItemDelegate") && item->isVisible() && content
+                && content->property("text").toString() == text) {
+                return item;
+            }
+            pending += item->childItems();
+        }
+        return nullptr;
     }
     // With KVX_SCREENSHOT_DIR set, the page is saved there for a look.
     void _screenshot(const QString& name);
@@ -200,6 +226,32 @@ void tst_FirmwareUpgradePage::firmwareListsUnavailable()
     _click("cancelButton");
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_VERIFY(_text("statusLog").contains(QStringLiteral("Upgrade cancelled")));
+}
+
+// The PX4 choice names the version of the build that the chosen build type flashes.
+void tst_FirmwareUpgradePage::px4VersionFollowsBuildType()
+{
+    _rig->server.setResponse(QStringLiteral("/repos/PX4/Firmware/releases"),
+        { 200, R"([{"name": "v1.16.0-beta2", "prerelease": true}, {"name": "v1.15.4", "prerelease": false}])", {} });
+    _openPage();
+    QTRY_COMPARE(_controller->property("px4BetaVersion").toString(), QStringLiteral("v1.16.0-beta2"));
+    ScriptedBootloader board({});
+    QTRY_VERIFY(_text("statusLabel").startsWith(QStringLiteral("Plug in your device via USB")));
+    _rig->ports.setPorts({ board.portInfo() });
+    QObject* const dialog = _child("firmwareSelectDialog");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
+    QCOMPARE(_text("px4Button"), QStringLiteral("PX4 Pro v1.15.4"));
+    _click("advancedCheck");
+    QTRY_VERIFY(qobject_cast<QQuickItem*>(_child("buildTypeCombo"))->isVisible());
+    _choose("buildTypeCombo", QStringLiteral("Beta Testing (beta)"));
+    QTRY_COMPARE(_text("px4Button"), QStringLiteral("PX4 Pro v1.16.0-beta2"));
+    _screenshot(QStringLiteral("select-beta"));
+    _choose("buildTypeCombo", QStringLiteral("Developer Build (master)"));
+    QTRY_COMPARE(_text("px4Button"), QStringLiteral("PX4 Pro"));
+    _choose("buildTypeCombo", QStringLiteral("Standard Version (stable)"));
+    QTRY_COMPARE(_text("px4Button"), QStringLiteral("PX4 Pro v1.15.4"));
+    _click("cancelButton");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 void tst_FirmwareUpgradePage::flashFromTheDialog()
