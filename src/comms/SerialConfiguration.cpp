@@ -1,9 +1,15 @@
 #include "SerialConfiguration.h"
 
+#include "KVXLoggingCategory.h"
 #include "KVXSerialPortInfo.h"
 
 #include <QtCore/QSettings>
 #include <QtSerialPort/QSerialPortInfo>
+
+#include <algorithm>
+#include <initializer_list>
+
+KVX_DECLARE_LOGGING_CATEGORY(SerialLinkLog)
 
 namespace {
 
@@ -112,11 +118,26 @@ void SerialConfiguration::loadSettings(QSettings& settings, const QString& root)
     const auto value = [&settings, &root](const char* key, const QVariant& current) {
         return settings.value(root + QLatin1Char('/') + QLatin1String(key), current);
     };
-    setBaud(value("baud", _baud).toInt());
-    setDataBits(static_cast<QSerialPort::DataBits>(value("dataBits", int(_dataBits)).toInt()));
-    setFlowControl(static_cast<QSerialPort::FlowControl>(value("flowControl", int(_flowControl)).toInt()));
-    setStopBits(static_cast<QSerialPort::StopBits>(value("stopBits", int(_stopBits)).toInt()));
-    setParity(static_cast<QSerialPort::Parity>(value("parity", int(_parity)).toInt()));
+    // A settings file is read with the rules of the editor's choices: a value it could not offer (a
+    // damaged or hand-edited file) keeps the current one, which the port would otherwise refuse
+    // only once connected.
+    const auto storedInt = [&value, &root](const char* key, int current, std::initializer_list<int> allowed) {
+        bool ok = false;
+        const int stored = value(key, current).toInt(&ok);
+        const bool inRule = ok
+            && (allowed.size() == 0 ? stored > 0 : std::find(allowed.begin(), allowed.end(), stored) != allowed.end());
+        if (!inRule) {
+            qCWarning(SerialLinkLog) << "Link Configuration" << root << "has an invalid" << key << value(key, current)
+                                     << "- keeping" << current;
+            return current;
+        }
+        return stored;
+    };
+    setBaud(storedInt("baud", _baud, {}));
+    setDataBits(static_cast<QSerialPort::DataBits>(storedInt("dataBits", int(_dataBits), { 5, 6, 7, 8 })));
+    setFlowControl(static_cast<QSerialPort::FlowControl>(storedInt("flowControl", int(_flowControl), { 0, 1, 2 })));
+    setStopBits(static_cast<QSerialPort::StopBits>(storedInt("stopBits", int(_stopBits), { 1, 2, 3 })));
+    setParity(static_cast<QSerialPort::Parity>(storedInt("parity", int(_parity), { 0, 2, 3, 4, 5 })));
     setPortName(value("portName", _portName).toString());
     // After the port name, so a stored display name overrides the one looked up.
     _setPortDisplayName(value("portDisplayName", _portDisplayName).toString());

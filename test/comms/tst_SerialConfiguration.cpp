@@ -18,6 +18,8 @@ private slots:
     void displayNameComesFromTheListedPort();
     void loadOfAnEmptyGroupKeepsEverything();
     void saveAndLoadRoundTripWithoutUsbDirect();
+    void loadKeepsValuesWithinTheirRules_data();
+    void loadKeepsValuesWithinTheirRules();
     void standardBaudRates();
 };
 
@@ -108,6 +110,44 @@ void tst_SerialConfiguration::saveAndLoadRoundTripWithoutUsbDirect()
     QCOMPARE(loaded.parity(), QSerialPort::OddParity);
     QCOMPARE(loaded.portName(), QStringLiteral("/dev/ttyUSB2"));
     QVERIFY(!loaded.usbDirect());
+}
+
+// A damaged or hand-edited settings file: a value the editor could not offer keeps the current one.
+void tst_SerialConfiguration::loadKeepsValuesWithinTheirRules_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("baud zero") << "baud" << QVariant(0) << true;
+    QTest::newRow("baud negative") << "baud" << QVariant(-9600) << true;
+    QTest::newRow("baud not a number") << "baud" << QVariant("fast") << true;
+    QTest::newRow("baud custom") << "baud" << QVariant(250000) << false;
+    QTest::newRow("data bits 9") << "dataBits" << QVariant(9) << true;
+    QTest::newRow("data bits 5") << "dataBits" << QVariant(5) << false;
+    QTest::newRow("flow control 3") << "flowControl" << QVariant(3) << true;
+    QTest::newRow("stop bits 0") << "stopBits" << QVariant(0) << true;
+    QTest::newRow("stop bits one and a half") << "stopBits" << QVariant(3) << false;
+    QTest::newRow("parity 1") << "parity" << QVariant(1) << true;
+    QTest::newRow("parity mark") << "parity" << QVariant(5) << false;
+}
+
+void tst_SerialConfiguration::loadKeepsValuesWithinTheirRules()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, refused);
+
+    QSettings settings;
+    settings.setValue(QStringLiteral("Group/Link0/") + key, stored);
+    if (refused) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has an invalid \"?%1").arg(key)));
+    }
+    SerialConfiguration defaults(QStringLiteral("Defaults"));
+    SerialConfiguration loaded(QStringLiteral("Loaded"));
+    loaded.loadSettings(settings, QStringLiteral("Group/Link0"));
+    const QVariant expected = refused ? defaults.property(qPrintable(key)) : stored;
+    QCOMPARE(loaded.property(qPrintable(key)).toInt(), expected.toInt());
 }
 
 void tst_SerialConfiguration::standardBaudRates()
