@@ -68,7 +68,7 @@ private:
 };
 
 // Airframe and Radio (incomplete while TEST_FRAME_DONE / TEST_RADIO_DONE are 0; the radio waits
-// for the airframe), Syslink, WiFi Bridge and Motors.
+// for the airframe), Syslink, WiFi Bridge (when the vehicle has one) and Motors.
 class ScriptedSetupPlugin : public AutoPilotPlugin
 {
 public:
@@ -84,9 +84,14 @@ public:
                 QStringLiteral("qrc:/qml/AirframeComponent.qml"), QStringLiteral("TEST_FRAME_DONE"), vehicle(), this);
             _radio = new ScriptedComponent(QStringLiteral("Radio"), QStringLiteral("qrc:/qml/RadioComponent.qml"),
                 QStringLiteral("TEST_RADIO_DONE"), vehicle(), this);
-            for (VehicleComponent* component : std::initializer_list<VehicleComponent*> { _airframe, _radio,
-                     new SyslinkComponent(vehicle(), this, this), new ESP8266Component(vehicle(), this, this),
-                     new MotorComponent(vehicle(), this, this) }) {
+            QList<VehicleComponent*> components { _airframe, _radio, new SyslinkComponent(vehicle(), this, this) };
+            // As the firmwares' plug-ins do: the bridge's page only with a bridge, whose summary
+            // would otherwise report its parameters missing, in a message at a moment of its own.
+            if (vehicle()->parameterManager()->parameterExists(240, QStringLiteral("SW_VER"))) {
+                components.append(new ESP8266Component(vehicle(), this, this));
+            }
+            components.append(new MotorComponent(vehicle(), this, this));
+            for (VehicleComponent* component : components) {
                 component->connectSetupTriggers();
                 _components.append(QVariant::fromValue<QObject*>(component));
             }
@@ -599,10 +604,17 @@ void tst_VehicleSetupView::opticalFlowPage()
     images.sendImage(2, 40, 25, pixels);
     QTRY_VERIFY(button->isVisible());
     _checkButtonsFit();
-    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
-        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-    QTRY_VERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("opticalFlowImage")));
-    QQuickItem* const image = FlyViewTest::findItem(_app.window, QStringLiteral("opticalFlowImage"));
+    // The column lays itself out again as the entry appears: the click comes once that is drawn,
+    // and again when it came before.
+    QQuickItem* image = nullptr;
+    for (int attempt = 0; attempt < 3 && !image; attempt++) {
+        FlyViewTest::settle(_app.window);
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (image = FlyViewTest::findItem(_app.window, QStringLiteral("opticalFlowImage"))); }, 3000));
+    }
+    QVERIFY(image);
     const QString prefix = QStringLiteral("image://KVXImages/%1/").arg(vehicle->id());
     QCOMPARE(image->property("source").toUrl(), QUrl(prefix + QStringLiteral("1")));
     QTRY_COMPARE(image->property("status").toInt(), 1); // Image.Ready

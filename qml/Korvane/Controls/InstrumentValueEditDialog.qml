@@ -55,7 +55,8 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
-        background: Rectangle { color: _palette.window }
+        // The dialog's frame shows through below the buttons.
+        background: Item { }
         KVXButton {
             text: qsTr("Close")
             primary: true

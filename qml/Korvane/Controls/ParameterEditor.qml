@@ -406,7 +406,8 @@ Item {
 
         footer: Rectangle {
             implicitHeight: _confirmButtons.implicitHeight + ScreenTools.defaultFontPixelWidth * 2
-            color: _confirmPalette.window
+            // The dialog's frame shows through below the buttons.
+            color: "transparent"
 
             Row {
                 id: _confirmButtons

@@ -52,7 +52,8 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
-        background: Rectangle { color: _palette.window }
+        // The dialog's frame shows through below the buttons.
+        background: Item { }
 
         // Ok before Cancel, as in the main window's messages.
         KVXButton {

@@ -810,6 +810,24 @@ void tst_FlyViewServices::messagesShownOneAtATime()
         QCOMPARE(title->objectName(), QStringLiteral("messageDialogTitle"));
         FlyViewTest::settle(_app.window);
         QCOMPARE(title->property("lineCount").toInt(), 1);
+        // The buttons sit inside the dialog's frame, not below it.
+        auto* const frame = dialog->property("background").value<QQuickItem*>();
+        auto* const buttons = dialog->property("footer").value<QQuickItem*>();
+        QVERIFY(frame && buttons);
+        const QRectF frameRect = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        const QRectF buttonsRect = buttons->mapRectToScene(QRectF(0, 0, buttons->width(), buttons->height()));
+        QVERIFY2(buttonsRect.height() > 0 && frameRect.contains(buttonsRect),
+            qPrintable(QStringLiteral("buttons %1..%2 below a frame ending at %3")
+                           .arg(buttonsRect.top())
+                           .arg(buttonsRect.bottom())
+                           .arg(frameRect.bottom())));
+        // The frame is drawn all round: the buttons' row hides none of its lower edge.
+        const QImage picture = _app.window->grabWindow();
+        const qreal ratio = picture.width() / qreal(_app.window->width());
+        const int x = int((frameRect.left() + frameRect.width() * 0.25) * ratio);
+        const QColor top = picture.pixelColor(x, int((frameRect.top() + 0.5) * ratio));
+        const QColor bottom = picture.pixelColor(x, int((frameRect.bottom() - 0.5) * ratio));
+        QCOMPARE(bottom.name(), top.name());
         QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("message-") + text.left(8)));
         QQuickItem* ok = nullptr;
         QList<QQuickItem*> pending { dialog->property("footer").value<QQuickItem*>() };
