@@ -48,7 +48,9 @@ void VideoManagerCameraVideo::stopRecording()
 
 void VideoManagerCameraVideo::grabImage(const QString& file)
 {
-    if (_videoManager) {
+    // A still of the live video: without pictures arriving there is nothing to grab, and the view's
+    // grab would save an empty picture beside the camera's own photo.
+    if (_videoManager && _videoManager->decoding()) {
         _videoManager->grabImage(file);
     }
 }

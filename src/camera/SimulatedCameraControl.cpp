@@ -5,6 +5,7 @@
 #include "Fact.h"
 #include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
+#include "mavlink_enums.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtQml/QQmlEngine>
@@ -31,6 +32,8 @@ SimulatedCameraControl::SimulatedCameraControl(CameraVehicle& vehicle, QObject* 
     if (Fact* const setting = _vehicle.showSimpleCameraControl()) {
         connect(setting, &Fact::rawValueChanged, this, &MavlinkCameraControl::infoChanged);
     }
+    // The trigger's answer tells the panel whether the photo was taken.
+    connect(&_vehicle, &CameraVehicle::commandResult, this, &SimulatedCameraControl::_onCommandResult);
     _recordTimeUpdateTimer.setInterval(recordTimeIntervalMs);
     connect(&_recordTimeUpdateTimer, &QTimer::timeout, this, &MavlinkCameraControl::recordTimeChanged);
 }
@@ -159,6 +162,7 @@ bool SimulatedCameraControl::takePhoto()
         return false;
     }
     if (_photoCaptureMode == PHOTO_CAPTURE_SINGLE) {
+        _triggerPending = true;
         _vehicle.triggerSimpleCamera();
         _photoCaptureStatus = PHOTO_CAPTURE_IN_PROGRESS;
         emit photoCaptureStatusChanged();
@@ -170,6 +174,22 @@ bool SimulatedCameraControl::takePhoto()
         KVXAppServices::showAppMessage(tr("Time lapse capture not supported by this camera"));
     }
     return true;
+}
+
+void SimulatedCameraControl::_onCommandResult(int vehicleId, int, int command, int ackResult, int failureCode)
+{
+    if (!_triggerPending || vehicleId != _vehicle.vehicleId() || command != MAV_CMD_DO_DIGICAM_CONTROL) {
+        return;
+    }
+    if (failureCode == 0 && ackResult == MAV_RESULT_IN_PROGRESS) {
+        return; // the final answer follows
+    }
+    _triggerPending = false;
+    if (failureCode == 0 && ackResult == MAV_RESULT_ACCEPTED) {
+        emit photoTaken();
+    } else {
+        emit captureRefused(false);
+    }
 }
 
 bool SimulatedCameraControl::startVideoRecording()

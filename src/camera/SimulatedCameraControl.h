@@ -125,12 +125,14 @@ protected slots:
 
 private:
     void _setCameraMode(CameraMode mode);
+    void _onCommandResult(int vehicleId, int targetComponent, int command, int ackResult, int failureCode);
 
     CameraVehicle& _vehicle;
     CameraMode _cameraMode = CAM_MODE_UNDEFINED;
     VideoCaptureStatus _videoCaptureStatus = VIDEO_CAPTURE_STATUS_STOPPED;
     PhotoCaptureStatus _photoCaptureStatus = PHOTO_CAPTURE_IDLE;
     PhotoCaptureMode _photoCaptureMode = PHOTO_CAPTURE_SINGLE;
+    bool _triggerPending = false; // a trigger went out and its answer has not come yet
     QTimer _recordTimeUpdateTimer;
     QElapsedTimer _recordTimeElapsedTimer;
 };

@@ -105,7 +105,10 @@ private slots:
     void resetShowsItsOutcome();
     void refusedModeChangeStaysInPhoto_data();
     void refusedModeChangeStaysInPhoto();
+    void simulatedCameraTakesPhotos_data();
     void simulatedCameraTakesPhotos();
+    void cameraPhotoStillOfLiveVideo_data();
+    void cameraPhotoStillOfLiveVideo();
     void severalCamerasToChooseFrom();
     void trackingRectangleOverTheVideo();
     void liveVideoRecordGrabAndFullScreen();
@@ -513,10 +516,21 @@ void tst_PhotoVideoControlView::resetShowsItsOutcome()
     QTRY_COMPARE(_sent(2000).count(), 1);
 }
 
+void tst_PhotoVideoControlView::simulatedCameraTakesPhotos_data()
+{
+    QTest::addColumn<int>("result"); // the autopilot's answer to the trigger
+    QTest::addColumn<QString>("said");
+    QTest::newRow("accepted") << 0 << "Photo taken";
+    QTest::newRow("denied") << 2 << "The camera refused the photo"; // MAV_RESULT_DENIED
+}
+
 void tst_PhotoVideoControlView::simulatedCameraTakesPhotos()
 {
+    QFETCH(int, result);
+    QFETCH(QString, said);
     _connection = std::make_unique<VehicleConnection>();
     _connection->vehicle.setAutopilot(0);
+    _connection->vehicle.commands().setResult(203, uint8_t(result));
     _vehicle = _connection->connect(QStringLiteral("Plain vehicle"));
     QVERIFY(_vehicle);
     KVXCameraManager* const manager = _vehicle->cameraManager();
@@ -536,7 +550,54 @@ void tst_PhotoVideoControlView::simulatedCameraTakesPhotos()
         return count;
     };
     QTRY_COMPARE(triggers(), 1);
-    _shoot(QStringLiteral("camera-simulated-photo"));
+    // The autopilot's answer is said in the panel, as for a camera of its own.
+    QQuickItem* const message = _item(QStringLiteral("captureMessage"));
+    QVERIFY(message);
+    QTRY_COMPARE(message->property("text").toString(), said);
+    QVERIFY(message->isVisible());
+    _shoot(QStringLiteral("camera-simulated-photo-") + QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void tst_PhotoVideoControlView::cameraPhotoStillOfLiveVideo_data()
+{
+    QTest::addColumn<bool>("liveVideo");
+    QTest::newRow("no live video") << false;
+    QTest::newRow("live video") << true;
+}
+
+// A camera's photo also keeps a still of the live video on this station; without live video there
+// is no picture to keep, and no empty file is left beside the camera's photo.
+void tst_PhotoVideoControlView::cameraPhotoStillOfLiveVideo()
+{
+    QFETCH(bool, liveVideo);
+    MavlinkCameraControl* const camera = _connectCamera(capImage | capStream);
+    QVERIFY(camera);
+    VideoManager* const video = VideoManager::instance();
+    if (liveVideo) {
+        video->_videoSourceChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(video->decoding(), 20000);
+    } else {
+        QVERIFY(!video->decoding());
+    }
+    const QDir photos(SettingsManager::instance()->appSettings()->photoSavePath());
+    const QStringList before = photos.entryList(QDir::Files);
+    const QString imageBefore = video->imageFile();
+    QSignalSpy grabbed(video, &VideoManager::imageGrabbed);
+    _click(QStringLiteral("shutterButton"));
+    QTRY_COMPARE(_sent(2000).count(), 1);
+    QTRY_COMPARE(_item(QStringLiteral("captureMessage"))->property("text").toString(), QStringLiteral("Photo taken"));
+    if (liveVideo) {
+        QTRY_COMPARE(grabbed.count(), 1);
+        const QString still = grabbed.first().at(0).toString();
+        QVERIFY(grabbed.first().at(1).toBool());
+        QCOMPARE(QFileInfo(still).absolutePath(), photos.absolutePath());
+        QCOMPARE(QImageReader(still).size(), video->videoSize());
+    } else {
+        // The grab is asked for as the photo goes out: nothing was named, nothing written.
+        QCOMPARE(video->imageFile(), imageBefore);
+        QCOMPARE(grabbed.count(), 0);
+        QCOMPARE(photos.entryList(QDir::Files), before);
+    }
 }
 
 void tst_PhotoVideoControlView::severalCamerasToChooseFrom()
