@@ -1,5 +1,6 @@
 // The PX4 Log Transfer page by the operator's hand, against a scripted PX4 vehicle over UDP: the flight
-// rating picked from its list is the one the upload form sends to a log service on 127.0.0.1.
+// rating picked from its list is the one the upload form sends to a log service on 127.0.0.1, the page
+// says whether an upload it started went through, and it says that an upload needs an email address.
 
 #include "AppSettings.h"
 #include "FlyViewTestSupport.h"
@@ -12,7 +13,7 @@ using FlyViewTest::VehicleConnection;
 
 namespace {
 
-// Keeps each POST's body whole and answers 200.
+// Keeps each POST's body whole and answers with the status set (200 unless told otherwise).
 class FormServer : public QObject
 {
 public:
@@ -44,6 +45,7 @@ public:
 
     QList<QByteArray> bodies;
     QTcpServer server;
+    int status = 200;
 
 private:
     void _read(QTcpSocket* socket)
@@ -61,7 +63,8 @@ private:
         }
         bodies.append(buffer.mid(end + 4));
         _buffers.remove(socket);
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status)
+            + " Answer\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
         socket->disconnectFromHost();
     }
 
@@ -80,9 +83,14 @@ private slots:
     void init() { failOnUnexpectedWarnings(); }
     void flightRatingSentAsPicked_data();
     void flightRatingSentAsPicked();
+    void uploadOutcomeShown_data();
+    void uploadOutcomeShown();
+    void uploadNeedsEmail();
 
 private:
     void click(QQuickItem* target) const;
+    // Scrolls the page with the mouse wheel until the item lies inside the window.
+    void scrollTo(QQuickItem* target) const;
 
     FlyViewTest::App _app;
     std::unique_ptr<VehicleConnection> _connection;
@@ -131,6 +139,24 @@ void tst_LogUploadView::click(QQuickItem* target) const
     QVERIFY(target->isVisible());
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void tst_LogUploadView::scrollTo(QQuickItem* target) const
+{
+    QVERIFY(target);
+    for (int turn = 0; turn < 40; turn++) {
+        const QRectF shown = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        if (shown.bottom() <= _app.window->height() && shown.top() >= 0) {
+            return;
+        }
+        const QPointF at(shown.center().x(), _app.window->height() / 2.0);
+        const QPoint step(0, shown.bottom() > _app.window->height() ? -120 : 120);
+        QWheelEvent wheel(
+            at, _app.window->mapToGlobal(at), QPoint(), step, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(_app.window, &wheel);
+        FlyViewTest::settle(_app.window, 1, 100);
+    }
+    QFAIL("the item never came into view");
 }
 
 void tst_LogUploadView::flightRatingSentAsPicked_data()
@@ -186,6 +212,91 @@ void tst_LogUploadView::flightRatingSentAsPicked()
     QVERIFY(succeeded.wait(5000));
     QCOMPARE(_server->bodies.count(), before + 1);
     QCOMPARE(FormServer::field(_server->bodies.last(), "rating"), rating);
+}
+
+void tst_LogUploadView::uploadOutcomeShown_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("uploaded");
+
+    QTest::newRow("accepted") << 200 << QStringLiteral("Log uploaded.") << true;
+    QTest::newRow("refused") << 500
+                             << QStringLiteral(
+                                    "The upload failed. The log stays on this computer and can be uploaded again.")
+                             << false;
+}
+
+void tst_LogUploadView::uploadOutcomeShown()
+{
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QFETCH(bool, uploaded);
+
+    MAVLinkLogManager* const manager = _vehicle->mavlinkLogManager();
+    auto* const log = qobject_cast<MAVLinkLogFiles*>(manager->logFiles()->get(0));
+    QVERIFY(log);
+    log->setUploaded(false);
+    _server->status = status;
+    if (status != 200) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Log Upload Error: 500 status: ")));
+    }
+    auto* const select = FlyViewTest::findItem(_app.window, QStringLiteral("logSelect_001-earlier"));
+    auto* const upload = FlyViewTest::findItem(_app.window, QStringLiteral("uploadSelected"));
+    QVERIFY(select && upload);
+    scrollTo(upload);
+    scrollTo(select);
+    QVERIFY(!select->property("checked").toBool());
+    click(select);
+    QTRY_VERIFY(log->selected());
+    QTRY_VERIFY(upload->isEnabled());
+    click(upload);
+
+    auto* const outcome = FlyViewTest::findItem(_app.window, QStringLiteral("uploadStatus"));
+    QVERIFY(outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->isVisible(), 5000);
+    QCOMPARE(outcome->property("text").toString(), said);
+    QCOMPARE(log->uploaded(), uploaded);
+    QVERIFY(!log->selected());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("log-upload-") + QTest::currentDataTag()));
+    _server->status = 200;
+}
+
+void tst_LogUploadView::uploadNeedsEmail()
+{
+    MAVLinkLogManager* const manager = _vehicle->mavlinkLogManager();
+    const QString email = manager->emailAddress();
+    auto* const field = FlyViewTest::findItem(_app.window, QStringLiteral("logField_emailAddress"));
+    auto* const upload = FlyViewTest::findItem(_app.window, QStringLiteral("uploadSelected"));
+    auto* const hint = FlyViewTest::findItem(_app.window, QStringLiteral("uploadNeedsEmail"));
+    QVERIFY(field && upload && hint);
+    QTRY_VERIFY(upload->isEnabled());
+    QVERIFY(!hint->isVisible());
+
+    // The operator empties the address.
+    scrollTo(field);
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(_app.window, Qt::Key_Delete);
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(manager->emailAddress(), QString());
+    QTRY_VERIFY(hint->isVisible());
+    QVERIFY(!upload->isEnabled());
+    scrollTo(hint);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("log-upload-needs-email")));
+
+    // And types it again.
+    scrollTo(field);
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const QChar character : email) {
+        QTest::keyClick(_app.window, character.toLatin1());
+    }
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(manager->emailAddress(), email);
+    QTRY_VERIFY(!hint->isVisible());
+    QVERIFY(upload->isEnabled());
 }
 
 QTEST_APPLESS_MAIN(tst_LogUploadView)

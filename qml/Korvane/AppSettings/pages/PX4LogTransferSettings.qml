@@ -16,8 +16,39 @@ SettingsPage {
     readonly property var _logManager: _activeVehicle ? _activeVehicle.mavlinkLogManager : null
     readonly property real _fieldWidth: ScreenTools.defaultFontPixelWidth * 36
 
+    // The outcome of the last upload run (one or more selected logs, one after the other).
+    property bool _uploadRunning: false
+    property int _uploadsDone: 0
+    property int _uploadsFailed: 0
+    readonly property string _uploadOutcome: {
+        if (_uploadRunning || _uploadsDone + _uploadsFailed === 0) {
+            return ""
+        }
+        if (_uploadsFailed === 0) {
+            return _uploadsDone === 1 ? qsTr("Log uploaded.") : qsTr("%1 logs uploaded.").arg(_uploadsDone)
+        }
+        if (_uploadsDone === 0 && _uploadsFailed === 1) {
+            return qsTr("The upload failed. The log stays on this computer and can be uploaded again.")
+        }
+        return qsTr("%1 of %2 uploads failed. Those logs stay on this computer and can be uploaded again.")
+            .arg(_uploadsFailed).arg(_uploadsDone + _uploadsFailed)
+    }
+
     KVXPalette {
         id: _palette
+    }
+
+    Connections {
+        target: root._logManager
+        function onUploadingChanged() {
+            if (root._logManager.uploading && !root._uploadRunning) {
+                root._uploadsDone = 0
+                root._uploadsFailed = 0
+            }
+            root._uploadRunning = root._logManager.uploading
+        }
+        function onSucceed() { root._uploadsDone++ }
+        function onFailed() { root._uploadsFailed++ }
     }
 
     SettingsGroupLayout {
@@ -89,6 +120,7 @@ SettingsPage {
                     text: modelData.label
                 }
                 KVXTextField {
+                    objectName: "logField_" + modelData.property
                     Layout.preferredWidth: root._fieldWidth
                     text: _logManager ? _logManager[modelData.property] : ""
                     onEditingFinished: _logManager[modelData.property] = text
@@ -180,6 +212,7 @@ SettingsPage {
                 spacing: ScreenTools.defaultFontPixelWidth
 
                 KVXCheckBox {
+                    objectName: "logSelect_" + object.name
                     checked: object.selected
                     enabled: !object.writing && !object.uploading
                     onClicked: object.selected = checked
@@ -202,8 +235,10 @@ SettingsPage {
             spacing: ScreenTools.defaultFontPixelWidth
 
             KVXButton {
+                objectName: "uploadSelected"
                 text: qsTr("Upload Selected")
                 enabled: _logManager && !_logManager.uploading && !_logManager.logRunning
+                         && _logManager.emailAddress !== ""
                 onClicked: _logManager.uploadLog()
             }
             KVXButton {
@@ -216,6 +251,25 @@ SettingsPage {
                 enabled: _logManager && _logManager.uploading
                 onClicked: _logManager.cancelUpload()
             }
+        }
+
+        // The upload service takes a log only with an email address; said here rather than the
+        // selection being dropped without a word.
+        KVXLabel {
+            objectName: "uploadNeedsEmail"
+            Layout.fillWidth: true
+            visible: _logManager !== null && _logManager.emailAddress === ""
+            wrapMode: Text.WordWrap
+            text: qsTr("Logs are uploaded only with an email address for log upload (above).")
+        }
+
+        KVXLabel {
+            objectName: "uploadStatus"
+            Layout.fillWidth: true
+            visible: root._uploadOutcome !== ""
+            wrapMode: Text.WordWrap
+            text: root._uploadOutcome
+            color: root._uploadsFailed > 0 ? _palette.warningText : _palette.text
         }
     }
 }
