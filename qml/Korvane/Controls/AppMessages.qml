@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Korvane
+import Korvane.Controllers
 import Korvane.FactControls
 import Korvane.Palette
 import Korvane.ScreenTools
@@ -106,19 +107,20 @@ Item {
         }
     }
 
+    KVXFileDialogController {
+        id: _fileController
+    }
+
     FileDialog {
         id: _saveDialog
+        objectName: "saveAppLogDialog"
         title: qsTr("Select log save file")
         fileMode: FileDialog.SaveFile
         nameFilters: [qsTr("Log files (*.txt)"), qsTr("All Files (*)")]
-        currentFolder: {
-            var folder = Korvane.settingsManager.appSettings.logSavePath
-            return folder === "" ? "" : "file://" + folder
-        }
-        onAccepted: {
-            var path = selectedFile.toString().replace(/^file:\/\//, "")
-            debugMessageModel.writeMessages(decodeURIComponent(path))
-        }
+        // URL and path the platform's way: a Windows drive, a network share or a "#" in a folder's
+        // name would be lost by pasting "file://" on.
+        currentFolder: _fileController.folderUrl(Korvane.settingsManager.appSettings.logSavePath)
+        onAccepted: debugMessageModel.writeMessages(_fileController.urlToLocalFile(selectedFile))
     }
 
     LoggingCategoriesPopup {

@@ -65,6 +65,11 @@ QString KVXFileDialogController::urlToLocalFile(const QUrl& url)
     return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
 }
 
+QUrl KVXFileDialogController::folderUrl(const QString& folder) const
+{
+    return folder.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder);
+}
+
 QString KVXFileDialogController::fullFolderPathToShortMobilePath(const QString& fullFolderPath)
 {
     qCWarning(KVXFileDialogControllerLog) << "fullFolderPathToShortMobilePath should only be used in mobile builds";

@@ -2,7 +2,7 @@
 
 // The file-system operations of the system's own file dialog: a folder's files by name filters, a
 // typed name completed with the filters' extension, existence and deletion of a file, and a URL as
-// a local path.
+// a local path and back.
 //
 // Threading: GUI thread only; no state.
 
@@ -30,6 +30,9 @@ public:
     Q_INVOKABLE bool deleteFile(const QString& filename);
     // The local path of a file URL; any other URL's full text.
     Q_INVOKABLE QString urlToLocalFile(const QUrl& url);
+    // A folder as a dialog's URL, the platform's way (a Windows drive, a "#" in a name); empty for no
+    // folder.
+    Q_INVOKABLE QUrl folderUrl(const QString& folder) const;
     // Mobile builds only: here the input unchanged, after a warning.
     Q_INVOKABLE QString fullFolderPathToShortMobilePath(const QString& fullFolderPath);
 };

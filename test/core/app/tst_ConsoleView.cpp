@@ -1,10 +1,13 @@
 // The console page of Application Settings in the real main window: what the program logs shows as
-// lines, "Show Latest" keeps the last line in view only while it is ticked, and the "Set Logging"
-// popup switches a category's debug output on and off by the operator's clicks.
+// lines, "Show Latest" keeps the last line in view only while it is ticked, "Save App Log" opens in
+// the log folder and writes the lines where the operator chose, and the "Set Logging" popup switches
+// a category's debug output on and off by the operator's clicks.
 
 #include "AppLogModel.h"
+#include "AppSettings.h"
 #include "FlyViewTestSupport.h"
 #include "KVXApplication.h"
+#include "SettingsManager.h"
 #include "VehicleTerrainAltitude.h"
 
 #include <QtCore/QLoggingCategory>
@@ -19,6 +22,7 @@ private slots:
     void init();
 
     void linesFollowTheLatest();
+    void saveGoesWhereChosen();
     void loggingSwitchedByClicks();
 
 private:
@@ -32,6 +36,9 @@ private:
 
     FlyViewTest::App _app;
     FlyViewTest::TileServer _tiles;
+    // The data folder the operator chose: a "#" in its name, as a folder may have.
+    QTemporaryDir _dataParent;
+    QString _dataFolder;
 };
 
 namespace {
@@ -51,6 +58,10 @@ void tst_ConsoleView::initTestCase()
     // As the program's entry does, so every line of this run reaches the console model.
     AppLogModel::installMessageHandler();
     VehicleTerrainAltitude::setTerrainServiceEnabled(false);
+    QVERIFY(_dataParent.isValid());
+    _dataFolder = _dataParent.filePath(QStringLiteral("flights #1"));
+    QVERIFY(QDir().mkpath(_dataFolder));
+    _app.storedSettings.insert(QStringLiteral("savePath"), _dataFolder);
     QVERIFY(_app.boot());
     QVERIFY(_tiles.start());
     _app.window->resize(1280, 800);
@@ -157,6 +168,36 @@ void tst_ConsoleView::linesFollowTheLatest()
     // Ticked again, it goes to the last line at once.
     click(follow);
     QTRY_VERIFY(list->property("atYEnd").toBool());
+}
+
+void tst_ConsoleView::saveGoesWhereChosen()
+{
+    if (!openConsole()) {
+        QSKIP("This build offers no console page (debug builds only).");
+    }
+    const QString logFolder = SettingsManager::instance()->appSettings()->logSavePath();
+    QCOMPARE(logFolder, QDir(_dataFolder).filePath(QStringLiteral("Logs")));
+    qInfo("console line to save");
+
+    QQuickItem* const save = shown(QStringLiteral("Save App Log"), "QQuickButton");
+    click(save);
+    QObject* const dialog = FlyViewTest::find(_app.window, QStringLiteral("saveAppLogDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    // It opens in the log folder, "#" and all.
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(logFolder));
+
+    // As the dialog reports the operator's choice (its accept() would take the choice from its own
+    // file list): the lines go to that file, by its name as the platform writes it.
+    const QString chosen = QDir(logFolder).filePath(QStringLiteral("app log #2.txt"));
+    QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen)));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    QTRY_VERIFY(QFileInfo::exists(chosen));
+    QTRY_VERIFY(save->isEnabled());
+    QFile written(chosen);
+    QVERIFY(written.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(written.readAll().contains("\"console line to save\"\n"));
 }
 
 void tst_ConsoleView::loggingSwitchedByClicks()
