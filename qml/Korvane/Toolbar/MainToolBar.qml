@@ -9,9 +9,10 @@ import Korvane.ScreenTools
 
 // The tool bar across the top of the main window: the product name, one button per view, the
 // vehicle's state and the indicators its firmware names (modeIndicators, toolIndicators) with the
-// core plugin's own, and the brand image at the right end. Without a vehicle the state reads
-// statusText ("Disconnected"), and a click on it offers the saved links. Each toolButtons entry is
-// { text, checked, action, visible, warning }; a button with warning set carries a red mark.
+// core plugin's own, the brand image at the right end, and the load progress along the bottom edge.
+// Without a vehicle the state reads statusText ("Disconnected"), and a click on it offers the saved
+// links. Each toolButtons entry is { text, checked, action, visible, warning }; a button with
+// warning set carries a red mark.
 Rectangle {
     id: root
 
@@ -174,5 +175,18 @@ Rectangle {
         anchors.bottom: parent.bottom
         height: 1
         color: _palette.groupBorder
+    }
+
+    // How far the vehicle's bring-up and parameter load have come: a bar along the bottom edge,
+    // there only while a load runs.
+    Rectangle {
+        objectName: "loadProgressBar"
+        readonly property real progress: root.activeVehicle ? root.activeVehicle.loadProgress : 0
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        height: Math.max(2, ScreenTools.defaultFontPixelHeight / 5)
+        width: parent.width * Math.min(1, Math.max(0, progress))
+        visible: progress > 0 && progress < 1
+        color: _palette.colorGreen
     }
 }

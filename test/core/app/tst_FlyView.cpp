@@ -8,6 +8,7 @@
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
 #include "FlyViewTestSupport.h"
+#include "ParameterManager.h"
 #include "PtyPeer.h"
 #include "SerialConfiguration.h"
 #include "SettingsManager.h"
@@ -79,6 +80,7 @@ private slots:
     void orbitCircleShowsDirection();
     void firmwareImagesShown_data();
     void firmwareImagesShown();
+    void loadProgressAlongTheToolBar();
 
 private:
     QObject* find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
@@ -931,6 +933,36 @@ void tst_FlyView::firmwareImagesShown()
     _app.window->resize(original);
     second.disconnect();
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 1, 10000);
+}
+
+// While a vehicle's parameters stream in, a bar along the tool bar's bottom edge grows with the load;
+// it goes once they are all in.
+void tst_FlyView::loadProgressAlongTheToolBar()
+{
+    QQuickItem* bar = FlyViewTest::findItem(_app.window, QStringLiteral("loadProgressBar"));
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
+    // A vehicle that is set up, so that the setup pages have what they read, with many more.
+    FlyViewTest::setUpPX4Parameters(_connection->vehicle.parameters());
+    _connection->vehicle.parameters().fill(50);
+    _connection->vehicle.parameters().setIntervalMsecs(20);
+    Vehicle* vehicle = _connection->connect(QStringLiteral("Slow parameters link"));
+    QVERIFY(vehicle);
+    const qreal barEnd = bar->parentItem()->width();
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible() && bar->width() > 0, FlyViewTest::vehicleBringUpMs);
+    QTRY_VERIFY(bar->width() > barEnd * 0.2);
+    const qreal seen = bar->width();
+    QVERIFY2(seen < barEnd, qPrintable(QString::number(seen)));
+    QTRY_VERIFY(bar->width() > seen);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->width(), barEnd * vehicle->loadProgress());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("flyview-load-progress")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), FlyViewTest::vehicleBringUpMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), FlyViewTest::vehicleBringUpMs);
 }
 
 QTEST_APPLESS_MAIN(tst_FlyView)
