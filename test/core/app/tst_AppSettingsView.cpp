@@ -65,6 +65,8 @@ private slots:
     void pagesShowTextsWhole_data();
     void pagesShowTextsWhole();
     void videoSourcesFollowCameras();
+    void dependentControlsFollowTheirSwitch_data();
+    void dependentControlsFollowTheirSwitch();
 
 private:
     QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
@@ -687,6 +689,80 @@ void tst_AppSettingsView::pagesShowTextsWhole()
         return false;
     });
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void tst_AppSettingsView::dependentControlsFollowTheirSwitch_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("switchText");
+    QTest::addColumn<QString>("dependentText");
+    QTest::addColumn<QString>("settingKey");
+    QTest::newRow("unarmed logs follow log saving") << "Telemetry"
+                                                    << "Save log after each flight"
+                                                    << "Save logs even if vehicle was not armed"
+                                                    << "telemetrySave";
+    QTest::newRow("forwarding host follows forwarding") << "Telemetry"
+                                                        << "Enable"
+                                                        << "Host name"
+                                                        << "forwardMavlink";
+    QTest::newRow("ADSB host follows the connection") << "ADSB Server"
+                                                      << "Connect to ADSB SBS server"
+                                                      << "Host address"
+                                                      << "ADSBVehicleManager/adsbServerConnectEnabled";
+    QTest::newRow("storage limit follows auto-delete") << "Video"
+                                                       << "Auto-Delete Saved Recordings"
+                                                       << "Max Storage Usage"
+                                                       << "Video/enableStorageLimit";
+}
+
+// A switch clicked on its page stores its setting at once and enables or disables the control that
+// depends on it; a second click puts both back.
+void tst_AppSettingsView::dependentControlsFollowTheirSwitch()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, switchText);
+    QFETCH(QString, dependentText);
+    QFETCH(QString, settingKey);
+    // A page another test loaded on its own would lie over the view.
+    _page.reset();
+    _window->resize(1920, 1080);
+    QVERIFY(QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant())));
+    QObject* const view = settingsView();
+    QVERIFY(view);
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(view, "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, page)));
+    QVERIFY2(shown.toBool(), qPrintable(page));
+    for (QObject* object : _window->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(object, "close");
+        }
+    }
+    const auto shownItem = [this](const QString& text, bool checkable) {
+        return findItem(_window->contentItem(), [&text, checkable](QQuickItem* item) {
+            bool visible = item->width() > 0;
+            for (QQuickItem* up = item; up && visible; up = up->parentItem()) {
+                visible = up->isVisible();
+            }
+            return visible && item->property("text").toString() == text
+                && item->property("checked").isValid() == checkable;
+        });
+    };
+    QQuickItem* toggle = nullptr;
+    QTRY_VERIFY((toggle = shownItem(switchText, true)));
+    QQuickItem* const dependent = shownItem(dependentText, false);
+    QVERIFY(dependent);
+
+    const bool before = toggle->property("checked").toBool();
+    QCOMPARE(dependent->isEnabled(), before);
+    for (const bool expected : { !before, before }) {
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        const QPointF centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2));
+        QVERIFY2(QRectF(QPointF(0, 0), _window->size()).contains(centre), qPrintable(switchText));
+        QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTRY_COMPARE(toggle->property("checked").toBool(), expected);
+        QTRY_COMPARE(dependent->isEnabled(), expected);
+        QCOMPARE(QSettings().value(settingKey).toBool(), expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_AppSettingsView)
