@@ -1,6 +1,10 @@
 #include "TCPConfiguration.h"
 
+#include "KVXLoggingCategory.h"
+
 #include <QtCore/QSettings>
+
+KVX_DECLARE_LOGGING_CATEGORY(TCPLinkLog)
 
 TCPConfiguration::TCPConfiguration(const QString& name, QObject* parent)
     : LinkConfiguration(name, parent)
@@ -43,10 +47,15 @@ void TCPConfiguration::copyFrom(const LinkConfiguration* source)
 void TCPConfiguration::loadSettings(QSettings& settings, const QString& root)
 {
     setHost(settings.value(root + QStringLiteral("/host"), host()).toString());
+    // Read with the editor's rule: a port outside 1 to 65535, or not a number, keeps the current one.
     bool ok = false;
-    const uint port = settings.value(root + QStringLiteral("/port"), _port).toUInt(&ok);
-    if (ok && port <= 65535) {
+    const QVariant stored = settings.value(root + QStringLiteral("/port"), _port);
+    const uint port = stored.toUInt(&ok);
+    if (ok && port >= 1 && port <= 65535) {
         setPort(quint16(port));
+    } else {
+        qCWarning(TCPLinkLog) << "Link Configuration" << root << "has an invalid port:" << stored << "- keeping"
+                              << _port;
     }
 }
 

@@ -21,6 +21,8 @@ private slots:
 
     void configurationDefaultsAndHostWrites();
     void configurationSettingsKeys();
+    void loadKeepsThePortWithinItsRule_data();
+    void loadKeepsThePortWithinItsRule();
 
     // The worker on this thread.
     void connectsWithItsSocketOptions();
@@ -87,6 +89,33 @@ void tst_TCPLink::configurationSettingsKeys()
     QCOMPARE(loaded.port(), quint16(5762));
     std::unique_ptr<LinkConfiguration> copy(LinkConfiguration::duplicateSettings(&loaded));
     QCOMPARE(qobject_cast<TCPConfiguration*>(copy.get())->host(), QStringLiteral("10.0.0.7"));
+}
+
+// A damaged or hand-edited settings file: a port the editor would refuse keeps the current one.
+void tst_TCPLink::loadKeepsThePortWithinItsRule_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("zero") << QVariant(0) << 5760;
+    QTest::newRow("beyond range") << QVariant(70000) << 5760;
+    QTest::newRow("not a number") << QVariant("abc") << 5760;
+    QTest::newRow("in range") << QVariant(5770) << 5770;
+}
+
+void tst_TCPLink::loadKeepsThePortWithinItsRule()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, port);
+
+    QSettings settings;
+    settings.setValue(QStringLiteral("Group/Link0/port"), stored);
+    if (port == 5760) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has an invalid port:")));
+    }
+    TCPConfiguration loaded(QStringLiteral("Loaded"));
+    loaded.loadSettings(settings, QStringLiteral("Group/Link0"));
+    QCOMPARE(int(loaded.port()), port);
 }
 
 void tst_TCPLink::connectsWithItsSocketOptions()
