@@ -57,6 +57,8 @@ private slots:
     void fullCalibration();
     void throttleRestingAtAnEnd_data();
     void throttleRestingAtAnEnd();
+    void pitchRestingOffCentre_data();
+    void pitchRestingOffCentre();
     void cancelWritesNothing();
     void switchingJoystickEndsItsCalibration();
     void deadbandFromTheRestingValue();
@@ -199,6 +201,42 @@ void tst_JoystickConfigController::throttleRestingAtAnEnd()
     QVERIFY(throttle.reversed);
     QCOMPARE(joystick->calibration(0).min, -32767);
     QCOMPARE(joystick->calibration(0).max, 32767);
+}
+
+void tst_JoystickConfigController::pitchRestingOffCentre_data()
+{
+    QTest::addColumn<int>("rest");
+    QTest::newRow("above the middle") << 9000;
+    QTest::newRow("below the middle") << -9000;
+}
+
+// The pitch stick of a worn gimbal rests well away from raw 0: the last step waits for it to come
+// back near where it rested when the trims were taken, and goes on once it settles there.
+void tst_JoystickConfigController::pitchRestingOffCentre()
+{
+    QFETCH(int, rest);
+    JoystickConfigController& controller = _make(4);
+    Joystick* const joystick = _joystick();
+    QVERIFY(joystick);
+    controller.nextButtonClicked();
+    QSignalSpy values(&controller, &JoystickConfigController::axisValueChanged);
+    _stick->set(3, rest);
+    QTRY_VERIFY(std::any_of(values.cbegin(), values.cend(),
+        [rest](const QList<QVariant>& value) { return value.at(0).toInt() == 3 && value.at(1).toInt() == rest; }));
+    controller.nextButtonClicked();
+    QCOMPARE(controller.currentStep(), 1);
+    QVERIFY(_hold(1, -32767, 2) && _hold(1, 32767, 3) && _hold(1, 0, 3) && _hold(0, 32767, 4) && _hold(0, -32767, 5)
+        && _hold(0, 0, 5) && _hold(2, 32767, 6) && _hold(2, -32767, 7) && _hold(2, 0, 7) && _hold(3, -32767, 8)
+        && _hold(3, 32767, 9));
+    // Back at its rest, not at the middle.
+    QVERIFY(_hold(3, rest, 10));
+    QVERIFY(controller.nextEnabled());
+    controller.nextButtonClicked();
+    QVERIFY(!controller.calibrating());
+    QVERIFY(joystick->calibrated());
+    QCOMPARE(_backend.messages, QStringList());
+    QCOMPARE(joystick->functionAxis(Joystick::Pitch), 3);
+    QCOMPARE(joystick->calibration(3).center, rest);
 }
 
 void tst_JoystickConfigController::cancelWritesNothing()

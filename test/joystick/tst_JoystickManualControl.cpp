@@ -5,14 +5,17 @@
 #include "JoystickManager.h"
 #include "JoystickTestSupport.h"
 #include "JoystickVehicle.h"
+#include "LinkInterface.h"
 #include "ScriptedJoystick.h"
 #include "VehicleJoystickAdapter.h"
+#include "VehicleLinkManager.h"
 #include "VehicleTestFixture.h"
 #include "msgs/command_long.h"
 #include "msgs/manual_control.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -62,6 +65,9 @@ private slots:
     void uncalibratedBindSwitchesTheVehicleOff();
     void goneDeviceSendsNothing();
     void calibrationModeSendsNothing();
+    void throttleAccumulatorRestarts_data();
+    void throttleAccumulatorRestarts();
+    void vehicleRemovedWhilePolling();
 
 private:
     JoystickVehicle* _linkVehicle(uint8_t vehicleType = 2)
@@ -70,6 +76,7 @@ private:
         _testVehicle->setVehicleType(vehicleType);
         _links = std::make_unique<VehicleTest::Links>();
         Vehicle* const vehicle = VehicleTest::linkVehicle(*_testVehicle, *_links);
+        _vehicle = vehicle;
         return VehicleJoystickAdapter::forVehicle(vehicle);
     }
     ScriptedJoystick& _makeJoystick(int axes, int buttons, int hats)
@@ -98,6 +105,7 @@ private:
     std::unique_ptr<TestVehicle> _testVehicle;
     std::unique_ptr<VehicleTest::Links> _links;
     std::unique_ptr<ScriptedJoystick> _joystick;
+    QPointer<Vehicle> _vehicle; // the one _linkVehicle linked
 };
 
 void tst_JoystickManualControl::sticksReachTheVehicle_data()
@@ -109,20 +117,20 @@ void tst_JoystickManualControl::sticksReachTheVehicle_data()
     QTest::addColumn<QList<int>>("expected"); // x, y, z, r
 
     const int full = 32767;
-    QTest::newRow("full down, stick at min") << 2 << 1 << false << QList<int> { 0, 0, 0, -full }
-                                             << QList<int> { 0, 0, 0, 0 };
-    QTest::newRow("full down, stick centred") << 2 << 1 << false << QList<int> { 0, 0, 0, 0 }
-                                              << QList<int> { 0, 0, 500, 0 };
-    QTest::newRow("full down, stick at max") << 2 << 1 << false << QList<int> { 0, 0, 0, full }
-                                             << QList<int> { 0, 0, 1000, 0 };
+    QTest::newRow("full down, stick at min")
+        << 2 << 1 << false << QList<int> { 0, 0, 0, -full } << QList<int> { 0, 0, 0, 0 };
+    QTest::newRow("full down, stick centred")
+        << 2 << 1 << false << QList<int> { 0, 0, 0, 0 } << QList<int> { 0, 0, 500, 0 };
+    QTest::newRow("full down, stick at max")
+        << 2 << 1 << false << QList<int> { 0, 0, 0, full } << QList<int> { 0, 0, 1000, 0 };
     QTest::newRow("roll, pitch, yaw") << 2 << 1 << false << QList<int> { full, -full, full / 2, 0 }
                                       << QList<int> { -1000, 1000, 500, 499 };
-    QTest::newRow("centre zero, below centre") << 2 << 0 << false << QList<int> { 0, 0, 0, -full }
-                                               << QList<int> { 0, 0, 0, 0 };
-    QTest::newRow("centre zero, negative thrust setting only") << 2 << 0 << true << QList<int> { 0, 0, 0, -full }
-                                                               << QList<int> { 0, 0, 0, 0 };
-    QTest::newRow("centre zero, rover with negative thrust") << 10 << 0 << true << QList<int> { 0, 0, 0, -full }
-                                                             << QList<int> { 0, 0, -1000, 0 };
+    QTest::newRow("centre zero, below centre")
+        << 2 << 0 << false << QList<int> { 0, 0, 0, -full } << QList<int> { 0, 0, 0, 0 };
+    QTest::newRow("centre zero, negative thrust setting only")
+        << 2 << 0 << true << QList<int> { 0, 0, 0, -full } << QList<int> { 0, 0, 0, 0 };
+    QTest::newRow("centre zero, rover with negative thrust")
+        << 10 << 0 << true << QList<int> { 0, 0, 0, -full } << QList<int> { 0, 0, -1000, 0 };
 }
 
 void tst_JoystickManualControl::sticksReachTheVehicle()
@@ -184,8 +192,8 @@ void tst_JoystickManualControl::axisRateLimitsTheStream()
     joystick.unbindVehicle();
     QVERIFY(joystick.wait(2000));
     const qint64 elapsed = window.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(_testVehicle->receivedCount(manualControlId),
-        _testVehicle->receivedCount(manualControlId), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        _testVehicle->receivedCount(manualControlId), _testVehicle->receivedCount(manualControlId), 100);
     const int frames = _testVehicle->receivedCount(manualControlId);
     const qint64 interval = JoystickAxisSchedule::intervalForFrequency(frequency);
     QVERIFY2(qint64(frames) * interval <= (elapsed + 1) * 1'000'000,
@@ -375,6 +383,115 @@ void tst_JoystickManualControl::calibrationModeSendsNothing()
     QCOMPARE(_testVehicle->receivedCount(manualControlId), 0);
     joystick.setCalibrating(false);
     QTRY_VERIFY_WITH_TIMEOUT(_testVehicle->receivedCount(manualControlId) >= 1, 3000);
+    joystick.unbindVehicle();
+    QVERIFY(joystick.wait(2000));
+}
+
+void tst_JoystickManualControl::throttleAccumulatorRestarts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("bound again") << QStringLiteral("bind");
+    QTest::newRow("enabled again") << QStringLiteral("enable");
+    QTest::newRow("calibration ended") << QStringLiteral("calibration");
+}
+
+// The throttle held up ramps the accumulated throttle by 0.04 per axis pass to full. Bound, enabled
+// or calibrated again, it starts from nothing again instead of jumping to where it was.
+void tst_JoystickManualControl::throttleAccumulatorRestarts()
+{
+    QFETCH(QString, action);
+    JoystickVehicle* const vehicle = _linkVehicle();
+    QVERIFY(vehicle);
+    ScriptedJoystick& joystick = _makeJoystick(4, 0, 0);
+    QVERIFY(JoystickTest::calibrate(joystick));
+    joystick.setThrottleMode(0); // centre zero: the accumulator works only there
+    joystick.setAccumulator(true);
+    QVERIFY(joystick.accumulator());
+    joystick.setCircleCorrection(false);
+    joystick.setAxisFrequencyHz(100);
+    joystick.setAxis(3, 32767);
+    vehicle->setJoystickEnabled(true);
+    joystick.bindToVehicle(vehicle);
+    // A multicopter takes the centred throttle from 0 up, 40 per pass.
+    QTRY_VERIFY_WITH_TIMEOUT(_testVehicle->receivedCount(manualControlId) >= 3, 3000);
+    const QList<TestVehicle::Frame> ramp = _testVehicle->receivedOf(manualControlId);
+    QVERIFY2(decode(ramp.first()).z <= 40 + 1, qPrintable(QString::number(decode(ramp.first()).z)));
+    QTRY_COMPARE_WITH_TIMEOUT(_lastControl()->z, int16_t(1000), 3000);
+
+    if (action == QLatin1String("bind")) {
+        joystick.unbindVehicle();
+        QVERIFY(joystick.wait(2000));
+        _testVehicle->clearReceived();
+        joystick.bindToVehicle(vehicle);
+    } else if (action == QLatin1String("enable")) {
+        vehicle->setJoystickEnabled(false);
+        _testVehicle->clearReceived();
+        vehicle->setJoystickEnabled(true);
+    } else {
+        QSignalSpy raw(&joystick, &Joystick::rawAxisValueChanged);
+        joystick.setCalibrating(true);
+        QTRY_VERIFY_WITH_TIMEOUT(raw.count() >= 3 * 4, 3000); // passes in calibration mode
+        _testVehicle->clearReceived();
+        joystick.setCalibrating(false);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(_testVehicle->receivedCount(manualControlId) >= 8, 3000);
+    joystick.unbindVehicle();
+    QVERIFY(joystick.wait(2000));
+
+    // Frames already on their way may still say 1000; after them the ramp starts again from 40.
+    QList<int> throttles;
+    for (const TestVehicle::Frame& frame : _testVehicle->receivedOf(manualControlId)) {
+        throttles << decode(frame).z;
+    }
+    const QString seen = QStringLiteral("throttle after %1: %2").arg(action, [&] {
+        QStringList texts;
+        for (const int throttle : throttles) {
+            texts << QString::number(throttle);
+        }
+        return texts.join(QLatin1Char(' '));
+    }());
+    int start = 0;
+    while (start < throttles.size() && throttles.at(start) == 1000) {
+        start++;
+    }
+    QVERIFY2(start < throttles.size(), qPrintable(seen));
+    QVERIFY2(throttles.at(start) <= 40 + 1, qPrintable(seen));
+    for (int i = start + 1; i < throttles.size(); i++) {
+        const int step = throttles.at(i) - throttles.at(i - 1);
+        QVERIFY2(step >= 0 && step <= 40 + 1, qPrintable(seen));
+    }
+}
+
+// The vehicle goes (its link is lost) while the joystick's loop polls and sends: the joystick lets
+// go of it before it is deleted, and the loop, kept running by the vehicle still there, polls on
+// without sending anything to anyone.
+void tst_JoystickManualControl::vehicleRemovedWhilePolling()
+{
+    TestVehicle stays;
+    stays.setSystemId(2);
+    VehicleTest::Links staysLinks;
+    QVERIFY(VehicleTest::linkVehicle(stays, staysLinks));
+    QPointer<JoystickVehicle> adapter = _linkVehicle();
+    QVERIFY(adapter);
+    QPointer<Vehicle> vehicle = _vehicle;
+    ScriptedJoystick& joystick = _makeJoystick(4, 0, 0);
+    QVERIFY(JoystickTest::calibrate(joystick));
+    joystick.setAxisFrequencyHz(200);
+    adapter->setJoystickEnabled(true);
+    joystick.bindToVehicle(adapter);
+    QTRY_VERIFY_WITH_TIMEOUT(_testVehicle->receivedCount(manualControlId) >= 5, 3000);
+
+    vehicle->vehicleLinkManager()->primaryLink()->disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!vehicle, 3000);
+    QVERIFY(!adapter);
+    QVERIFY(joystick.isRunning());
+    QSignalSpy raw(&joystick, &Joystick::rawAxisValueChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(raw.count() >= 4, 3000); // a whole pass since: what it sent is out
+    QSignalSpy sent(&joystick, &Joystick::axisValues);
+    raw.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(raw.count() >= 20 * 4, 3000); // twenty passes with no vehicle
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(stays.receivedCount(manualControlId), 0);
     joystick.unbindVehicle();
     QVERIFY(joystick.wait(2000));
 }

@@ -7,6 +7,10 @@
 #include "VirtualSdlDevice.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QSemaphore>
 #include <QtCore/QSettings>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -37,6 +41,7 @@ private slots:
     void devicesAreReadOnThePollingThread();
     void deviceEventsRefresh();
     void mappingLines();
+    void threadOutlivingTheWaitGoesWhenItEnds();
 
 private:
     static QStringList _names(const JoystickManager& manager) { return manager.joystickNames(); }
@@ -197,6 +202,50 @@ void tst_JoystickSDL::mappingLines()
     QCOMPARE(shipped.readLine().trimmed(), QByteArray("# Game Controller DB for SDL in 2.0.16 format"));
     shipped.seek(0);
     QVERIFY(JoystickSDL::loadMappings(shipped) > 0);
+}
+
+// An unplugged joystick whose polling thread is still busy when the manager's wait runs out: the
+// joystick is not deleted while its thread runs (Qt would abort), but as soon as the thread ends.
+void tst_JoystickSDL::threadOutlivingTheWaitGoesWhenItEnds()
+{
+    auto device = std::make_unique<VirtualDevice>("Busy Stick", 4, 2, 0);
+    JoystickManager manager;
+    manager.refreshJoysticks();
+    QPointer<Joystick> joystick = manager.activeJoystick();
+    QVERIFY(joystick);
+    // The polling thread is held inside its axis pass until the test lets it go.
+    QSemaphore entered;
+    QSemaphore release;
+    connect(
+        joystick, &Joystick::rawAxisValueChanged, joystick,
+        [&entered, &release, held = false](int, int) mutable {
+            if (!held) {
+                held = true;
+                entered.release();
+                release.acquire();
+            }
+        },
+        Qt::DirectConnection);
+    joystick->setCalibrating(true); // polls without a vehicle
+    QVERIFY(entered.tryAcquire(1, 3000));
+
+    device->unplug();
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(QStringLiteral("joystick thread still running, deleted when it ends:.*Busy Stick")));
+    QElapsedTimer waited;
+    waited.start();
+    manager.refreshJoysticks();
+    QVERIFY(waited.elapsed() >= JoystickManager::vanishedWaitMsecs);
+    QVERIFY(!manager.joystickNames().contains(QStringLiteral("Busy Stick")));
+    // Past the wait, with every deletion already asked for carried out: still there, still running.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(joystick);
+    QVERIFY(joystick->isRunning());
+    QSignalSpy finished(joystick, &QThread::finished);
+
+    release.release();
+    QVERIFY(finished.wait(3000));
+    QTRY_VERIFY(joystick.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_JoystickSDL)
