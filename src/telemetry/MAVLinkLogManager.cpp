@@ -176,6 +176,10 @@ QString MAVLinkLogManager::_logPath(const MAVLinkLogFiles* entry) const
 
 bool MAVLinkLogManager::_openNewLogFile()
 {
+    // A stream given up for a new one is no longer written: its entry can be picked again.
+    if (_writerEntry) {
+        _writerEntry->setWriting(false);
+    }
     _writer.reset();
     _writerEntry = nullptr;
     if (_logDirectory.isEmpty()) {
@@ -253,6 +257,11 @@ void MAVLinkLogManager::stopLogging()
 void MAVLinkLogManager::_armedChanged(bool armed)
 {
     if (armed) {
+        // A log started by hand before arming already holds this flight: a second start would give
+        // the vehicle's running stream, without its header, to a new file.
+        if (_logRunning) {
+            return;
+        }
         if (_enableAutoStart && !_persistenceDisabled() && !_loggingDenied) {
             _startStream();
         }

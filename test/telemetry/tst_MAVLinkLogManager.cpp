@@ -122,6 +122,7 @@ private slots:
     void splitMessageWrittenOnce();
     void logFileNamedBySystemAndTime();
     void deniedStartDeletesTheFile();
+    void armingKeepsTheLogStartedByHand();
     void uploadForm();
     void uploadDeletesWhenAsked();
     void uploadNeedsAnEmail();
@@ -270,6 +271,37 @@ void tst_MAVLinkLogManager::deniedStartDeletesTheFile()
     // No more starts for this vehicle.
     manager->startLogging();
     QCOMPARE(vehicle.commands.count(), 0);
+}
+
+void tst_MAVLinkLogManager::armingKeepsTheLogStartedByHand()
+{
+    FakeTelemetryServiceVehicle vehicle;
+    MAVLinkLogManager* const manager = _makeManager(vehicle);
+    manager->setEnableAutoStart(true);
+    manager->setEnableAutoUpload(false);
+    // Started on the ground, then the vehicle arms with automatic logging on.
+    manager->startLogging();
+    vehicle.answerCommand(0);
+    const QByteArray first = ulogMessage('I', "abc");
+    emit vehicle.logData(1, 0, ulogHeader + first);
+    vehicle.isArmed = true;
+    emit vehicle.armedChanged(true);
+    QCOMPARE(manager->logFiles()->count(), 1);
+    QVERIFY(vehicle.commands.isEmpty());
+    const QByteArray second = ulogMessage('D', "defgh");
+    emit vehicle.logData(2, 0, second);
+
+    // Disarming with automatic logging on ends it, whole, in its one file.
+    vehicle.isArmed = false;
+    emit vehicle.armedChanged(false);
+    QVERIFY(!manager->logRunning());
+    QCOMPARE(vehicle.commands.count(), 1);
+    QCOMPARE(vehicle.commands.first().command, 2511); // MAV_CMD_LOGGING_STOP
+    auto* const entry = qobject_cast<MAVLinkLogFiles*>(manager->logFiles()->get(0));
+    QVERIFY(entry);
+    QVERIFY(!entry->writing());
+    QCOMPARE(readFile(manager->logDirectory() + QLatin1Char('/') + entry->name() + QStringLiteral(".ulg")),
+        ulogHeader + first + second);
 }
 
 void tst_MAVLinkLogManager::uploadForm()
