@@ -5,6 +5,7 @@ import QtQuick.Layouts
 
 import Korvane
 import Korvane.AppSettings
+import Korvane.Controllers
 import Korvane.Controls
 import Korvane.FactControls
 import Korvane.ScreenTools
@@ -126,12 +127,18 @@ SettingsPage {
         }
     }
 
+    KVXFileDialogController {
+        id: _fileController
+    }
+
     FolderDialog {
         id: _folderDialog
+        objectName: "savePathDialog"
         title: qsTr("Choose the location to save/load files")
-        currentFolder: _appSettings.savePath.rawValue === "" ? "" : "file://" + _appSettings.savePath.value
-        onAccepted: {
-            _appSettings.savePath.value = decodeURIComponent(selectedFolder.toString().replace(/^file:\/\//, ""))
-        }
+        // URL and path the platform's way: a Windows drive, a network share or a "#" in a folder's
+        // name would be lost by pasting "file://" on.
+        currentFolder: _fileController.folderUrl(_appSettings.savePath.rawValue === ""
+                                                 ? "" : _appSettings.savePath.value)
+        onAccepted: _appSettings.savePath.value = _fileController.urlToLocalFile(selectedFolder)
     }
 }
