@@ -170,6 +170,7 @@ private slots:
     void pagesWithoutTheirParameters();
     void sensorCalibrationDialogs();
     void orientationWithoutChoices();
+    void frameClassTakesAFrameTypeItHas();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
@@ -959,6 +960,65 @@ void tst_APMSetupView::orientationWithoutChoices()
     QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("AHRS_ORIENTATION")), 8.0f);
     _click(QStringLiteral("setupDialogCancel"));
     QTRY_VERIFY(!_opened(QStringLiteral("accelDialog")));
+}
+
+// Choosing a frame class whose frame types do not include the vehicle's one also sets the class's
+// first type, so the drop-down shows a type and the vehicle gets a motor layout it has; a type the
+// class has is kept.
+void tst_APMSetupView::frameClassTakesAFrameTypeItHas()
+{
+    _app.window->resize(QSize(1280, 800));
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
+    _connection->vehicle.setArduPilot(typeQuadrotor);
+    _connection->vehicle.setMode(1, 0);
+    QHash<QString, float> values = viewParameters();
+    values.insert(QStringLiteral("FRAME_CLASS"), 1);
+    values.insert(QStringLiteral("FRAME_TYPE"), 3); // an H quad
+    APMSetupTest::setParameters(_connection->vehicle, values);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("ArduPilot frame link"));
+    QVERIFY(vehicle);
+    vehicle->setFirmwareVersion(4, 5, 0, 255);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+    QVERIFY(_open(QStringLiteral("Frame"), QStringLiteral("frameClass_1")));
+    const auto frameTypeShown = [this](const char* tile) {
+        QQuickItem* const combo = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [tile](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            return item && item->objectName() == QLatin1String("frameType") && item->isVisible() && item->parentItem()
+                && item->parentItem()->parentItem()
+                && item->parentItem()->parentItem()->objectName() == QLatin1String(tile);
+        }));
+        return combo ? combo->property("currentText").toString() : QString();
+    };
+    QTRY_COMPARE(frameTypeShown("frameClass_1"), QStringLiteral("H"));
+
+    const struct {
+        const char* image;
+        const char* tile;
+        float frameClass;
+        float frameType; // what FRAME_TYPE then holds
+        const char* shown;
+        int typeWrites; // FRAME_TYPE writes so far
+    } steps[] = {
+        { "frameImage_2", "frameClass_2", 2, 1, "X", 1 }, // a hexa has no H
+        { "frameImage_5", "frameClass_5", 5, 10, "Y6B", 2 }, // nor a Y6 an X
+        { "frameImage_1", "frameClass_1", 1, 1, "X", 3 },
+        { "frameImage_2", "frameClass_2", 2, 1, "X", 3 }, // an X hexa exists: kept
+    };
+    for (const auto& step : steps) {
+        _click(QLatin1String(step.image));
+        QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_CLASS")), step.frameClass);
+        QTRY_COMPARE(frameTypeShown(step.tile), QLatin1String(step.shown));
+        QCOMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_TYPE")), step.frameType);
+        int typeWrites = 0;
+        for (const SetupTest::ParamSet& set : SetupTest::paramSets(_connection->vehicle)) {
+            typeWrites += set.name == QLatin1String("FRAME_TYPE") ? 1 : 0;
+        }
+        QCOMPARE(typeWrites, step.typeWrites);
+    }
+    _shoot(QStringLiteral("apm-frame-class-choice-1280x800"));
 }
 
 QTEST_APPLESS_MAIN(tst_APMSetupView)

@@ -113,9 +113,21 @@ Item {
                                                                                                : object.imageResourceDefault
                                     return "qrc:" + (image.endsWith(".svg") ? image : image + ".svg")
                                 }
+                                objectName: "frameImage_" + object.frameClass
                                 MouseArea {
                                     anchors.fill: parent
-                                    onClicked: if (root._frameClass) root._frameClass.rawValue = object.frameClass
+                                    onClicked: {
+                                        if (!root._frameClass) {
+                                            return
+                                        }
+                                        root._frameClass.rawValue = object.frameClass
+                                        // A frame type the new class has not got (an H quad turned hexa) leaves
+                                        // the vehicle with no motor layout: the class's first type is taken.
+                                        if (root._frameType && object.frameTypeSupported
+                                                && object.frameTypeEnumValues.indexOf(Number(root._frameType.rawValue)) < 0) {
+                                            root._frameType.rawValue = object.defaultFrameType
+                                        }
+                                    }
                                 }
                             }
                             KVXComboBox {
