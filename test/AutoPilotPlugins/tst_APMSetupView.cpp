@@ -778,6 +778,10 @@ void tst_APMSetupView::sensorCalibrationDialogs()
     QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
     _closePopups();
     QVERIFY(_open(QStringLiteral("Sensors"), QStringLiteral("accelButton")));
+    // The link is UDP: the page warns that calibration over it is unreliable.
+    QTRY_VERIFY(_visibleItem(QStringLiteral("udpWarning")));
+    QVERIFY(_text(QStringLiteral("udpWarning"))
+                .startsWith(QLatin1String("WARNING: You are connected to the vehicle over WiFi")));
 
     // Known heading, typed position.
     _click(QStringLiteral("compassNorthButton"));

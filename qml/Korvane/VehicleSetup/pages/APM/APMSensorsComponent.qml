@@ -185,6 +185,15 @@ Item {
             Layout.fillHeight: true
             spacing: ScreenTools.defaultFontPixelHeight / 2
 
+            KVXLabel {
+                objectName: "udpWarning"
+                Layout.fillWidth: true
+                visible: controller.usingUDPLink()
+                wrapMode: Text.WordWrap
+                color: _palette.warningText
+                text: qsTr("WARNING: You are connected to the vehicle over WiFi or a network link. Calibration over such links is unreliable: use a USB connection if you can.")
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 spacing: ScreenTools.defaultFontPixelWidth
