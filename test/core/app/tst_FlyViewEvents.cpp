@@ -118,9 +118,10 @@ SentEvent battery(uint8_t logLevels, uint8_t remaining)
 
 // A complete report: the summary, the checks (each in manual mode, at its level), the closing
 // health summary.
-QList<SentEvent> report(const QList<QPair<uint32_t, uint8_t>>& checks)
+// canArm: the mode groups the vehicle may be armed in (bit 0 manual, 1 takeoff, 2 mission).
+QList<SentEvent> report(const QList<QPair<uint32_t, uint8_t>>& checks, uint32_t canArm = 0b110)
 {
-    QList<SentEvent> events { { summaryEvent, 6, armingSummary(0, 0, gpsBit | magBit, 0b110, 0b111).bytes() } };
+    QList<SentEvent> events { { summaryEvent, 6, armingSummary(0, 0, gpsBit | magBit, canArm, 0b111).bytes() } };
     for (const auto& [id, level] : checks) {
         events.append({ id, level, check(0b001, 0).bytes() });
     }
@@ -160,6 +161,8 @@ private slots:
     void prearmBannerWithoutHealthReport();
     void parameterLinkOpensItsEditor();
     void healthReportKeepsItsLayoutOnRefresh();
+    void healthReportDecidesReadyAndActions_data();
+    void healthReportDecidesReadyAndActions();
     void headingToNextWaypointFollowsCurrentItem();
 
 private:
@@ -466,6 +469,86 @@ void tst_FlyViewEvents::healthReportKeepsItsLayoutOnRefresh()
         QVERIFY(popup->property("opened").toBool());
         QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("health-report-refreshed-%1").arg(i + 1)));
     }
+}
+
+void tst_FlyViewEvents::healthReportDecidesReadyAndActions_data()
+{
+    QTest::addColumn<QList<QPair<uint32_t, uint8_t>>>("checks");
+    QTest::addColumn<uint32_t>("canArm"); // bit 0 manual (the vehicle's mode), 1 takeoff, 2 mission
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("notOffered");
+
+    const QStringList all { QStringLiteral("Arm"), QStringLiteral("Takeoff"), QStringLiteral("Start Mission") };
+    QTest::newRow("a warning") << QList<QPair<uint32_t, uint8_t>> { { compassCheck, 4 } } << 0b111u << "Ready To Fly"
+                               << "yellow" << all << QStringList();
+    QTest::newRow("a notice") << QList<QPair<uint32_t, uint8_t>> { { noticeCheck, 5 } } << 0b111u << "Ready To Fly"
+                              << "green" << all << QStringList();
+    QTest::newRow("no arming in this mode")
+        << QList<QPair<uint32_t, uint8_t>> { { gpsCheck, 3 } } << 0b110u << "Not Ready"
+        << "red" << QStringList { QStringLiteral("Takeoff"), QStringLiteral("Start Mission") }
+        << QStringList { QStringLiteral("Arm") };
+    QTest::newRow("no mission") << QList<QPair<uint32_t, uint8_t>>() << 0b011u << "Ready To Fly"
+                                << "green" << QStringList { QStringLiteral("Arm"), QStringLiteral("Takeoff") }
+                                << QStringList { QStringLiteral("Start Mission") };
+}
+
+// The autopilot's report decides what the tool bar says and which actions the Fly view's tool strip
+// offers: arming in the vehicle's mode, takeoff in the takeoff mode's group, a mission in the mission
+// mode's group.
+void tst_FlyViewEvents::healthReportDecidesReadyAndActions()
+{
+    using Checks = QList<QPair<uint32_t, uint8_t>>;
+    QFETCH(Checks, checks);
+    QFETCH(uint32_t, canArm);
+    QFETCH(QString, status);
+    QFETCH(QString, level);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, notOffered);
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setMode(1, manualMode);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    _connection->vehicle.parameters().setInt(QStringLiteral("SYS_AUTOCONFIG"), 0);
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Health decides link"));
+    QVERIFY(vehicle);
+    QTRY_COMPARE(vehicle->customMode(), manualMode);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    // Groups 1 and 2 hold PX4's Takeoff (4:2) and Mission (4:4) modes.
+    QString groups = QString::fromUtf8(metadata());
+    groups.replace(
+        QStringLiteral("\"1\": [196608], \"2\": [262144]"), QStringLiteral("\"1\": [33816576], \"2\": [67371008]"));
+    QVERIFY(groups != QString::fromUtf8(metadata()));
+    vehicle->loadEventsMetadata(1, writeFile(_dir, QStringLiteral("events-groups.json"), groups.toUtf8()));
+    for (const SentEvent& event : report(checks, canArm)) {
+        _connection->vehicle.events().sendEvent(event.id, event.logLevels, event.arguments);
+    }
+    HealthAndArmingCheckReport* const healthReport = vehicle->healthAndArmingCheckReport();
+    QTRY_VERIFY(healthReport->supported());
+    QTRY_COMPARE(healthReport->problemsForCurrentMode()->count(), int(checks.count()));
+
+    QObject* const text = find(QStringLiteral("mainStatusText"));
+    QVERIFY(text);
+    QTRY_COMPARE(text->property("text").toString(), status);
+    QCOMPARE(find(QStringLiteral("mainStatusIndicator"))->property("statusLevel").toString(), level);
+
+    // The strip's buttons as the operator reads them.
+    const auto shown = [this](const QString& label) {
+        return FlyViewTest::findIf(_app.window, [this, &label](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            return item && item->inherits("QQuickText") && item->isVisible()
+                && item->property("text").toString() == label && inside(find(QStringLiteral("flyViewToolStrip")), item);
+        }) != nullptr;
+    };
+    for (const QString& label : offered) {
+        QTRY_VERIFY2(shown(label), qPrintable(label));
+    }
+    for (const QString& label : notOffered) {
+        QTRY_VERIFY2(!shown(label), qPrintable(label));
+    }
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("health-decides-") + QTest::currentDataTag()));
 }
 
 void tst_FlyViewEvents::headingToNextWaypointFollowsCurrentItem()
