@@ -59,6 +59,8 @@ private slots:
     void vehicleServicePagesShown();
     void remoteIdRegionSwitchesOperatorID();
     void remoteIdLatitudeOutOfRangeRefused();
+    void systemIdOutOfRangeRefused_data();
+    void systemIdOutOfRangeRefused();
     void remoteIdNmeaDeviceShowsTheStoredEntry_data();
     void remoteIdNmeaDeviceShowsTheStoredEntry();
     void loggingCategoriesOffered();
@@ -320,6 +322,58 @@ void tst_AppSettingsView::remoteIdLatitudeOutOfRangeRefused()
     QTRY_COMPARE(settings->latitudeFixed()->rawValue().toDouble(), -45.25);
     QVERIFY(!field->property("validationError").toBool());
     settings->locationType()->setRawValue(0);
+    _page.reset();
+}
+
+// The ground station's MAVLink system id keeps to 1 ... 255 whatever is typed: a refused id shows the
+// validation error, is not taken, and the field shows the id in use again once it is left.
+void tst_AppSettingsView::systemIdOutOfRangeRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("systemId");
+
+    QTest::newRow("beyond 255") << QStringLiteral("300") << 255;
+    QTest::newRow("zero") << QStringLiteral("0") << 255;
+    QTest::newRow("in range") << QStringLiteral("42") << 42;
+}
+
+void tst_AppSettingsView::systemIdOutOfRangeRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, systemId);
+
+    MAVLinkProtocol* const protocol = MAVLinkProtocol::instance();
+    protocol->setSystemId(255);
+    _window->resize(1920, 1080);
+    QQuickItem* const page = loadPage(QStringLiteral("qrc:/qml/TelemetrySettings.qml"));
+    QVERIFY(page);
+    page->setSize(_window->size());
+    QQuickItem* const field
+        = findItem(page, [](QQuickItem* item) { return item->objectName() == QStringLiteral("mavlinkSystemIdField"); });
+    QVERIFY(field);
+    QTRY_VERIFY(field->isVisible() && field->width() > 0);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("255"));
+
+    const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(_window, Qt::Key_Delete);
+    for (const QChar character : typed) {
+        QTest::keyClick(_window, character.toLatin1());
+    }
+    QTest::keyClick(_window, Qt::Key_Return);
+    const bool refused = systemId == 255;
+    QCOMPARE(field->property("validationError").toBool(), refused);
+    QCOMPARE(protocol->systemId(), systemId);
+
+    // Leaving the field: it shows the id in use.
+    QTest::keyClick(_window, Qt::Key_Tab);
+    QTRY_VERIFY(!field->hasActiveFocus());
+    QCOMPARE(field->property("text").toString(), QString::number(systemId));
+    QVERIFY(!field->property("validationError").toBool());
+    protocol->setSystemId(255);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("255"));
     _page.reset();
 }
 

@@ -29,10 +29,39 @@ SettingsPage {
             }
 
             KVXTextField {
+                id: _systemIdField
+                objectName: "mavlinkSystemIdField"
+
+                function _showSystemId() {
+                    text = Qt.binding(function() { return Korvane.mavlinkSystemID.toString() })
+                    clearValidationError()
+                }
+
                 text: Korvane.mavlinkSystemID.toString()
                 numericValuesOnly: true
                 validator: IntValidator { bottom: 1; top: 255 }
-                onEditingFinished: Korvane.mavlinkSystemID = parseInt(text)
+                // An id outside 1 ... 255 is never taken: the field says so while it is typed, and
+                // shows the id in use again once it is left.
+                onTextEdited: {
+                    if (acceptableInput) {
+                        clearValidationError()
+                    } else {
+                        showValidationError(qsTr("A system id from 1 to 255"), Korvane.mavlinkSystemID.toString())
+                    }
+                }
+                onEditingFinished: {
+                    Korvane.mavlinkSystemID = parseInt(text)
+                    _showSystemId()
+                }
+
+                Connections {
+                    target: _systemIdField
+                    function onActiveFocusChanged() {
+                        if (!_systemIdField.activeFocus) {
+                            _systemIdField._showSystemId()
+                        }
+                    }
+                }
             }
         }
 
