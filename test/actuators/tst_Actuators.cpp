@@ -9,6 +9,7 @@
 #include "ActuatorTestActuator.h"
 #include "ActuatorsVehicleFixture.h"
 #include "Mixers.h"
+#include "MotorAssignment.h"
 #include "QmlObjectListModel.h"
 #include "VehicleGeometryImageProvider.h"
 
@@ -70,6 +71,7 @@ private slots:
     void testActuatorsFollowAssignment();
     void isMultirotorNotifies();
     void geometryPicturePerVehicle();
+    void clickOnAnotherVehiclesPicture();
 
 private:
     std::unique_ptr<VehicleTestBackend> _backend;
@@ -381,6 +383,48 @@ void tst_Actuators::geometryPicturePerVehicle()
     second.actuators->showGeometryImage();
     QVERIFY(provider->owner() == second.actuators);
     QCOMPARE(provider->numMotors(), 2);
+}
+
+// Both vehicles identify their motors; the picture shows the first one's. A click that reaches the
+// second vehicle's configuration hits the first one's click targets: it must not select a motor in
+// the second one's identification.
+void tst_Actuators::clickOnAnotherVehiclesPicture()
+{
+    Connection first;
+    QVERIFY(first.connect(quadParameters(), fixtureBytes(QStringLiteral("px4_outputs.json")), true, 1));
+    Connection second;
+    QVERIFY(second.connect(quadParameters(), fixtureBytes(QStringLiteral("px4_outputs.json")), true, 2));
+    for (Connection* const connection : { &first, &second }) {
+        MotorAssignment* const assignment = connection->actuators->motorAssignment();
+        assignment->setSpinDelays(10, 10);
+        QVERIFY(connection->actuators->initMotorAssignment());
+        connection->actuators->startMotorAssignment();
+        QTRY_COMPARE(connection->responder.commandLongs(TestVehicleActuators::actuatorTest).size(), 1);
+        QVERIFY(assignment->active());
+        // From now on a selected motor shows as a spin waiting.
+        assignment->setSpinDelays(60000, 60000);
+        QVERIFY(!assignment->spinPending());
+    }
+    auto* const provider = GeometryImage::VehicleGeometryImageProvider::instance();
+    first.actuators->showGeometryImage();
+    QVERIFY(provider->owner() == first.actuators);
+    QSize size;
+    QVERIFY(!provider->requestPixmap(QStringLiteral("geometry"), &size, QSize(400, 400)).isNull());
+    QVERIFY(!provider->actuatorImagePositions().isEmpty());
+    const QPointF click = provider->actuatorImagePositions().first().position;
+
+    second.actuators->imageClicked(float(click.x()), float(click.y()));
+    QVERIFY(!second.actuators->motorAssignment()->spinPending());
+    QVERIFY(second.actuators->motorAssignment()->active());
+    QVERIFY(provider->owner() == first.actuators);
+
+    // The same click on the vehicle whose picture it is selects that motor.
+    first.actuators->imageClicked(float(click.x()), float(click.y()));
+    QVERIFY(first.actuators->motorAssignment()->spinPending());
+
+    first.actuators->abortMotorAssignment();
+    second.actuators->abortMotorAssignment();
+    QCOMPARE(second.responder.commandLongs(TestVehicleActuators::actuatorTest).size(), 1);
 }
 
 QTEST_MAIN(tst_Actuators)
