@@ -12,12 +12,14 @@
 #include "Viewer3DTileReply.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
-#include <QtTest/QSignalSpy>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Viewer3DTest;
@@ -67,6 +69,7 @@ private slots:
     void noImageryBytesFromOthersAreATile();
     void silentServerGivenUpAndShownGrey();
     void replyGivesUpAfterSevenSends();
+    void supersededFetchIsDropped();
 
 private:
     void _setProvider(const QString& provider, const QString& type);
@@ -220,7 +223,8 @@ void tst_Viewer3DTerrain::zoomAndTileSet()
     const auto set = ready.at(0).at(0).value<MapTileQuery::TileStatistics_t>();
     QCOMPARE(set.zoomLevel, 18);
     QCOMPARE(set.tileCounts, QSize(8, 11));
-    QVERIFY2(near(set.coordinateMin.latitude(), 46.99993, 1e-4), qPrintable(QString::number(set.coordinateMin.latitude(), 'f', 5)));
+    QVERIFY2(near(set.coordinateMin.latitude(), 46.99993, 1e-4),
+        qPrintable(QString::number(set.coordinateMin.latitude(), 'f', 5)));
     QVERIFY(near(set.coordinateMin.longitude(), 7.99942, 1e-4));
     QVERIFY(near(set.coordinateMax.latitude(), 47.01023, 1e-4));
     QVERIFY(near(set.coordinateMax.longitude(), 8.01041, 1e-4));
@@ -328,6 +332,47 @@ void tst_Viewer3DTerrain::replyGivesUpAfterSevenSends()
     QVERIFY(givenUp.wait(10000));
     QCOMPARE(reply.sendCount(), 7);
     QCOMPARE(done.count(), 0);
+}
+
+// A new tile set asked for while the tiles of the one before are still on their way (the area or
+// the level changed): the old replies are cut off and deleted, and only the new set is painted.
+void tst_Viewer3DTerrain::supersededFetchIsDropped()
+{
+    _server->setHolding(true);
+    _server->setFallbackResponse({ 200, solidPng(Qt::red) });
+    MapTileQuery query;
+    QSignalSpy completed(&query, &MapTileQuery::loadingMapCompleted);
+    const int mapId = UrlFactory::getQtMapIdFromProviderType(u"Google Street Map");
+    query.adaptiveMapTilesLoader(
+        QStringLiteral("Google Street Map"), mapId, QGeoCoordinate(47.0, 8.0, 0), QGeoCoordinate(47.00001, 8.00001, 0));
+    const int oldTiles = query.requestedTiles();
+    QVERIFY(oldTiles >= 1 && oldTiles <= 4); // within the connections one host gets at once
+    QTRY_COMPARE_WITH_TIMEOUT(_server->held(), oldTiles, 5000);
+    QList<QPointer<Viewer3DTileReply>> oldReplies;
+    for (Viewer3DTileReply* const reply : query.findChildren<Viewer3DTileReply*>()) {
+        oldReplies << reply;
+    }
+    QCOMPARE(int(oldReplies.size()), oldTiles);
+
+    // One tile elsewhere, drawn blue.
+    _server->setFallbackResponse({ 200, solidPng(QColor(0, 0, 255)) });
+    query.computeTileSet(17, QGeoCoordinate(46.5, 7.5, 0), QGeoCoordinate(46.5, 7.5, 0));
+    QCOMPARE(query.requestedTiles(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(oldReplies.cbegin(), oldReplies.cend(),
+                                 [](const QPointer<Viewer3DTileReply>& reply) { return reply.isNull(); }),
+        5000);
+    // The new request arrives; the old ones' connections are closed, so only it waits.
+    QTRY_COMPARE_WITH_TIMEOUT(int(_server->requests().size()), oldTiles + 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(_server->held(), 1, 5000);
+    QCOMPARE(completed.count(), 0);
+
+    while (_server->releaseOne()) { }
+    QVERIFY(completed.wait(5000));
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(query.image().size(), QSize(256, 256));
+    const QImage image = query.image().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.pixelColor(0, 0), QColor(0, 0, 255));
+    QCOMPARE(image.pixelColor(255, 255), QColor(0, 0, 255));
 }
 
 QTEST_MAIN(tst_Viewer3DTerrain)
