@@ -153,8 +153,14 @@ AnalyzePage {
         }
     }
 
+    // The dialog's URL as the platform names the file: a Windows drive has no leading slash and a
+    // network share keeps its host.
     function _localPath(url) {
-        return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
+        return _fileController.urlToLocalFile(url)
+    }
+
+    KVXFileDialogController {
+        id: _fileController
     }
 
     FileDialog {

@@ -29,6 +29,8 @@ private slots:
     void emptyPage();
     void runFromTheButton();
     void photographsWithoutPositionCounted();
+    void chosenPathsThePlatformsWay_data();
+    void chosenPathsThePlatformsWay();
 
 private:
     QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
@@ -176,6 +178,31 @@ void tst_GeoTagPage::photographsWithoutPositionCounted()
         20000);
     QVERIFY(_child("summaryText")->property("visible").toBool());
     _screenshot(QStringLiteral("untagged"));
+}
+
+// What the dialogs hand over is a URL; the log and folders are taken as the local paths it names,
+// the platform's way.
+void tst_GeoTagPage::chosenPathsThePlatformsWay_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("path");
+
+    const QString local = QDir::tempPath() + QStringLiteral("/survey #1/100% done");
+    QTest::newRow("blanks, hash and percent") << QUrl::fromLocalFile(local) << QDir::toNativeSeparators(local);
+    QTest::newRow("network share") << QUrl(QStringLiteral("file://server/share/photos"))
+                                   << QDir::toNativeSeparators(QStringLiteral("//server/share/photos"));
+#ifdef Q_OS_WIN
+    QTest::newRow("drive letter") << QUrl(QStringLiteral("file:///C:/photos")) << QStringLiteral("C:\\photos");
+#endif
+}
+
+void tst_GeoTagPage::chosenPathsThePlatformsWay()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, path);
+    QVariant taken;
+    QVERIFY(QMetaObject::invokeMethod(_page, "_localPath", Q_RETURN_ARG(QVariant, taken), Q_ARG(QVariant, url)));
+    QCOMPARE(taken.toString(), path);
 }
 
 QTEST_APPLESS_MAIN(tst_GeoTagPage)
