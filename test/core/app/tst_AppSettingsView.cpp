@@ -625,8 +625,14 @@ void tst_AppSettingsView::emitHeartbeatSwitch()
     QQuickItem* toggle = findByText(page, QStringLiteral("Emit heartbeat"));
     QVERIFY(toggle);
     QVERIFY(toggle->property("checked").toBool());
-    toggle->setProperty("checked", false);
-    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    // The operator's click on the switch.
+    const auto clickToggle = [this, toggle] {
+        QTRY_VERIFY(toggle->isVisible() && toggle->width() > 0);
+        const QPointF centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2));
+        QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    };
+    clickToggle();
+    QTRY_VERIFY(!toggle->property("checked").toBool());
     QVERIFY(!vehicles->gcsHeartBeatEnabled());
     QCOMPARE(QSettings().value(QLatin1String(MultiVehicleManager::gcsHeartbeatEnabledKey)).toBool(), false);
     // A HEARTBEAT written just before the switch may still be on its way; after that, silence for
@@ -636,8 +642,8 @@ void tst_AppSettingsView::emitHeartbeatSwitch()
     QTest::qWait(2 * MultiVehicleManager::gcsHeartbeatRateMsecs + 300);
     QCOMPARE(heartbeats(), before);
 
-    toggle->setProperty("checked", true);
-    QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+    clickToggle();
+    QTRY_VERIFY(toggle->property("checked").toBool());
     QVERIFY(vehicles->gcsHeartBeatEnabled());
     QCOMPARE(QSettings().value(QLatin1String(MultiVehicleManager::gcsHeartbeatEnabledKey)).toBool(), true);
     QTRY_VERIFY_WITH_TIMEOUT(heartbeats() > before, 3000);
@@ -646,6 +652,7 @@ void tst_AppSettingsView::emitHeartbeatSwitch()
     // With KVX_SCREENSHOT_DIR set, the page as the settings view shows it, at both window sizes.
     const QString screenshots = qEnvironmentVariable("KVX_SCREENSHOT_DIR");
     if (!screenshots.isEmpty()) {
+        QVERIFY(QDir().mkpath(screenshots));
         QVariant shown;
         QVERIFY(QMetaObject::invokeMethod(
             settingsView(), "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, QStringLiteral("Telemetry"))));
