@@ -23,6 +23,8 @@ Rectangle {
     readonly property var _settings: Korvane.settingsManager.firmwareUpgradeSettings
     readonly property var _activeVehicle: Korvane.multiVehicleManager.activeVehicle
     readonly property real _margin: ScreenTools.defaultFontPixelWidth
+    // Highlighted log lines: yellow on the dark log, a dark amber on the light one (yellow would not read).
+    readonly property string _criticalLogColor: _palette.globalTheme === KVXPalette.Light ? "#6e5200" : "yellow"
     readonly property string _welcomeText: qsTr("Talvenko can upgrade the firmware on Pixhawk devices and SiK Radios. All Talvenko connections to vehicles must be disconnected prior to firmware upgrade.")
     readonly property string _plugInText: qsTr("Plug in your device via USB to start the firmware upgrade.")
     readonly property string _unplugText: qsTr("All Talvenko connections to vehicles must be disconnected prior to firmware upgrade. Please unplug your Pixhawk and/or Radio from USB.")
@@ -47,6 +49,7 @@ Rectangle {
         }
         controller.statusLog = statusTextArea
         controller.progressBar = progressBar
+        controller.criticalLogColor = Qt.binding(function() { return root._criticalLogColor })
         controller.startBoardSearch()
     }
 
@@ -173,7 +176,7 @@ Rectangle {
     }
 
     function _cancelFlash() {
-        statusTextArea.append("<font color=\"yellow\">" + qsTr("Upgrade cancelled") + "</font>")
+        statusTextArea.append("<font color=\"" + root._criticalLogColor + "\">" + qsTr("Upgrade cancelled") + "</font>")
         statusTextArea.append("------------------------------------------")
         controller.cancel()
     }

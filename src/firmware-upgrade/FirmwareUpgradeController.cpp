@@ -393,7 +393,9 @@ void FirmwareUpgradeController::_appendStatusLog(const QString& text, bool criti
     }
     // The log shows rich text; texts from boards, files and servers are shown as they are, never as markup.
     const QString escaped = text.toHtmlEscaped();
-    const QString line = critical ? QStringLiteral("<font color=\"yellow\">%1</font>").arg(escaped) : escaped;
+    const QString line = critical
+        ? QStringLiteral("<font color=\"%1\">%2</font>").arg(_criticalLogColor.toHtmlEscaped(), escaped)
+        : escaped;
     QMetaObject::invokeMethod(_statusLog, "append", Q_ARG(QString, line));
 }
 

@@ -107,6 +107,9 @@ public:
     Q_PROPERTY(QString px4BetaVersion READ px4BetaVersion NOTIFY px4BetaVersionChanged)
     Q_PROPERTY(QQuickItem* statusLog READ statusLog WRITE setStatusLog NOTIFY statusLogChanged)
     Q_PROPERTY(QQuickItem* progressBar READ progressBar WRITE setProgressBar NOTIFY progressBarChanged)
+    // The colour of the log's highlighted lines ("Upgrade complete", "Upgrade cancelled"): yellow reads
+    // on a dark log only, so the page sets one that reads on its own theme.
+    Q_PROPERTY(QString criticalLogColor MEMBER _criticalLogColor NOTIFY criticalLogColorChanged)
     // The core plugin names one firmware address: the page offers only build types then.
     Q_PROPERTY(bool singleFirmwareMode READ singleFirmwareMode CONSTANT)
 
@@ -173,6 +176,7 @@ signals:
     void firmwareListsFailedChanged();
     void statusLogChanged();
     void progressBarChanged();
+    void criticalLogColorChanged();
 
 private slots:
     void _foundBoard(bool firstAttempt, const KVXSerialPortInfo& portInfo, int boardType, const QString& boardName);
@@ -240,6 +244,7 @@ private:
     QPointer<QQuickItem> _statusLog;
     QPointer<QQuickItem> _progressBar;
     QString _singleFirmwareUrl;
+    QString _criticalLogColor = QStringLiteral("yellow");
 
     FirmwareBuildType_t _selectedFirmwareBuildType = StableFirmware;
     bool _downloadingFirmwareList = false;

@@ -5,6 +5,7 @@
 #include "ControllerTestRig.h"
 #include "FirmwareFixtures.h"
 #include "KVXApplication.h"
+#include "KVXPalette.h"
 #include "KVXTestApp.h"
 #include "ScriptedBootloader.h"
 
@@ -29,6 +30,7 @@ private slots:
     void init();
     void cleanup();
     void waitingForBoard();
+    void flashFromTheDialog_data();
     void flashFromTheDialog();
     void firmwareListsUnavailable_data();
     void firmwareListsUnavailable();
@@ -137,6 +139,7 @@ void tst_FirmwareUpgradePage::_openPage()
 
 void tst_FirmwareUpgradePage::cleanup()
 {
+    KVXPalette::setGlobalTheme(KVXPalette::Dark);
     _window.reset();
     _engine.reset();
     _controller.reset();
@@ -254,8 +257,20 @@ void tst_FirmwareUpgradePage::px4VersionFollowsBuildType()
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
+void tst_FirmwareUpgradePage::flashFromTheDialog_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<QString>("highlight"); // the colour of "Upgrade complete" in the log
+    QTest::newRow("dark") << int(KVXPalette::Dark) << QStringLiteral("#ffff00");
+    // Yellow on the light log's grey would not read.
+    QTest::newRow("light") << int(KVXPalette::Light) << QStringLiteral("#6e5200");
+}
+
 void tst_FirmwareUpgradePage::flashFromTheDialog()
 {
+    QFETCH(int, theme);
+    QFETCH(QString, highlight);
+    KVXPalette::setGlobalTheme(KVXPalette::Theme(theme));
     _openPage();
     ScriptedBootloader board({});
     _rig->server.setResponse(
@@ -267,17 +282,23 @@ void tst_FirmwareUpgradePage::flashFromTheDialog()
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), 10000);
     QVERIFY(_text("statusLabel").startsWith(QStringLiteral("Found device: PX4 FMU V5")));
     QVERIFY(_child("okButton")->property("enabled").toBool());
-    _screenshot(QStringLiteral("select"));
+    _screenshot(QStringLiteral("select-") + QLatin1String(QTest::currentDataTag()));
 
     QSignalSpy complete(_controller.get(), &FirmwareUpgradeController::flashComplete);
     QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
     QVERIFY(complete.wait(20000));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QVERIFY(_text("statusLog").contains(QStringLiteral("Upgrade complete")));
+    // The highlighted line in the theme's colour (the log holds it as rich text).
+    const QString log = _text("statusLog");
+    const qsizetype completeAt = log.indexOf(QLatin1String("Upgrade complete"));
+    const qsizetype colour = log.lastIndexOf(QLatin1String("color:"), completeAt);
+    QVERIFY2(colour >= 0 && log.mid(colour, completeAt - colour).contains(highlight),
+        qPrintable(log.mid(colour, completeAt - colour)));
     QCOMPARE(_child("progressBar")->property("value").toDouble(), 1.0);
     QTRY_COMPARE(_filled(), 1.0);
     QCOMPARE(board.flash().left(5000), pattern(5000));
-    _screenshot(QStringLiteral("complete"));
+    _screenshot(QStringLiteral("complete-") + QLatin1String(QTest::currentDataTag()));
 }
 
 QTEST_APPLESS_MAIN(tst_FirmwareUpgradePage)
