@@ -402,7 +402,9 @@ void VideoManager::_setActiveVehicle(Vehicle* vehicle)
 {
     _setActiveVehicleQuietly(vehicle);
     emit autoStreamConfiguredChanged();
-    _restartAllVideos();
+    // The new vehicle's camera stream, or the settings' source without one: held URIs would play
+    // the old vehicle's stream.
+    _videoSourceChanged();
 }
 
 void VideoManager::_setActiveVehicleQuietly(Vehicle* vehicle)
@@ -438,10 +440,12 @@ void VideoManager::_connectVehicle(Vehicle* vehicle)
 
 void VideoManager::_cameraStreamChanged()
 {
-    // The records are read anew; the URIs follow at the next source evaluation.
     emit autoStreamConfiguredChanged();
     emit aspectRatioChanged();
-    _restartAllVideos();
+    // Evaluated again now: a stream announced after start-up, or another stream chosen, would
+    // otherwise wait for a change of the video settings, and the receivers would play nothing or
+    // the stream the camera has just stopped.
+    _videoSourceChanged();
 }
 
 void VideoManager::_disconnectVehicle(Vehicle* vehicle)

@@ -112,6 +112,7 @@ private slots:
     void severalCamerasToChooseFrom();
     void trackingRectangleOverTheVideo();
     void liveVideoRecordGrabAndFullScreen();
+    void cameraStreamPlaysAsAnnounced();
     void localCameraThatIsNotThere();
     void localCameraPluggedInLater();
     void definitionFromTheCamera();
@@ -121,7 +122,8 @@ private slots:
 
 private:
     // The vehicle with its camera 100 found, its information and streams known.
-    MavlinkCameraControl* _connectCamera(uint32_t flags, const QByteArray& definitionUri = QByteArray());
+    MavlinkCameraControl* _connectCamera(uint32_t flags, const QByteArray& definitionUri = QByteArray(),
+        const QByteArray& secondStreamPort = QByteArray());
     QQuickItem* _item(const QString& name) const { return FlyViewTest::findItem(_app.window, name); }
     void _click(const QString& name);
     void _choose(const QString& comboBox, int index);
@@ -181,7 +183,8 @@ void tst_PhotoVideoControlView::cleanup()
     VideoManager::instance()->setVideoInputsProvider([] { return QStringList(); });
 }
 
-MavlinkCameraControl* tst_PhotoVideoControlView::_connectCamera(uint32_t flags, const QByteArray& definitionUri)
+MavlinkCameraControl* tst_PhotoVideoControlView::_connectCamera(
+    uint32_t flags, const QByteArray& definitionUri, const QByteArray& secondStreamPort)
 {
     _connection = std::make_unique<VehicleConnection>();
     // A generic autopilot: no firmware's setup checks, whose messages would cover the window.
@@ -199,7 +202,7 @@ MavlinkCameraControl* tst_PhotoVideoControlView::_connectCamera(uint32_t flags, 
     _camera->setDefinitionVersion(1);
     const QByteArray port = QByteArray::number(_sender->port());
     _camera->addStream({ 1, 0, "Wide", port, 1 });
-    _camera->addStream({ 2, 0, "Zoom", port, 1 });
+    _camera->addStream({ 2, 0, "Zoom", secondStreamPort.isEmpty() ? port : secondStreamPort, 1 });
     if (!definitionUri.isEmpty()) {
         TestVehicleCameraParams& params = _camera->params();
         params.setParam("CAM_MODE", 5, TestVehicleCameraParams::number(uint32_t(0)));
@@ -570,14 +573,14 @@ void tst_PhotoVideoControlView::cameraPhotoStillOfLiveVideo_data()
 void tst_PhotoVideoControlView::cameraPhotoStillOfLiveVideo()
 {
     QFETCH(bool, liveVideo);
-    MavlinkCameraControl* const camera = _connectCamera(capImage | capStream);
+    // Without the stream capability the camera announces no stream to play.
+    MavlinkCameraControl* const camera = _connectCamera(liveVideo ? capImage | capStream : capImage);
     QVERIFY(camera);
     VideoManager* const video = VideoManager::instance();
     if (liveVideo) {
-        video->_videoSourceChanged();
         QTRY_VERIFY_WITH_TIMEOUT(video->decoding(), 20000);
     } else {
-        QVERIFY(!video->decoding());
+        QTRY_VERIFY(!video->decoding());
     }
     const QDir photos(SettingsManager::instance()->appSettings()->photoSavePath());
     const QStringList before = photos.entryList(QDir::Files);
@@ -658,8 +661,6 @@ void tst_PhotoVideoControlView::liveVideoRecordGrabAndFullScreen()
     MavlinkCameraControl* const camera = _connectCamera(allCaps);
     QVERIFY(camera);
     VideoManager* const video = VideoManager::instance();
-    // The camera's stream is taken at the next source evaluation.
-    video->_videoSourceChanged();
     QTRY_VERIFY_WITH_TIMEOUT(video->decoding(), 20000);
 
     _click(QStringLiteral("grabStillButton"));
@@ -708,6 +709,29 @@ void tst_PhotoVideoControlView::liveVideoRecordGrabAndFullScreen()
     _click(QStringLiteral("fullScreenButton"));
     QTRY_VERIFY(!video->fullScreen());
     QTRY_VERIFY(area->width() < _app.window->width() / 2);
+}
+
+// The camera's stream plays once the camera announces it, without any change of the video
+// settings, and choosing its other stream in the panel switches the video to that one.
+void tst_PhotoVideoControlView::cameraStreamPlaysAsAnnounced()
+{
+    const quint16 zoomPort = VideoTestSender::freeUdpPort();
+    MavlinkCameraControl* const camera = _connectCamera(allCaps, QByteArray(), QByteArray::number(zoomPort));
+    QVERIFY(camera);
+    VideoManager* const video = VideoManager::instance();
+    const QString wide = QStringLiteral("udp://0.0.0.0:%1").arg(_sender->port());
+    QTRY_COMPARE(video->uri(0), wide);
+    QTRY_VERIFY_WITH_TIMEOUT(video->decoding(), 20000);
+    QCOMPARE(SettingsManager::instance()->videoSettings()->videoSource()->rawValue().toString(),
+        VideoSettings::udp264VideoSource);
+
+    _openSettings();
+    _choose(QStringLiteral("videoStreamChoice"), 1);
+    QTRY_COMPARE(camera->currentStream(), 1);
+    QTRY_COMPARE(video->uri(0), QStringLiteral("udp://0.0.0.0:%1").arg(zoomPort));
+    FlyViewTest::closePopups(_app.window);
+    // Nothing is sent to that port: the area waits for its pictures instead of showing the old ones.
+    QTRY_VERIFY_WITH_TIMEOUT(!video->decoding(), 20000);
 }
 
 void tst_PhotoVideoControlView::localCameraThatIsNotThere()
@@ -781,7 +805,6 @@ void tst_PhotoVideoControlView::screens()
     // A video camera recording.
     camera = _connectCamera(capVideo | capImage | capModes | capStream);
     QVERIFY(camera);
-    VideoManager::instance()->_videoSourceChanged();
     _click(QStringLiteral("videoModeButton"));
     QTRY_COMPARE(camera->cameraMode(), MavlinkCameraControl::CAM_MODE_VIDEO);
     _click(QStringLiteral("shutterButton"));
@@ -808,7 +831,6 @@ void tst_PhotoVideoControlView::controlClearOfRightColumn()
     QFETCH(QSize, size);
     MavlinkCameraControl* const camera = _connectCamera(allCaps);
     QVERIFY(camera);
-    VideoManager::instance()->_videoSourceChanged();
     QTRY_VERIFY_WITH_TIMEOUT(VideoManager::instance()->decoding(), 20000);
     _connection->vehicle.send(mavlink_pack_terrain_report, int32_t(473977000), int32_t(85456000), uint16_t(100), 400.0f,
         30.0f, uint16_t(30), uint16_t(10));

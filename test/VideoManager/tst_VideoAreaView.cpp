@@ -132,9 +132,8 @@ void tst_VideoAreaView::mainAndThermal()
         { 1, QString::number(_main->port()), 1280, 720 }, { 1, QString::number(_thermal->port()), 640, 512 }));
     VideoManager* const manager = VideoManager::instance();
     QTRY_VERIFY(manager->autoStreamConfigured());
-    // Stream records are taken at the next source evaluation.
-    manager->_videoSourceChanged();
-    QCOMPARE(manager->uri(1), QStringLiteral("udp://0.0.0.0:%1").arg(_thermal->port()));
+    // The camera's streams are taken as it is listed.
+    QTRY_COMPARE(manager->uri(1), QStringLiteral("udp://0.0.0.0:%1").arg(_thermal->port()));
     QQuickItem* const thermal = _item(QStringLiteral("thermalVideo"));
     QTRY_VERIFY(thermal->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(litShare(_frame(), thermal) > 0.01, 20000);
