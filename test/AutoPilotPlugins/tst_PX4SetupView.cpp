@@ -30,6 +30,7 @@
 #include <QtTest/QtTest>
 
 #include <cmath>
+#include <limits>
 
 using FlyViewTest::VehicleConnection;
 
@@ -341,6 +342,41 @@ void tst_PX4SetupView::toolbarPages()
     QVERIFY(_find(QStringLiteral("geofenceMaxAltitudeCheck"))->property("checked").toBool());
     QVERIFY(!_find(QStringLiteral("geofenceMaxDistanceCheck"))->property("checked").toBool());
     _shoot(QStringLiteral("px4-toolbar-flightmode-") + tag);
+
+    // A limit switched off stores 0, and switched on again gets back the value it had; one that had
+    // none gets the slider's upper end.
+    const auto lastSet = [this](const QString& name) {
+        float value = std::numeric_limits<float>::quiet_NaN();
+        for (const auto& [setName, setValue] : _paramSets()) {
+            if (setName == name) {
+                value = setValue;
+            }
+        }
+        return value;
+    };
+    const auto sliderOf = [this](const QString& name) {
+        return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&name](QObject* object) {
+            return object->objectName() == name && qvariant_cast<QObject*>(object->property("slider"));
+        }));
+    };
+    auto* const altitudeCheck = qobject_cast<QQuickItem*>(_find(QStringLiteral("geofenceMaxAltitudeCheck")));
+    QQuickItem* const altitudeSlider = sliderOf(QStringLiteral("geofenceMaxAltitude"));
+    QVERIFY(altitudeSlider && altitudeSlider->isVisible());
+    _connection->vehicle.clearReceived();
+    _mouseClick(altitudeCheck);
+    QTRY_COMPARE(lastSet(QStringLiteral("GF_MAX_VER_DIST")), 0.0f);
+    QTRY_VERIFY(!altitudeSlider->isVisible());
+    _mouseClick(altitudeCheck);
+    QTRY_COMPARE(lastSet(QStringLiteral("GF_MAX_VER_DIST")), 120.0f);
+    QTRY_VERIFY(altitudeSlider->isVisible());
+    auto* const distanceCheck = qobject_cast<QQuickItem*>(_find(QStringLiteral("geofenceMaxDistanceCheck")));
+    QQuickItem* const distanceSlider = sliderOf(QStringLiteral("geofenceMaxDistance"));
+    QVERIFY(distanceSlider && !distanceSlider->isVisible());
+    const double distanceEnd = qvariant_cast<QObject*>(distanceSlider->property("slider"))->property("to").toDouble();
+    QVERIFY(distanceEnd > 0);
+    _mouseClick(distanceCheck);
+    QTRY_COMPARE(lastSet(QStringLiteral("GF_MAX_HOR_DIST")), float(distanceEnd));
+    QTRY_VERIFY(distanceSlider->isVisible());
     _closePopups();
 
     QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("batteryIndicator")), "clicked"));
