@@ -105,5 +105,19 @@ void SettingsFact::_store(const QVariant& value)
 
 void SettingsFact::_rawValueChanged(const QVariant& value)
 {
+    // A value outside the fact's limits (a "no minimum" 0 written in code, say) would be refused with a
+    // warning at the next start; leaving the key out gives the same default without the warning.
+    QVariant typedValue;
+    QString errorString;
+    if (!_credential && !metaData()->convertAndValidateRaw(value, false /* convertOnly */, typedValue, errorString)) {
+        if (!KVXAppServices::testMode()) {
+            QSettings settings;
+            if (!_settingsGroup.isEmpty()) {
+                settings.beginGroup(_settingsGroup);
+            }
+            settings.remove(name());
+        }
+        return;
+    }
     _store(value);
 }

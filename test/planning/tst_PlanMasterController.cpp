@@ -1,11 +1,13 @@
 // The plan master: plan files (header, refusals that leave the shown plan and the file alone, the
 // older mission files by suffix, the remembered ".plan" path), the templates by vehicle class, the
 // reaction to a vehicle coming and going, and the transfer chains against a test vehicle over UDP.
+#include "CameraCalc.h"
 #include "GeoFenceController.h"
 #include "GeoFenceManager.h"
 #include "KVXFenceCircle.h"
 #include "KVXFencePolygon.h"
 #include "KVXMAVLink.h"
+#include "KVXMapPolygon.h"
 #include "MissionController.h"
 #include "MissionItem.h"
 #include "MissionManager.h"
@@ -17,6 +19,7 @@
 #include "RallyPointController.h"
 #include "RallyPointManager.h"
 #include "SimpleMissionItem.h"
+#include "SurveyComplexItem.h"
 #include "VisualMissionItem.h"
 #include "msgs/mission_clear_all.h"
 
@@ -162,6 +165,8 @@ private slots:
     void loadRefusals();
     void waypointFileRemembersPlanPath();
     void roundTripIdenticalBytes();
+    void cameraTriggerIntervalRoundTrip_data();
+    void cameraTriggerIntervalRoundTrip();
     void olderFenceAndRallyAreNamed();
     void planCreators_data();
     void planCreators();
@@ -532,6 +537,89 @@ void tst_PlanMasterController::roundTripIdenticalBytes()
     const QString second = _dir->filePath("second.plan");
     other->saveToFile(second);
     QCOMPARE(readFile(second), readFile(first));
+}
+
+// The manual and custom cameras keep 0 ("no minimum") under a fact whose typed limit is 0.1 s; a
+// plan holding either, or any interval an older file or a camera list gave, loads back as saved.
+void tst_PlanMasterController::cameraTriggerIntervalRoundTrip_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<double>("interval"); // written into the saved file for a custom camera
+
+    QTest::newRow("manual camera") << true << 0.0;
+    QTest::newRow("custom camera, no minimum") << false << 0.0;
+    QTest::newRow("custom camera, below the typed limit") << false << 0.05;
+    QTest::newRow("custom camera, 2.5 s") << false << 2.5;
+}
+
+void tst_PlanMasterController::cameraTriggerIntervalRoundTrip()
+{
+    QFETCH(bool, manual);
+    QFETCH(double, interval);
+
+    auto master = planViewMaster();
+    MissionController* const mission = master->missionController();
+    mission->settingsItem()->setCoordinate(here);
+    auto* const survey = qobject_cast<SurveyComplexItem*>(
+        mission->insertComplexMissionItem(MissionController::surveyComplexItemName(), here, -1));
+    QVERIFY(survey);
+    survey->surveyAreaPolygon()->appendVertices(QList<QGeoCoordinate> { here.atDistanceAndAzimuth(100, 0),
+        here.atDistanceAndAzimuth(100, 90), here.atDistanceAndAzimuth(100, 180), here.atDistanceAndAzimuth(100, 270) });
+    survey->setWizardMode(false);
+    CameraCalc* const calc = survey->cameraCalc();
+    calc->setCameraBrand(manual ? CameraCalc::canonicalManualCameraName() : calc->xlatCustomCameraName());
+    QCOMPARE(calc->isManualCamera(), manual);
+    QCOMPARE(calc->minTriggerInterval()->rawValue().toDouble(), 0.0);
+    QTRY_COMPARE(master->readyForSaveState(), int(VisualMissionItem::ReadyForSave));
+    const QString path = _dir->filePath("camera.plan");
+    master->saveToFile(path);
+    QVERIFY(QFile::exists(path));
+
+    QJsonDocument document = QJsonDocument::fromJson(readFile(path));
+    if (!manual) {
+        // The interval as a camera list or an older version wrote it.
+        QJsonObject plan = document.object();
+        QJsonObject missionJson = plan.value("mission").toObject();
+        QJsonArray items = missionJson.value("items").toArray();
+        bool found = false;
+        for (int i = 0; i < items.count(); i++) {
+            QJsonObject item = items.at(i).toObject();
+            if (item.value("complexItemType").toString() != QLatin1String("survey")) {
+                continue;
+            }
+            QJsonObject inner = item.value("TransectStyleComplexItem").toObject();
+            QJsonObject section = inner.value("CameraCalc").toObject();
+            QVERIFY(section.contains("MinTriggerInterval"));
+            section.insert("MinTriggerInterval", interval);
+            inner.insert("CameraCalc", section);
+            item.insert("TransectStyleComplexItem", inner);
+            items.replace(i, item);
+            found = true;
+        }
+        QVERIFY(found);
+        missionJson.insert("items", items);
+        plan.insert("mission", missionJson);
+        document.setObject(plan);
+        writeFile(path, document.toJson());
+    }
+
+    auto other = planViewMaster();
+    QVERIFY(other->loadFromFile(path));
+    SurveyComplexItem* loaded = nullptr;
+    QmlObjectListModel* const items = other->missionController()->visualItems();
+    for (int i = 0; i < items->count() && !loaded; i++) {
+        loaded = items->objectAt<SurveyComplexItem*>(i);
+    }
+    QVERIFY(loaded);
+    QCOMPARE(loaded->cameraCalc()->isManualCamera(), manual);
+    QCOMPARE(loaded->cameraCalc()->minTriggerInterval()->rawValue().toDouble(), interval);
+
+    // Saved again, the interval goes out as it came in.
+    const QString again = _dir->filePath("again.plan");
+    other->saveToFile(again);
+    QVERIFY(QFile::exists(again));
+    auto third = planViewMaster();
+    QVERIFY(third->loadFromFile(again));
 }
 
 void tst_PlanMasterController::olderFenceAndRallyAreNamed()

@@ -60,6 +60,7 @@ private slots:
     void withoutDefaultIgnoresFile();
     void changeIsWrittenAtOnce_data();
     void changeIsWrittenAtOnce();
+    void valueOutsideLimitsIsNotStored();
     void credentialLivesInStoreOnly();
     void credentialMaskedInQml();
 };
@@ -173,6 +174,25 @@ void tst_SettingsFact::changeIsWrittenAtOnce()
     fact.containerSetRawValue(2);
     QCOMPARE(QSettings().value(key).toInt(), 2);
     QVERIFY(fixture.fileText().contains(key.section(QLatin1Char('/'), -1) + QStringLiteral("=2")));
+}
+
+// A value set in code beyond the fact's limits is kept for this run only: stored, it would be refused
+// with a warning at the next start; left out, the next start gives the default quietly.
+void tst_SettingsFact::valueOutsideLimitsIsNotStored()
+{
+    SettingsFixture fixture;
+    QObject owner;
+    const FactMetaDataMap map = testMetaData(&owner);
+    SettingsFact fact(QStringLiteral("Test"), map.value(QStringLiteral("count")), &owner);
+    fact.setRawValue(8);
+    QCOMPARE(QSettings().value(QStringLiteral("Test/count")).toInt(), 8);
+    fact.setRawValue(11);
+    QCOMPARE(fact.rawValue().toInt(), 11);
+    QVERIFY(!QSettings().contains(QStringLiteral("Test/count")));
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("refused")));
+    SettingsFact next(QStringLiteral("Test"), map.value(QStringLiteral("count")), &owner);
+    QCOMPARE(next.rawValue().toInt(), 5);
 }
 
 void tst_SettingsFact::credentialLivesInStoreOnly()

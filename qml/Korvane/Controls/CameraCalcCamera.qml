@@ -70,5 +70,8 @@ ColumnLayout {
         FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Focal length") }
         FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
+        // 0, which the manual and custom cameras start from, means "no minimum"; typed values obey the fact's limit.
+        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Min trigger interval") }
+        FactTextField { objectName: "cameraMinTriggerInterval"; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.minTriggerInterval : null }
     }
 }

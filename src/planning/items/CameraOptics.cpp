@@ -119,6 +119,8 @@ bool CameraOptics::load(const QJsonObject& json, QString& errorString)
     _focalLengthFact->setRawValue(json.value(QLatin1String(focalLengthName)).toDouble());
     _landscapeFact->setRawValue(json.value(QLatin1String(landscapeName)).toBool());
     _fixedOrientationFact->setRawValue(json.value(QLatin1String(fixedOrientationName)).toBool());
+    // Taken as stored, outside the typed limit too: the manual and custom cameras write 0 ("no minimum"),
+    // and files from before the limit may hold anything a camera list gave.
     _minTriggerIntervalFact->setRawValue(json.value(QLatin1String(minTriggerIntervalName)).toDouble());
     return true;
 }
