@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -90,6 +91,8 @@ private slots:
     void contentSurvivesALossyLink();
     void gapsAreRequestedAtOnceAndStrayPacketsIgnored();
     void lostPacketsAreAskedForWithoutWaiting();
+    void eachGapIsAskedForOnce_data();
+    void eachGapIsAskedForOnce();
     void countPastTheEndIsClipped();
     void cancelEndsTheTransfer();
     void vehicleChangeEndsTheTransfer();
@@ -408,6 +411,72 @@ void tst_LogDownloadTransfer::lostPacketsAreAskedForWithoutWaiting()
         QVERIFY(request.count > 0 && request.count <= 46080);
         QCOMPARE(request.ofs / 46080, (request.ofs + request.count - 1) / 46080);
     }
+}
+
+void tst_LogDownloadTransfer::eachGapIsAskedForOnce_data()
+{
+    QTest::addColumn<QList<uint32_t>>("lostBins"); // bins of the whole log, each lost once
+    const uint32_t chunk = 46080 / 90;
+    QTest::newRow("one packet") << QList<uint32_t> { 7 };
+    QTest::newRow("a run, a single and the chunk's last") << QList<uint32_t> { 3, 4, 5, 200, chunk - 1 };
+    QTest::newRow("in every chunk, the log's last too")
+        << QList<uint32_t> { 0, 300, chunk, chunk + 1, 2 * chunk + 100, 3 * chunk + 5 };
+}
+
+// A fixed set of LOG_DATA lost once each: every gap is asked for again once, when the packets
+// behind it show it lost (or, at the log's end, when the wait runs out), never again while its
+// answer may still come.
+void tst_LogDownloadTransfer::eachGapIsAskedForOnce()
+{
+    QFETCH(QList<uint32_t>, lostBins);
+    Setup setup;
+    const QByteArray log = TestVehicleLogs::patternBytes(46080 * 3 + 500, 21);
+    setup.testVehicle.logs().addLog(log, 0);
+    QVERIFY(bringUp(setup));
+    // A wait far longer than any answer takes here: the timer cannot ask behind an answer's back.
+    LogDownloadController::Timing timing = testTiming();
+    timing.dataWaitMsecs = 1500;
+    timing.stallMsecs = 60000;
+    setup.controller->setTiming(timing);
+    QSet<uint32_t> toLose(lostBins.cbegin(), lostBins.cend());
+    setup.testVehicle.dropOutgoingIf(
+        [&toLose](const mavlink_message_t& message) {
+            if (message.msgid != MAVLINK_MSG_ID_LOG_DATA) {
+                return false;
+            }
+            mavlink_log_data_t data {};
+            mavlink_decode_log_data(&message, &data);
+            return toLose.remove(data.ofs / 90);
+        },
+        int(lostBins.size()));
+    QTemporaryDir dir;
+    select(*setup.controller, { 0 });
+    setup.controller->download(dir.path());
+    QVERIFY(waitDownloadEnd(*setup.controller, 30000));
+
+    QCOMPARE(entryAt(*setup.controller, 0)->status(), QStringLiteral("Downloaded"));
+    QVERIFY(readFile(dir.filePath(QStringLiteral("log_0_UnknownDate.ulg"))) == log);
+    QVERIFY(toLose.isEmpty());
+    QCOMPARE(setup.testVehicle.logs().dataLost(), 0);
+    const QList<DataRequest> requests = dataRequests(setup.testVehicle);
+    QString all;
+    for (const DataRequest& request : requests) {
+        all += QStringLiteral(" %1+%2").arg(request.ofs / 90).arg(request.count / 90);
+    }
+    // Each lost bin: the chunk's own request and one more. No bin is asked for a third time: the
+    // bins that close a round may be asked again with its gaps, while they are still on their way.
+    const uint32_t bins = uint32_t(log.size() + 89) / 90;
+    for (uint32_t bin = 0; bin < bins; bin++) {
+        const auto covers = [bin](const DataRequest& request) {
+            return request.ofs / 90 <= bin && bin < (request.ofs + request.count + 89) / 90;
+        };
+        const int asked = int(std::count_if(requests.cbegin(), requests.cend(), covers));
+        const bool right = lostBins.contains(bin) ? asked == 2 : asked == 1 || asked == 2;
+        QVERIFY2(right, qPrintable(QStringLiteral("bin %1 asked %2 times:%3").arg(bin).arg(asked).arg(all)));
+    }
+    // The chunks' own, then per gap its own request and at most one that closes its round.
+    QVERIFY2(requests.size() <= 4 + 2 * lostBins.size(), qPrintable(all));
+    QTRY_COMPARE(setup.testVehicle.logs().requestEndCount(), 1);
 }
 
 void tst_LogDownloadTransfer::countPastTheEndIsClipped()
