@@ -271,10 +271,22 @@ ApplicationWindow {
 
     // ---- Views ----
 
-    // False while a field with a validation error is being edited, so its text is not lost.
+    // False while a field with a validation error is being edited, so its text is not lost. The field
+    // is remembered apart from the focus: the click on a view or page button has already taken the
+    // focus when it asks. A refused switch hands the focus back to the field.
+    property Item _lastEditedField: null
+    onActiveFocusItemChanged: {
+        if (activeFocusItem && activeFocusItem.validationError !== undefined) {
+            _lastEditedField = activeFocusItem
+        }
+    }
     function allowViewSwitch() {
-        var item = mainWindow.activeFocusItem
-        return !(item && item.validationError)
+        var field = _lastEditedField
+        if (field && field.visible && field.validationError) {
+            field.forceActiveFocus()
+            return false
+        }
+        return true
     }
 
     function showFlyView() {

@@ -69,6 +69,7 @@ private slots:
     void videoSourcesFollowCameras();
     void dependentControlsFollowTheirSwitch_data();
     void dependentControlsFollowTheirSwitch();
+    void pageSwitchRefusedWhileFieldInError();
 
 private:
     QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match) const;
@@ -824,6 +825,65 @@ void tst_AppSettingsView::dependentControlsFollowTheirSwitch()
         QTRY_COMPARE(dependent->isEnabled(), expected);
         QCOMPARE(QSettings().value(settingKey).toBool(), expected);
     }
+}
+
+// A field left with a refused value keeps the view: a click on another page's button shows no other
+// page, and once the value is put right the click switches.
+void tst_AppSettingsView::pageSwitchRefusedWhileFieldInError()
+{
+    _page.reset();
+    RemoteIDSettings* const settings = SettingsManager::instance()->remoteIDSettings();
+    settings->locationType()->setRawValue(2); // fixed: the latitude field is enabled
+    const auto restore = qScopeGuard([settings] { settings->locationType()->setRawValue(1); });
+    _window->resize(1920, 1080);
+    QVERIFY(
+        QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant(QStringLiteral("Remote ID")))));
+    QObject* const view = settingsView();
+    QVERIFY(view);
+    QTRY_COMPARE(view->property("currentPageName").toString(), QStringLiteral("Remote ID"));
+    for (QObject* object : _window->findChildren<QObject*>()) {
+        if (object->inherits("QQuickPopup")) {
+            QMetaObject::invokeMethod(object, "close");
+        }
+    }
+    QQuickItem* labelled = nullptr;
+    QTRY_VERIFY((labelled = findItem(_window->contentItem(), [](QQuickItem* item) {
+        return item->objectName() == QStringLiteral("latitudeFixedField") && item->isVisible();
+    })));
+    auto* const field = labelled->property("textField").value<QQuickItem*>();
+    QVERIFY(field);
+    QTRY_VERIFY(field->isEnabled() && field->width() > 0);
+    const auto clickOn = [this](QQuickItem* item) {
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    };
+    const auto type = [this, field, &clickOn](const QString& text) {
+        clickOn(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar character : text) {
+            QTest::keyClick(_window, character.toLatin1());
+        }
+        QTest::keyClick(_window, Qt::Key_Return);
+    };
+    type(QStringLiteral("91"));
+    QTRY_VERIFY(field->property("validationError").toBool());
+
+    QQuickItem* const general = findItem(_window->contentItem(), [](QQuickItem* item) {
+        return item->objectName() == QStringLiteral("settingsPageButton_General") && item->isVisible();
+    });
+    QVERIFY(general);
+    clickOn(general);
+    // The refused text stays before the operator, in the field that holds it.
+    QTRY_VERIFY(field->hasActiveFocus());
+    QCOMPARE(view->property("currentPageName").toString(), QStringLiteral("Remote ID"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("91"));
+
+    type(QStringLiteral("45"));
+    QTRY_VERIFY(!field->property("validationError").toBool());
+    clickOn(general);
+    QTRY_COMPARE(view->property("currentPageName").toString(), QStringLiteral("General"));
 }
 
 QTEST_APPLESS_MAIN(tst_AppSettingsView)
