@@ -377,6 +377,14 @@ void tst_PX4SetupView::toolbarPages()
     _mouseClick(distanceCheck);
     QTRY_COMPARE(lastSet(QStringLiteral("GF_MAX_HOR_DIST")), float(distanceEnd));
     QTRY_VERIFY(distanceSlider->isVisible());
+    // A vehicle that keeps its limit: the box shows the limit on again, as the vehicle has it.
+    _connection->vehicle.parameters().setKeptValue(QStringLiteral("GF_MAX_VER_DIST"), 120);
+    _mouseClick(altitudeCheck);
+    QTRY_COMPARE(lastSet(QStringLiteral("GF_MAX_VER_DIST")), 0.0f);
+    QTRY_COMPARE(vehicle->parameterManager()->getParameter(-1, QStringLiteral("GF_MAX_VER_DIST"))->rawValue().toDouble(),
+        120.0);
+    QTRY_VERIFY(altitudeCheck->property("checked").toBool());
+    QVERIFY(altitudeSlider->isVisible());
     _closePopups();
 
     QVERIFY(QMetaObject::invokeMethod(_find(QStringLiteral("batteryIndicator")), "clicked"));
