@@ -205,8 +205,9 @@ Item {
         return _appSettings.missionSavePath
     }
 
+    // The platform's way: a "#" in a folder's name would cut it short in a URL made by hand.
     function _folderUrl(path) {
-        return path === "" ? "" : "file://" + (path.startsWith("/") ? "" : "/") + path
+        return _fileController.folderUrl(path)
     }
 
     function _openFileDialog(saving, kml) {

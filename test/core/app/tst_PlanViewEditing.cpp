@@ -76,6 +76,7 @@ private slots:
     void vtolTakeoffTransitionHeading();
     void syncOverlay_data();
     void syncOverlay();
+    void openDialogStartsInMissions_data();
     void openDialogStartsInMissions();
     void wheelOverItemListKeepsMap();
     void vehicleChangePrompt();
@@ -647,10 +648,21 @@ void tst_PlanViewEditing::syncOverlay()
 
 // ---- Open dialog ----
 
+void tst_PlanViewEditing::openDialogStartsInMissions_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << QString();
+    // A URL made by pasting "file://" on would end at the "#".
+    QTest::newRow("hash in the name") << QStringLiteral("plans #1");
+}
+
 void tst_PlanViewEditing::openDialogStartsInMissions()
 {
+    QFETCH(QString, folder);
     QTemporaryDir dir;
-    SettingsManager::instance()->appSettings()->savePath()->setRawValue(dir.path());
+    const QString savePath = folder.isEmpty() ? dir.path() : dir.filePath(folder);
+    QVERIFY(QDir().mkpath(savePath));
+    SettingsManager::instance()->appSettings()->savePath()->setRawValue(savePath);
     const QString missions = SettingsManager::instance()->appSettings()->missionSavePath();
     QVERIFY(!missions.isEmpty());
     QMetaObject::invokeMethod(planView(_app.window), "openPlan");
