@@ -312,6 +312,10 @@ void tst_PX4FirmwarePluginVehicle::refusals_data()
         << Operation([](PX4FirmwarePlugin& p, Vehicle& v) { p.guidedModeChangeAltitude(&v, 5, true); }) << 2
         << QStringLiteral("home altitude")
         << QStringLiteral("Unable to change altitude, home position altitude unknown.");
+    QTest::newRow("altitude change without vehicle altitude")
+        << Operation([](PX4FirmwarePlugin& p, Vehicle& v) { p.guidedModeChangeAltitude(&v, 5, true); }) << 2
+        << QStringLiteral("relative altitude")
+        << QStringLiteral("Unable to change altitude, vehicle altitude not known.");
     QTest::newRow("heading without position")
         << Operation([](PX4FirmwarePlugin& p, Vehicle& v) { p.guidedModeChangeHeading(&v, target); }) << 2
         << QStringLiteral("position") << QStringLiteral("Unable to change heading, vehicle position not known.");
@@ -336,6 +340,8 @@ void tst_PX4FirmwarePluginVehicle::refusals()
         vehicle->setHomePosition(QGeoCoordinate());
     } else if (missing == QLatin1String("position")) {
         vehicle->setCoordinate(QGeoCoordinate());
+    } else if (missing == QLatin1String("relative altitude")) {
+        vehicle->altitudeRelative()->setRawValue(std::nan(""));
     } else if (missing == QLatin1String("home altitude")) {
         vehicle->setHomePosition(QGeoCoordinate(47.0, 8.0));
     }

@@ -384,6 +384,11 @@ void PX4FirmwarePlugin::guidedModeChangeAltitude(Vehicle* vehicle, double altitu
         KVXAppServices::showAppMessage(tr("Unable to change altitude, home position altitude unknown."));
         return;
     }
+    // A NaN target would ask the vehicle to keep its altitude: the change would be accepted yet never made.
+    if (std::isnan(vehicle->altitudeRelative()->rawValue().toDouble())) {
+        KVXAppServices::showAppMessage(tr("Unable to change altitude, vehicle altitude not known."));
+        return;
+    }
     const double target = home.altitude() + vehicle->altitudeRelative()->rawValue().toDouble() + altitudeChange;
     const FirmwareCommandSender::Params changeAltitude
         = FirmwareCommandSender::repositionParams(nanFloat, nanDouble, nanDouble, float(target));
