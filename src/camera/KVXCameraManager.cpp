@@ -97,6 +97,11 @@ void KVXCameraManager::setTiming(const CameraTiming& timing)
     _camerasLostHeartbeatTimer.start(timing.lostCheckIntervalMs);
 }
 
+MavlinkCameraControl* KVXCameraManager::simulatedCameraInstance() const
+{
+    return _simulatedCamera;
+}
+
 MavlinkCameraControl* KVXCameraManager::currentCameraInstance()
 {
     if (_currentCamera < _cameras->count() && _cameras->count() > 0) {

@@ -39,6 +39,8 @@ class KVXCameraManager : public QObject
     Q_PROPERTY(QStringList cameraLabels READ cameraLabels NOTIFY cameraLabelsChanged)
     Q_PROPERTY(MavlinkCameraControl* currentCameraInstance READ currentCameraInstance NOTIFY currentCameraChanged)
     Q_PROPERTY(int currentCamera READ currentCamera WRITE setCurrentCamera NOTIFY currentCameraChanged)
+    // The panel leaves out what only a MAVLink camera can do (reset its settings) for this one.
+    Q_PROPERTY(MavlinkCameraControl* simulatedCamera READ simulatedCameraInstance CONSTANT)
 
 public:
     // One per camera component that has sent a heartbeat.
@@ -64,6 +66,7 @@ public:
     // Replaces the delays (tests shorten them); cameras made later take them too.
     void setTiming(const CameraTiming& timing);
     SimulatedCameraControl* simulatedCamera() const { return _simulatedCamera; }
+    MavlinkCameraControl* simulatedCameraInstance() const;
 
     // Whether the autopilot's own component (1) is asked for a camera too; on unless switched off.
     // Test processes that must see only the traffic they cause switch it off, as they do the

@@ -558,6 +558,13 @@ void tst_PhotoVideoControlView::simulatedCameraTakesPhotos()
     QVERIFY(message);
     QTRY_COMPARE(message->property("text").toString(), said);
     QVERIFY(message->isVisible());
+    // Its settings offer no reset: there are no camera settings behind the trigger. (A refusal's
+    // message box is closed first.)
+    FlyViewTest::closePopups(_app.window);
+    _openSettings();
+    QTRY_VERIFY(_item(QStringLiteral("photoModeChoice"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("resetCameraButton"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("cameraResetStatus"))->isVisible());
     _shoot(QStringLiteral("camera-simulated-photo-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 

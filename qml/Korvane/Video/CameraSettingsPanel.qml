@@ -17,6 +17,9 @@ Popup {
     id: root
 
     property var camera: null
+    // A camera of its own can reset its settings; the simulated camera, which only fires the
+    // vehicle's trigger, has none to reset.
+    property bool canReset: true
 
     readonly property real _margin: ScreenTools.defaultFontPixelWidth
     readonly property real _labelWidth: ScreenTools.defaultFontPixelWidth * 26
@@ -218,6 +221,7 @@ Popup {
                 Layout.fillWidth: true
                 implicitHeight: 1
                 color: _palette.groupBorder
+                visible: root.canReset || _format.visible
             }
 
             GridLayout {
@@ -226,11 +230,13 @@ Popup {
                 rowSpacing: root._margin / 2
 
                 KVXLabel {
+                    visible: root.canReset
                     Layout.preferredWidth: root._labelWidth
                     text: qsTr("Reset Camera Defaults")
                 }
                 KVXButton {
                     objectName: "resetCameraButton"
+                    visible: root.canReset
                     Layout.preferredWidth: root._editorWidth
                     // Only asks: the confirmation below does the reset.
                     enabled: root._confirming === "" && (!root.camera
@@ -243,7 +249,8 @@ Popup {
                     Layout.columnSpan: 2
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    visible: root.camera !== null && root.camera.resetState !== MavlinkCameraControl.RESET_NONE
+                    visible: root.canReset && root.camera !== null
+                             && root.camera.resetState !== MavlinkCameraControl.RESET_NONE
                     color: root.camera && root.camera.resetState === MavlinkCameraControl.RESET_REFUSED
                            ? _palette.colorRed : _palette.text
                     text: {

@@ -389,6 +389,7 @@ Rectangle {
     CameraSettingsPanel {
         id: _settings
         camera: root.camera
+        canReset: root._cameraManager !== null && root.camera !== root._cameraManager.simulatedCamera
         x: -width - root._margin
         y: Math.min(0, root.height - height)
     }
