@@ -107,6 +107,13 @@ void tst_OfflineMapsView::initTestCase()
     for (int family = 0; family < MapProviderServers::ServerCount; family++) {
         MapProviderServers::setBaseUrl(MapProviderServers::Server(family), _server->url(QString()));
     }
+    {
+        // The data folder with a "#" in its name, as an operator's folders may have: the dialogs
+        // must still start in it.
+        const QString dataFolder = QDir(_dir->path()).filePath(QStringLiteral("maps #1"));
+        QVERIFY(QDir().mkpath(dataFolder));
+        QSettings().setValue(QStringLiteral("savePath"), dataFolder);
+    }
     _app->setUp();
     _window = KVXApplication::rootQuickWindow();
     QVERIFY(_window);

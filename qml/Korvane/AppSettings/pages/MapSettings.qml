@@ -37,7 +37,8 @@ SettingsPage {
         _fileDialog.exporting = exporting
         var folder = _appSettings.savePath.rawValue
         if (folder !== "" && _fileController.fileExists(folder)) {
-            _fileDialog.currentFolder = "file://" + (folder.startsWith("/") ? "" : "/") + folder
+            // The platform's way: a "#" in a folder's name would cut it short in a URL made by hand.
+            _fileDialog.currentFolder = _fileController.folderUrl(folder)
         }
         _fileDialog.open()
     }
