@@ -373,6 +373,8 @@ void tst_PX4FirmwarePlugin::flightTime_data()
     QTest::newRow("one hour two minutes three seconds, low half as the signed parameter")
         << QVariant(0) << QVariant(int32_t(uint32_t(3723000000u))) << QStringLiteral("0001:02:03");
     QTest::newRow("high half counts 2^32 microseconds") << QVariant(1) << QVariant(0) << QStringLiteral("0001:11:34");
+    QTest::newRow("both halves all ones, hours beyond an int")
+        << QVariant(-1) << QVariant(-1) << QStringLiteral("5124095576:01:49");
     QTest::newRow("missing") << QVariant() << QVariant(5) << QStringLiteral("0000:00:00");
 }
 

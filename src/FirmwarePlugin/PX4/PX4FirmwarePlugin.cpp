@@ -511,7 +511,9 @@ QString PX4FirmwarePlugin::totalFlightTimeText(Vehicle* vehicle) const
         const uint64_t lo = uint32_t(parameters->getParameter(defaultComponent, low)->rawValue().toLongLong());
         seconds = ((hi << 32) + lo) / 1000000;
     }
-    return QString::asprintf("%04d:%02d:%02d", int(seconds / 3600), int((seconds % 3600) / 60), int(seconds % 60));
+    // Both halves all ones make some 5e9 hours, beyond an int.
+    return QString::asprintf("%04llu:%02d:%02d", static_cast<unsigned long long>(seconds / 3600),
+        int((seconds % 3600) / 60), int(seconds % 60));
 }
 
 bool PX4FirmwarePlugin::filterIncomingMessage(Vehicle* vehicle, mavlink_message_t* message)
