@@ -21,13 +21,13 @@
 #include "msgs/param_set.h"
 #include "msgs/rc_channels.h"
 
-#include <algorithm>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtQuick/QQuickItem>
 #include <QtGui/QColor>
+#include <QtQuick/QQuickItem>
 #include <QtTest/QtTest>
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -199,9 +199,8 @@ QQuickItem* tst_PX4SetupView::_button(QObject* under, const QString& text)
 
 QObject* tst_PX4SetupView::_openDialogImpl(const char* className) const
 {
-    return FlyViewTest::findIf(_app.window, [className](QObject* object) {
-        return object->inherits(className) && object->property("opened").toBool();
-    });
+    return FlyViewTest::findIf(_app.window,
+        [className](QObject* object) { return object->inherits(className) && object->property("opened").toBool(); });
 }
 
 void tst_PX4SetupView::_openParameterEditor()
@@ -520,7 +519,6 @@ void tst_PX4SetupView::operatorPages()
     _calibration = std::make_unique<TestVehicleCalibration>(_connection->vehicle);
     _calibration->setIntervalMsecs(20);
 
-
     // Power: the first battery's fields under its heading.
     _open(QStringLiteral("Power"));
     QTRY_VERIFY(_find(QStringLiteral("batteryCells")));
@@ -561,7 +559,8 @@ void tst_PX4SetupView::operatorPages()
 
     // Every entry of the Tools menu shows whole; "Show modified only" says what it lists.
     _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
-    QQuickItem* const vehicleDefaults = FlyViewTest::findItem(_app.window, QStringLiteral("resetToVehicleConfiguration"));
+    QQuickItem* const vehicleDefaults
+        = FlyViewTest::findItem(_app.window, QStringLiteral("resetToVehicleConfiguration"));
     QTRY_VERIFY(vehicleDefaults->isVisible());
     QVERIFY2(vehicleDefaults->width() >= vehicleDefaults->implicitWidth(),
         qPrintable(QStringLiteral("%1 < %2").arg(vehicleDefaults->width()).arg(vehicleDefaults->implicitWidth())));
@@ -576,7 +575,8 @@ void tst_PX4SetupView::operatorPages()
     QTRY_VERIFY(resetStatus->property("visible").toBool());
     QVERIFY(resetStatus->property("text").toString().startsWith(
         QStringLiteral("Sent to the vehicle: reset all to the firmware's defaults.")));
-    QTRY_VERIFY_WITH_TIMEOUT(resetStatus->property("text").toString().contains(QStringLiteral("Parameters read again at")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        resetStatus->property("text").toString().contains(QStringLiteral("Parameters read again at")), 10000);
     _shoot(QStringLiteral("px4-parameters-reset-sent-") + tag);
 
     // PID Tuning: AutoTune only in flight; asked first; the status follows the vehicle's progress.
@@ -673,7 +673,8 @@ void tst_PX4SetupView::operatorPages()
     // Without leaving the page, the grid of standard airframes takes the custom text's place.
     QTRY_VERIFY(_find(QStringLiteral("airframeCurrent"))->property("visible").toBool());
     QVERIFY(!qobject_cast<QQuickItem*>(_find(QStringLiteral("airframeReset")))->isVisible());
-    QCOMPARE(_find(QStringLiteral("airframeCurrent"))->property("text").toString(), QStringLiteral("Airframe is not set."));
+    QCOMPARE(
+        _find(QStringLiteral("airframeCurrent"))->property("text").toString(), QStringLiteral("Airframe is not set."));
     _shoot(QStringLiteral("px4-airframe-after-reset-") + tag);
 }
 
@@ -767,8 +768,8 @@ void tst_PX4SetupView::parameterSavedThroughTheFileDialog()
     QObject* dialog = nullptr;
     QTRY_VERIFY((dialog = _openDialogImpl("QQuickFileDialogImpl")));
     QCOMPARE(dialog->property("title").toString(), QStringLiteral("Save Parameters"));
-    QCOMPARE(QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath(),
-        QDir(folder).canonicalPath());
+    QCOMPARE(
+        QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath(), QDir(folder).canonicalPath());
     _typeInto(FlyViewTest::findItem(_app.window, QStringLiteral("fileNameTextField")), QStringLiteral("bench"));
     // Qt's drawn dialog takes the typed name once the field is left with Enter; its accept button
     // keeps the text "Open" in this mode.
@@ -819,8 +820,8 @@ void tst_PX4SetupView::sensorsCalibrationCancelled()
     QVERIFY(_connect(2));
     _closePopups();
     _open(QStringLiteral("Sensors"));
-    _calibration->setScript(TestVehicleCalibration::Accel,
-        { "[cal] calibration started: 2 accel", "[cal] down orientation detected" });
+    _calibration->setScript(
+        TestVehicleCalibration::Accel, { "[cal] calibration started: 2 accel", "[cal] down orientation detected" });
     _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("accelButton")));
     QTRY_COMPARE(_find(QStringLiteral("sideDown"))->property("stateText").toString(), QStringLiteral("In Progress"));
     QVERIFY(!_find(QStringLiteral("compassButton"))->property("enabled").toBool());
@@ -835,6 +836,40 @@ void tst_PX4SetupView::sensorsCalibrationCancelled()
     QVERIFY(!_find(QStringLiteral("waitingForCancel"))->property("visible").toBool());
     QVERIFY(!_find(QStringLiteral("messageDialog")));
     _shoot(QStringLiteral("px4-sensors-cancelled"));
+
+    // "Factory reset" wipes the vehicle's sensor calibrations: it asks first, and Cancel sends nothing.
+    QObject* const reset = _find(QStringLiteral("factoryResetDialog"));
+    QVERIFY(reset);
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("factoryResetButton")));
+    QTRY_VERIFY(reset->property("opened").toBool());
+    QVERIFY(reset->property("text").toString().startsWith(QStringLiteral("Reset the vehicle's sensor calibrations")));
+    _shoot(QStringLiteral("px4-sensors-factory-reset"));
+    _mouseClick(_button(reset, QStringLiteral("Cancel")));
+    QTRY_VERIFY(!reset->property("opened").toBool());
+    QCOMPARE(_connection->vehicle.commands().receivedCount(245), 0);
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("factoryResetButton")));
+    QTRY_VERIFY(reset->property("opened").toBool());
+    _mouseClick(_button(reset, QStringLiteral("Ok")));
+    QTRY_COMPARE(_connection->vehicle.commands().receivedCount(245), 1);
+    const TestVehicleCommands::Command sent = [&] {
+        TestVehicleCommands::Command last {};
+        for (const TestVehicleCommands::Command& c : _connection->vehicle.commands().received()) {
+            if (c.command == 245) {
+                last = c;
+            }
+        }
+        return last;
+    }();
+    QCOMPARE(sent.params[0], 3.0f); // PARAM_RESET_SENSOR_DEFAULT
+    // The vehicle's answer is told, in a message that stays until OK; answered here, so that it does
+    // not sit over the next test's clicks.
+    QObject* told = nullptr;
+    QTRY_VERIFY((told = FlyViewTest::findIf(_app.window, [](QObject* object) {
+        return object->inherits("QQuickDialog") && object->property("opened").toBool()
+            && object->property("text").toString() == QLatin1String("Reset successful");
+    })));
+    QMetaObject::invokeMethod(told, "accept");
+    QTRY_VERIFY(!told->property("opened").toBool());
 }
 
 void tst_PX4SetupView::radioCalibrationStartedAndCancelled()

@@ -8,6 +8,7 @@ import Korvane.Controls
 import Korvane.FactControls
 import Korvane.Palette
 import Korvane.ScreenTools
+import Korvane.VehicleSetup
 
 // The calibrations of a PX4 vehicle's sensors: a button per calibration on the left; on the right
 // the progress, the sides to present while a compass, gyroscope or accelerometer calibration runs,
@@ -114,7 +115,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: ScreenTools.defaultFontPixelHeight
             text: qsTr("Factory reset")
-            onClicked: controller.resetFactoryParameters()
+            onClicked: _factoryResetDialog.open()
         }
     }
 
@@ -294,5 +295,14 @@ Item {
                 }
             }
         }
+    }
+
+    // The vehicle's sensor calibrations are gone once it has done it: asked first.
+    SetupConfirmDialog {
+        id: _factoryResetDialog
+        objectName: "factoryResetDialog"
+        title: qsTr("Factory reset")
+        text: qsTr("Reset the vehicle's sensor calibrations to their factory values? Every sensor must be calibrated again afterwards.")
+        onAccepted: controller.resetFactoryParameters()
     }
 }
