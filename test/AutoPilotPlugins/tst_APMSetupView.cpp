@@ -898,8 +898,18 @@ void tst_APMSetupView::sensorCalibrationDialogs()
     // The long list of rotations stays readable in its drop-down, at both sizes.
     _app.window->resize(QSize(1920, 1080));
     _click(QStringLiteral("compassOrientation_3_choices"));
+    QTRY_VERIFY(_visibleItem(QStringLiteral("compassOrientation_3_choices"))
+                    ->property("popup")
+                    .value<QObject*>()
+                    ->property("opened")
+                    .toBool());
     _shoot(QStringLiteral("apm-sensors-compass-rotations-1920x1080"));
     QTest::keyClick(_app.window, Qt::Key_Escape);
+    QTRY_VERIFY(!_visibleItem(QStringLiteral("compassOrientation_3_choices"))
+                     ->property("popup")
+                     .value<QObject*>()
+                     ->property("visible")
+                     .toBool());
     QTRY_VERIFY(_opened(QStringLiteral("compassDialog")));
     // The vehicle plays the calibration: both compasses report a good fit, and the page shows each.
     _calibration = std::make_unique<TestVehicleAPMCalibration>(_connection->vehicle);
@@ -1011,16 +1021,25 @@ void tst_APMSetupView::frameClassTakesAFrameTypeItHas()
         { "frameImage_1", "frameClass_1", 1, 1, "X", 3 },
         { "frameImage_2", "frameClass_2", 2, 1, "X", 3 }, // an X hexa exists: kept
     };
+    const auto typeWrites = [this] {
+        int count = 0;
+        for (const SetupTest::ParamSet& set : SetupTest::paramSets(_connection->vehicle)) {
+            count += set.name == QLatin1String("FRAME_TYPE") ? 1 : 0;
+        }
+        return count;
+    };
     for (const auto& step : steps) {
         _click(QLatin1String(step.image));
         QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_CLASS")), step.frameClass);
         QTRY_COMPARE(frameTypeShown(step.tile), QLatin1String(step.shown));
-        QCOMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_TYPE")), step.frameType);
-        int typeWrites = 0;
-        for (const SetupTest::ParamSet& set : SetupTest::paramSets(_connection->vehicle)) {
-            typeWrites += set.name == QLatin1String("FRAME_TYPE") ? 1 : 0;
-        }
-        QCOMPARE(typeWrites, step.typeWrites);
+        // The writes go out one after the other: all of them are answered before the count is read.
+        QTRY_VERIFY(!vehicle->parameterManager()->pendingWrites());
+        QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_TYPE")), step.frameType);
+        QCOMPARE(typeWrites(), step.typeWrites);
+        // A new frame asks for a reboot; the notice (shown at most once a while) is put away before the
+        // next picture is clicked.
+        _closePopups();
+        QTRY_VERIFY(!_visibleItem(QStringLiteral("messageDialogTitle")));
     }
     _shoot(QStringLiteral("apm-frame-class-choice-1280x800"));
 }
