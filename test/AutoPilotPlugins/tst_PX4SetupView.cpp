@@ -22,6 +22,7 @@
 #include "msgs/rc_channels.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QColor>
@@ -87,6 +88,7 @@ private slots:
     void parameterSearchAndEdit_data();
     void parameterSearchAndEdit();
     void parameterSavedThroughTheFileDialog();
+    void parameterSaveDialogInAFolderWithAHash();
     void sensorsCalibrationCancelled();
     void radioCalibrationStartedAndCancelled();
 
@@ -812,6 +814,35 @@ void tst_PX4SetupView::parameterSavedThroughTheFileDialog()
     }));
     _shoot(QStringLiteral("px4-parameter-load-back"));
     settings->savePath()->setRawValue(savedPath);
+}
+
+// A "#" in the data folder's name: a folder URL made by pasting "file://" on would end at it, and the
+// dialog would open elsewhere.
+void tst_PX4SetupView::parameterSaveDialogInAFolderWithAHash()
+{
+    _app.window->resize(QSize(1280, 800));
+    QTemporaryDir save;
+    AppSettings* const settings = SettingsManager::instance()->appSettings();
+    const QString savedPath = settings->savePath()->rawValue().toString();
+    const QString dataFolder = save.filePath(QStringLiteral("vehicle #1"));
+    QVERIFY(QDir().mkpath(dataFolder));
+    settings->savePath()->setRawValue(dataFolder);
+    // The next tests find the folder they started with, also when a check below fails.
+    const auto restore = qScopeGuard([settings, savedPath] { settings->savePath()->setRawValue(savedPath); });
+    const QString folder = settings->parameterSavePath();
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(_connect(2));
+    _closePopups();
+    _openParameterEditor();
+
+    _mouseClick(FlyViewTest::findItem(_app.window, QStringLiteral("toolsButton")));
+    QQuickItem* saveToFileItem = nullptr;
+    QTRY_VERIFY((saveToFileItem = FlyViewTest::findItem(_app.window, QStringLiteral("saveToFile"))) != nullptr);
+    _mouseClick(saveToFileItem);
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = _openDialogImpl("QQuickFileDialogImpl")));
+    QCOMPARE(QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath(),
+        QDir(folder).canonicalPath());
 }
 
 void tst_PX4SetupView::sensorsCalibrationCancelled()

@@ -43,11 +43,9 @@ Item {
         dialog.open()
     }
 
+    // The platform's way: a "#" in a folder's name would cut it short in a URL made by hand.
     function _folderUrl(path) {
-        if (path === "") {
-            return ""
-        }
-        return "file://" + (path.startsWith("/") ? "" : "/") + path
+        return _fileController.folderUrl(path)
     }
 
     // What a reset sent, and whether the parameters have been read again since.
