@@ -61,17 +61,17 @@ ColumnLayout {
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Sensor width") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Sensor height") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Image width") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Image height") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Focal length") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
+        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
         // 0, which the manual and custom cameras start from, means "no minimum"; typed values obey the fact's limit.
         KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Min trigger interval") }
-        FactTextField { objectName: "cameraMinTriggerInterval"; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.minTriggerInterval : null }
+        FactTextField { objectName: "cameraMinTriggerInterval"; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.minTriggerInterval : null }
     }
 }

@@ -193,11 +193,13 @@ void tst_ConsoleView::saveGoesWhereChosen()
     QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(chosen)));
     QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
     QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
-    QTRY_VERIFY(QFileInfo::exists(chosen));
+    // The file is made before the writer, on a thread of its own, has put the lines in.
+    const auto written = [&chosen] {
+        QFile file(chosen);
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
+    };
+    QTRY_VERIFY(written().contains("\"console line to save\"\n"));
     QTRY_VERIFY(save->isEnabled());
-    QFile written(chosen);
-    QVERIFY(written.open(QIODevice::ReadOnly | QIODevice::Text));
-    QVERIFY(written.readAll().contains("\"console line to save\"\n"));
 }
 
 void tst_ConsoleView::loggingSwitchedByClicks()
