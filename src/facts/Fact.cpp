@@ -331,10 +331,16 @@ QString Fact::_variantToString(const QVariant& variant, int decimalPlaces) const
         return variant.toBool() ? tr("true") : tr("false");
     case FactMetaData::valueTypeElapsedSeconds: {
         const double value = variant.toDouble();
-        if (std::isnan(value)) {
+        if (!std::isfinite(value)) {
             return QStringLiteral("--:--:--");
         }
-        return QTime(0, 0).addSecs(int(value)).toString(QStringLiteral("hh:mm:ss"));
+        // Wrapped at a day before the integer conversion: a vehicle's counter can exceed an int.
+        constexpr double secondsPerDay = 24 * 60 * 60;
+        double seconds = std::fmod(std::trunc(value), secondsPerDay);
+        if (seconds < 0) {
+            seconds += secondsPerDay;
+        }
+        return QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("hh:mm:ss"));
     }
     default:
         return variant.toString();

@@ -263,6 +263,13 @@ void tst_Fact::displayTexts_data()
     QTest::newRow("elapsed wraps at a day")
         << int(FactMetaData::valueTypeElapsedSeconds) << QVariant(86401.0) << -1 << "00:00:01";
     QTest::newRow("elapsed NaN") << int(FactMetaData::valueTypeElapsedSeconds) << QVariant(qQNaN()) << -1 << "--:--:--";
+    // A counter beyond an int still shows its time of day (1e10 s is 115740 days and 64000 s).
+    QTest::newRow("elapsed beyond an int")
+        << int(FactMetaData::valueTypeElapsedSeconds) << QVariant(1e10) << -1 << "17:46:40";
+    QTest::newRow("elapsed before midnight")
+        << int(FactMetaData::valueTypeElapsedSeconds) << QVariant(-5.5) << -1 << "23:59:55";
+    QTest::newRow("elapsed infinite") << int(FactMetaData::valueTypeElapsedSeconds) << QVariant(qInf()) << -1
+                                      << "--:--:--";
     QTest::newRow("double NaN") << int(FactMetaData::valueTypeDouble) << QVariant(qQNaN()) << -1 << "--.--";
     QTest::newRow("double 2 decimals") << int(FactMetaData::valueTypeDouble) << QVariant(2.5) << 2 << "2.50";
     QTest::newRow("double default 3 decimals") << int(FactMetaData::valueTypeDouble) << QVariant(1.0) << -1 << "1.000";
