@@ -80,33 +80,36 @@ Item {
         }
     }
 
-    Viewer3DProgressBar {
-        objectName: "viewer3DProgressBar"
+    // What the operator is told about the scene, above the bottom edge (and whatever the view keeps
+    // clear there): why the file shows nothing, tiles that never came (grey on the ground), and the
+    // download progress.
+    Column {
+        objectName: "viewer3DNotices"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: root.overlayBottomMargin
-        width: Math.max(parent.width * 0.2, ScreenTools.defaultFontPixelWidth * 24)
-        progressValue: root.view ? root.view.textureDownloadProgress : 100
-        progressText: qsTr("Downloading Imageries: ")
-    }
+        spacing: ScreenTools.defaultFontPixelHeight / 2
 
-    // Tiles that never came are grey on the ground; the operator is told why.
-    Rectangle {
-        objectName: "viewer3DTextureError"
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: ScreenTools.defaultFontPixelHeight
-        visible: root.view !== null && root.view.textureError !== ""
-        width: _errorText.implicitWidth + ScreenTools.defaultFontPixelWidth * 2
-        height: _errorText.implicitHeight + ScreenTools.defaultFontPixelHeight
-        radius: ScreenTools.defaultFontPixelWidth
-        color: _palette.windowShadeDark
+        Viewer3DNotice {
+            objectName: "viewer3DFileError"
+            anchors.horizontalCenter: parent.horizontalCenter
+            maxWidth: root.width * 0.6
+            text: root.manager ? root.manager.osmParser.fileError : ""
+        }
 
-        KVXLabel {
-            id: _errorText
-            anchors.centerIn: parent
-            color: _palette.warningText
+        Viewer3DNotice {
+            objectName: "viewer3DTextureError"
+            anchors.horizontalCenter: parent.horizontalCenter
+            maxWidth: root.width * 0.6
             text: root.view ? root.view.textureError : ""
+        }
+
+        Viewer3DProgressBar {
+            objectName: "viewer3DProgressBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.max(root.width * 0.2, ScreenTools.defaultFontPixelWidth * 24)
+            progressValue: root.view ? root.view.textureDownloadProgress : 100
+            progressText: qsTr("Downloading Imageries: ")
         }
     }
 }

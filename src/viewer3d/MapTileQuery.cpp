@@ -88,7 +88,8 @@ void MapTileQuery::adaptiveMapTilesLoader(
     emit textureGeometryReady(computeTileSet(zoom, southWest, northEast));
 }
 
-MapTileQuery::TileStatistics_t MapTileQuery::computeTileSet(int zoomLevel, const QGeoCoordinate& a, const QGeoCoordinate& b)
+MapTileQuery::TileStatistics_t MapTileQuery::computeTileSet(
+    int zoomLevel, const QGeoCoordinate& a, const QGeoCoordinate& b)
 {
     const float north = float(std::max(a.latitude(), b.latitude()));
     const float south = float(std::min(a.latitude(), b.latitude()));
@@ -101,7 +102,8 @@ MapTileQuery::TileStatistics_t MapTileQuery::computeTileSet(int zoomLevel, const
     const int x1 = p1.x() / tileSize;
     const int y1 = p1.y() / tileSize;
     const QGeoCoordinate northWest = pixelXYToLatLon(x0 * tileSize, y0 * tileSize, zoomLevel);
-    const QGeoCoordinate southEast = pixelXYToLatLon((x1 + 1) * double(tileSize), (y1 + 1) * double(tileSize), zoomLevel);
+    const QGeoCoordinate southEast
+        = pixelXYToLatLon((x1 + 1) * double(tileSize), (y1 + 1) * double(tileSize), zoomLevel);
     _loadTiles(zoomLevel, x0, y0, x1, y1);
     TileStatistics_t statistics;
     statistics.coordinateMin = QGeoCoordinate(southEast.latitude(), northWest.longitude(), 0);
@@ -200,7 +202,13 @@ void MapTileQuery::_onTileGiveUp(const Viewer3DTileReply::tileInfo_t& info)
     if (!_takePending(info)) {
         return;
     }
-    qCWarning(MapTileQueryLog) << "map tile given up:" << info.x << info.y << info.zoomLevel;
+    // One warning per set: without a network every tile of it is given up the same way.
+    if (_givenUp == 0) {
+        qCWarning(MapTileQueryLog) << "map tile given up:" << info.x << info.y << info.zoomLevel
+                                   << "(later ones of this set are logged at debug level)";
+    } else {
+        qCDebug(MapTileQueryLog) << "map tile given up:" << info.x << info.y << info.zoomLevel;
+    }
     _givenUp++;
     _countPainted();
 }

@@ -4,6 +4,7 @@
 #include "SettingsManager.h"
 #include "Viewer3DSettings.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 
 #include <cmath>
@@ -48,8 +49,8 @@ bool contains(const Earcut::Ring& ring, const QVector2D& point)
     return inside;
 }
 
-void appendRoofAndFloor(MeshBytes& out, const Earcut::Ring& outer,
-    const std::vector<const Earcut::Ring*>& holes, float height)
+void appendRoofAndFloor(
+    MeshBytes& out, const Earcut::Ring& outer, const std::vector<const Earcut::Ring*>& holes, float height)
 {
     std::vector<Earcut::Ring> rings { outer };
     std::vector<QVector2D> points(outer.begin(), outer.end());
@@ -67,8 +68,7 @@ void appendRoofAndFloor(MeshBytes& out, const Earcut::Ring& outer,
     }
 }
 
-void appendQuad(MeshBytes& out, const MeshVertex& q0, const MeshVertex& q1, const MeshVertex& q2,
-    const MeshVertex& q3)
+void appendQuad(MeshBytes& out, const MeshVertex& q0, const MeshVertex& q1, const MeshVertex& q2, const MeshVertex& q3)
 {
     out.insert({ q0, q1, q3, q1, q2, q3 });
 }
@@ -82,11 +82,11 @@ void appendWalls(MeshBytes& out, const Earcut::Ring& ring, float height)
             const QVector2D& p = ring[k];
             const QVector2D& q = ring[(k + 1) % n];
             if (pass == 0) {
-                appendQuad(out, { p.x(), p.y(), 0 }, { q.x(), q.y(), 0 }, { q.x(), q.y(), height },
-                    { p.x(), p.y(), height });
+                appendQuad(
+                    out, { p.x(), p.y(), 0 }, { q.x(), q.y(), 0 }, { q.x(), q.y(), height }, { p.x(), p.y(), height });
             } else {
-                appendQuad(out, { q.x(), q.y(), 0 }, { p.x(), p.y(), 0 }, { p.x(), p.y(), height },
-                    { q.x(), q.y(), height });
+                appendQuad(
+                    out, { q.x(), q.y(), 0 }, { p.x(), p.y(), 0 }, { p.x(), p.y(), height }, { q.x(), q.y(), height });
             }
         }
     }
@@ -102,6 +102,7 @@ OsmParser::OsmParser(QObject* parent)
     setBuildingLevelHeight(levelHeight->rawValue());
     connect(levelHeight, &Fact::rawValueChanged, this, &OsmParser::setBuildingLevelHeight);
     connect(_worker, &OsmParserThread::fileParsed, this, &OsmParser::osmParserFinished, Qt::QueuedConnection);
+    connect(_worker, &OsmParserThread::fileUnreadable, this, &OsmParser::_fileUnreadable, Qt::QueuedConnection);
 }
 
 OsmParser::~OsmParser()
@@ -121,7 +122,30 @@ void OsmParser::parseOsmFile(const QString& path)
     _mapLoaded = false;
     _gpsRef = QGeoCoordinate(0, 0, 0);
     emit gpsRefChanged(_gpsRef, false);
-    emit _worker->startThread(path, ++_request);
+    _path = path;
+    ++_request;
+    if (path.isEmpty() || path == QLatin1String(OsmParserThread::noFileText)) {
+        _setFileError(tr("No 3D map file chosen: choose an OpenStreetMap file (.osm) under \"3D View\" in "
+                         "Application Settings › \"Fly View\"."));
+    } else {
+        _setFileError(QString());
+    }
+    emit _worker->startThread(path, _request);
+}
+
+void OsmParser::_fileUnreadable(quint64 request)
+{
+    if (request == _request) {
+        _setFileError(tr("The 3D map file %1 cannot be opened.").arg(QFileInfo(_path).fileName()));
+    }
+}
+
+void OsmParser::_setFileError(const QString& error)
+{
+    if (error != _fileError) {
+        _fileError = error;
+        emit fileErrorChanged();
+    }
 }
 
 void OsmParser::setBuildingLevelHeight(const QVariant& value)
@@ -136,7 +160,12 @@ void OsmParser::osmParserFinished(bool /*isValid*/)
 {
     QSharedPointer<const OsmParseResult> result = _worker->takeResult();
     // A read that a newer request overtook is not shown.
-    if (!result || result->request != _request || !result->valid) {
+    if (!result || result->request != _request) {
+        return;
+    }
+    if (!result->valid) {
+        _setFileError(tr("The 3D map file %1 holds no usable map: no readable OpenStreetMap \"bounds\" element.")
+                          .arg(QFileInfo(_path).fileName()));
         return;
     }
     _result = result;

@@ -17,6 +17,9 @@ class Fact;
 class OsmParser : public QObject
 {
     Q_OBJECT
+    // Empty, or why the chosen file shows nothing: no file chosen, a file that cannot be opened, or
+    // one that holds no usable map (not XML, or no "bounds" element).
+    Q_PROPERTY(QString fileError READ fileError NOTIFY fileErrorChanged)
 
 public:
     explicit OsmParser(QObject* parent = nullptr);
@@ -29,6 +32,7 @@ public:
     QGeoCoordinate coordinateMin() const { return _coordinateMin; }
     QGeoCoordinate coordinateMax() const { return _coordinateMax; }
     float buildingLevelHeight() const { return _buildingLevelHeight; }
+    QString fileError() const { return _fileError; }
     // Read only while mapLoaded() is true.
     const std::map<qint64, BuildingType_t>& buildings() const;
 
@@ -43,11 +47,17 @@ signals:
     void gpsRefChanged(const QGeoCoordinate& newGpsRef, bool isRefSet);
     void mapChanged();
     void buildingLevelHeightChanged();
+    void fileErrorChanged();
 
 private:
+    void _fileUnreadable(quint64 request);
+    void _setFileError(const QString& error);
+
     OsmParserThread* _worker = nullptr;
     QSharedPointer<const OsmParseResult> _result;
     quint64 _request = 0;
+    QString _path;
+    QString _fileError;
     QGeoCoordinate _gpsRef;
     QGeoCoordinate _coordinateMin;
     QGeoCoordinate _coordinateMax;

@@ -57,9 +57,8 @@ std::vector<NodeChain> joinRings(std::vector<NodeChain> chains)
         NodeChain ring = std::move(chains.back());
         chains.pop_back();
         while (ring.front() != ring.back()) {
-            auto partner = std::find_if(chains.begin(), chains.end(), [&](const NodeChain& chain) {
-                return chain.front() == ring.back() || chain.back() == ring.back();
-            });
+            auto partner = std::find_if(chains.begin(), chains.end(),
+                [&](const NodeChain& chain) { return chain.front() == ring.back() || chain.back() == ring.back(); });
             if (partner == chains.end()) {
                 break;
             }
@@ -142,7 +141,8 @@ private:
     void _readNode()
     {
         const QXmlStreamAttributes attributes = _xml.attributes();
-        const qint64 id = attributes.hasAttribute(QLatin1String("id")) ? attributes.value(QLatin1String("id")).toLongLong() : -1;
+        const qint64 id
+            = attributes.hasAttribute(QLatin1String("id")) ? attributes.value(QLatin1String("id")).toLongLong() : -1;
         const double latitude = attributes.value(QLatin1String("lat")).toDouble();
         const double longitude = attributes.value(QLatin1String("lon")).toDouble();
         _xml.skipCurrentElement();
@@ -243,7 +243,8 @@ private:
             if (_xml.name() == u"member") {
                 _takeMember(attributes, building, outer, inner, members);
             } else if (_xml.name() == u"tag") {
-                if (attributes.value(QLatin1String("k")) == u"type" && attributes.value(QLatin1String("v")) == u"multipolygon") {
+                if (attributes.value(QLatin1String("k")) == u"type"
+                    && attributes.value(QLatin1String("v")) == u"multipolygon") {
                     multipolygon = true;
                 } else if (attributes.value(QLatin1String("k")) == u"building") {
                     isBuilding = true;
@@ -382,7 +383,11 @@ void OsmParserThread::_startThreadEvent(const QString& filePath, quint64 request
         return;
     }
     auto result = QSharedPointer<OsmParseResult>::create(parseFile(filePath, request));
-    if (_stopping || !result->opened) {
+    if (_stopping) {
+        return;
+    }
+    if (!result->opened) {
+        emit fileUnreadable(request);
         return;
     }
     const bool valid = result->valid;

@@ -63,6 +63,8 @@ public:
 signals:
     void startThread(const QString& filePath, quint64 request);
     void fileParsed(bool isValid);
+    // The file of that request could not be opened (fileParsed is not emitted then).
+    void fileUnreadable(quint64 request);
 
 private slots:
     void _startThreadEvent(const QString& filePath, quint64 request);

@@ -1,5 +1,7 @@
 #include "Viewer3DTileReply.h"
 
+#include "KVXDeviceInfo.h"
+#include "KVXTileNetworkStatus.h"
 #include "MapProvider.h"
 #include "QGeoTileFetcherKVX.h"
 #include "UrlFactory.h"
@@ -36,6 +38,13 @@ Viewer3DTileReply::Viewer3DTileReply(int zoomLevel, int tileX, int tileY, int ma
     _tileInfo.mapId = mapId;
     _timer.setInterval(retryInterval);
     connect(&_timer, &QTimer::timeout, this, &Viewer3DTileReply::_onTimeout);
+    // Without a network every try can only fail, and the tile would be given up 70 s later with the
+    // ground white all along: it is given up at once (after the query has connected to it), so the
+    // ground shows grey and the operator is told, as for a server that never answers.
+    if (_networkDown()) {
+        QTimer::singleShot(0, this, &Viewer3DTileReply::_giveUp);
+        return;
+    }
     _requestTile();
     _timer.start();
 }
@@ -48,8 +57,8 @@ Viewer3DTileReply::~Viewer3DTileReply()
 void Viewer3DTileReply::_requestTile()
 {
     _dropReply();
-    const QNetworkRequest request = QGeoTileFetcherKVX::tileNetworkRequest(
-        _tileInfo.mapId, _tileInfo.x, _tileInfo.y, _tileInfo.zoomLevel);
+    const QNetworkRequest request
+        = QGeoTileFetcherKVX::tileNetworkRequest(_tileInfo.mapId, _tileInfo.x, _tileInfo.y, _tileInfo.zoomLevel);
     _reply = _networkManager->get(request);
     _sendCount++;
     connect(_reply, &QNetworkReply::finished, this, &Viewer3DTileReply::_onReplyFinished);
@@ -99,13 +108,27 @@ void Viewer3DTileReply::_onReplyFinished()
     emit tileDone(_tileInfo);
 }
 
+bool Viewer3DTileReply::_networkDown()
+{
+    if (!KVXDeviceInfo::isNetworkDisconnected()) {
+        return false;
+    }
+    KVXTileNetworkStatus::instance()->reportUnavailable();
+    return true;
+}
+
+void Viewer3DTileReply::_giveUp()
+{
+    _timer.stop();
+    _timer.disconnect(this);
+    _dropReply();
+    emit tileGiveUp(_tileInfo);
+}
+
 void Viewer3DTileReply::_onTimeout()
 {
-    if (_retryCount > maxRetries) {
-        _timer.stop();
-        _timer.disconnect(this);
-        _dropReply();
-        emit tileGiveUp(_tileInfo);
+    if (_retryCount > maxRetries || _networkDown()) {
+        _giveUp();
         return;
     }
     if (_tileInfo.data.isEmpty()) {

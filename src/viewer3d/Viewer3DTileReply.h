@@ -1,7 +1,8 @@
 #pragma once
 
 // One map tile for the 3D ground: sent, re-sent on a timer while no answer comes, recognised when
-// a Bing server answers with its "no imagery" picture, given up after a fixed number of tries.
+// a Bing server answers with its "no imagery" picture, given up after a fixed number of tries, or
+// at once while the system reports no network.
 //
 // Threading: GUI thread.
 
@@ -30,8 +31,8 @@ public:
     static constexpr int retryIntervalMs = 10000;
     static constexpr int maxRetries = 5;
 
-    Viewer3DTileReply(int zoomLevel, int tileX, int tileY, int mapId, QObject* parent = nullptr,
-        int retryInterval = retryIntervalMs);
+    Viewer3DTileReply(
+        int zoomLevel, int tileX, int tileY, int mapId, QObject* parent = nullptr, int retryInterval = retryIntervalMs);
     ~Viewer3DTileReply() override;
 
     const tileInfo_t& tileInfo() const { return _tileInfo; }
@@ -47,8 +48,11 @@ private slots:
     void _onReplyFinished();
     void _onReplyError();
     void _onTimeout();
+    void _giveUp();
 
 private:
+    // True (and the outage reported to the map views' notice) when the system says the network is down.
+    static bool _networkDown();
     void _requestTile();
     void _dropReply();
 

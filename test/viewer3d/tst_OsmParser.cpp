@@ -20,6 +20,8 @@ private slots:
     void boundsGiveReference();
     void noBoundsIsNoMap();
     void missingFileReportsNothing();
+    void fileWithoutMapIsExplained_data();
+    void fileWithoutMapIsExplained();
     void multipolygonRingsJoined();
     void multipolygonWithoutMembersChangesNothing();
     void missingNodesSkipped();
@@ -77,8 +79,7 @@ void tst_OsmParser::buildingSize()
 
 void tst_OsmParser::wayOfTwoNodesAndIdZeroDropped()
 {
-    const QByteArray body = squareNodes(1)
-        + "<way id='7'><nd ref='1'/><nd ref='2'/><tag k='building' v='yes'/></way>\n"
+    const QByteArray body = squareNodes(1) + "<way id='7'><nd ref='1'/><nd ref='2'/><tag k='building' v='yes'/></way>\n"
         + closedWay(0, 1, "<tag k='building' v='yes'/>");
     OsmParser parser;
     QVERIFY(parse(parser, writeOsm(_dir, QStringLiteral("short.osm"), osmFile(body))));
@@ -106,8 +107,8 @@ void tst_OsmParser::noBoundsIsNoMap()
     OsmParser parser;
     QSignalSpy changed(&parser, &OsmParser::mapChanged);
     QSignalSpy parsed(&parser, &OsmParser::gpsRefChanged);
-    const QString path = writeOsm(
-        _dir, QStringLiteral("nobounds.osm"), osmFile(squareNodes(1) + closedWay(100, 1, "<tag k='building' v='yes'/>"), false));
+    const QString path = writeOsm(_dir, QStringLiteral("nobounds.osm"),
+        osmFile(squareNodes(1) + closedWay(100, 1, "<tag k='building' v='yes'/>"), false));
     parser.parseOsmFile(path);
     // The worker reports the file as not valid; nothing is shown.
     QVERIFY(!changed.wait(500));
@@ -127,6 +128,53 @@ void tst_OsmParser::missingFileReportsNothing()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(reference.at(0).at(1).toBool(), false);
     QCOMPARE(reference.at(1).at(1).toBool(), false);
+}
+
+// The view says why the scene stays empty; a usable file, read after a bad one, clears the reason.
+void tst_OsmParser::fileWithoutMapIsExplained_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+    const QString noMap = QStringLiteral("holds no usable map");
+    QTest::newRow("no file chosen") << QStringLiteral("Please select an OSM file") << QByteArray()
+                                    << QStringLiteral("No 3D map file chosen");
+    QTest::newRow("missing file") << QStringLiteral("missing.osm") << QByteArray()
+                                  << QStringLiteral("cannot be opened");
+    QTest::newRow("not XML") << QStringLiteral("notxml.osm") << QByteArray("PK\x03\x04 zipped export, not XML")
+                             << noMap;
+    QTest::newRow("empty") << QStringLiteral("empty.osm") << QByteArray("") << noMap;
+    QTest::newRow("XML without bounds") << QStringLiteral(
+        "nobounds2.osm") << osmFile(squareNodes(1) + closedWay(100, 1, "<tag k='building' v='yes'/>"), false)
+                                        << noMap;
+    QTest::newRow("bounds outside the earth")
+        << QStringLiteral("offearth.osm")
+        << QByteArray("<osm><bounds minlat='95' minlon='8' maxlat='96' maxlon='8.1'/></osm>") << noMap;
+}
+
+void tst_OsmParser::fileWithoutMapIsExplained()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    OsmParser parser;
+    QSignalSpy errorChanged(&parser, &OsmParser::fileErrorChanged);
+    QString path = name;
+    if (name.endsWith(QLatin1String(".osm"))) {
+        path = _dir.filePath(name);
+        if (name != QLatin1String("missing.osm")) {
+            QVERIFY(!writeOsm(_dir, name, body).isEmpty());
+        }
+    }
+    parser.parseOsmFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(parser.fileError().contains(error), 5000);
+    if (name.endsWith(QLatin1String(".osm"))) {
+        QVERIFY2(parser.fileError().contains(name), qPrintable(parser.fileError()));
+    }
+    QVERIFY(!parser.mapLoaded());
+    QVERIFY(parse(parser, writeOsm(_dir, QStringLiteral("good.osm"), osmFile(QByteArray()))));
+    QCOMPARE(parser.fileError(), QString());
+    QVERIFY(errorChanged.count() >= 2);
 }
 
 // An outline split over three ways, one of them drawn backwards, and two courtyards.
@@ -201,10 +249,11 @@ void tst_OsmParser::badInputReadsWhatItCan_data()
     const QByteArray good = squareNodes(1) + closedWay(100, 1, "<tag k='building' v='yes'/>");
     QTest::newRow("cut off") << osmFile(good).left(osmFile(good).size() - 30) << 1;
     QTest::newRow("garbage after") << osmFile(good) + "<<<<>" << 1;
-    QTest::newRow("node not a number") << osmFile(good + "<node id='50' lat='nan' lon='8'/><node id='51' lat='47' lon='inf'/>"
-                                                        "<node id='52' lat='95' lon='8'/>"
-                                                        "<way id='7'><nd ref='50'/><nd ref='51'/><nd ref='52'/><nd ref='1'/>"
-                                                        "<tag k='building' v='yes'/></way>")
+    QTest::newRow("node not a number") << osmFile(good
+        + "<node id='50' lat='nan' lon='8'/><node id='51' lat='47' lon='inf'/>"
+          "<node id='52' lat='95' lon='8'/>"
+          "<way id='7'><nd ref='50'/><nd ref='51'/><nd ref='52'/><nd ref='1'/>"
+          "<tag k='building' v='yes'/></way>")
                                        << 1;
     QTest::newRow("no nodes or ways") << osmFile(QByteArray()) << 0;
     QTest::newRow("unknown elements") << osmFile("<changeset id='1'><tag k='a' v='b'/></changeset>" + good) << 1;
@@ -243,7 +292,8 @@ void tst_OsmParser::newerRequestWins()
         big += squareNodes(10 + 4 * i) + closedWay(100000 + i, 10 + 4 * i, "<tag k='building' v='yes'/>");
     }
     const QString first = writeOsm(_dir, QStringLiteral("first.osm"), osmFile(big));
-    const QString second = writeOsm(_dir, QStringLiteral("second.osm"), osmFile(squareNodes(1) + closedWay(7, 1, "<tag k='building' v='yes'/>")));
+    const QString second = writeOsm(
+        _dir, QStringLiteral("second.osm"), osmFile(squareNodes(1) + closedWay(7, 1, "<tag k='building' v='yes'/>")));
     OsmParser parser;
     QSignalSpy changed(&parser, &OsmParser::mapChanged);
     parser.parseOsmFile(first);

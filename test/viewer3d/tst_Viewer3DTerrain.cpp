@@ -1,4 +1,6 @@
 #include "FlightMapSettings.h"
+#include "KVXDeviceInfo.h"
+#include "KVXTileNetworkStatus.h"
 #include "MapProviderServers.h"
 #include "MapTileQuery.h"
 #include "MapsTestFixture.h"
@@ -12,6 +14,7 @@
 #include "Viewer3DTileReply.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
@@ -69,6 +72,7 @@ private slots:
     void noImageryBytesFromOthersAreATile();
     void silentServerGivenUpAndShownGrey();
     void replyGivesUpAfterSevenSends();
+    void noNetworkGivesUpAtOnce();
     void supersededFetchIsDropped();
 
 private:
@@ -77,15 +81,20 @@ private:
 
     QTemporaryDir _dir;
     std::unique_ptr<TestHttpServer> _server;
+    QNetworkInformation::Reachability _reachability = QNetworkInformation::Reachability::Local;
 };
 
 void tst_Viewer3DTerrain::initTestCase()
 {
     MapsTest::initProcess(QStringLiteral("TalvenkoViewer3DTerrainTest"));
+    // The tile server runs on this machine: a network that reaches only the site still serves it.
+    _reachability = QNetworkInformation::Reachability::Local;
+    KVXDeviceInfo::setReachabilityProvider([this] { return _reachability; });
 }
 
 void tst_Viewer3DTerrain::init()
 {
+    _reachability = QNetworkInformation::Reachability::Local;
     _server = std::make_unique<TestHttpServer>();
     QVERIFY(_server->listen());
     for (int family = 0; family < MapProviderServers::ServerCount; family++) {
@@ -332,6 +341,33 @@ void tst_Viewer3DTerrain::replyGivesUpAfterSevenSends()
     QVERIFY(givenUp.wait(10000));
     QCOMPARE(reply.sendCount(), 7);
     QCOMPARE(done.count(), 0);
+}
+
+// With the network down, waiting out the tiles' 70 s of retries would leave the ground white all
+// that time: every tile is given up at once, nothing is sent, and the ground is grey and says so.
+void tst_Viewer3DTerrain::noNetworkGivesUpAtOnce()
+{
+    _server->setFallbackResponse({ 200, solidPng(Qt::red) });
+    std::unique_ptr<OsmParser> parser = _parsedSmallArea();
+    QVERIFY(parser);
+    _reachability = QNetworkInformation::Reachability::Disconnected;
+    Viewer3DTerrainTexture texture;
+    texture.setOsmParser(parser.get());
+    QElapsedTimer clock;
+    clock.start();
+    texture.loadTexture();
+    // Well inside one retry period (10 s): not given up by the retry clock.
+    QTRY_VERIFY_WITH_TIMEOUT(texture.textureLoaded(), 5000);
+    QVERIFY(clock.elapsed() < Viewer3DTileReply::retryIntervalMs);
+    const int tiles = texture.tileCount().width() * texture.tileCount().height();
+    QVERIFY(tiles > 0);
+    QCOMPARE(_server->requests().size(), 0);
+    QCOMPARE(texture.textureDownloadProgress(), 100.0f);
+    QVERIFY(texture.textureError().contains(QStringLiteral("%1 of %1 map tiles").arg(tiles)));
+    const float* pixel = reinterpret_cast<const float*>(texture.textureData().constData());
+    QVERIFY(near(pixel[0], 128.0 / 255.0, 0.01));
+    // The map views' no-network notice shows over the 3D view too.
+    QVERIFY(KVXTileNetworkStatus::instance()->offline());
 }
 
 // A new tile set asked for while the tiles of the one before are still on their way (the area or

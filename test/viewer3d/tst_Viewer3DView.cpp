@@ -1,13 +1,16 @@
 #include "Fact.h"
 #include "FlyViewTestSupport.h"
+#include "KVXDeviceInfo.h"
 #include "SettingsManager.h"
-#include "Viewer3DSettings.h"
 #include "VehicleTerrainAltitude.h"
+#include "Viewer3DSettings.h"
 #include "Viewer3DTestFixture.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
+#include <QtQuick3D/QQuick3DTextureData>
 #include <QtTest/QTest>
 
 using namespace FlyViewTest;
@@ -46,9 +49,29 @@ private slots:
     void sceneFromFileAndTiles();
     void vehicleModelFollowsVehicle();
     void planMarkersAndSegments();
+    void fileWithoutMapIsSaid_data();
+    void fileWithoutMapIsSaid();
+    void noNetworkGroundGreyAndNoticesReadable();
     void disablingDestroysManager();
 
 private:
+    // The operator's click on the fly view's "3D View" / "2D Map" button.
+    void _clickToggle()
+    {
+        QQuickItem* toggle = findItem(_app.window, QStringLiteral("viewer3DToggle"));
+        QVERIFY(toggle && toggle->isVisible());
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    }
+    QString _noticeText(const QString& objectName)
+    {
+        QQuickItem* notice = findItem(_app.window, objectName);
+        if (!notice || !notice->isVisible()) {
+            return QString();
+        }
+        QObject* text = notice->findChild<QObject*>(QStringLiteral("noticeText"));
+        return text ? text->property("text").toString() : QString();
+    }
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name, 3, 1000)); }
     QObject* _viewer() { return find(_app.window, QStringLiteral("viewer3D")); }
     Viewer3DSettings* _settings() { return SettingsManager::instance()->viewer3DSettings(); }
@@ -194,6 +217,83 @@ void tst_Viewer3DView::planMarkersAndSegments()
     // The region of interest is marked but not flown to.
     QCOMPARE(colors, (QStringList { "orange", "orange", "red" }));
     QCOMPARE(role(path, 2, "z_2").toDouble(), role(waypoints, 2, "z").toDouble());
+}
+
+// The scene stays empty with no file chosen or a file that holds no map; the view says why.
+void tst_Viewer3DView::fileWithoutMapIsSaid_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no file chosen") << QStringLiteral("Please select an OSM file")
+                                    << QStringLiteral("No 3D map file chosen: choose an OpenStreetMap file");
+    QTest::newRow("not XML") << QStringLiteral("export.osm")
+                             << QStringLiteral("The 3D map file export.osm holds no usable map");
+}
+
+void tst_Viewer3DView::fileWithoutMapIsSaid()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, said);
+    if (file.endsWith(QLatin1String(".osm"))) {
+        file = Viewer3DTest::writeOsm(_dir, file, QByteArray("PK\x03\x04\x14\x00 a zipped export"));
+    }
+    _settings()->osmFilePath()->setRawValue(file);
+    _settings()->enabled()->setRawValue(true);
+    _clickToggle();
+    QTRY_VERIFY(_viewer()->property("isOpen").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(_noticeText(QStringLiteral("viewer3DFileError")).startsWith(said), 5000);
+    QQuickItem* notice = findItem(_app.window, QStringLiteral("viewer3DFileError"));
+    // Readable in full inside the window.
+    const QRectF shown = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+    QVERIFY(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(shown));
+    _shoot(QStringLiteral("viewer3d-file-%1-1280x800")
+               .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    // A usable file clears the reason.
+    _settings()->osmFilePath()->setRawValue(Viewer3DTest::writeOsm(_dir, QStringLiteral("town2.osm"), town()));
+    QTRY_VERIFY_WITH_TIMEOUT(!findItem(_app.window, QStringLiteral("viewer3DFileError"))->isVisible(), 5000);
+    _clickToggle();
+    QTRY_VERIFY(!_viewer()->property("isOpen").toBool());
+}
+
+// No network: the tiles are given up at once, the ground is the given-up grey, and the notice of
+// the missing tiles sits above the no-network notice rather than under it.
+void tst_Viewer3DView::noNetworkGroundGreyAndNoticesReadable()
+{
+    KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
+    const auto restore = qScopeGuard([] { KVXDeviceInfo::setInternetAvailableProvider([] { return true; }); });
+    _settings()->enabled()->setRawValue(true);
+    _settings()->osmFilePath()->setRawValue(Viewer3DTest::writeOsm(_dir, QStringLiteral("offline.osm"), town()));
+    _clickToggle();
+    QTRY_VERIFY(_viewer()->property("isOpen").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(find(_app.window, QStringLiteral("groundTexture")), 5000);
+    auto* texture = qobject_cast<QQuick3DTextureData*>(find(_app.window, QStringLiteral("groundTexture")));
+    QVERIFY(texture);
+    QTRY_VERIFY_WITH_TIMEOUT(texture->property("textureLoaded").toBool(), 5000);
+    const float* pixel = reinterpret_cast<const float*>(texture->textureData().constData());
+    QVERIFY(std::abs(pixel[0] - 128.0f / 255.0f) < 0.01f);
+    // (That nothing is sent for the ground is shown in tst_Viewer3DTerrain; the map underneath and
+    // the terrain service use the same local server here.)
+
+    QQuickItem* offline = findItem(_app.window, QStringLiteral("mapOfflineNotice"));
+    QTRY_VERIFY(offline->isVisible());
+    QTRY_VERIFY(
+        _noticeText(QStringLiteral("viewer3DTextureError")).contains(QStringLiteral("could not be downloaded")));
+    QQuickItem* error = findItem(_app.window, QStringLiteral("viewer3DTextureError"));
+    QTRY_VERIFY(!findItem(_app.window, QStringLiteral("viewer3DProgressBar"))->isVisible());
+    _shoot(QStringLiteral("viewer3d-no-network-1280x800"));
+    const QRectF errorRect = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+    const QRectF offlineRect = offline->mapRectToScene(QRectF(0, 0, offline->width(), offline->height()));
+    QVERIFY2(!errorRect.intersects(offlineRect),
+        qPrintable(QStringLiteral("notice %1,%2 %3x%4 under banner %5,%6")
+                       .arg(errorRect.x())
+                       .arg(errorRect.y())
+                       .arg(errorRect.width())
+                       .arg(errorRect.height())
+                       .arg(offlineRect.x())
+                       .arg(offlineRect.y())));
+    QVERIFY(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(errorRect));
+    _clickToggle();
+    QTRY_VERIFY(!_viewer()->property("isOpen").toBool());
 }
 
 void tst_Viewer3DView::disablingDestroysManager()

@@ -260,8 +260,10 @@ Item {
     Viewer3D {
         id: _viewer3D
         anchors.fill: _map
-        // Its download progress stays clear of the telemetry bar.
-        overlayBottomMargin: _telemetryBar.visible ? root.height - _telemetryBar.y + root._margin : root._margin
+        // Its notices and download progress stay clear of the telemetry bar and of the no-network
+        // notice, which shows over the 3D view too.
+        overlayBottomMargin: _offlineNotice.visible ? root.height - _offlineNotice.y + root._margin
+                           : _telemetryBar.visible ? root.height - _telemetryBar.y + root._margin : root._margin
     }
 
     ToolStripActionList {
@@ -392,6 +394,7 @@ Item {
     }
 
     MapOfflineNotice {
+        id: _offlineNotice
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: _telemetryBar.visible ? _telemetryBar.top : parent.bottom
         anchors.bottomMargin: root._margin * 2
