@@ -80,14 +80,25 @@ Item {
         }
     }
 
-    // What the operator is told about the scene, above the bottom edge (and whatever the view keeps
-    // clear there): why the file shows nothing, tiles that never came (grey on the ground), and the
-    // download progress.
-    Column {
-        objectName: "viewer3DNotices"
+    Viewer3DProgressBar {
+        id: _progress
+        objectName: "viewer3DProgressBar"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: root.overlayBottomMargin
+        width: Math.max(parent.width * 0.2, ScreenTools.defaultFontPixelWidth * 24)
+        progressValue: root.view ? root.view.textureDownloadProgress : 100
+        progressText: qsTr("Downloading Imageries: ")
+    }
+
+    // What the operator is told about the scene, above the progress (and whatever the view keeps
+    // clear at the bottom edge): why the file shows nothing, and tiles that never came (grey on the
+    // ground).
+    Column {
+        objectName: "viewer3DNotices"
+        anchors.bottom: _progress.visible ? _progress.top : parent.bottom
+        anchors.bottomMargin: _progress.visible ? ScreenTools.defaultFontPixelHeight / 2 : root.overlayBottomMargin
+        anchors.horizontalCenter: parent.horizontalCenter
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
         Viewer3DNotice {
@@ -102,14 +113,6 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             maxWidth: root.width * 0.6
             text: root.view ? root.view.textureError : ""
-        }
-
-        Viewer3DProgressBar {
-            objectName: "viewer3DProgressBar"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.max(root.width * 0.2, ScreenTools.defaultFontPixelWidth * 24)
-            progressValue: root.view ? root.view.textureDownloadProgress : 100
-            progressText: qsTr("Downloading Imageries: ")
         }
     }
 }
