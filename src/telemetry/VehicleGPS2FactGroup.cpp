@@ -16,4 +16,6 @@ void VehicleGPS2FactGroup::handleMessage(Vehicle*, const mavlink_message_t& mess
     mavlink_gps2_raw_t gps {};
     mavlink_decode_gps2_raw(&message, &gps);
     _setFromRawGps(gps.lat, gps.lon, gps.eph, gps.epv, gps.cog, gps.fix_type, gps.satellites_visible);
+    // Most vehicles have one receiver; the GPS page shows the second only once it reports.
+    _setTelemetryAvailable(true);
 }

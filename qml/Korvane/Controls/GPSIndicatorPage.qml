@@ -18,6 +18,9 @@ ColumnLayout {
     property bool expanded: false
 
     readonly property var _gps: FactValueText.subGroup(vehicle, "gps")
+    // The vehicle's second receiver, shown once it has reported (GPS2_RAW).
+    readonly property var _gps2: FactValueText.subGroup(vehicle, "gps2")
+    readonly property bool _gps2Reported: !!vehicle && !!_gps2 && _gps2.telemetryAvailable
     readonly property var _rtk: Korvane.gpsRtk
     readonly property bool _rtkConnected: FactValueText.number(_rtk, "connected") > 0
     readonly property var _rtkSettings: Korvane.settingsManager ? Korvane.settingsManager.rtkSettings : null
@@ -28,8 +31,8 @@ ColumnLayout {
 
     spacing: ScreenTools.defaultFontPixelHeight / 2
 
-    function _gpsText(name, withUnits, none) {
-        var text = FactValueText.text(root._gps, name, withUnits)
+    function _gpsText(name, withUnits, none, group) {
+        var text = FactValueText.text(group === undefined ? root._gps : group, name, withUnits)
         return text === FactValueText.missing ? none : text
     }
 
@@ -86,6 +89,21 @@ ColumnLayout {
             { label: qsTr("HDOP"), value: root._gpsText("hdop", false, "--.--") },
             { label: qsTr("VDOP"), value: root._gpsText("vdop", false, "--.--") },
             { label: qsTr("Course Over Ground"), value: root._gpsText("courseOverGround", true, "--.--") },
+        ]
+    }
+    KVXLabel {
+        objectName: "gps2Title"
+        visible: root._gps2Reported
+        text: qsTr("Second GPS")
+        font.italic: true
+    }
+    IndicatorValueGrid {
+        objectName: "gps2Values"
+        visible: root._gps2Reported
+        rows: [
+            { label: qsTr("Satellites"), value: root._gpsText("count", false, qsTr("N/A"), root._gps2) },
+            { label: qsTr("GPS Lock"), value: root._gpsText("lock", false, qsTr("N/A"), root._gps2) },
+            { label: qsTr("HDOP"), value: root._gpsText("hdop", false, "--.--", root._gps2) },
         ]
     }
 

@@ -25,6 +25,7 @@
 #include "VehicleObjectAvoidance.h"
 #include "VehicleTerrainAltitude.h"
 #include "msgs/adsb_vehicle.h"
+#include "msgs/gps2_raw.h"
 #include "msgs/gps_raw_int.h"
 #include "msgs/obstacle_distance.h"
 #include "msgs/open_drone_id_arm_status.h"
@@ -99,6 +100,7 @@ private slots:
     void batteryOnlyInSysStatus();
     void mavlinkActionsFromFile();
     void gpsFaceWithRtkMark();
+    void secondReceiverOnGpsPage();
     void unansweredGoToShownOnce_data();
     void unansweredGoToShownOnce();
     void vehicleListRowsWhole();
@@ -671,6 +673,50 @@ void tst_FlyViewServices::gpsFaceWithRtkMark()
     QVERIFY(label);
     QCOMPARE(label->property("text").toString(), QStringLiteral("RTK"));
     QCOMPARE(label->rotation(), 90.0);
+}
+
+// A vehicle with two receivers: the GPS page shows the second one's satellites, lock and HDOP once
+// it reports, under the first one's.
+void tst_FlyViewServices::secondReceiverOnGpsPage()
+{
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Two receivers link"));
+    QVERIFY(vehicle);
+    _connection->vehicle.send(mavlink_pack_gps_raw_int, uint64_t(0), uint8_t(3), int32_t(473977000), int32_t(85456000),
+        int32_t(400000), uint16_t(90), uint16_t(120), uint16_t(0), uint16_t(0), uint8_t(12), int32_t(0), uint32_t(0),
+        uint32_t(0), uint32_t(0), uint32_t(0), uint16_t(0));
+    QTRY_VERIFY(find(QStringLiteral("gpsIndicator")));
+    auto* const face = qobject_cast<QQuickItem*>(find(QStringLiteral("gpsIndicator")));
+    QTRY_COMPARE(face->property("text").toString(), QStringLiteral("12"));
+    click(face);
+    QTRY_VERIFY(item(QStringLiteral("gps2Values")));
+    QQuickItem* const values = item(QStringLiteral("gps2Values"));
+    // One receiver so far: nothing about a second.
+    QVERIFY(!values->isVisible());
+    QVERIFY(!item(QStringLiteral("gps2Title"))->isVisible());
+
+    _connection->vehicle.send(mavlink_pack_gps2_raw, uint64_t(0), uint8_t(6), int32_t(473977420), int32_t(85455940),
+        int32_t(508100), uint16_t(70), uint16_t(50), uint16_t(500), uint16_t(9000), uint8_t(22), uint8_t(12),
+        uint32_t(500), uint16_t(0), int32_t(556000), uint32_t(14), uint32_t(20), uint32_t(10), uint32_t(0));
+    QTRY_VERIFY(values->isVisible());
+    QVERIFY(item(QStringLiteral("gps2Title"))->isVisible());
+    auto texts = [values] {
+        QStringList list;
+        for (QQuickItem* child : values->childItems()) {
+            if (child->isVisible() && child->property("text").isValid()) {
+                list << child->property("text").toString();
+            }
+        }
+        return list;
+    };
+    QTRY_COMPARE(texts(),
+        (QStringList { QStringLiteral("Satellites"), QStringLiteral("22"), QStringLiteral("GPS Lock"),
+            QStringLiteral("3D RTK GPS Lock (fixed)"), QStringLiteral("HDOP"), QStringLiteral("0.7") }));
+    // The first receiver's values stay where they were.
+    QCOMPARE(face->property("text").toString(), QStringLiteral("12"));
+    FlyViewTest::shoot(_app.window,
+        QStringLiteral("gps-page-two-receivers-%1x%2").arg(_app.window->width()).arg(_app.window->height()));
+    FlyViewTest::closePopups(_app.window);
 }
 
 void tst_FlyViewServices::unansweredGoToShownOnce_data()
