@@ -30,10 +30,10 @@ ColumnLayout {
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Front Lap") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.frontalOverlap : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Side Lap") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sideOverlap : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Front Lap") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.frontalOverlap : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Side Lap") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sideOverlap : null }
     }
 
     GridLayout {
@@ -47,12 +47,14 @@ ColumnLayout {
         KVXRadioButton {
             objectName: "gridUseDistance"
             Layout.fillWidth: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
             text: root.distanceModeLabel
             checked: root._distanceSet
             onClicked: root.cameraCalc.valueSetIsDistance.rawValue = true
         }
         FactTextField {
-            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.fillWidth: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
             Layout.minimumWidth: Layout.preferredWidth
             enabled: root._distanceSet
             fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null
@@ -61,12 +63,14 @@ ColumnLayout {
         KVXRadioButton {
             objectName: "gridUseResolution"
             Layout.fillWidth: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
             text: qsTr("Grnd Res")
             checked: !root._distanceSet
             onClicked: root.cameraCalc.valueSetIsDistance.rawValue = false
         }
         FactTextField {
-            Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2)
+            Layout.fillWidth: true
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10
             Layout.minimumWidth: Layout.preferredWidth
             enabled: !root._distanceSet
             fact: root.cameraCalc ? root.cameraCalc.imageDensity : null
@@ -81,11 +85,11 @@ ColumnLayout {
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: root.distanceModeLabel }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: root.frontalDistanceLabel }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintFrontal : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: root.sideDistanceLabel }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintSide : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: root.distanceModeLabel }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.distanceToSurface : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: root.frontalDistanceLabel }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintFrontal : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: root.sideDistanceLabel }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.adjustedFootprintSide : null }
     }
 }

@@ -10,6 +10,8 @@ Button {
     property bool primary: false
     // Shown selected, as in a list of page buttons.
     property bool showHighlight: false
+    // A long name in a narrow column wraps onto more lines instead of being cut.
+    property int wrapMode: Text.NoWrap
 
     hoverEnabled: !ScreenTools.isMobile
     topPadding: ScreenTools.defaultFontPixelHeight * 0.3
@@ -44,6 +46,7 @@ Button {
                                       : (control.primary ? _palette.primaryButtonText : _palette.buttonText)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+        wrapMode: control.wrapMode
+        elide: control.wrapMode === Text.NoWrap ? Text.ElideRight : Text.ElideNone
     }
 }

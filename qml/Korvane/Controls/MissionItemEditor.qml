@@ -72,6 +72,7 @@ Rectangle {
                 visible: root._commandPickable
                 Layout.fillWidth: true
                 text: root._commandText
+                wrapMode: Text.WordWrap
                 onClicked: {
                     var component = Qt.createComponent("MissionCommandDialog.qml")
                     var dialog = component.createObject(root, {
@@ -88,7 +89,7 @@ Rectangle {
                 visible: !root._commandPickable
                 Layout.fillWidth: true
                 text: root._commandText
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
                 font.bold: root._current
             }
 

@@ -138,6 +138,7 @@ ColumnLayout {
             Layout.fillWidth: true
             KVXButton {
                 objectName: "applyPreset"
+                wrapMode: Text.WordWrap
                 Layout.fillWidth: true
                 text: qsTr("Apply Preset")
                 enabled: root._hasPresets
@@ -145,6 +146,7 @@ ColumnLayout {
             }
             KVXButton {
                 objectName: "deletePreset"
+                wrapMode: Text.WordWrap
                 Layout.fillWidth: true
                 text: qsTr("Delete Preset")
                 enabled: root._hasPresets
@@ -163,6 +165,7 @@ ColumnLayout {
         }
         KVXButton {
             objectName: "savePreset"
+            wrapMode: Text.WordWrap
             Layout.fillWidth: true
             text: qsTr("Save Settings As New Preset")
             onClicked: _savePresetDialog.open()

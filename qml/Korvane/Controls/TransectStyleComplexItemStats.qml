@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Korvane
 import Korvane.ScreenTools
 
-// The statistics of a transect pattern: area, photo count and interval, trigger distance. Names and
-// values share the width and wrap within their halves, so neither runs into the other.
+// The statistics of a transect pattern: area, photo count and interval, trigger distance. The values
+// take their own width and the names the rest, wrapping there. No width is read back from the grid:
+// a width taken from the layout that sets it makes the layout polish itself again.
 GridLayout {
     id: root
 
@@ -21,9 +22,8 @@ GridLayout {
     KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Survey Area") }
     KVXLabel {
         objectName: "statsArea"
-        Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2)
+        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         horizontalAlignment: Text.AlignRight
-        wrapMode: Text.Wrap
         text: root.missionItem ? _units.squareMetersToAppSettingsAreaUnits(root.missionItem.coveredArea).toFixed(2)
                                  + " " + _units.appSettingsAreaUnitsString : ""
     }
@@ -31,27 +31,24 @@ GridLayout {
     KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Photo Count") }
     KVXLabel {
         objectName: "statsPhotoCount"
-        Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2)
+        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         horizontalAlignment: Text.AlignRight
-        wrapMode: Text.Wrap
         text: root.missionItem ? root.missionItem.cameraShots : ""
     }
 
     KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Photo Interval") }
     KVXLabel {
         objectName: "statsPhotoInterval"
-        Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2)
+        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         horizontalAlignment: Text.AlignRight
-        wrapMode: Text.Wrap
         text: root.missionItem ? root.missionItem.timeBetweenShots.toFixed(1) + " " + qsTr("secs") : ""
     }
 
     KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Trigger Distance") }
     KVXLabel {
         objectName: "statsTriggerDistance"
-        Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2)
+        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
         horizontalAlignment: Text.AlignRight
-        wrapMode: Text.Wrap
         text: root._calc ? root._calc.adjustedFootprintFrontal.valueString + " " + root._calc.adjustedFootprintFrontal.units : ""
     }
 }

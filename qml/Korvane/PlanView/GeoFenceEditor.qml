@@ -41,7 +41,8 @@ ColumnLayout {
         text: qsTr("Insert GeoFence")
     }
 
-    RowLayout {
+    // One above the other: side by side the two names do not fit the panel's width.
+    ColumnLayout {
         Layout.fillWidth: true
         visible: _insertHeader.checked
         KVXButton {
@@ -77,9 +78,12 @@ ColumnLayout {
 
     Repeater {
         model: root.geoFenceController ? root.geoFenceController.polygons : 0
-        RowLayout {
+        // A row that wraps where the panel is too narrow for all three, instead of running past
+        // its edge.
+        Flow {
             visible: _polygonHeader.checked
             Layout.fillWidth: true
+            spacing: ScreenTools.defaultFontPixelWidth
             KVXCheckBox {
                 text: qsTr("Inclusion")
                 checked: model.object.inclusion
@@ -93,7 +97,6 @@ ColumnLayout {
                     model.object.interactive = true
                 }
             }
-            Item { Layout.fillWidth: true }
             KVXButton {
                 text: qsTr("Delete")
                 onClicked: root.geoFenceController.deletePolygon(index)
@@ -117,8 +120,9 @@ ColumnLayout {
         ColumnLayout {
             visible: _circleHeader.checked
             Layout.fillWidth: true
-            RowLayout {
+            Flow {
                 Layout.fillWidth: true
+                spacing: ScreenTools.defaultFontPixelWidth
                 KVXCheckBox {
                     text: qsTr("Inclusion")
                     checked: model.object.inclusion
@@ -132,7 +136,6 @@ ColumnLayout {
                         model.object.interactive = true
                     }
                 }
-                Item { Layout.fillWidth: true }
                 KVXButton {
                     text: qsTr("Delete")
                     onClicked: root.geoFenceController.deleteCircle(index)

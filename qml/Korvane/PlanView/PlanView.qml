@@ -698,7 +698,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: root._margin
         width: root._rightPanelWidth
-        color: "transparent"
+        // Its own background: the light grey map under the panel's texts left them unreadable.
+        color: _palette.window
+        radius: root._margin / 2
 
         // The wheel over the panel scrolls its lists and never reaches the map below (an item list
         // at its end, or too short to scroll, lets the wheel through).
@@ -751,8 +753,13 @@ Item {
                 highlightMoveDuration: 250
                 highlightFollowsCurrentItem: true
 
+                // The scroll bar keeps its own strip at the right instead of lying over the editors'
+                // units. Always kept: a strip that came and went with the bar would change the
+                // editors' heights, and with them whether the bar is needed.
+                readonly property real _barWidth: ScrollBar.vertical ? ScrollBar.vertical.width : 0
+
                 delegate: MissionItemEditor {
-                    width: _missionItemList.width
+                    width: _missionItemList.width - _missionItemList._barWidth
                     map: _map
                     masterController: _planMaster
                     missionItem: model.object

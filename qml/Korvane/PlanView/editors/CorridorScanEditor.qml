@@ -25,11 +25,11 @@ TransectStyleComplexItemEditor {
             columns: 2
             columnSpacing: ScreenTools.defaultFontPixelWidth
             rowSpacing: ScreenTools.defaultFontPixelHeight / 4
-            KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Width") }
-            FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.corridorWidth }
-            KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Turnaround dist") }
-            FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.turnAroundDistance }
-            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Images in turnarounds"); fact: root.missionItem.cameraTriggerInTurnAround }
+            KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Width") }
+            FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.corridorWidth }
+            KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Turnaround dist") }
+            FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.turnAroundDistance }
+            FactCheckBox { Layout.columnSpan: 2; Layout.fillWidth: true; text: qsTr("Images in turnarounds"); fact: root.missionItem.cameraTriggerInTurnAround }
         }
     }
 }

@@ -27,8 +27,8 @@ TransectStyleComplexItemEditor {
             columns: 2
             columnSpacing: ScreenTools.defaultFontPixelWidth
             rowSpacing: ScreenTools.defaultFontPixelHeight / 4
-            KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Angle") }
-            FactTextField { objectName: "surveyAngleField"; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.gridAngle }
+            KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Angle") }
+            FactTextField { objectName: "surveyAngleField"; Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.gridAngle }
             KVXSlider {
                 objectName: "surveyAngleSlider"
                 Layout.columnSpan: 2
@@ -39,15 +39,16 @@ TransectStyleComplexItemEditor {
                 value: root.missionItem.gridAngle.rawValue
                 onMoved: root.missionItem.gridAngle.rawValue = value
             }
-            KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Turnaround dist") }
-            FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.turnAroundDistance }
-            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Hover and capture image"); fact: root.missionItem.hoverAndCapture; visible: root.missionItem.hoverAndCaptureAllowed }
-            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Refly at 90 deg offset"); fact: root.missionItem.refly90Degrees }
-            FactCheckBox { Layout.columnSpan: 2; text: qsTr("Images in turnarounds"); fact: root.missionItem.cameraTriggerInTurnAround }
+            KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Turnaround dist") }
+            FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem.turnAroundDistance }
+            FactCheckBox { Layout.columnSpan: 2; Layout.fillWidth: true; text: qsTr("Hover and capture image"); fact: root.missionItem.hoverAndCapture; visible: root.missionItem.hoverAndCaptureAllowed }
+            FactCheckBox { Layout.columnSpan: 2; Layout.fillWidth: true; text: qsTr("Refly at 90 deg offset"); fact: root.missionItem.refly90Degrees }
+            FactCheckBox { Layout.columnSpan: 2; Layout.fillWidth: true; text: qsTr("Images in turnarounds"); fact: root.missionItem.cameraTriggerInTurnAround }
             // Only a vehicle that cannot turn on the spot gains from skipping every other transect.
             FactCheckBox {
                 objectName: "surveyFlyAlternate"
                 Layout.columnSpan: 2
+                Layout.fillWidth: true
                 text: qsTr("Fly alternate transects")
                 fact: root.missionItem.flyAlternateTransects
                 visible: root._vehicle ? (root._vehicle.fixedWing || root._vehicle.vtol) : false

@@ -1,0 +1,430 @@
+// The plan view's right panel as the operator reads it, on the booted main window at 1920x1080 and
+// 1280x800: the fence editor's buttons, labels and units inside the panel and whole, the transect
+// statistics and preset buttons whole and reachable by the wheel, the long command names whole,
+// and the fence and rally texts readable on the panel's own background in both themes.
+
+#include "AppSettings.h"
+#include "GeoFenceController.h"
+#include "KVXMapPolygon.h"
+#include "PlanViewTestSupport.h"
+#include "QmlObjectListModel.h"
+#include "SurveyComplexItem.h"
+#include "TransectStyleComplexItem.h"
+
+#include <QtGui/QColor>
+
+using namespace PlanViewTest;
+
+namespace {
+
+const QGeoCoordinate origin(47.3977, 8.5456);
+
+constexpr int firmwarePX4 = 12;
+constexpr int classMultiRotor = 2;
+
+double relativeLuminance(const QColor& color)
+{
+    const auto channel
+        = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every shown text under the item, with what it says.
+QList<QQuickItem*> shownTexts(QQuickItem* root)
+{
+    QList<QQuickItem*> texts;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible() || child->opacity() == 0 || child->width() <= 0) {
+            continue;
+        }
+        if ((child->inherits("QQuickText") || child->inherits("QQuickTextInput"))
+            && !child->property("text").toString().isEmpty()) {
+            texts.append(child);
+        }
+        texts.append(shownTexts(child));
+    }
+    return texts;
+}
+
+// What the text is drawn on: the nearest opaque rectangle behind it, a control's own background
+// included; invalid when nothing opaque lies behind it up to `top`.
+QColor backdropOf(QQuickItem* text, QQuickItem* top)
+{
+    for (QQuickItem* item = text; item; item = item->parentItem()) {
+        if (item->inherits("QQuickControl")) {
+            auto* const background = item->property("background").value<QQuickItem*>();
+            if (background && background->isVisible() && background->inherits("QQuickRectangle")) {
+                const QColor color = background->property("color").value<QColor>();
+                if (color.alpha() == 255) {
+                    return color;
+                }
+            }
+        }
+        if (item != text && item->inherits("QQuickRectangle")) {
+            const QColor color = item->property("color").value<QColor>();
+            if (color.alpha() == 255 && item->opacity() == 1) {
+                return color;
+            }
+        }
+        if (item == top) {
+            break;
+        }
+    }
+    return QColor();
+}
+
+} // namespace
+
+class tst_PlanViewPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void fencePanelFits_data();
+    void fencePanelFits();
+    void transectStatisticsReadable_data();
+    void transectStatisticsReadable();
+    void longCommandNameWhole_data();
+    void longCommandNameWhole();
+    void fenceAndRallyTextsReadable_data();
+    void fenceAndRallyTextsReadable();
+
+private:
+    PlanMasterController* master() const { return planMaster(_app.window); }
+    MissionController* mission() const { return master()->missionController(); }
+    QQuickItem* map() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planViewMap")); }
+    QQuickItem* panel() const { return FlyViewTest::findItem(_app.window, QStringLiteral("planRightPanel")); }
+    QQuickItem* visibleItem(const QString& name) const { return PlanViewTest::visibleItem(_app.window, name); }
+    void click(QQuickItem* item) { QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
+    void offline();
+    // The window at that size, its items laid out for it.
+    void resize(const QSize& size);
+    // A click on the panel's layer tab of that name.
+    bool showLayer(const QString& tabText);
+    // The visible tab button showing that text.
+    QQuickItem* tabButton(const QString& text) const;
+    // Every shown text under `root` lies across the panel's width and shows whole; the first
+    // failure, or an empty string.
+    QString textsInsidePanel(QQuickItem* root) const;
+
+    FlyViewTest::App _app;
+    PlanTileServer _tiles;
+    std::unique_ptr<FlyViewTest::VehicleConnection> _connection;
+};
+
+void tst_PlanViewPanels::initTestCase()
+{
+    QVERIFY(bootPlanApp(_app, _tiles, origin));
+}
+
+void tst_PlanViewPanels::cleanupTestCase()
+{
+    _connection.reset();
+    _app.shutDown();
+}
+
+void tst_PlanViewPanels::init()
+{
+    QVERIFY(beginPlanTest(_app.window));
+}
+
+void tst_PlanViewPanels::cleanup()
+{
+    showLayer(QStringLiteral("Mission"));
+    SettingsManager::instance()->appSettings()->indoorPalette()->setRawValue(true);
+    QVERIFY(endPlanTest(_app.window, _connection));
+    _app.window->resize(1280, 800);
+}
+
+void tst_PlanViewPanels::offline()
+{
+    AppSettings* const settings = SettingsManager::instance()->appSettings();
+    settings->offlineEditingFirmwareClass()->setRawValue(firmwarePX4);
+    settings->offlineEditingVehicleClass()->setRawValue(classMultiRotor);
+    map()->setProperty("center", QVariant::fromValue(origin));
+    map()->setProperty("zoomLevel", 16.0);
+}
+
+void tst_PlanViewPanels::resize(const QSize& size)
+{
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->contentItem()->size(), QSizeF(size));
+    FlyViewTest::settle(_app.window);
+}
+
+QQuickItem* tst_PlanViewPanels::tabButton(const QString& text) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->inherits("QQuickTabButton")
+            && object->property("text").toString() == text;
+    }));
+}
+
+bool tst_PlanViewPanels::showLayer(const QString& tabText)
+{
+    FlyViewTest::closePopups(_app.window);
+    QQuickItem* const tab = tabButton(tabText);
+    if (!tab) {
+        return false;
+    }
+    click(tab);
+    const bool shown = QTest::qWaitFor([tab] { return tab->property("checked").toBool(); }, 2000);
+    FlyViewTest::settle(_app.window);
+    return shown;
+}
+
+QString tst_PlanViewPanels::textsInsidePanel(QQuickItem* root) const
+{
+    QQuickItem* const rightPanel = panel();
+    const QRectF bounds = rightPanel->mapRectToScene(QRectF(0, 0, rightPanel->width(), rightPanel->height()));
+    const QList<QQuickItem*> texts = shownTexts(root);
+    if (texts.isEmpty()) {
+        return QStringLiteral("no text shown");
+    }
+    // A scroll bar in use lies over what is under it.
+    QList<QRectF> bars;
+    for (QObject* object : rightPanel->findChildren<QObject*>()) {
+        auto* const bar = qobject_cast<QQuickItem*>(object);
+        if (bar && bar->isVisible() && object->inherits("QQuickScrollBar") && object->property("size").toDouble() < 1) {
+            bars.append(bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())));
+        }
+    }
+    for (QQuickItem* text : texts) {
+        const QString says = text->property("text").toString();
+        const QRectF rect = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        for (const QRectF& bar : std::as_const(bars)) {
+            if (bar.intersects(rect)) {
+                return QStringLiteral("\"%1\" lies under the scroll bar").arg(says);
+            }
+        }
+        if (rect.left() < bounds.left() - 0.5 || rect.right() > bounds.right() + 0.5) {
+            return QStringLiteral("\"%1\" spans %2..%3, the panel %4..%5")
+                .arg(says)
+                .arg(rect.left())
+                .arg(rect.right())
+                .arg(bounds.left())
+                .arg(bounds.right());
+        }
+        if (text->property("truncated").toBool()) {
+            return QStringLiteral("\"%1\" is cut").arg(says);
+        }
+        // A text wider than its item runs past its neighbours.
+        const double contentWidth = text->property("contentWidth").toDouble();
+        if (text->inherits("QQuickText") && contentWidth > text->width() + 1) {
+            return QStringLiteral("\"%1\" needs %2 of its %3").arg(says).arg(contentWidth).arg(text->width());
+        }
+    }
+    return QString();
+}
+
+void tst_PlanViewPanels::fencePanelFits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+// The operator adds a polygon and a circle: both rows, their buttons, the radius with its unit and
+// the section headers sit inside the panel and read whole.
+void tst_PlanViewPanels::fencePanelFits()
+{
+    QFETCH(QSize, size);
+    resize(size);
+    offline();
+    QVERIFY(showLayer(QStringLiteral("Fence")));
+    QQuickItem* const addPolygon = visibleItem(QStringLiteral("addFencePolygon"));
+    QQuickItem* const addCircle = visibleItem(QStringLiteral("addFenceCircle"));
+    QVERIFY(addPolygon && addCircle);
+    click(addPolygon);
+    QTRY_COMPARE(master()->geoFenceController()->polygons()->count(), 1);
+    click(addCircle);
+    QTRY_COMPARE(master()->geoFenceController()->circles()->count(), 1);
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_fence_%1").arg(size.width())));
+    QQuickItem* const editor = visibleItem(QStringLiteral("geoFenceEditor"));
+    QVERIFY(editor);
+    const QString fault = textsInsidePanel(editor);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The radius shows its unit.
+    const QList<QQuickItem*> texts = shownTexts(editor);
+    QVERIFY(std::any_of(texts.cbegin(), texts.cend(),
+        [](QQuickItem* text) { return text->property("text").toString() == QLatin1String("m"); }));
+}
+
+void tst_PlanViewPanels::transectStatisticsReadable_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QSize>("size");
+    for (const char* const pattern : { "Survey", "Corridor Scan" }) {
+        for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
+            QTest::addRow("%s %dx%d", pattern, size.width(), size.height()) << QString::fromLatin1(pattern) << size;
+        }
+    }
+}
+
+// All four statistics rows show whole inside the panel, and the wheel over the editor brings the
+// last of them into the list's view; laying them out logs nothing (no polish loop).
+void tst_PlanViewPanels::transectStatisticsReadable()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QSize, size);
+    resize(size);
+    offline();
+    // Items above the pattern push its editor's foot below the list's end.
+    const int waypoints = 5;
+    for (int i = 1; i <= waypoints; i++) {
+        QVERIFY(mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(50.0 * i, 0), i, false));
+    }
+    auto* const item = qobject_cast<TransectStyleComplexItem*>(
+        mission()->insertComplexMissionItem(pattern, origin, waypoints + 1, true));
+    QVERIFY(item);
+    if (auto* const survey = qobject_cast<SurveyComplexItem*>(item)) {
+        const QGeoCoordinate southWest = origin.atDistanceAndAzimuth(120, 180).atDistanceAndAzimuth(200, 270);
+        survey->surveyAreaPolygon()->clear();
+        survey->surveyAreaPolygon()->appendVertices(
+            { QVariant::fromValue(southWest), QVariant::fromValue(southWest.atDistanceAndAzimuth(240, 0)),
+                QVariant::fromValue(southWest.atDistanceAndAzimuth(240, 0).atDistanceAndAzimuth(500, 90)),
+                QVariant::fromValue(southWest.atDistanceAndAzimuth(500, 90)) });
+    }
+    item->setWizardMode(false);
+    QVERIFY(selectInList(_app.window, waypoints + 1));
+    QQuickItem* const list = visibleItem(QStringLiteral("missionItemList"));
+    QVERIFY(list);
+    QQuickItem* trigger = nullptr;
+    QTRY_VERIFY((trigger = visibleItem(QStringLiteral("statsTriggerDistance"))));
+    const auto listRect = [list] { return list->mapRectToScene(QRectF(0, 0, list->width(), list->height())); };
+    const auto rowShown = [&] {
+        const QRectF rect = trigger->mapRectToScene(QRectF(0, 0, trigger->width(), trigger->height()));
+        return listRect().contains(rect);
+    };
+    // The operator turns the wheel over the editor until the last row shows.
+    for (int turn = 0; turn < 40 && !rowShown(); turn++) {
+        const QPoint over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        QWheelEvent wheel(over, _app.window->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(_app.window, &wheel);
+        FlyViewTest::settle(_app.window, 1, 100);
+    }
+    QVERIFY2(rowShown(), "the wheel does not reach \"Trigger Distance\"");
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(
+        _app.window, QStringLiteral("plan_stats_%1_%2").arg(pattern.left(6).toLower().trimmed()).arg(size.width())));
+    QQuickItem* grid = trigger->parentItem();
+    QVERIFY(grid);
+    QQuickItem* const gridPage = visibleItem(QStringLiteral("transectGridPage"));
+    QVERIFY(gridPage);
+    const QString fault = textsInsidePanel(gridPage);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QStringList names;
+    for (QQuickItem* text : shownTexts(grid)) {
+        names.append(text->property("text").toString());
+    }
+    for (const char* const name : { "Survey Area", "Photo Count", "Photo Interval", "Trigger Distance" }) {
+        QVERIFY2(names.contains(QLatin1String(name)), name);
+    }
+    QVERIFY(!trigger->property("text").toString().isEmpty());
+
+    // The presets page's buttons read whole too.
+    QQuickItem* const presets = visibleItem(QStringLiteral("transectTab3"));
+    QVERIFY(presets);
+    click(presets);
+    QQuickItem* page = nullptr;
+    QTRY_VERIFY((page = visibleItem(QStringLiteral("transectPresetsPage"))));
+    FlyViewTest::settle(_app.window);
+    for (const char* const name : { "applyPreset", "deletePreset", "savePreset" }) {
+        QQuickItem* const button = visibleItem(QString::fromLatin1(name));
+        QVERIFY2(button, name);
+        const QString buttonFault = textsInsidePanel(button);
+        QVERIFY2(buttonFault.isEmpty(), qPrintable(buttonFault));
+    }
+    QVERIFY(FlyViewTest::shoot(
+        _app.window, QStringLiteral("plan_presets_%1_%2").arg(pattern.left(6).toLower().trimmed()).arg(size.width())));
+}
+
+void tst_PlanViewPanels::longCommandNameWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+// A region of interest, current and not: its command name reads whole in the list.
+void tst_PlanViewPanels::longCommandNameWhole()
+{
+    QFETCH(QSize, size);
+    resize(size);
+    offline();
+    QVERIFY(mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(100, 0), 1, false));
+    QVERIFY(mission()->insertROIMissionItem(origin.atDistanceAndAzimuth(150, 90), 2, false));
+    QVERIFY(selectInList(_app.window, 2));
+    QQuickItem* const picker = visibleItem(QStringLiteral("commandPicker"));
+    QVERIFY(picker);
+    QVERIFY(picker->property("text").toString().startsWith(QLatin1String("Region of interest")));
+    QString fault = textsInsidePanel(picker);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_roi_%1").arg(size.width())));
+    // Not current, the name is a label.
+    QVERIFY(selectInList(_app.window, 1));
+    QQuickItem* const label = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->objectName() == QLatin1String("commandLabel")
+            && object->property("text").toString().startsWith(QLatin1String("Region of interest"));
+    }));
+    QVERIFY(label);
+    fault = textsInsidePanel(label->parentItem());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_PlanViewPanels::fenceAndRallyTextsReadable_data()
+{
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<bool>("dark");
+    for (const char* const layer : { "Fence", "Rally" }) {
+        QTest::addRow("%s light", layer) << QString::fromLatin1(layer) << false;
+        QTest::addRow("%s dark", layer) << QString::fromLatin1(layer) << true;
+    }
+}
+
+// Over the light grey map, every text of the fence and rally layers stands on an opaque
+// background and reaches a 4.5:1 contrast with it.
+void tst_PlanViewPanels::fenceAndRallyTextsReadable()
+{
+    QFETCH(QString, layer);
+    QFETCH(bool, dark);
+    SettingsManager::instance()->appSettings()->indoorPalette()->setRawValue(dark);
+    offline();
+    QVERIFY(showLayer(layer));
+    QQuickItem* const rightPanel = panel();
+    QVERIFY(rightPanel);
+    const QList<QQuickItem*> texts = shownTexts(rightPanel);
+    int checked = 0;
+    for (QQuickItem* text : texts) {
+        // The tab bar is the panel's own control, drawn on its own background.
+        const QColor backdrop = backdropOf(text, rightPanel);
+        const QString says = text->property("text").toString();
+        QVERIFY2(backdrop.isValid(), qPrintable(QStringLiteral("\"%1\" lies on the map").arg(says)));
+        const double ratio = contrast(text->property("color").value<QColor>(), backdrop);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("\"%1\": contrast %2").arg(says).arg(ratio)));
+        checked++;
+    }
+    QVERIFY(checked >= 3);
+    QVERIFY(FlyViewTest::shoot(_app.window,
+        QStringLiteral("plan_%1_%2").arg(layer.toLower(), dark ? QLatin1String("dark") : QLatin1String("light"))));
+}
+
+QTEST_APPLESS_MAIN(tst_PlanViewPanels)
+#include "tst_PlanViewPanels.moc"
