@@ -249,11 +249,16 @@ void TerrainProfileMarkers::updatePolish()
                 const double barWidth = complexItem->complexDistance() * _pixelsPerMeter;
                 marker.barWidth = std::isfinite(barWidth) ? std::max(0.0, barWidth) : 0.0;
                 marker.label = complexItem->patternName();
-            } else if (const qsizetype next = _markers.size(); next < previous.size()
-                       && !previous.at(next).pattern && previous.at(next).sequenceNumber == marker.sequenceNumber) {
+            } else if (item->isTakeoffItem() || item->isLandCommand()) {
+                // The letter the map's marker shows ("T", "L"), so the two read alike.
+                marker.label = item->abbreviation().left(1);
+            } else if (const qsizetype next = _markers.size(); next < previous.size() && !previous.at(next).pattern
+                       && previous.at(next).sequenceNumber == marker.sequenceNumber && previous.at(next).numbered) {
                 marker.label = previous.at(next).label;
+                marker.numbered = true;
             } else {
                 marker.label = QString::number(marker.sequenceNumber);
+                marker.numbered = true;
             }
             marker.pattern = pattern;
             const double labelWidth = _labelWidth(marker.label);

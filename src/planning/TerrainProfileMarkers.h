@@ -87,6 +87,7 @@ private:
         bool current = false;
         int sequenceNumber = -1;
         bool pattern = false; // labelled with the pattern's name, not its number
+        bool numbered = false; // labelled with its sequence number
     };
 
     void _relayout();

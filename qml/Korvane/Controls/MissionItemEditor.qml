@@ -132,8 +132,10 @@ Rectangle {
         }
     }
 
+    // A waypoint carries the number its marker shows on the map and in the terrain profile: its
+    // sequence number, which the camera and speed items of the items before it move on.
     readonly property string _commandText: missionItem ? (missionItem.commandName
-                                                           + (_isWaypoint ? " " + itemIndex : "")) : ""
+                                                           + (_isWaypoint ? " " + missionItem.sequenceNumber : "")) : ""
 
     Menu {
         id: _menu

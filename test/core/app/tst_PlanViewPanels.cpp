@@ -11,6 +11,7 @@
 #include "SurveyComplexItem.h"
 #include "TransectStyleComplexItem.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QColor>
 
 using namespace PlanViewTest;
@@ -101,6 +102,7 @@ private slots:
     void longCommandNameWhole();
     void fenceAndRallyTextsReadable_data();
     void fenceAndRallyTextsReadable();
+    void oneNumberPerWaypoint();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -424,6 +426,82 @@ void tst_PlanViewPanels::fenceAndRallyTextsReadable()
     QVERIFY(checked >= 3);
     QVERIFY(FlyViewTest::shoot(_app.window,
         QStringLiteral("plan_%1_%2").arg(layer.toLower(), dark ? QLatin1String("dark") : QLatin1String("light"))));
+}
+
+// A survey puts its camera mode into Mission Start, so the waypoints after it move on one sequence
+// number from their place in the list: the list, the map marker and the terrain profile still give
+// each waypoint the same number, and the takeoff the same "T".
+void tst_PlanViewPanels::oneNumberPerWaypoint()
+{
+    offline();
+    QVERIFY(mission()->insertTakeoffItem(origin.atDistanceAndAzimuth(30, 0), 1, false));
+    auto* const survey = qobject_cast<SurveyComplexItem*>(
+        mission()->insertComplexMissionItem(QStringLiteral("Survey"), origin.atDistanceAndAzimuth(300, 90), 2, false));
+    QVERIFY(survey);
+    const QGeoCoordinate corner = origin.atDistanceAndAzimuth(100, 90);
+    survey->surveyAreaPolygon()->clear();
+    survey->surveyAreaPolygon()->appendVertices(
+        { QVariant::fromValue(corner), QVariant::fromValue(corner.atDistanceAndAzimuth(150, 0)),
+            QVariant::fromValue(corner.atDistanceAndAzimuth(150, 0).atDistanceAndAzimuth(200, 90)),
+            QVariant::fromValue(corner.atDistanceAndAzimuth(200, 90)) });
+    survey->setWizardMode(false);
+    auto* const waypoint = qobject_cast<VisualMissionItem*>(
+        mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(400, 45), 3, false));
+    QVERIFY(waypoint);
+    auto* const takeoff = mission()->visualItems()->objectAt<VisualMissionItem*>(1);
+    QVERIFY(takeoff && takeoff->isTakeoffItem());
+    // The survey's own items and the camera mode item move the numbers on from the list's places.
+    QTRY_VERIFY(survey->lastSequenceNumber() > survey->sequenceNumber());
+    QTRY_COMPARE(waypoint->sequenceNumber(), survey->lastSequenceNumber() + 1);
+    FlyViewTest::settle(_app.window);
+    const QString number = QString::number(waypoint->sequenceNumber());
+
+    // The list.
+    QQuickItem* label = nullptr;
+    QTRY_VERIFY((label = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [waypoint](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->objectName() == QLatin1String("commandLabel") && item->parentItem()
+            && item->parentItem()->parentItem() && item->parentItem()->parentItem()->parentItem()
+            && item->parentItem()->parentItem()->parentItem()->property("missionItem").value<QObject*>() == waypoint;
+    }))));
+    QTRY_COMPARE(label->property("text").toString(), QStringLiteral("Waypoint ") + number);
+
+    // The map.
+    const auto markerLabel = [this](VisualMissionItem* item) {
+        for (QQuickItem* marker : mapItems(_app.window, QStringLiteral("planItemMarker"))) {
+            if (marker->property("coordinate").value<QGeoCoordinate>() == item->coordinate()) {
+                return marker->property("label").toString();
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(markerLabel(waypoint), number);
+    QCOMPARE(markerLabel(takeoff), QStringLiteral("T"));
+
+    // The terrain profile.
+    auto* const markers
+        = qobject_cast<QQuickItem*>(FlyViewTest::find(_app.window, QStringLiteral("terrainProfileMarkers")));
+    QVERIFY(markers);
+    // The software renderer of offscreen runs hides the markers, and a hidden item lays nothing
+    // out: shown for the reading, as a hardware renderer shows them.
+    const bool shown = markers->isVisible();
+    markers->setVisible(true);
+    const auto hideAgain = qScopeGuard([markers, shown] { markers->setVisible(shown); });
+    const auto profileLabel = [markers](int sequenceNumber) {
+        QVariantList laidOut;
+        QMetaObject::invokeMethod(markers, "markers", Q_RETURN_ARG(QVariantList, laidOut));
+        for (const QVariant& marker : std::as_const(laidOut)) {
+            const QVariantMap values = marker.toMap();
+            if (values.value(QStringLiteral("sequenceNumber")).toInt() == sequenceNumber
+                && values.value(QStringLiteral("barWidth")).toDouble() == 0) {
+                return values.value(QStringLiteral("label")).toString();
+            }
+        }
+        return QString();
+    };
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_numbers")));
+    QTRY_COMPARE(profileLabel(waypoint->sequenceNumber()), number);
+    QTRY_COMPARE(profileLabel(takeoff->sequenceNumber()), QStringLiteral("T"));
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewPanels)
