@@ -50,18 +50,18 @@ ColumnLayout {
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Structure height") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.structureHeight : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Scan bottom alt") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.scanBottomAlt : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Entrance/Exit alt") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.entranceAlt : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Layers") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.layers : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Structure height") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.structureHeight : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Scan bottom alt") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.scanBottomAlt : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Entrance/Exit alt") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.entranceAlt : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Layers") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.layers : null }
         // A known camera is pointed by the scan itself: the pitch is the operator's only for the manual one.
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Gimbal pitch"); visible: root._manualCamera }
-        FactTextField { objectName: "structureScanGimbalPitch"; visible: root._manualCamera; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, parent.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.gimbalPitch : null }
-        FactCheckBox { Layout.columnSpan: 2; text: qsTr("Start scan from top"); fact: root.missionItem ? root.missionItem.startFromTop : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Gimbal pitch"); visible: root._manualCamera }
+        FactTextField { objectName: "structureScanGimbalPitch"; visible: root._manualCamera; Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.missionItem ? root.missionItem.gimbalPitch : null }
+        FactCheckBox { Layout.columnSpan: 2; Layout.fillWidth: true; text: qsTr("Start scan from top"); fact: root.missionItem ? root.missionItem.startFromTop : null }
     }
 
     KVXLabel {
@@ -83,11 +83,11 @@ ColumnLayout {
         visible: root._defined
         columns: 2
         columnSpacing: ScreenTools.defaultFontPixelWidth
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Layers flown") }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Layers flown") }
         KVXLabel { text: root.missionItem ? root.missionItem.layers.valueString : "" }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Photo Count") }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Photo Count") }
         KVXLabel { text: root.missionItem ? root.missionItem.cameraShots : "" }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Photo Interval") }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Photo Interval") }
         KVXLabel { text: root.missionItem ? root.missionItem.timeBetweenShots.toFixed(1) + " " + qsTr("secs") : "" }
     }
 }
