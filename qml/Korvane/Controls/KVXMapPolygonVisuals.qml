@@ -10,7 +10,8 @@ import Korvane.ScreenTools
 import Korvane.ShapeFileHelper
 
 // An editable polygon on the map: its area and border, and while interactive a drag handle on
-// every vertex and a "+" handle in the middle of every edge that splits it. A polygon of fewer than
+// every vertex (a click offers to delete it), a handle at the centre that moves the whole polygon,
+// and a "+" handle in the middle of every edge that splits it. A polygon of fewer than
 // three vertices gets a starting area in the middle of the map, either at once (createOnCompleted)
 // or when the operator asks for it ("Basic"), or vertex by vertex from map clicks ("Trace"). While it
 // is being edited its outline can be taken from a KML or SHP file, replacing what it had.
@@ -41,8 +42,11 @@ Item {
         for (var i = 0; i < corners.length; i++) {
             vertices.push(PlanViewSupport.mapCoordinate(map.toCoordinate(corners[i])))
         }
+        // One reset, so the views rebuild once for the whole rectangle.
+        mapPolygon.beginReset()
         mapPolygon.clear()
         mapPolygon.appendVertices(vertices)
+        mapPolygon.endReset()
     }
 
     Component.onCompleted: {
@@ -75,9 +79,49 @@ Item {
             coordinate: model.object.coordinate
             small: true
             label: ""
+            checked: root.mapPolygon.selectedVertex === index
             draggable: true
-            clickable: false
             onMoved: (coordinate) => root.mapPolygon.adjustVertex(index, coordinate)
+            // A vertex dragged across the opposite edge turns the ring round; offsets and transects
+            // rely on the clockwise order.
+            onDragFinished: root.mapPolygon.verifyClockwiseWinding()
+            onClicked: {
+                root.mapPolygon.selectedVertex = index
+                _vertexMenu.vertex = index
+                _vertexMenu.popup(root.map, root.map.fromCoordinate(coordinate))
+            }
+        }
+    }
+
+    // The whole polygon moves with its centre; the vertices follow once the drag ends.
+    PlanMapMarker {
+        objectName: "planPolygonCenter"
+        map: root.map
+        visible: root.interactive && root.mapPolygon !== null && root.mapPolygon.isValid && !root.mapPolygon.traceMode
+        coordinate: root.mapPolygon && root.mapPolygon.center.isValid ? root.mapPolygon.center : QtPositioning.coordinate()
+        label: "\u2725"
+        draggable: true
+        clickable: false
+        onDragStarted: root.mapPolygon.centerDrag = true
+        onMoved: (coordinate) => root.mapPolygon.center = coordinate
+        onDragFinished: root.mapPolygon.centerDrag = false
+    }
+
+    Menu {
+        id: _vertexMenu
+        objectName: "polygonVertexMenu"
+        property int vertex: -1
+        onClosed: {
+            if (root.mapPolygon) {
+                root.mapPolygon.selectedVertex = -1
+            }
+        }
+        MenuItem {
+            objectName: "polygonDeleteVertex"
+            text: qsTr("Delete Vertex")
+            // A polygon keeps at least three vertices.
+            enabled: root.mapPolygon !== null && root.mapPolygon.count > 3
+            onTriggered: root.mapPolygon.removeVertex(_vertexMenu.vertex)
         }
     }
 

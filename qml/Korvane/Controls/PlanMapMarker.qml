@@ -7,7 +7,7 @@ import Korvane.Location
 
 // A labelled plan marker at a coordinate of the map. Clicking it emits clicked; while draggable the
 // operator drags it and moved follows with each new position (rounded as the plan view's map
-// positions are).
+// positions are), between dragStarted at the press and dragFinished at the release.
 MapQuickItem {
     id: root
 
@@ -21,6 +21,9 @@ MapQuickItem {
 
     signal clicked()
     signal moved(var coordinate)
+    // A press that may start a drag, and the end of a drag that moved the marker.
+    signal dragStarted()
+    signal dragFinished()
 
     parent: map
     anchorPoint.x: sourceItem.width / 2
@@ -43,6 +46,14 @@ MapQuickItem {
         onPressed: (position) => {
             _pressOffset = Qt.point(position.x - root.anchorPoint.x, position.y - root.anchorPoint.y)
             _moved = false
+            if (root.draggable) {
+                root.dragStarted()
+            }
+        }
+        onReleased: {
+            if (root.draggable) {
+                root.dragFinished()
+            }
         }
         onPositionChanged: (position) => {
             if (!root.draggable || !root.map) {

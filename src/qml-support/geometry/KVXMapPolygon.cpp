@@ -74,6 +74,8 @@ void KVXMapPolygon::removeVertex(int vertexIndex)
     if (count() <= 3) {
         return;
     }
+    // The path first: the model's count signal is read back through count(), which counts the path.
+    _polygonPath.removeAt(vertexIndex);
     QObject* removed = _polygonModel.removeAt(vertexIndex);
     removed->deleteLater();
     if (vertexIndex == _selectedVertexIndex) {
@@ -81,7 +83,6 @@ void KVXMapPolygon::removeVertex(int vertexIndex)
     } else if (vertexIndex < _selectedVertexIndex) {
         selectVertex(_selectedVertexIndex - 1);
     }
-    _polygonPath.removeAt(vertexIndex);
     emit pathChanged();
 }
 

@@ -145,8 +145,9 @@ void KVXMapPolygon::splitPolygonSegment(int vertexIndex)
         appendVertex(midpoint);
         return;
     }
-    _polygonModel.insert(nextIndex, new KVXQGeoCoordinate(midpoint, this));
+    // The path first: the model's count signal is read back through count(), which counts the path.
     _polygonPath.insert(nextIndex, QVariant::fromValue(midpoint));
+    _polygonModel.insert(nextIndex, new KVXQGeoCoordinate(midpoint, this));
     emit pathChanged();
     if (_selectedVertexIndex >= 0 && vertexIndex < _selectedVertexIndex) {
         selectVertex(_selectedVertexIndex + 1);

@@ -33,6 +33,8 @@ private slots:
     void removeFromTriangleIsSilent();
     void removeKeepsSelection_data();
     void removeKeepsSelection();
+    void countSignalReadsNewCount_data();
+    void countSignalReadsNewCount();
     void badIndicesChangeNothing_data();
     void badIndicesChangeNothing();
     void selectOutOfRange();
@@ -185,6 +187,40 @@ void tst_KVXMapPolygon::removeKeepsSelection()
     QVERIFY(!_polygon->pathCoordinates().contains(vertices[removed]));
     QVERIFY(inStep(_polygon->path(), _polygon->pathModel()));
     QVERIFY(_polygon->dirty());
+}
+
+void tst_KVXMapPolygon::countSignalReadsNewCount_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("countAfter");
+    QTest::newRow("remove a vertex") << "remove" << 3;
+    QTest::newRow("split an edge") << "split" << 5;
+    QTest::newRow("append a vertex") << "append" << 5;
+}
+
+// A view bound to `count` re-reads it on countChanged: it must then already give the new number
+// (a delete entry enabled above three vertices, the split handles, one per edge).
+void tst_KVXMapPolygon::countSignalReadsNewCount()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, countAfter);
+    _polygon->appendVertices(square(100));
+    QList<int> readBack;
+    QList<int> announced;
+    connect(_polygon.get(), &KVXMapPolygon::countChanged, this, [&](int count) {
+        announced.append(count);
+        readBack.append(_polygon->count());
+    });
+    if (operation == QLatin1String("remove")) {
+        _polygon->removeVertex(1);
+    } else if (operation == QLatin1String("split")) {
+        _polygon->splitPolygonSegment(1);
+    } else {
+        _polygon->appendVertex(square(50).at(0));
+    }
+    QCOMPARE(announced, QList<int> { countAfter });
+    QCOMPARE(readBack, QList<int> { countAfter });
+    QVERIFY(inStep(_polygon->path(), _polygon->pathModel()));
 }
 
 void tst_KVXMapPolygon::badIndicesChangeNothing_data()
