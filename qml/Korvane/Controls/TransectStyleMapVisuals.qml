@@ -4,6 +4,7 @@ import QtPositioning
 import Korvane
 import Korvane.Location
 import Korvane.Palette
+import Korvane.ScreenTools
 
 // The map drawing of a survey or corridor scan: the area, the transects through the visual
 // transect points with the entry and exit arrows (the current item), or only its first and last
@@ -29,6 +30,39 @@ Item {
     readonly property int _lastIndex: _points.length - 1
     readonly property bool _current: object ? object.isCurrentItem : false
     readonly property bool _exitValid: object ? object.exitCoordinate.isValid : false
+
+    // The area's vertex under a marker, taken along when a drag starts on the marker while the area
+    // is edited: the marker lies over the handle and keeps its number readable. -1: none.
+    property int _markerVertex: -1
+    function _vertexUnder(coordinate) {
+        var polygon = object ? object.surveyAreaPolygon : null
+        if (!polygon || !map) {
+            return -1
+        }
+        var at = map.fromCoordinate(coordinate)
+        var reach = ScreenTools.defaultFontPixelHeight * 0.75
+        for (var i = 0; i < polygon.count; i++) {
+            var vertex = map.fromCoordinate(polygon.vertexCoordinate(i))
+            if (Math.abs(vertex.x - at.x) <= reach && Math.abs(vertex.y - at.y) <= reach) {
+                return i
+            }
+        }
+        return -1
+    }
+    function _markerDragStarted(coordinate) {
+        _markerVertex = _vertexUnder(coordinate)
+    }
+    function _markerMoved(coordinate) {
+        if (_markerVertex >= 0) {
+            object.surveyAreaPolygon.adjustVertex(_markerVertex, coordinate)
+        }
+    }
+    function _markerDragFinished() {
+        if (_markerVertex >= 0) {
+            object.surveyAreaPolygon.verifyClockwiseWinding()
+        }
+        _markerVertex = -1
+    }
 
     function _pair(from, to) {
         return from >= 0 && to >= 0 && from < _points.length && to < _points.length ? [_points[from], _points[to]] : []
@@ -141,12 +175,15 @@ Item {
         coordinate: root.object ? root.object.coordinate : QtPositioning.coordinate()
         label: root.object ? root.object.sequenceNumber : ""
         checked: root._current
-        // While the area is edited its corner's handle lies under the marker: a press goes through
-        // to the handle (the item is current already, there is nothing to select).
-        clickable: root.interactive && !_area.interactive
+        clickable: root.interactive
+        // While the area is edited a drag from the marker moves the corner handle under it.
+        draggable: _area.interactive
         // Over the area's vertex handles, so that the numbers stay readable at the corners.
         z: Korvane.zOrderMapItems + 1
         onClicked: root.clicked(root.object.sequenceNumber)
+        onDragStarted: root._markerDragStarted(coordinate)
+        onMoved: (coordinate) => root._markerMoved(coordinate)
+        onDragFinished: root._markerDragFinished()
     }
 
     PlanMapMarker {
@@ -158,8 +195,12 @@ Item {
         label: root.object ? root.object.lastSequenceNumber : ""
         checked: root._current
         // As the entry marker.
-        clickable: root.interactive && !_area.interactive
+        clickable: root.interactive
+        draggable: _area.interactive
         z: Korvane.zOrderMapItems + 1
         onClicked: root.clicked(root.object.sequenceNumber)
+        onDragStarted: root._markerDragStarted(coordinate)
+        onMoved: (coordinate) => root._markerMoved(coordinate)
+        onDragFinished: root._markerDragFinished()
     }
 }

@@ -1,8 +1,9 @@
 // The shapes a plan is drawn with, edited on the plan map of the booted main window with the mouse:
 // a survey's area by its vertex handles (the ring stays clockwise, even after a vertex is dragged
 // across the opposite edge), its centre handle and its vertex menu, and the starting rectangle
-// laid down in one model reset. With KVX_SCREENSHOT_DIR set the handles and the vertex menu are
-// saved at 1920x1080 and 1280x800.
+// laid down in one model reset; the pattern's entry and exit markers select it by a click, also while
+// its area is edited, when a drag from them moves the corner under them. With KVX_SCREENSHOT_DIR set the handles and
+// the vertex menu are saved at 1920x1080 and 1280x800.
 
 #include "AppSettings.h"
 #include "KVXMapPolygon.h"
@@ -53,6 +54,9 @@ private slots:
     void vertexDragKeepsClockwise();
     void centreDragMovesTheArea();
     void vertexMenuDeletes();
+    void markersSelectThePattern_data();
+    void markersSelectThePattern();
+    void dragFromEntryMarkerMovesCorner();
     void handleScreens_data();
     void handleScreens();
 
@@ -342,6 +346,63 @@ void tst_PlanViewShapes::vertexMenuDeletes()
     QCOMPARE(polygon->count(), 3);
 }
 
+void tst_PlanViewShapes::markersSelectThePattern_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::newRow("entry") << "transectEntryMarker";
+    QTest::newRow("exit") << "transectExitMarker";
+}
+
+// A click on either marker selects the pattern by its first number whenever the visuals are
+// interactive, also while its area is edited, and leaves the area as it was.
+void tst_PlanViewShapes::markersSelectThePattern()
+{
+    QFETCH(QString, marker);
+
+    TransectStyleComplexItem* survey = nullptr;
+    KVXMapPolygon* const polygon = surveyWithBasicArea(&survey);
+    QVERIFY(polygon);
+    QQuickItem* const area = visibleItem(QStringLiteral("transectAreaPolygon"));
+    QVERIFY(area && area->parentItem());
+    QSignalSpy clicked(area->parentItem(), SIGNAL(clicked(int)));
+    QVERIFY(clicked.isValid());
+    QTRY_COMPARE(mapItems(_app.window, QStringLiteral("planPolygonVertex")).count(), 4);
+    FlyViewTest::settle(_app.window);
+    QQuickItem* target = nullptr;
+    QTRY_VERIFY((target = mapItems(_app.window, marker).value(0)));
+    const QList<QGeoCoordinate> before = polygon->pathCoordinates();
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, markerCentre(target));
+
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), survey->sequenceNumber());
+    QTRY_VERIFY(survey->isCurrentItem());
+    QCOMPARE(polygon->pathCoordinates(), before);
+}
+
+// With the area edited the entry marker lies over a corner handle; a drag that starts on the marker
+// takes that corner along.
+void tst_PlanViewShapes::dragFromEntryMarkerMovesCorner()
+{
+    KVXMapPolygon* const polygon = surveyWithBasicArea();
+    QVERIFY(polygon);
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = mapItems(_app.window, QStringLiteral("transectEntryMarker")).value(0)));
+    const QPoint from = markerCentre(entry);
+    int corner = -1;
+    for (int i = 0; i < polygon->count(); i++) {
+        if ((screenPoint(polygon->vertexCoordinate(i)) - from).manhattanLength() < 6) {
+            corner = i;
+        }
+    }
+    QVERIFY2(corner >= 0, "the entry marker lies on no corner");
+    const QGeoCoordinate before = polygon->vertexCoordinate(corner);
+    drag(from, from + QPoint(-60, 40));
+    QTRY_VERIFY(polygon->vertexCoordinate(corner) != before);
+    QVERIFY((screenPoint(polygon->vertexCoordinate(corner)) - (from + QPoint(-60, 40))).manhattanLength() < 8);
+    QCOMPARE(polygon->count(), 4);
+    QVERIFY(signedArea(polygon->pathCoordinates()) < 0);
+}
+
 void tst_PlanViewShapes::handleScreens_data()
 {
     QTest::addColumn<QSize>("size");
@@ -359,7 +420,20 @@ void tst_PlanViewShapes::handleScreens()
     FlyViewTest::settle(_app.window);
     KVXMapPolygon* const polygon = surveyWithBasicArea();
     QVERIFY(polygon);
-    QQuickItem* const marker = vertexMarker(polygon, 3);
+    // A corner under neither the entry nor the exit marker, which would take the click.
+    QQuickItem* marker = nullptr;
+    for (int i = 0; i < polygon->count() && !marker; i++) {
+        const QPoint at = screenPoint(polygon->vertexCoordinate(i));
+        bool covered = false;
+        for (const QString& name : { QStringLiteral("transectEntryMarker"), QStringLiteral("transectExitMarker") }) {
+            for (QQuickItem* other : mapItems(_app.window, name)) {
+                covered = covered || (markerCentre(other) - at).manhattanLength() < 30;
+            }
+        }
+        if (!covered) {
+            marker = vertexMarker(polygon, i);
+        }
+    }
     QVERIFY(marker);
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, markerCentre(marker));
     QQuickItem* remove = nullptr;
