@@ -135,7 +135,8 @@ void OsmParser::parseOsmFile(const QString& path)
 
 void OsmParser::_fileUnreadable(quint64 request)
 {
-    if (request == _request) {
+    // An empty path is "no file chosen", already said.
+    if (request == _request && !_path.isEmpty()) {
         _setFileError(tr("The 3D map file %1 cannot be opened.").arg(QFileInfo(_path).fileName()));
     }
 }

@@ -139,6 +139,7 @@ void tst_OsmParser::fileWithoutMapIsExplained_data()
     const QString noMap = QStringLiteral("holds no usable map");
     QTest::newRow("no file chosen") << QStringLiteral("Please select an OSM file") << QByteArray()
                                     << QStringLiteral("No 3D map file chosen");
+    QTest::newRow("empty path") << QString() << QByteArray() << QStringLiteral("No 3D map file chosen");
     QTest::newRow("missing file") << QStringLiteral("missing.osm") << QByteArray()
                                   << QStringLiteral("cannot be opened");
     QTest::newRow("not XML") << QStringLiteral("notxml.osm") << QByteArray("PK\x03\x04 zipped export, not XML")
@@ -168,6 +169,11 @@ void tst_OsmParser::fileWithoutMapIsExplained()
     }
     parser.parseOsmFile(path);
     QTRY_VERIFY_WITH_TIMEOUT(parser.fileError().contains(error), 5000);
+    // Nothing the worker answers later replaces the reason (an empty path is tried and cannot be
+    // opened, but it is "no file chosen").
+    QSignalSpy later(&parser, &OsmParser::fileErrorChanged);
+    QVERIFY(!later.wait(300));
+    QVERIFY2(parser.fileError().contains(error), qPrintable(parser.fileError()));
     if (name.endsWith(QLatin1String(".osm"))) {
         QVERIFY2(parser.fileError().contains(name), qPrintable(parser.fileError()));
     }
