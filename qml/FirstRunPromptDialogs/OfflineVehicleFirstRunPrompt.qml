@@ -53,7 +53,7 @@ Dialog {
         KVXLabel {
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
-            text: qsTr("Plans and settings made without a connected vehicle are made for this firmware and vehicle type. You can also change them later in Application Settings, on the Plan View page.")
+            text: qsTr("Plans and settings made without a connected vehicle are made for this firmware and vehicle type. A vehicle that connects sets them to its own, so they follow the last connected vehicle. You can also change them later in Application Settings, on the Plan View page.")
         }
 
         LabelledFactComboBox {

@@ -103,34 +103,31 @@ void PlanMasterController::_connectManagers(Vehicle* vehicle)
     if (missionManager) {
         _managerConnections << connect(missionManager, &MissionManager::newMissionItemsAvailable, this,
             &PlanMasterController::_loadMissionComplete);
-        _managerConnections << connect(missionManager, &MissionManager::sendComplete, this,
-            &PlanMasterController::_sendMissionComplete);
-        _managerConnections << connect(missionManager, &MissionManager::error, this,
-            [this] {
+        _managerConnections << connect(
+            missionManager, &MissionManager::sendComplete, this, &PlanMasterController::_sendMissionComplete);
+        _managerConnections << connect(missionManager, &MissionManager::error, this, [this] {
             if (_chain == ChainLoad) {
                 _chainPartFailed(PartMission);
             }
         });
     }
     if (geoFenceManager) {
-        _managerConnections << connect(geoFenceManager, &GeoFenceManager::loadComplete, this,
-            &PlanMasterController::_loadGeoFenceComplete);
-        _managerConnections << connect(geoFenceManager, &GeoFenceManager::sendComplete, this,
-            &PlanMasterController::_sendGeoFenceComplete);
-        _managerConnections << connect(geoFenceManager, &GeoFenceManager::error, this,
-            [this] {
+        _managerConnections << connect(
+            geoFenceManager, &GeoFenceManager::loadComplete, this, &PlanMasterController::_loadGeoFenceComplete);
+        _managerConnections << connect(
+            geoFenceManager, &GeoFenceManager::sendComplete, this, &PlanMasterController::_sendGeoFenceComplete);
+        _managerConnections << connect(geoFenceManager, &GeoFenceManager::error, this, [this] {
             if (_chain == ChainLoad) {
                 _chainPartFailed(PartGeoFence);
             }
         });
     }
     if (rallyPointManager) {
-        _managerConnections << connect(rallyPointManager, &RallyPointManager::loadComplete, this,
-            &PlanMasterController::_loadRallyPointsComplete);
-        _managerConnections << connect(rallyPointManager, &RallyPointManager::sendComplete, this,
-            &PlanMasterController::_sendRallyPointsComplete);
-        _managerConnections << connect(rallyPointManager, &RallyPointManager::error, this,
-            [this] {
+        _managerConnections << connect(
+            rallyPointManager, &RallyPointManager::loadComplete, this, &PlanMasterController::_loadRallyPointsComplete);
+        _managerConnections << connect(
+            rallyPointManager, &RallyPointManager::sendComplete, this, &PlanMasterController::_sendRallyPointsComplete);
+        _managerConnections << connect(rallyPointManager, &RallyPointManager::error, this, [this] {
             if (_chain == ChainLoad) {
                 _chainPartFailed(PartRallyPoints);
             }
@@ -161,6 +158,20 @@ void PlanMasterController::_activeVehicleChanged(Vehicle* activeVehicle)
         appSettings->offlineEditingFirmwareClass()->setRawValue(
             int(KVXMAVLink::firmwareClassForAutopilot(activeVehicle->firmwareType())));
         appSettings->offlineEditingVehicleClass()->setRawValue(int(activeVehicle->vehicleClass()));
+        // The controller vehicle stops following the two settings once the plan has items; it is
+        // given the new vehicle's firmware and type here, or the plan would stay the previous
+        // vehicle's and its upload warn of a different firmware. (The vehicle's own handlers of the
+        // settings; they are slots, hence reached by name.)
+        const QVariant firmwareClass = appSettings->offlineEditingFirmwareClass()->rawValue();
+        const QVariant vehicleClass = appSettings->offlineEditingVehicleClass()->rawValue();
+        if (_controllerVehicle->firmwareType() != firmwareClass.toInt()) {
+            QMetaObject::invokeMethod(_controllerVehicle, "_offlineFirmwareTypeSettingChanged", Qt::DirectConnection,
+                Q_ARG(QVariant, firmwareClass));
+        }
+        if (_controllerVehicle->vehicleType() != vehicleClass.toInt()) {
+            QMetaObject::invokeMethod(_controllerVehicle, "_offlineVehicleTypeSettingChanged", Qt::DirectConnection,
+                Q_ARG(QVariant, vehicleClass));
+        }
         _connectManagers(activeVehicle);
     }
     _offline = newOffline;
@@ -478,8 +489,7 @@ bool PlanMasterController::containsItems() const
 
 bool PlanMasterController::syncInProgress() const
 {
-    return _missionSyncInProgress() || _geoFenceController->syncInProgress()
-        || _rallyPointController->syncInProgress();
+    return _missionSyncInProgress() || _geoFenceController->syncInProgress() || _rallyPointController->syncInProgress();
 }
 
 bool PlanMasterController::dirty() const

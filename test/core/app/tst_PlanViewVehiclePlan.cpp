@@ -68,6 +68,7 @@ private slots:
     void takeoffAtVehicleHome();
     void fileForOtherVehicleWarnsBeforeUpload();
     void rallyPointDeletedNeedsUpload();
+    void keptPlanTakesNewVehicleFirmware();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -420,6 +421,80 @@ void tst_PlanViewVehiclePlan::rallyPointDeletedNeedsUpload()
     }));
     QVERIFY(missionTab);
     click(missionTab);
+}
+
+// A plan made offline for a PX4 multirotor and kept when an ArduPilot plane connects is the plane's
+// from then on: its upload asks nothing about another firmware, the saved file names ArduPilot, and
+// the settings page says that the offline vehicle follows the last connected one.
+void tst_PlanViewVehiclePlan::keptPlanTakesNewVehicleFirmware()
+{
+    AppSettings* const settings = SettingsManager::instance()->appSettings();
+    settings->offlineEditingFirmwareClass()->setRawValue(12);
+    settings->offlineEditingVehicleClass()->setRawValue(2);
+    QTRY_VERIFY(master()->controllerVehicle()->px4Firmware());
+    FlyViewTest::closePopups(_app.window);
+    mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(200, 0), 1, true);
+    mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(300, 90), 2, true);
+    QVERIFY(master()->dirty());
+
+    _connection = std::make_unique<VehicleConnection>();
+    _connection->vehicle.setAutopilot(3);
+    _connection->vehicle.setVehicleType(1);
+    _connection->vehicle.mission().setArduPilot(true);
+    QVERIFY(_connection->connect(QStringLiteral("Plan firmware link")));
+    QTRY_VERIFY(!master()->offline());
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(_app.window, QStringLiteral("Plan View - Vehicle Changed"))));
+    QQuickItem* keep = nullptr;
+    QTRY_VERIFY((keep = visibleItem(QStringLiteral("planUsageKeep"))));
+    FlyViewTest::settle(_app.window);
+    click(keep);
+    QTRY_VERIFY(!dialog->property("opened").toBool());
+    QCOMPARE(mission()->visualItems()->count(), 3);
+    QTRY_VERIFY(master()->controllerVehicle()->apmFirmware());
+    QVERIFY(master()->controllerVehicle()->fixedWing());
+
+    // The upload goes without a word about another firmware.
+    FlyViewTest::closePopups(_app.window);
+    QQuickItem* upload = nullptr;
+    QTRY_VERIFY((upload = visibleItem(QStringLiteral("uploadButton"))));
+    FlyViewTest::settle(_app.window);
+    click(upload);
+    QTRY_COMPARE_WITH_TIMEOUT(_connection->vehicle.mission().uploadsCompleted(0), 1, 10000);
+    QVERIFY(!openDialog(_app.window, QStringLiteral("Plan Upload")));
+    // ArduPilot's mission starts with the home position.
+    QCOMPARE(_connection->vehicle.mission().items(0).count(), 3);
+
+    // The saved plan is an ArduPilot plane's.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.plan"));
+    master()->saveToFile(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject missionObject = QJsonDocument::fromJson(file.readAll()).object().value("mission").toObject();
+    QCOMPARE(missionObject.value("firmwareType").toInt(), 3);
+    QCOMPARE(missionObject.value("vehicleType").toInt(), 1);
+
+    // Where the operator chose the offline vehicle, the page says it follows the connected ones.
+    QMetaObject::invokeMethod(_app.window, "showSettingsTool", Q_ARG(QVariant, QStringLiteral("Plan View")));
+    QQuickItem* group = nullptr;
+    QTRY_VERIFY((group = visibleItem(QStringLiteral("offlineVehicleSettings"))));
+    QVERIFY(group->property("headingDescription").toString().contains(QLatin1String("last connected vehicle")));
+    const auto shownText = [group](const QString& text) {
+        const QList<QQuickItem*> items = group->findChildren<QQuickItem*>();
+        return std::any_of(items.cbegin(), items.cend(),
+            [&text](QQuickItem* item) { return item->isVisible() && item->property("text").toString() == text; });
+    };
+    QVERIFY(shownText(group->property("headingDescription").toString()));
+    QQuickItem* const firmware = visibleItem(QStringLiteral("offlineFirmwareSetting"));
+    QVERIFY(firmware);
+    const QList<QQuickItem*> boxes = firmware->findChildren<QQuickItem*>();
+    QVERIFY(std::any_of(boxes.cbegin(), boxes.cend(), [](QQuickItem* box) {
+        return box->inherits("QQuickComboBox") && box->property("displayText").toString() == QLatin1String("ArduPilot");
+    }));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("settings_offline_vehicle_follows")));
+    settings->offlineEditingFirmwareClass()->setRawValue(12);
+    settings->offlineEditingVehicleClass()->setRawValue(2);
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewVehiclePlan)

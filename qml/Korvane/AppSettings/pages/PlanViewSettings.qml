@@ -50,6 +50,7 @@ SettingsPage {
         objectName: "offlineVehicleSettings"
         Layout.fillWidth: true
         heading: qsTr("Vehicle for planning without a connection")
+        headingDescription: qsTr("Each vehicle that connects sets these to its own firmware and type, so they follow the last connected vehicle.")
 
         LabelledFactComboBox {
             objectName: "offlineFirmwareSetting"

@@ -116,7 +116,7 @@ ColumnLayout {
             spacing: ScreenTools.defaultFontPixelWidth
 
             KVXLabel {
-                height: _modeButton.visible ? _modeButton.height : implicitHeight
+                height: _modeButton.visible ? Math.max(implicitHeight, _modeButton.implicitHeight) : implicitHeight
                 verticalAlignment: Text.AlignVCenter
                 text: qsTr("Altitude")
             }
