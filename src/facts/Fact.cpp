@@ -513,7 +513,13 @@ QString Fact::validate(const QString& cookedValue, bool convertOnly)
     }
     QVariant typedValue;
     QString errorString;
-    _metaData->convertAndValidateCooked(cookedValue, convertOnly, typedValue, errorString);
+    if (_metaData->convertAndValidateCooked(cookedValue, convertOnly, typedValue, errorString) && !convertOnly
+        && (type() == FactMetaData::valueTypeFloat || type() == FactMetaData::valueTypeDouble)
+        && std::isnan(typedValue.toDouble())) {
+        // "nan" reads as a number and passes every limit, but no operator types it for a value:
+        // written, it would reach the vehicle as a parameter or a command argument.
+        errorString = tr("Invalid number");
+    }
     return errorString;
 }
 

@@ -306,6 +306,15 @@ void tst_Fact::validateAndClamp()
     QCOMPARE(fact.validate("x", true), QString("Invalid number"));
     QCOMPARE(fact.rawValue(), QVariant(20u));
 
+    // "nan" reads as a float but is no value an operator sets; only a conversion takes it.
+    for (const FactMetaData::ValueType type : { FactMetaData::valueTypeFloat, FactMetaData::valueTypeDouble }) {
+        Fact gain(1, "gain", type);
+        QCOMPARE(gain.validate("nan", false), QString("Invalid number"));
+        QCOMPARE(gain.validate("-NaN", false), QString("Invalid number"));
+        QCOMPARE(gain.validate("0.25", false), QString());
+        QCOMPARE(gain.validate("nan", true), QString());
+    }
+
     QCOMPARE(fact.clamp("150"), QVariant(100u));
     QCOMPARE(fact.clamp("x"), QVariant(20u));
     QCOMPARE(fact.cookedMaxString(), QString("100"));

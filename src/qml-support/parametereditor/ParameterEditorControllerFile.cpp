@@ -19,6 +19,14 @@
 namespace {
 
 constexpr int fieldCount = 5;
+
+// A float line holding "nan" reads as a number, but written it would set the vehicle's parameter
+// to no value at all.
+bool notANumber(const QVariant& typed)
+{
+    const int type = typed.typeId();
+    return (type == QMetaType::Float || type == QMetaType::Double) && std::isnan(typed.toDouble());
+}
 constexpr int lowestMavParamType = 1; // MAV_PARAM_TYPE_UINT8
 constexpr int highestMavParamType = 10; // MAV_PARAM_TYPE_REAL64
 
@@ -251,6 +259,9 @@ bool ParameterEditorController::_addDiffLine(const FileLine& line)
             && !(metaData && typeOnly.convertAndValidateRaw(line.valueText, true, typed, error))) {
             return false;
         }
+        if (notANumber(typed)) {
+            return false;
+        }
         Fact fileFact(vehicleFact->componentId(), vehicleFact->name(), vehicleFact->type());
         if (metaData) {
             fileFact.setMetaData(metaData, false);
@@ -275,7 +286,7 @@ bool ParameterEditorController::_addDiffLine(const FileLine& line)
         QVariant typed;
         QString error;
         FactMetaData typeOnly(values.valueType);
-        if (!typeOnly.convertAndValidateRaw(line.valueText, true, typed, error)) {
+        if (!typeOnly.convertAndValidateRaw(line.valueText, true, typed, error) || notANumber(typed)) {
             return false;
         }
         values.fileValueText = line.valueText;

@@ -227,6 +227,10 @@ void tst_ParameterEditorFile::differences_data()
                                         << QStringList() << false << false
                                         << "Lines of %1 refused: 1 without the five tab-separated fields\n"
                                            "line 1: 1 1 SYS_AUTOSTART 4002 6 ";
+    QTest::newRow("not a number, for a parameter the vehicle has or not")
+        << QByteArray("1\t1\tMC_ROLL_P\tnan\t9\n1\t1\tNEW_GAIN\t-nan\t9\n1\t1\tSYS_AUTOSTART\t4002\t6\n")
+        << QStringList({ "1:SYS_AUTOSTART:4002:4001:present" }) << false << false
+        << "Lines of %1 refused: 2 with a bad number\nline 1: 1 1 MC_ROLL_P nan 9\nline 2: 1 1 NEW_GAIN -nan 9";
     QTest::newRow("read-only gives no entry")
         << QByteArray("1\t1\tRO_SERIAL\t99\t6\n") << QStringList() << false << false << QString();
     QTest::newRow("carriage returns of another program")
