@@ -995,7 +995,25 @@ void tst_APMSetupView::frameClassTakesAFrameTypeItHas()
     vehicle->parameterManager()->refreshallParameters(0);
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
     QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+    // The download's "require setup" message opens behind any notice an earlier step left (messages
+    // open one at a time); it is put away before the pictures are clicked.
+    const auto messageOpen = [this](const QString& text) {
+        return FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+            return object->inherits("QQuickPopup") && object->property("opened").toBool()
+                && object->property("text").toString().contains(text);
+        }) != nullptr;
+    };
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (messageOpen(QStringLiteral("require setup prior to flight"))) {
+                return true;
+            }
+            _closePopups();
+            return false;
+        },
+        10000));
     _closePopups();
+    QTRY_VERIFY(!_visibleItem(QStringLiteral("messageDialogTitle")));
     QVERIFY(_open(QStringLiteral("Frame"), QStringLiteral("frameClass_1")));
     const auto frameTypeShown = [this](const char* tile) {
         QQuickItem* const combo = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [tile](QObject* object) {
