@@ -4,7 +4,7 @@
 // (or the prerequisite text), and a trigger parameter the vehicle reports anew turns a mark green.
 // At 1920x1080 and 1280x800 each state is checked for buttons that fit their column and, with
 // KVX_SCREENSHOT_DIR set, saved there as a PNG. The WiFi bridge's page, which asks the bridge's own
-// address over HTTP, is never opened here; its summary tile is.
+// address over HTTP for its counters, is opened against a bridge served on a loopback address.
 
 #include "AirframeComponentController.h"
 #include "ESP8266Component.h"
@@ -25,6 +25,9 @@
 #include "msgs/param_value.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <cstring>
 
@@ -175,6 +178,8 @@ private slots:
     void returningVehicleLeavesTheViewAlone();
     void firmwarePage();
     void opticalFlowPage();
+    void bridgeCounters_data();
+    void bridgeCounters();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
@@ -624,6 +629,97 @@ void tst_VehicleSetupView::opticalFlowPage()
     images.sendImage(2, 40, 25, pixels);
     QTRY_COMPARE(image->property("source").toUrl(), QUrl(prefix + QStringLiteral("2")));
     QTRY_COMPARE(image->property("status").toInt(), 1);
+}
+
+void tst_VehicleSetupView::bridgeCounters_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("bridge answers") << true;
+    QTest::newRow("bridge never answers") << false;
+}
+
+// The page asks the bridge at its own address once a second for its counters and shows them; a bridge
+// that takes the requests and never answers gets one request at a time, and after two unanswered
+// seconds the page stops asking.
+void tst_VehicleSetupView::bridgeCounters()
+{
+    QFETCH(bool, answers);
+    _app.window->resize(QSize(1280, 800));
+    // The bridge: an HTTP port on a loopback address of its own (127.a.b.c), so runs side by side do not meet.
+    QRandomGenerator* const random = QRandomGenerator::global();
+    const quint32 octets[] = { 127, random->bounded(1u, 255u), random->bounded(1u, 255u), random->bounded(2u, 255u) };
+    const QString address = QStringLiteral("%1.%2.%3.%4").arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);
+    QTcpServer bridge;
+    if (!bridge.listen(QHostAddress(address), 80)) {
+        QSKIP(qPrintable(QStringLiteral("no HTTP port on %1: %2").arg(address, bridge.errorString())));
+    }
+    int requests = 0;
+    connect(&bridge, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* const socket = bridge.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, socket, [&requests, socket, answers] {
+                const QByteArray head = socket->readAll();
+                if (!head.startsWith("GET /status.json")) {
+                    return;
+                }
+                requests++;
+                if (answers) {
+                    const QByteArray body = R"({"vpackets":5,"vsent":6,"vlost":1,"gpackets":7,"gsent":8,"glost":0})";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                  "Content-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                }
+            });
+        }
+    });
+
+    _connection = std::make_unique<VehicleConnection>(FlyViewTest::freshSystemId());
+    _connection->vehicle.setAutopilot(scriptedAutopilot);
+    addParameters(_connection->vehicle.parameters());
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Bridge link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    const std::pair<const char*, quint32> bridgeParameters[] = { { "SW_VER", 0x01020003u },
+        { "UART_BAUDRATE", 921600u }, { "WIFI_MODE", 0 }, { "WIFI_CHANNEL", 6 }, { "WIFI_SSID1", 0x776f7254u },
+        { "WIFI_SSID2", 0x6c65u }, { "WIFI_SSID3", 0 }, { "WIFI_SSID4", 0 }, { "WIFI_PASSWORD1", 0x31323334u },
+        { "WIFI_PASSWORD2", 0 }, { "WIFI_PASSWORD3", 0 }, { "WIFI_PASSWORD4", 0 },
+        // The first octet is the least significant byte.
+        { "WIFI_IPADDRESS", octets[0] | octets[1] << 8 | octets[2] << 16 | octets[3] << 24 } };
+    const int bridgeCount = int(std::size(bridgeParameters));
+    for (int index = 0; index < bridgeCount; index++) {
+        sendBridgeParameter(
+            _connection->vehicle, bridgeParameters[index].first, bridgeParameters[index].second, index, bridgeCount);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
+    _closePopups();
+    QTRY_VERIFY(_button(QStringLiteral("WiFi Bridge")));
+    QVERIFY(QMetaObject::invokeMethod(_button(QStringLiteral("WiFi Bridge")), "clicked"));
+    QObject* poll = nullptr;
+    QTRY_VERIFY((poll = FlyViewTest::find(_app.window, QStringLiteral("bridgeStatusPoll"))));
+    QQuickItem* const vehicleLink = FlyViewTest::findItem(_app.window, QStringLiteral("bridgeCounters_v"));
+    QQuickItem* const groundLink = FlyViewTest::findItem(_app.window, QStringLiteral("bridgeCounters_g"));
+    QVERIFY(vehicleLink && groundLink);
+    QCOMPARE(FlyViewTest::find(_app.window, QStringLiteral("bridgeAddress"))->property("text").toString(), address);
+
+    if (answers) {
+        QTRY_COMPARE_WITH_TIMEOUT(vehicleLink->property("text").toString(),
+            QStringLiteral("Bridge/Vehicle Link: 5 received, 6 sent, 1 lost"), 5000);
+        QCOMPARE(
+            groundLink->property("text").toString(), QStringLiteral("Bridge/Ground Link: 7 received, 8 sent, 0 lost"));
+        // It keeps asking while the bridge answers.
+        const int answered = requests;
+        QTRY_VERIFY_WITH_TIMEOUT(requests > answered, 5000);
+        QVERIFY(poll->property("running").toBool());
+        _shoot(QStringLiteral("setup-wifi-bridge-1280x800"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!poll->property("running").toBool(), 6000);
+        // One request a second at most, each dropped unanswered: two in all.
+        QVERIFY(requests >= 1);
+        QVERIFY2(requests <= 2, qPrintable(QString::number(requests)));
+        QCOMPARE(vehicleLink->property("text").toString(), QStringLiteral("Bridge/Vehicle Link: not available"));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_VehicleSetupView)

@@ -133,13 +133,17 @@ Item {
                 KVXLabel { text: qsTr("Firmware Version") }
                 KVXLabel { text: controller.version }
                 KVXLabel { text: qsTr("Bridge Address") }
-                KVXLabel { text: controller.wifiIPAddress }
+                KVXLabel {
+                    objectName: "bridgeAddress"
+                    text: controller.wifiIPAddress
+                }
                 Repeater {
                     model: [
                         { name: qsTr("Bridge/Vehicle Link"), key: "v" },
                         { name: qsTr("Bridge/Ground Link"), key: "g" },
                     ]
                     delegate: KVXLabel {
+                        objectName: "bridgeCounters_" + modelData.key
                         Layout.columnSpan: 2
                         text: modelData.name + ": " + (_status.counters
                               ? qsTr("%1 received, %2 sent, %3 lost").arg(_status.counters[modelData.key + "packets"])
@@ -170,25 +174,40 @@ Item {
         }
     }
 
-    // The bridge's counters, asked of the bridge once a second until it fails twice in a row.
+    // The bridge's counters, asked of the bridge once a second until it fails twice in a row. One request
+    // at a time: one still unanswered at the next second is dropped and counts as a failed answer, so a
+    // bridge address that never answers does not pile up requests.
     Timer {
         id: _status
+
+        objectName: "bridgeStatusPoll"
 
         property var counters: null
         property bool resetNext: false
         property int failures: 0
+        property var _pending: null
 
         interval: 1000
         repeat: true
         running: failures < 2
         onTriggered: {
+            if (_pending !== null) {
+                var unanswered = _pending
+                _pending = null
+                unanswered.abort()
+                failures++
+                if (failures >= 2) {
+                    return
+                }
+            }
             var request = new XMLHttpRequest()
             var query = resetNext ? "?r=1" : ""
             resetNext = false
             request.onreadystatechange = function() {
-                if (request.readyState !== XMLHttpRequest.DONE) {
+                if (request.readyState !== XMLHttpRequest.DONE || _pending !== request) {
                     return
                 }
+                _pending = null
                 var answer = null
                 try {
                     answer = JSON.parse(request.responseText)
@@ -202,6 +221,7 @@ Item {
                     counters = answer
                 }
             }
+            _pending = request
             request.open("GET", "http://" + controller.wifiIPAddress + "/status.json" + query)
             request.send()
         }
