@@ -28,17 +28,6 @@ ColumnLayout {
         id: _palette
     }
 
-    KVXLabel {
-        objectName: "unsavedChangesNote"
-        Layout.fillWidth: true
-        Layout.maximumWidth: root.width
-        visible: root.planMasterController && root.planMasterController.dirty
-        text: Korvane.multiVehicleManager.activeVehicle
-              ? qsTr("You have unsaved changes. You should upload to your vehicle, or save to a file.")
-              : qsTr("You have unsaved changes.")
-        color: _palette.warningText
-        wrapMode: Text.WordWrap
-    }
 
     SectionHeader {
         id: _createHeader
@@ -171,5 +160,18 @@ ColumnLayout {
             enabled: root._online && !root._sync
             onClicked: root.planView.clearVehicle()
         }
+    }
+
+    // Last, so that the buttons above keep their place whether it shows or not.
+    KVXLabel {
+        objectName: "unsavedChangesNote"
+        Layout.fillWidth: true
+        Layout.maximumWidth: root.width
+        visible: root.planMasterController && root.planMasterController.dirty
+        text: Korvane.multiVehicleManager.activeVehicle
+              ? qsTr("You have unsaved changes. You should upload to your vehicle, or save to a file.")
+              : qsTr("You have unsaved changes.")
+        color: _palette.warningText
+        wrapMode: Text.WordWrap
     }
 }

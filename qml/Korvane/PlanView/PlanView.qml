@@ -820,10 +820,12 @@ Item {
     }
 
     // Why the map stays grey where no tile was downloaded: in the free space between the tool strip
-    // and the right panel, under the tool bar.
+    // and the right panel, at the foot of the map (above the terrain panel while that shows), where
+    // neither the tool strip's panels (the File panel an empty plan opens) nor the pattern's KML
+    // button cover it.
     MapOfflineNotice {
-        anchors.top: _mapArea.top
-        anchors.topMargin: root._margin * 2
+        anchors.bottom: _terrainStatus.visible ? _terrainStatus.top : parent.bottom
+        anchors.bottomMargin: root._margin * 2
         x: Math.max(_toolStrip.x + _toolStrip.width + root._margin,
                     (_toolStrip.x + _toolStrip.width + _rightPanel.x - width) / 2)
         z: 1

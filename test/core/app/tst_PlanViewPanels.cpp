@@ -5,6 +5,7 @@
 
 #include "AppSettings.h"
 #include "GeoFenceController.h"
+#include "KVXDeviceInfo.h"
 #include "KVXMapPolygon.h"
 #include "PlanViewTestSupport.h"
 #include "QmlObjectListModel.h"
@@ -103,6 +104,8 @@ private slots:
     void fenceAndRallyTextsReadable_data();
     void fenceAndRallyTextsReadable();
     void oneNumberPerWaypoint();
+    void filePanelButtonsKeepPlace();
+    void offlineNoticeClearOfFilePanel();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -502,6 +505,86 @@ void tst_PlanViewPanels::oneNumberPerWaypoint()
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_numbers")));
     QTRY_COMPARE(profileLabel(waypoint->sequenceNumber()), number);
     QTRY_COMPARE(profileLabel(takeoff->sequenceNumber()), QStringLiteral("T"));
+}
+
+// The File panel's buttons stand where they stood, whether "You have unsaved changes." shows or not.
+void tst_PlanViewPanels::filePanelButtonsKeepPlace()
+{
+    offline();
+    const auto openPanel = [this]() -> QQuickItem* {
+        FlyViewTest::closePopups(_app.window);
+        if (!QTest::qWaitFor(
+                [this] { return !FlyViewTest::find(_app.window, QStringLiteral("planFilePanel")); }, 2000)) {
+            return nullptr;
+        }
+        QObject* const action = PlanViewTest::action(_app.window, QStringLiteral("fileAction"));
+        auto* const button = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [action](QObject* object) {
+            return object->property("_action").value<QObject*>() == action && qobject_cast<QQuickItem*>(object);
+        }));
+        if (!button) {
+            return nullptr;
+        }
+        click(button);
+        QQuickItem* panel = nullptr;
+        if (!QTest::qWaitFor([&] { return (panel = visibleItem(QStringLiteral("planFilePanel"))); }, 2000)) {
+            return nullptr;
+        }
+        FlyViewTest::settle(_app.window);
+        return panel;
+    };
+    const QStringList names { QStringLiteral("openPlanButton"), QStringLiteral("savePlanButton"),
+        QStringLiteral("savePlanAsButton"), QStringLiteral("saveKmlButton"), QStringLiteral("uploadPlanButton") };
+    const auto places = [this, &names] {
+        QList<QPointF> points;
+        for (const QString& name : names) {
+            QQuickItem* const button = visibleItem(name);
+            points.append(button ? button->mapToScene(QPointF(0, 0)) : QPointF(-1, -1));
+        }
+        return points;
+    };
+    QVERIFY(openPanel());
+    QVERIFY(!visibleItem(QStringLiteral("unsavedChangesNote")));
+    const QList<QPointF> clean = places();
+    QVERIFY(!clean.contains(QPointF(-1, -1)));
+
+    mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(100, 0), 1, false);
+    QVERIFY(master()->dirty());
+    QVERIFY(openPanel());
+    QVERIFY(visibleItem(QStringLiteral("unsavedChangesNote")));
+    QCOMPARE(places(), clean);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_file_panel_unsaved")));
+}
+
+// Offline, somewhere no tile was fetched, with the File panel open as an empty plan opens it: the
+// "No network" notice shows clear of the panel, the right panel and the window's edges.
+void tst_PlanViewPanels::offlineNoticeClearOfFilePanel()
+{
+    QVERIFY(showFlyView(_app.window));
+    master()->removeAll();
+    QVERIFY(showPlanView(_app.window));
+    QQuickItem* filePanel = nullptr;
+    QTRY_VERIFY((filePanel = visibleItem(QStringLiteral("planFilePanel"))));
+    auto* const notice = planView(_app.window)->findChild<QQuickItem*>(QStringLiteral("mapOfflineNotice"));
+    QVERIFY(notice);
+    const QGeoCoordinate before = map()->property("center").value<QGeoCoordinate>();
+    const auto restore = qScopeGuard([this, before] {
+        KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+        map()->setProperty("center", QVariant::fromValue(before));
+    });
+    KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
+    map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(-33.4489, -70.6693)));
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+    FlyViewTest::settle(_app.window);
+    const auto sceneRect
+        = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const QRectF shown = sceneRect(notice);
+    QVERIFY(!shown.intersects(sceneRect(filePanel)));
+    QVERIFY(!shown.intersects(sceneRect(panel())));
+    QVERIFY(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(shown));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_offline_file_panel")));
+    KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
+    map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76)));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewPanels)
