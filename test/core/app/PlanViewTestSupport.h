@@ -9,6 +9,7 @@
 #include "FlyViewTestSupport.h"
 #include "MissionController.h"
 #include "PlanMasterController.h"
+#include "TakeoffMissionItem.h"
 #include "VehicleTerrainAltitude.h"
 
 #include <QtCore/QJsonArray>
@@ -244,6 +245,29 @@ inline bool selectInList(QQuickWindow* window, int index)
           });
     FlyViewTest::settle(window);
     return shown;
+}
+
+// The takeoff from the tool strip, given its launch point with a click on the map (and "Done" for a
+// plane's wizard); null when a step does not come.
+inline TakeoffMissionItem* placeTakeoff(QQuickWindow* window)
+{
+    if (!clickToolStripAction(window, QStringLiteral("takeoffAction"))) {
+        return nullptr;
+    }
+    auto* const takeoff = planMaster(window)->missionController()->takeoffMissionItem();
+    if (!takeoff
+        || !QTest::qWaitFor([window] { return visibleItem(window, QStringLiteral("takeoffLaunchClick")); }, 2000)) {
+        return nullptr;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, mapPoint(window, 0.45, 0.6));
+    if (takeoff->wizardMode()) {
+        QQuickItem* done = nullptr;
+        if (!QTest::qWaitFor([&] { return (done = visibleItem(window, QStringLiteral("takeoffWizardDone"))); }, 2000)) {
+            return nullptr;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(done));
+    }
+    return takeoff->wizardMode() ? nullptr : takeoff;
 }
 
 // Before each test: the plan view shown with nothing open over it, and any warning a failure.

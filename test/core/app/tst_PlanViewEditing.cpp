@@ -101,7 +101,7 @@ private:
     QGeoCoordinate clickMap(double fx, double fy);
     QPoint mapPoint(double fx, double fy) const { return PlanViewTest::mapPoint(_app.window, fx, fy); }
     // The takeoff from the tool strip, given its launch point with a click (and "Done" for a plane).
-    TakeoffMissionItem* placeTakeoff();
+    TakeoffMissionItem* placeTakeoff() { return PlanViewTest::placeTakeoff(_app.window); }
     void drag(const QPoint& from, const QPoint& to);
     void wheel(const QPoint& at, int delta);
     VisualMissionItem* lastItem() const
@@ -171,26 +171,6 @@ void tst_PlanViewEditing::wheel(const QPoint& at, int delta)
     QWheelEvent event(
         QPointF(at), global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(_app.window, &event);
-}
-
-TakeoffMissionItem* tst_PlanViewEditing::placeTakeoff()
-{
-    if (!clickAction(QStringLiteral("takeoffAction"))) {
-        return nullptr;
-    }
-    auto* const takeoff = mission()->takeoffMissionItem();
-    if (!takeoff || !QTest::qWaitFor([this] { return visibleItem(QStringLiteral("takeoffLaunchClick")); }, 2000)) {
-        return nullptr;
-    }
-    clickMap(0.45, 0.6);
-    if (takeoff->wizardMode()) {
-        QQuickItem* done = nullptr;
-        if (!QTest::qWaitFor([&] { return (done = visibleItem(QStringLiteral("takeoffWizardDone"))); }, 2000)) {
-            return nullptr;
-        }
-        click(done);
-    }
-    return takeoff->wizardMode() ? nullptr : takeoff;
 }
 
 // ---- Simple items: the item's and the plan's altitude mode, the notes and the NaN boxes ----

@@ -77,7 +77,7 @@ private:
     {
         QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, mapPoint(_app.window, fx, fy));
     }
-    TakeoffMissionItem* placeTakeoff();
+    TakeoffMissionItem* placeTakeoff() { return PlanViewTest::placeTakeoff(_app.window); }
     void selectInList(int index) { QVERIFY(PlanViewTest::selectInList(_app.window, index)); }
     // The plan template of that name at the origin, its pattern's area a 500 m by 240 m box, the
     // pattern chosen so that its editor shows.
@@ -142,26 +142,6 @@ void tst_PlanViewOperator::offline(int vehicleClass)
     settings->offlineEditingVehicleClass()->setRawValue(vehicleClass);
     map()->setProperty("center", QVariant::fromValue(origin));
     map()->setProperty("zoomLevel", 16.0);
-}
-
-TakeoffMissionItem* tst_PlanViewOperator::placeTakeoff()
-{
-    if (!clickAction(QStringLiteral("takeoffAction"))) {
-        return nullptr;
-    }
-    auto* const takeoff = mission()->takeoffMissionItem();
-    if (!takeoff || !QTest::qWaitFor([this] { return visibleItem(QStringLiteral("takeoffLaunchClick")); }, 2000)) {
-        return nullptr;
-    }
-    clickMap(0.45, 0.6);
-    if (takeoff->wizardMode()) {
-        QQuickItem* done = nullptr;
-        if (!QTest::qWaitFor([&] { return (done = visibleItem(QStringLiteral("takeoffWizardDone"))); }, 2000)) {
-            return nullptr;
-        }
-        click(done);
-    }
-    return takeoff->wizardMode() ? nullptr : takeoff;
 }
 
 ComplexMissionItem* tst_PlanViewOperator::patternPlan(const QString& creatorName)
