@@ -72,6 +72,10 @@ public:
     bool writeMissionItems(const QList<MissionItem*>& missionItems);
     void removeAll();
 
+    // While set, a failed transfer is told by whoever started it (a plan's upload names every part
+    // that failed in one message) instead of in a message of its own.
+    bool errorsToldByCaller() const { return _errorsToldByCaller; }
+    void setErrorsToldByCaller(bool told) { _errorsToldByCaller = told; }
     bool inProgress() const { return _transactionInProgress != TransactionNone; }
     const QList<MissionItem*>& missionItems() const { return _missionItems; }
     int currentIndex() const { return _currentMissionIndex; }
@@ -134,6 +138,7 @@ protected:
     QList<MissionItem*> _missionItems; // children
     QList<MissionItem*> _writeMissionItems; // children
     int _currentMissionIndex = -1;
+    bool _errorsToldByCaller = false;
     int _lastCurrentIndex = -1;
 
 private:

@@ -116,22 +116,30 @@ void PlanMasterController::_connectManagers(Vehicle* vehicle)
             geoFenceManager, &GeoFenceManager::loadComplete, this, &PlanMasterController::_loadGeoFenceComplete);
         _managerConnections << connect(
             geoFenceManager, &GeoFenceManager::sendComplete, this, &PlanMasterController::_sendGeoFenceComplete);
-        _managerConnections << connect(geoFenceManager, &GeoFenceManager::error, this, [this] {
-            if (_chain == ChainLoad) {
-                _chainPartFailed(PartGeoFence);
-            }
-        });
+        _managerConnections << connect(
+            geoFenceManager, &GeoFenceManager::error, this, [this](int, const QString& errorMsg) {
+                if (_chain == ChainLoad) {
+                    _chainPartFailed(PartGeoFence);
+                }
+                if (_chain != ChainNone) {
+                    _failedChainReasons.insert(PartGeoFence, errorMsg);
+                }
+            });
     }
     if (rallyPointManager) {
         _managerConnections << connect(
             rallyPointManager, &RallyPointManager::loadComplete, this, &PlanMasterController::_loadRallyPointsComplete);
         _managerConnections << connect(
             rallyPointManager, &RallyPointManager::sendComplete, this, &PlanMasterController::_sendRallyPointsComplete);
-        _managerConnections << connect(rallyPointManager, &RallyPointManager::error, this, [this] {
-            if (_chain == ChainLoad) {
-                _chainPartFailed(PartRallyPoints);
-            }
-        });
+        _managerConnections << connect(
+            rallyPointManager, &RallyPointManager::error, this, [this](int, const QString& errorMsg) {
+                if (_chain == ChainLoad) {
+                    _chainPartFailed(PartRallyPoints);
+                }
+                if (_chain != ChainNone) {
+                    _failedChainReasons.insert(PartRallyPoints, errorMsg);
+                }
+            });
     }
 }
 
@@ -144,6 +152,10 @@ void PlanMasterController::_activeVehicleChanged(Vehicle* activeVehicle)
         disconnect(connection);
     }
     _managerConnections.clear();
+    // A chain cut off by the change leaves the old vehicle's managers to tell their own failures.
+    if (_chain != ChainNone) {
+        _tellPartErrorsInChain(false);
+    }
 
     // Whether the operator has unsaved work is decided before the controller vehicle takes the new
     // vehicle's firmware and class: that change rebuilds the items' facts, which is no edit.
@@ -259,7 +271,9 @@ void PlanMasterController::loadFromVehicle()
         qCWarning(PlanMasterControllerLog) << "PlanMasterController::loadFromVehicle called while syncInProgress";
     } else {
         _failedChainParts.clear();
+        _failedChainReasons.clear();
         _chain = ChainLoad;
+        _tellPartErrorsInChain(true);
         _loadGeoFencePending = true;
         _missionLoadFromVehicle();
         _setDirtyAll(false);
@@ -355,6 +369,8 @@ bool PlanMasterController::sendToVehicle()
         return false;
     }
     _chain = ChainSend;
+    _failedChainReasons.clear();
+    _tellPartErrorsInChain(true);
     // Each part is made clean as its upload starts (and dirty again if it fails), so a part that
     // failed early is not cleaned by the steps after it.
     return true;
@@ -420,32 +436,61 @@ void PlanMasterController::_chainPartFailed(int part)
     }
 }
 
+void PlanMasterController::_tellPartErrorsInChain(bool inChain)
+{
+    Vehicle* const vehicle = _managerVehicle;
+    if (!vehicle) {
+        return;
+    }
+    for (PlanManager* const manager : { static_cast<PlanManager*>(vehicle->service<GeoFenceManager>()),
+             static_cast<PlanManager*>(vehicle->service<RallyPointManager>()) }) {
+        if (manager) {
+            manager->setErrorsToldByCaller(inChain);
+        }
+    }
+}
+
 void PlanMasterController::_finishChain(const QString& failureTemplate)
 {
     _chain = ChainNone;
+    _tellPartErrorsInChain(false);
+    const QHash<int, QString> reasons = std::exchange(_failedChainReasons, {});
     if (_failedChainParts.isEmpty()) {
         return;
     }
-    // The plan still differs from the vehicle's where a part failed: keep it marked, and say which.
+    // The plan still differs from the vehicle's where a part failed: keep it marked, and say which,
+    // each with the vehicle's reason, in one message for the whole plan.
     QStringList names;
+    QStringList why;
     for (const int part : std::as_const(_failedChainParts)) {
+        QString title;
         switch (part) {
         case PartMission:
             _missionController->setDirty(true);
             names << tr("the mission");
+            title = tr("Mission");
             break;
         case PartGeoFence:
             _geoFenceController->setDirty(true);
             names << tr("the geofence");
+            title = tr("GeoFence");
             break;
         default:
             _rallyPointController->setDirty(true);
             names << tr("the rally points");
+            title = tr("Rally Points");
             break;
+        }
+        if (!reasons.value(part).isEmpty()) {
+            why << tr("%1: %2").arg(title, reasons.value(part));
         }
     }
     _failedChainParts.clear();
-    KVXAppServices::showAppMessage(failureTemplate.arg(names.join(QStringLiteral(", "))));
+    QString message = failureTemplate.arg(names.join(QStringLiteral(", ")));
+    if (!why.isEmpty()) {
+        message += QLatin1Char('\n') + why.join(QLatin1Char('\n'));
+    }
+    KVXAppServices::showAppMessage(message);
 }
 
 void PlanMasterController::removeAll()

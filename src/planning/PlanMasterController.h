@@ -14,6 +14,7 @@
 
 #include "PlanItemContext.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -150,6 +151,8 @@ private:
     bool _linkAllowsTransfer(const QString& highLatencyMessage) const;
     void _setDirtyAll(bool dirty);
     void _chainPartFailed(int part);
+    // While a chain runs, the geofence and rally managers leave their failures to its one message.
+    void _tellPartErrorsInChain(bool inChain);
     void _finishChain(const QString& failureTemplate);
     void _finishSendChain();
     void _setCurrentPlanFile(const QString& file);
@@ -178,6 +181,7 @@ private:
     bool _sendRallyPointsPending = false;
     Chain _chain = ChainNone;
     QList<int> _failedChainParts;
+    QHash<int, QString> _failedChainReasons; // the managers' error texts of the running chain
     QString _currentPlanFile;
     bool _deleteWhenSendCompleted = false;
     QmlObjectListModel* _planCreators = nullptr; // child

@@ -42,6 +42,9 @@ public:
     {
         _managers.append(manager);
         connect(manager, &Manager::error, this, [this, manager, text](int, const QString& errorMsg) {
+            if (manager->errorsToldByCaller()) {
+                return;
+            }
             _pending << QCoreApplication::translate("Vehicle", text).arg(errorMsg);
             _showWhenIdle(manager);
         });

@@ -181,6 +181,7 @@ private slots:
     void uploadWithoutFenceOrRally();
     void uploadAndDownloadCompareEqual();
     void failedPartMarksDirtyAndIsNamed();
+    void fenceAndRallyFailuresToldOnce();
     void sendPlanFile();
     void sendPlanRefusedFileDeletesSender();
     void removeAllFromVehicleOnlySupported();
@@ -873,11 +874,40 @@ void tst_PlanMasterController::failedPartMarksDirtyAndIsNamed()
     QVERIFY(master->geoFenceController()->dirty());
     QVERIFY(!master->rallyPointController()->dirty());
     QVERIFY(master->dirty());
-    QVERIFY(_backend->messages.contains(
-        QStringLiteral("Plan upload incomplete: the geofence could not be sent to the vehicle.")));
-    QVERIFY(std::any_of(_backend->messages.cbegin(), _backend->messages.cend(), [](const QString& message) {
+    // One message names the part and the vehicle's reason; the part tells nothing of its own.
+    const QStringList told = _backend->messages.filter(QStringLiteral("could not be sent"));
+    QCOMPARE(told.count(), 1);
+    QVERIFY2(told.first().startsWith(
+                 QStringLiteral("Plan upload incomplete: the geofence could not be sent to the vehicle.\nGeoFence: ")),
+        qPrintable(told.first()));
+    QVERIFY(std::none_of(_backend->messages.cbegin(), _backend->messages.cend(), [](const QString& message) {
         return message.startsWith(QStringLiteral("GeoFence transfer failed. Error: "));
     }));
+}
+
+// A vehicle that acknowledges the fence and the rally points before asking for their items: one
+// message names both parts and why, and none reads as if the vehicle had accepted them.
+void tst_PlanMasterController::fenceAndRallyFailuresToldOnce()
+{
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    online.testVehicle.mission().refuse(1, 0, 0); // MAV_MISSION_ACCEPTED before any item
+    online.testVehicle.mission().refuse(2, 0, 0);
+    auto master = planViewMaster();
+    fillPlan(*master);
+    const qsizetype before = _backend->messages.count();
+    QVERIFY(master->sendToVehicle());
+    QTRY_VERIFY_WITH_TIMEOUT(!master->syncInProgress(), 10000);
+    const QStringList told = _backend->messages.mid(before);
+    QCOMPARE(told.count(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral(
+                 "Plan upload incomplete: the geofence, the rally points could not be sent to the vehicle.\n")),
+        qPrintable(told.first()));
+    QVERIFY(told.first().contains(QStringLiteral("\nGeoFence: The vehicle accepted the upload before asking")));
+    QVERIFY(told.first().contains(QStringLiteral("\nRally Points: The vehicle accepted the upload before asking")));
+    QVERIFY(!told.first().contains(QStringLiteral("Mission accepted")));
+    QVERIFY(master->geoFenceController()->dirty());
+    QVERIFY(master->rallyPointController()->dirty());
 }
 
 void tst_PlanMasterController::sendPlanFile()
