@@ -14,6 +14,7 @@
 #include "SettingsManager.h"
 #include "TestVehicle.h"
 #include "TestVehicleMission.h"
+#include "TestVehicleVersion.h"
 #include "Vehicle.h"
 #include "VehicleTestFixture.h"
 
@@ -55,34 +56,53 @@ inline std::unique_ptr<PlanMasterController> planViewMaster()
     return master;
 }
 
-// A test vehicle linked over UDP, the active vehicle once connected; gone with the object.
+// A test vehicle linked over UDP, the active vehicle once connected; gone with the object. Its
+// capabilities (fence and rally among them) and its MAVLink 2 protocol version reach the vehicle as a
+// real one reports them, in AUTOPILOT_VERSION and PROTOCOL_VERSION during the bring-up; the fixture
+// waits until the vehicle knows what it was told.
 class OnlineVehicle
 {
 public:
-    explicit OnlineVehicle(uint8_t autopilot = 12, uint8_t mavType = 2, uint64_t capabilities = capabilitiesAll,
-        bool highLatency = false)
+    explicit OnlineVehicle(
+        uint8_t autopilot = 12, uint8_t mavType = 2, uint64_t capabilities = capabilitiesAll, bool highLatency = false)
+        : _version(testVehicle)
     {
         testVehicle.setVehicleType(mavType);
         testVehicle.setAutopilot(autopilot);
         testVehicle.mission().setArduPilot(autopilot == 3);
+        _version.setCapabilities(capabilities);
+        _version.setMaxProtocolVersion(200);
+        _version.refuseComponentMetadata();
         if (!testVehicle.start()) {
             return;
         }
         links.connect(testVehicle, QStringLiteral("Plan vehicle"), highLatency);
         QSignalSpy added(MultiVehicleManager::instance(), &MultiVehicleManager::vehicleAdded);
+        // This vehicle goes through the bring-up, where it reports its version and capabilities.
+        InitialConnectStateMachine::setAutoStart(true);
         testVehicle.sendHeartbeat();
-        if (!added.wait(3000)) {
+        const bool arrived = added.wait(3000);
+        InitialConnectStateMachine::setAutoStart(false);
+        if (!arrived) {
             return;
         }
         vehicle = added.first().first().value<Vehicle*>();
-        vehicle->setMaxProtocolVersion(200);
-        vehicle->applyCapabilityBits(capabilities);
-        (void)QTest::qWaitFor([this] { return MultiVehicleManager::instance()->activeVehicle() == vehicle; }, 2000);
+        // A high-latency link asks for neither; ArduPilot is not asked its protocol version.
+        (void)QTest::qWaitFor(
+            [this, highLatency, autopilot] {
+                const bool reported = highLatency
+                    || (vehicle->capabilitiesKnown() && (autopilot == 3 || vehicle->maxProtocolVersionKnown()));
+                return reported && MultiVehicleManager::instance()->activeVehicle() == vehicle;
+            },
+            5000);
     }
 
     TestVehicle testVehicle;
     VehicleTest::Links links;
     Vehicle* vehicle = nullptr;
+
+private:
+    TestVehicleVersion _version;
 };
 
 } // namespace PlanMasterTest
