@@ -996,7 +996,7 @@ void tst_APMSetupView::frameClassTakesAFrameTypeItHas()
     QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
     QTRY_VERIFY(FlyViewTest::find(_app.window, QStringLiteral("setupView"))->property("visible").toBool());
     // The download's "require setup" message opens behind any notice an earlier step left (messages
-    // open one at a time); it is put away before the pictures are clicked.
+    // open one at a time); it is put away, and what comes later before each click.
     const auto messageOpen = [this](const QString& text) {
         return FlyViewTest::findIf(_app.window, [&text](QObject* object) {
             return object->inherits("QQuickPopup") && object->property("opened").toBool()
@@ -1013,7 +1013,6 @@ void tst_APMSetupView::frameClassTakesAFrameTypeItHas()
         },
         10000));
     _closePopups();
-    QTRY_VERIFY(!_visibleItem(QStringLiteral("messageDialogTitle")));
     QVERIFY(_open(QStringLiteral("Frame"), QStringLiteral("frameClass_1")));
     const auto frameTypeShown = [this](const char* tile) {
         QQuickItem* const combo = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [tile](QObject* object) {
@@ -1047,17 +1046,25 @@ void tst_APMSetupView::frameClassTakesAFrameTypeItHas()
         return count;
     };
     for (const auto& step : steps) {
-        _click(QLatin1String(step.image));
+        QQuickItem* image = nullptr;
+        QTRY_VERIFY((image = _visibleItem(QLatin1String(step.image))));
+        FlyViewTest::settle(_app.window, 1, 100);
+        // Messages come on their own time (the missing-parameters notice after its delay, a rate-limited
+        // reboot notice): any open one is put away, and the picture clicked with nothing run in between.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                _closePopups();
+                return !_visibleItem(QStringLiteral("messageDialogTitle"));
+            },
+            5000));
+        QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+            image->mapToScene(QPointF(image->width() / 2, image->height() / 2)).toPoint());
         QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_CLASS")), step.frameClass);
         QTRY_COMPARE(frameTypeShown(step.tile), QLatin1String(step.shown));
         // The writes go out one after the other: all of them are answered before the count is read.
         QTRY_VERIFY(!vehicle->parameterManager()->pendingWrites());
         QTRY_COMPARE(lastWritten(_connection->vehicle, QStringLiteral("FRAME_TYPE")), step.frameType);
         QCOMPARE(typeWrites(), step.typeWrites);
-        // A new frame asks for a reboot; the notice (shown at most once a while) is put away before the
-        // next picture is clicked.
-        _closePopups();
-        QTRY_VERIFY(!_visibleItem(QStringLiteral("messageDialogTitle")));
     }
     _shoot(QStringLiteral("apm-frame-class-choice-1280x800"));
 }
