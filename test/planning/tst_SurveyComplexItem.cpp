@@ -10,6 +10,8 @@
 #include <QtCore/QSettings>
 #include <QtTest/QtTest>
 
+#include <limits>
+
 using namespace PlanItemTest;
 using namespace SurveyTest;
 
@@ -89,6 +91,8 @@ private slots:
     void cameraShots();
     void badAreasGiveNothing_data();
     void badAreasGiveNothing();
+    void nonFiniteAngleGivesNothing_data();
+    void nonFiniteAngleGivesNothing();
     void dragRebuildsOncePerPass();
     void surveyAreaInThePlanKml();
 
@@ -414,6 +418,32 @@ void tst_SurveyComplexItem::badAreasGiveNothing()
     auto survey = _survey(area, 30);
     QVERIFY(survey->transects().isEmpty());
     QVERIFY2(survey->generationProblem().contains(reason), qPrintable(survey->generationProblem()));
+}
+
+void tst_SurveyComplexItem::nonFiniteAngleGivesNothing_data()
+{
+    // The camera calculator keeps a non-finite spacing out itself; the angle reaches the survey.
+    QTest::addColumn<double>("angle");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("angle NaN") << qQNaN();
+    QTest::newRow("angle infinite") << inf;
+    QTest::newRow("angle minus infinite") << -inf;
+}
+
+// An angle written past the editor's checks (by code, or a file) gives no transects and says why,
+// rather than a grid walk in no direction.
+void tst_SurveyComplexItem::nonFiniteAngleGivesNothing()
+{
+    QFETCH(double, angle);
+    auto survey = _survey(rectangle(300, 200), 30);
+    QVERIFY(!survey->transects().isEmpty());
+    survey->gridAngle()->setRawValue(angle);
+    QTRY_VERIFY(survey->transects().isEmpty());
+    QCOMPARE(survey->generationProblem(), QStringLiteral("The transect spacing or grid angle is not a number."));
+    // A finite angle again gives the grid back.
+    survey->gridAngle()->setRawValue(0.0);
+    QTRY_VERIFY(!survey->transects().isEmpty());
+    QVERIFY(survey->generationProblem().isEmpty());
 }
 
 void tst_SurveyComplexItem::dragRebuildsOncePerPass()
