@@ -252,26 +252,78 @@ Item {
             if (item.exitCoordinate && item.exitCoordinate.isValid) {
                 coordinates.push(item.exitCoordinate)
             }
+            // A pattern reaches beyond its entry and exit: its whole area is fitted, the flown
+            // extent (its bounding cube) and the outline, which a pattern just read from a file has
+            // before its transects are laid.
+            var cube = item.boundingCube
+            if (cube && cube.isValid()) {
+                coordinates.push(QtPositioning.coordinate(cube.pointNW.latitude, cube.pointNW.longitude))
+                coordinates.push(QtPositioning.coordinate(cube.pointSE.latitude, cube.pointSE.longitude))
+            }
+            var outline = item.surveyAreaPolygon ? item.surveyAreaPolygon
+                                                 : (item.structurePolygon ? item.structurePolygon : null)
+            if (outline) {
+                var path = outline.path
+                for (var j = 0; j < path.length; j++) {
+                    coordinates.push(path[j])
+                }
+            }
         }
         fitMapToCoordinates(coordinates)
+    }
+
+    // The part of the map, in the map's coordinates, that the tool strip, the right panel and the
+    // terrain panel leave free.
+    function _freeMapRect() {
+        var left = _map.mapFromItem(_toolStrip, _toolStrip.width, 0).x + _margin
+        var right = _map.mapFromItem(_rightPanel, 0, 0).x - _margin
+        var bottom = _terrainStatus.visible ? _map.mapFromItem(_terrainStatus, 0, 0).y - _margin : _map.height
+        if (right - left < _map.width / 4) {
+            left = 0
+            right = _map.width
+        }
+        return Qt.rect(left, 0, right - left, Math.max(1, bottom))
     }
 
     function fitMapToCoordinates(coordinates) {
         if (coordinates.length === 0) {
             return
         }
-        var bounds = QtPositioning.shapeToRectangle(QtPositioning.polygon(coordinates))
-        if (coordinates.length === 1 || !bounds.isValid) {
-            _map.center = coordinates[0]
-            return
+        var free = _freeMapRect()
+        var north = -90, south = 90, east = -180, west = 180
+        for (var i = 0; i < coordinates.length; i++) {
+            north = Math.max(north, coordinates[i].latitude)
+            south = Math.min(south, coordinates[i].latitude)
+            east = Math.max(east, coordinates[i].longitude)
+            west = Math.min(west, coordinates[i].longitude)
         }
-        _map.center = bounds.center
-        var topLeft = _map.fromCoordinate(bounds.topLeft)
-        var bottomRight = _map.fromCoordinate(bounds.bottomRight)
-        var spanX = Math.max(1, Math.abs(bottomRight.x - topLeft.x))
-        var spanY = Math.max(1, Math.abs(bottomRight.y - topLeft.y))
-        var free = Math.min((_rightPanel.x - _toolStrip.width) * 0.8 / spanX, _map.height * 0.7 / spanY)
-        _map.zoomLevel = Math.min(_map.zoomLevel + Math.log(free) / Math.LN2, 20)
+        var bounds = QtPositioning.rectangle(QtPositioning.coordinate(north, west), QtPositioning.coordinate(south, east))
+        var target = coordinates[0]
+        if (coordinates.length > 1 && bounds.isValid) {
+            target = bounds.center
+            _map.center = target
+            // The bounds in pixels at the present zoom, from the metres a pixel spans at the centre:
+            // corners outside the view have no screen position to measure.
+            var here = _map.toCoordinate(Qt.point(_map.width / 2, _map.height / 2))
+            var across = _map.toCoordinate(Qt.point(_map.width / 2 + 100, _map.height / 2))
+            var metresPerPixel = here.distanceTo(across) / 100
+            if (metresPerPixel > 0) {
+                var spanX = Math.max(1, bounds.topLeft.distanceTo(QtPositioning.coordinate(bounds.topLeft.latitude,
+                                                                                          bounds.bottomRight.longitude)) / metresPerPixel)
+                var spanY = Math.max(1, bounds.topLeft.distanceTo(QtPositioning.coordinate(bounds.bottomRight.latitude,
+                                                                                          bounds.topLeft.longitude)) / metresPerPixel)
+                var scale = Math.min(free.width * 0.8 / spanX, free.height * 0.8 / spanY)
+                _map.zoomLevel = Math.min(_map.zoomLevel + Math.log(scale) / Math.LN2, 20)
+            }
+        }
+        // The target at the free part's centre: the map's centre moves by the difference.
+        _map.center = target
+        var dx = free.x + free.width / 2 - _map.width / 2
+        var dy = free.y + free.height / 2 - _map.height / 2
+        var centre = _map.toCoordinate(Qt.point(_map.width / 2 - dx, _map.height / 2 - dy))
+        if (centre.isValid) {
+            _map.center = centre
+        }
     }
 
     // The question is about the plan on this page: asked while the page is shown, else kept until the

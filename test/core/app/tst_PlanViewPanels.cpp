@@ -6,6 +6,7 @@
 #include "AppSettings.h"
 #include "GeoFenceController.h"
 #include "KVXDeviceInfo.h"
+#include "KVXGeoBoundingCube.h"
 #include "KVXMapPolygon.h"
 #include "PlanViewTestSupport.h"
 #include "QmlObjectListModel.h"
@@ -13,6 +14,7 @@
 #include "TransectStyleComplexItem.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
 
 using namespace PlanViewTest;
@@ -106,6 +108,8 @@ private slots:
     void oneNumberPerWaypoint();
     void filePanelButtonsKeepPlace();
     void offlineNoticeClearOfFilePanel();
+    void openedSurveyFitsFreeMap_data();
+    void openedSurveyFitsFreeMap();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -585,6 +589,88 @@ void tst_PlanViewPanels::offlineNoticeClearOfFilePanel()
     KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
     map()->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76)));
     QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
+}
+
+void tst_PlanViewPanels::openedSurveyFitsFreeMap_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+// A plan file with a wide survey, opened while the map looks elsewhere: the map fits the survey's
+// whole area into the part the tool strip, the item editor panel and the terrain panel leave free.
+void tst_PlanViewPanels::openedSurveyFitsFreeMap()
+{
+    QFETCH(QSize, size);
+    resize(size);
+    offline();
+    auto* const survey = qobject_cast<SurveyComplexItem*>(
+        mission()->insertComplexMissionItem(QStringLiteral("Survey"), origin, 1, false));
+    QVERIFY(survey);
+    const QGeoCoordinate southWest = origin.atDistanceAndAzimuth(400, 180).atDistanceAndAzimuth(900, 270);
+    survey->surveyAreaPolygon()->clear();
+    survey->surveyAreaPolygon()->appendVertices(
+        { QVariant::fromValue(southWest), QVariant::fromValue(southWest.atDistanceAndAzimuth(800, 0)),
+            QVariant::fromValue(southWest.atDistanceAndAzimuth(800, 0).atDistanceAndAzimuth(1800, 90)),
+            QVariant::fromValue(southWest.atDistanceAndAzimuth(1800, 90)) });
+    survey->setWizardMode(false);
+    QTRY_VERIFY(survey->boundingCube()->isValid());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.plan"));
+    master()->saveToFile(path);
+    QVERIFY(QFile::exists(path));
+    master()->removeAll();
+    map()->setProperty("center", QVariant::fromValue(origin.atDistanceAndAzimuth(20000, 45)));
+    map()->setProperty("zoomLevel", 17.0);
+
+    QVariant loaded;
+    QMetaObject::invokeMethod(
+        planView(_app.window), "loadPlanFile", Q_RETURN_ARG(QVariant, loaded), Q_ARG(QVariant, path));
+    QVERIFY(loaded.toBool());
+    FlyViewTest::closePopups(_app.window);
+    FlyViewTest::settle(_app.window);
+    VisualMissionItem* opened = nullptr;
+    for (int i = 1; i < mission()->visualItems()->count() && !opened; i++) {
+        auto* const item = mission()->visualItems()->objectAt<VisualMissionItem*>(i);
+        opened = qobject_cast<SurveyComplexItem*>(item) ? item : nullptr;
+    }
+    QVERIFY(opened);
+    // The survey's area, and its flown extent once its transects are laid.
+    QList<QGeoCoordinate> corners;
+    for (const QVariant& vertex : qobject_cast<SurveyComplexItem*>(opened)->surveyAreaPolygon()->path()) {
+        corners.append(vertex.value<QGeoCoordinate>());
+    }
+    QCOMPARE(corners.count(), 4);
+    KVXGeoBoundingCube* const cube = opened->boundingCube();
+    if (cube->isValid()) {
+        corners << QGeoCoordinate(cube->pointNW.latitude(), cube->pointNW.longitude())
+                << QGeoCoordinate(cube->pointSE.latitude(), cube->pointSE.longitude());
+    }
+    const auto sceneRect
+        = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    QQuickItem* const strip = FlyViewTest::findItem(_app.window, QStringLiteral("planToolStrip"));
+    QVERIFY(strip);
+    QRectF free = sceneRect(map());
+    free.setLeft(sceneRect(strip).right());
+    free.setRight(sceneRect(panel()).left());
+    if (auto* const terrain = visibleItem(QStringLiteral("terrainStatus"))) {
+        free.setBottom(sceneRect(terrain).top());
+    }
+    for (const QGeoCoordinate& corner : std::as_const(corners)) {
+        QPointF point;
+        QMetaObject::invokeMethod(map(), "fromCoordinate", Q_RETURN_ARG(QPointF, point), Q_ARG(QGeoCoordinate, corner));
+        const QPointF scene = map()->mapToScene(point);
+        QVERIFY2(free.contains(scene),
+            qPrintable(QStringLiteral("corner at %1,%2; free %3,%4 to %5,%6")
+                           .arg(scene.x())
+                           .arg(scene.y())
+                           .arg(free.left())
+                           .arg(free.top())
+                           .arg(free.right())
+                           .arg(free.bottom())));
+    }
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_opened_survey_%1").arg(size.width())));
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewPanels)
