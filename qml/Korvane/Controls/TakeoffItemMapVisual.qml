@@ -5,7 +5,7 @@ import Korvane
 import Korvane.Controllers
 import Korvane.Location
 
-// A takeoff item on the plan map: its marker and, where the vehicle launches elsewhere, the launch
+// A takeoff item on the plan map: its "T" marker and, where the vehicle launches elsewhere, the launch
 // marker and the line from the launch to the takeoff point. While the new takeoff waits for its
 // place (the launch wizard), the next click on the map gives the launch point, and with it the
 // takeoff point.
@@ -50,18 +50,29 @@ Item {
         onMoved: (coordinate) => root.object.launchCoordinate = coordinate
     }
 
+    // A takeoff whose command has no position of its own (ArduPilot's) is shown, and dragged, at the
+    // launch position.
     PlanMapMarker {
         objectName: "planItemMarker"
+        readonly property bool _atLaunch: root.object !== null && !root.object.specifiesCoordinate
         map: root.map
-        visible: root.object && root.object.specifiesCoordinate && root.object.coordinate.isValid
+        visible: root.object !== null && (_atLaunch ? root.object.launchCoordinate.isValid
+                                                    : root.object.coordinate.isValid)
         opacity: root.opacity
-        coordinate: root.object ? root.object.coordinate : QtPositioning.coordinate()
+        coordinate: root.object ? (_atLaunch ? root.object.launchCoordinate : root.object.coordinate)
+                                : QtPositioning.coordinate()
         label: qsTr("T")
         checked: root.object ? root.object.isCurrentItem : false
         clickable: root.interactive
         draggable: root.interactive && checked
         onClicked: root.clicked(root.object.sequenceNumber)
-        onMoved: (coordinate) => root.object.coordinate = coordinate
+        onMoved: (coordinate) => {
+            if (_atLaunch) {
+                root.object.launchCoordinate = coordinate
+            } else {
+                root.object.coordinate = coordinate
+            }
+        }
     }
 
     MouseArea {

@@ -2,8 +2,9 @@
 // a survey's area by its vertex handles (the ring stays clockwise, even after a vertex is dragged
 // across the opposite edge), its centre handle and its vertex menu, and the starting rectangle
 // laid down in one model reset; the pattern's entry and exit markers select it by a click, also while
-// its area is edited, when a drag from them moves the corner under them. With KVX_SCREENSHOT_DIR set the handles and
-// the vertex menu are saved at 1920x1080 and 1280x800.
+// its area is edited, when a drag from them moves the corner under them; an ArduPilot takeoff, whose
+// command has no position, shows its "T" at the launch and is dragged there. With KVX_SCREENSHOT_DIR set the handles
+// and the vertex menu are saved at 1920x1080 and 1280x800.
 
 #include "AppSettings.h"
 #include "KVXMapPolygon.h"
@@ -23,6 +24,7 @@ namespace {
 const QGeoCoordinate origin(47.3977, 8.5456);
 
 constexpr int firmwarePX4 = 12;
+constexpr int firmwareArduPilot = 3;
 constexpr int classMultiRotor = 2;
 
 // Twice the signed area in the plane of longitude (east) and latitude (north): below 0 is clockwise.
@@ -57,6 +59,7 @@ private slots:
     void markersSelectThePattern_data();
     void markersSelectThePattern();
     void dragFromEntryMarkerMovesCorner();
+    void takeoffWithoutPositionShowsTAtLaunch();
     void handleScreens_data();
     void handleScreens();
 
@@ -401,6 +404,42 @@ void tst_PlanViewShapes::dragFromEntryMarkerMovesCorner()
     QVERIFY((screenPoint(polygon->vertexCoordinate(corner)) - (from + QPoint(-60, 40))).manhattanLength() < 8);
     QCOMPARE(polygon->count(), 4);
     QVERIFY(signedArea(polygon->pathCoordinates()) < 0);
+}
+
+void tst_PlanViewShapes::takeoffWithoutPositionShowsTAtLaunch()
+{
+    SettingsManager::instance()->appSettings()->offlineEditingFirmwareClass()->setRawValue(firmwareArduPilot);
+    QTRY_COMPARE(int(master()->controllerVehicle()->firmwareType()), firmwareArduPilot);
+    QVERIFY(clickAction(QStringLiteral("takeoffAction")));
+    QTRY_VERIFY(visibleItem(QStringLiteral("takeoffLaunchClick")));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, mapPoint(_app.window, 0.45, 0.6));
+    TakeoffMissionItem* const takeoff = mission()->takeoffMissionItem();
+    QVERIFY(takeoff);
+    QTRY_VERIFY(!takeoff->wizardMode());
+    QVERIFY(!takeoff->specifiesCoordinate());
+    QVERIFY(takeoff->launchCoordinate().isValid());
+
+    const auto takeoffMarker = [this] {
+        return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            return item && item->isVisible() && object->objectName() == QLatin1String("planItemMarker")
+                && object->property("label").toString() == QLatin1String("T");
+        }));
+    };
+    QQuickItem* marker = nullptr;
+    QTRY_VERIFY((marker = takeoffMarker()));
+    FlyViewTest::settle(_app.window);
+    const QPoint from = markerCentre(marker);
+    QVERIFY((from - screenPoint(takeoff->launchCoordinate())).manhattanLength() <= 2);
+
+    // Dragged, the "T" takes the launch along.
+    const QGeoCoordinate before = takeoff->launchCoordinate();
+    drag(from, from + QPoint(70, -40));
+    QTRY_VERIFY(takeoff->launchCoordinate() != before);
+    QVERIFY((screenPoint(takeoff->launchCoordinate()) - (from + QPoint(70, -40))).manhattanLength() <= 3);
+    QTRY_VERIFY((markerCentre(marker) - (from + QPoint(70, -40))).manhattanLength() <= 3);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("takeoff-at-launch-1280x800")));
+    SettingsManager::instance()->appSettings()->offlineEditingFirmwareClass()->setRawValue(firmwarePX4);
 }
 
 void tst_PlanViewShapes::handleScreens_data()
