@@ -1,13 +1,17 @@
 import QtQuick
+import QtQuick.Dialogs
 import QtPositioning
 
 import Korvane
 import Korvane.Controllers
 import Korvane.Location
+import Korvane.ScreenTools
+import Korvane.ShapeFileHelper
 
 // An editable polyline on the map: the line and, while interactive, a drag handle on every vertex
 // and a "+" handle in the middle of every leg that splits it. A line of fewer than two vertices
-// gets a starting line across the middle of the map when createOnCompleted is set.
+// gets a starting line across the middle of the map when createOnCompleted is set. While it is
+// edited its path can be taken from a line in a KML file, replacing what it had.
 Item {
     id: root
 
@@ -73,5 +77,31 @@ Item {
             label: "+"
             onClicked: root.mapPolyline.splitSegment(index)
         }
+    }
+
+    KVXButton {
+        objectName: "polylineLoadFile"
+        parent: root.map
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        anchors.top: parent ? parent.top : undefined
+        anchors.topMargin: ScreenTools.defaultFontPixelHeight
+        visible: root.interactive && root.mapPolyline !== null
+        z: Korvane.zOrderWidgets
+        text: qsTr("Load KML...")
+        onClicked: _kmlFileDialog.open()
+    }
+
+    // A file that cannot be read leaves the path as it was; the polyline shows why.
+    FileDialog {
+        id: _kmlFileDialog
+        objectName: "polylineFileDialog"
+        title: qsTr("Select KML File")
+        fileMode: FileDialog.OpenFile
+        nameFilters: ShapeFileHelper.fileDialogKMLFilters
+        onAccepted: root.mapPolyline.loadKMLFile(_fileController.urlToLocalFile(selectedFile))
+    }
+
+    KVXFileDialogController {
+        id: _fileController
     }
 }

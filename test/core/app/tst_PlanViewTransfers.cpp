@@ -10,8 +10,10 @@
 // unchanged.
 
 #include "AppSettings.h"
+#include "CorridorScanComplexItem.h"
 #include "GeoFenceController.h"
 #include "KVXFencePolygon.h"
+#include "KVXMapPolyline.h"
 #include "PlanViewTestSupport.h"
 #include "RallyPoint.h"
 #include "RallyPointController.h"
@@ -83,6 +85,7 @@ private slots:
     void saveAndOpenThroughDialogs();
     void polygonFromFile_data();
     void polygonFromFile();
+    void corridorPathFromKml();
 
 private:
     PlanMasterController* master() const { return planMaster(_app.window); }
@@ -665,6 +668,48 @@ void tst_PlanViewTransfers::polygonFromFile()
     QTRY_VERIFY(survey->visualTransectPoints().count() > 2);
     QVERIFY(master()->dirty());
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_polygon_from_%1").arg(kind)));
+}
+
+// A corridor scan takes its path from a line in a KML file the operator picks with the editor's
+// load control on the map.
+void tst_PlanViewTransfers::corridorPathFromKml()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QList<QGeoCoordinate> line { origin.atDistanceAndAzimuth(200, 20), origin.atDistanceAndAzimuth(400, 40),
+        origin.atDistanceAndAzimuth(500, 80) };
+    QStringList coordinates;
+    for (const QGeoCoordinate& vertex : line) {
+        coordinates << QStringLiteral("%1,%2,0").arg(vertex.longitude(), 0, 'f', 7).arg(vertex.latitude(), 0, 'f', 7);
+    }
+    const QString file = dir.filePath(QStringLiteral("road.kml"));
+    QFile kml(file);
+    QVERIFY(kml.open(QIODevice::WriteOnly));
+    kml.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><Placemark><LineString>"
+                             "<coordinates>%1</coordinates></LineString></Placemark></Document></kml>\n")
+                  .arg(coordinates.join(QLatin1Char(' ')))
+                  .toUtf8());
+    kml.close();
+
+    mission()->insertTakeoffItem(origin.atDistanceAndAzimuth(30, 0), 1, true);
+    auto* const corridor = qobject_cast<CorridorScanComplexItem*>(
+        mission()->insertComplexMissionItem(mission()->corridorScanComplexItemName(), origin, 2, true));
+    QVERIFY(corridor);
+    QQuickItem* load = nullptr;
+    QTRY_VERIFY((load = visibleItem(QStringLiteral("polylineLoadFile"))));
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_corridor_tools")));
+    click(load);
+    QVERIFY(pickInFileDialog(QStringLiteral("polylineFileDialog"), file));
+    KVXMapPolyline* const path = corridor->corridorPolyline();
+    QTRY_COMPARE(path->count(), line.count());
+    for (int i = 0; i < line.count(); i++) {
+        QVERIFY2(path->vertexCoordinate(i).distanceTo(line[i]) < 0.5, qPrintable(QString::number(i)));
+    }
+    // The corridor is flown along the new path.
+    QTRY_VERIFY(corridor->visualTransectPoints().count() > 2);
+    QVERIFY(master()->dirty());
 }
 
 QTEST_APPLESS_MAIN(tst_PlanViewTransfers)
