@@ -167,6 +167,7 @@ private slots:
     void init();
     void cleanup();
     void emptyMissionPath();
+    void newCurrentItemGetsItsSplitSegment();
     void arrowsEverySixthLeg();
     void legAndHoldTime();
     void zeroSpeedLeavesTimeUnknown();
@@ -276,6 +277,28 @@ void tst_MissionControllerFlightPath::_settle()
     // segment rebuild asks for in the next.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// An item inserted as the current one has no leg yet when it becomes current: the split handle's
+// segment follows once the path is rebuilt, and is the leg into the new item.
+void tst_MissionControllerFlightPath::newCurrentItemGetsItsSplitSegment()
+{
+    _waypoints(2);
+    QSignalSpy changed(_controller.get(), &MissionController::splitSegmentChanged);
+    const QGeoCoordinate target = home.atDistanceAndAzimuth(300, 0);
+    VisualMissionItem* const added = _controller->insertSimpleMissionItem(target, -1, true);
+    QVERIFY(added);
+    QVERIFY(added->isCurrentItem());
+    VisualMissionItem* const before
+        = _controller->visualItems()->objectAt<VisualMissionItem*>(_controller->visualItems()->count() - 2);
+    QTRY_VERIFY(_controller->splitSegment() != nullptr);
+    FlightPathSegment* const segment = _controller->splitSegment();
+    QVERIFY(segment->coordinate1().distanceTo(before->exitCoordinate()) < 0.01);
+    QVERIFY(segment->coordinate2().distanceTo(target) < 0.01);
+    QVERIFY(!changed.isEmpty());
+    // Another rebuild keeps it.
+    _settle();
+    QCOMPARE(_controller->splitSegment(), segment);
 }
 
 void tst_MissionControllerFlightPath::emptyMissionPath()
