@@ -1010,7 +1010,7 @@
 <context>
     <name>APMSensorsComponent</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMSensorsComponent.qml" line="+50"/>
+        <location filename="../../qml/Korvane/VehicleSetup/pages/APM/APMSensorsComponent.qml" line="+60"/>
         <source>Compass %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1075,7 +1075,12 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+44"/>
+        <source>WARNING: You are connected to the vehicle over WiFi or a network link. Calibration over such links is unreliable: use a USB connection if you can.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>Next</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1088,6 +1093,16 @@
         <location line="+0"/>
         <source>Cancel</source>
         <translation type="unfinished">Anuluj</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Compass %1: calibrated, fitness %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Compass %1: below the quality threshold, fitness %2</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+22"/>
@@ -1276,7 +1291,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+45"/>
+        <location line="+47"/>
         <source>Compass %1 calibration complete</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1569,12 +1584,12 @@
 <context>
     <name>ActuatorTesting::ActuatorTest</name>
     <message>
-        <location filename="../../src/actuators/ActuatorTest.cpp" line="+89"/>
+        <location filename="../../src/actuators/ActuatorTest.cpp" line="+90"/>
         <source>All Motors</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+158"/>
+        <location line="+226"/>
         <source>Actuator test command temporarily rejected</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1721,7 +1736,7 @@ Your vehicle will also be restarted in order to complete the process.</source>
 <context>
     <name>AppMessages</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/AppMessages.qml" line="+78"/>
+        <location filename="../../qml/Korvane/Controls/AppMessages.qml" line="+79"/>
         <source>Save App Log</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1741,7 +1756,7 @@ Your vehicle will also be restarted in order to complete the process.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+13"/>
         <source>Select log save file</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1811,17 +1826,17 @@ Your vehicle will also be restarted in order to complete the process.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+83"/>
+        <location line="+86"/>
         <source>Console</source>
         <translation>Konsola</translation>
     </message>
     <message>
-        <location line="-42"/>
+        <location line="-45"/>
         <source>Application Settings</source>
         <translation>Ustawienia aplikacji</translation>
     </message>
     <message>
-        <location filename="../../src/settings/AppSettings.cpp" line="+466"/>
+        <location filename="../../src/settings/AppSettings.cpp" line="+473"/>
         <source> (Partial)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2382,7 +2397,7 @@ Start AutoTune now?</source>
 <context>
     <name>BatteryIndicator</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/BatteryIndicator.qml" line="+94"/>
+        <location filename="../../qml/Korvane/Controls/BatteryIndicator.qml" line="+127"/>
         <source>Battery Status</source>
         <translation>Stan baterii</translation>
     </message>
@@ -2758,6 +2773,11 @@ Start AutoTune now?</source>
         <source>Focal length</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>Min trigger interval</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CameraCalcGrid</name>
@@ -2787,7 +2807,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+32"/>
         <source>Grnd Res</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2795,7 +2815,7 @@ Start AutoTune now?</source>
 <context>
     <name>CameraSettingsPanel</name>
     <message>
-        <location filename="../../qml/Korvane/Video/CameraSettingsPanel.qml" line="+74"/>
+        <location filename="../../qml/Korvane/Video/CameraSettingsPanel.qml" line="+77"/>
         <source>Video Stream</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2850,17 +2870,17 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+43"/>
         <source>Reset Camera Defaults</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+9"/>
         <source>Reset...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>Reset sent to the camera, waiting for its answer</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3077,7 +3097,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+7"/>
         <source>Bridge/Vehicle Link</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3087,7 +3107,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>%1 received, %2 sent, %3 lost</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3183,7 +3203,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+39"/>
         <source>Move</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3307,17 +3327,23 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+175"/>
+        <location line="+181"/>
         <source>Internal error: Meta data pointer missing</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+9"/>
+        <source>Invalid number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
         <source>Reboot vehicle for changes to take effect.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+4"/>
+        <location filename="../../src/settings/AppSettings.cpp" line="-298"/>
         <source>Restart application for changes to take effect.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3574,7 +3600,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+18"/>
         <source>PX4 Pro %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3604,8 +3630,13 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>Downloading the list of available firmwares...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The list of ArduPilot firmwares could not be fetched. A firmware file on this computer can still be flashed: tick &quot;Advanced settings&quot; and choose &quot;Custom firmware file...&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -3662,7 +3693,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+8"/>
         <source>Talvenko can upgrade the firmware on Pixhawk devices and SiK Radios. All Talvenko connections to vehicles must be disconnected prior to firmware upgrade.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3677,7 +3708,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+34"/>
         <source>Found device</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3815,12 +3846,12 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>Upgrade cancelled</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../../src/firmware-upgrade/FirmwareUpgradeControllerCatalogues.cpp" line="+390"/>
+        <location filename="../../src/firmware-upgrade/FirmwareUpgradeControllerCatalogues.cpp" line="+400"/>
         <source>Choose board type</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3915,7 +3946,7 @@ Start AutoTune now?</source>
 <context>
     <name>FlyView</name>
     <message>
-        <location filename="../../qml/Korvane/FlightDisplay/FlyView.qml" line="+277"/>
+        <location filename="../../qml/Korvane/FlightDisplay/FlyView.qml" line="+280"/>
         <source>Altitude</source>
         <translation type="unfinished"></translation>
     </message>
@@ -3945,7 +3976,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+59"/>
         <source>Disconnect</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4074,34 +4105,39 @@ Start AutoTune now?</source>
 <context>
     <name>GPSIndicatorPage</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/GPSIndicatorPage.qml" line="+79"/>
+        <location filename="../../qml/Korvane/Controls/GPSIndicatorPage.qml" line="+82"/>
         <source>Vehicle GPS Status</source>
         <translation>Stan GPS pojazdu</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+21"/>
+        <location line="+17"/>
+        <location line="+19"/>
         <source>Satellites</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-36"/>
+        <location line="+1"/>
+        <location line="+16"/>
         <location line="+1"/>
         <source>N/A</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="-17"/>
+        <location line="+17"/>
         <source>GPS Lock</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-16"/>
+        <location line="+17"/>
         <source>HDOP</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-16"/>
         <source>VDOP</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4112,6 +4148,11 @@ Start AutoTune now?</source>
     </message>
     <message>
         <location line="+6"/>
+        <source>Second GPS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
         <source>RTK GPS Status</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4200,7 +4241,7 @@ Start AutoTune now?</source>
 <context>
     <name>GeneralSettings</name>
     <message>
-        <location filename="../../qml/Korvane/AppSettings/pages/GeneralSettings.qml" line="+20"/>
+        <location filename="../../qml/Korvane/AppSettings/pages/GeneralSettings.qml" line="+21"/>
         <source>General</source>
         <translation type="unfinished">Ogólne</translation>
     </message>
@@ -4255,7 +4296,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+24"/>
         <source>Choose the location to save/load files</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4296,7 +4337,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Polygon Fence</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4312,12 +4353,12 @@ Start AutoTune now?</source>
     </message>
     <message>
         <location line="+5"/>
-        <location line="+37"/>
+        <location line="+39"/>
         <source>None</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-28"/>
+        <location line="-27"/>
         <location line="+39"/>
         <source>Inclusion</source>
         <translation type="unfinished"></translation>
@@ -4329,7 +4370,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-30"/>
+        <location line="-31"/>
         <location line="+39"/>
         <source>Delete</source>
         <translation type="unfinished"></translation>
@@ -4484,18 +4525,18 @@ Start AutoTune now?</source>
     </message>
     <message>
         <location line="+72"/>
-        <location line="+73"/>
+        <location line="+79"/>
         <source>Select log file</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-59"/>
-        <location line="+68"/>
+        <location line="-65"/>
+        <location line="+74"/>
         <source>Select image directory</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-60"/>
         <source>(Optionally) Select save directory</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4515,7 +4556,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+33"/>
         <source>ULog file (*.ulg)</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4996,7 +5037,7 @@ Start AutoTune now?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+42"/>
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5632,7 +5673,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>KVXCameraManager</name>
     <message>
-        <location filename="../../src/camera/KVXCameraManager.cpp" line="+295"/>
+        <location filename="../../src/camera/KVXCameraManager.cpp" line="+300"/>
         <source>Camera component %1 does not answer its information requests: only the simple camera trigger is offered.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5976,7 +6017,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>KVXMapPolygon</name>
     <message>
-        <location filename="../../src/qml-support/geometry/KVXMapPolygon.cpp" line="+248"/>
+        <location filename="../../src/qml-support/geometry/KVXMapPolygon.cpp" line="+249"/>
         <source>Polygon load failed. The file holds %1 vertices; a polygon needs at least 3.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -5994,7 +6035,12 @@ Click Next to enable the joystick.</source>
 <context>
     <name>KVXMapPolygonVisuals</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/KVXMapPolygonVisuals.qml" line="+124"/>
+        <location filename="../../qml/Korvane/Controls/KVXMapPolygonVisuals.qml" line="+121"/>
+        <source>Delete Vertex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+47"/>
         <source>Basic</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6034,6 +6080,19 @@ Click Next to enable the joystick.</source>
     <message>
         <location line="+26"/>
         <source>Polyline vertex %1 is not a valid coordinate</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>KVXMapPolylineVisuals</name>
+    <message>
+        <location filename="../../qml/Korvane/Controls/KVXMapPolylineVisuals.qml" line="+90"/>
+        <source>Load KML...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Select KML File</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -6305,7 +6364,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>LinkManager</name>
     <message>
-        <location filename="../../src/comms/LinkManager.cpp" line="+136"/>
+        <location filename="../../src/comms/LinkManager.cpp" line="+137"/>
         <source>Serial</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6331,7 +6390,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+289"/>
+        <location line="+299"/>
         <source>Shutdown</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6478,7 +6537,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>LinkSettingsEditor</name>
     <message>
-        <location filename="../../qml/Korvane/AppSettings/pages/LinkSettingsEditor.qml" line="+109"/>
+        <location filename="../../qml/Korvane/AppSettings/pages/LinkSettingsEditor.qml" line="+110"/>
         <source>Add New Link</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6518,7 +6577,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Save</source>
         <translation type="unfinished">Zapisz</translation>
     </message>
@@ -6719,7 +6778,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>LogReplaySettings</name>
     <message>
-        <location filename="../../qml/LogReplaySettings.qml" line="+21"/>
+        <location filename="../../qml/LogReplaySettings.qml" line="+30"/>
         <source>Log File</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6729,7 +6788,7 @@ Click Next to enable the joystick.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Select Telemetery Log</source>
         <translation type="unfinished"></translation>
     </message>
@@ -6747,7 +6806,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>LogReplayStatusBar</name>
     <message>
-        <location filename="../../qml/LogReplayStatusBar.qml" line="+70"/>
+        <location filename="../../qml/LogReplayStatusBar.qml" line="+77"/>
         <source>Pause</source>
         <translation type="unfinished">Pauza</translation>
     </message>
@@ -7119,7 +7178,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>MainRootWindow</name>
     <message>
-        <location filename="../../qml/MainRootWindow.qml" line="+320"/>
+        <location filename="../../qml/MainRootWindow.qml" line="+332"/>
         <source>Unsaved Plan</source>
         <translation>Niezapisany plan</translation>
     </message>
@@ -7299,7 +7358,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>MapSettings</name>
     <message>
-        <location filename="../../qml/Korvane/AppSettings/pages/MapSettings.qml" line="+73"/>
+        <location filename="../../qml/Korvane/AppSettings/pages/MapSettings.qml" line="+74"/>
         <source>Replacing the cache deletes the tiles the map view cached and these offline sets: %1. Import and replace them?</source>
         <translation type="unfinished"></translation>
     </message>
@@ -7676,7 +7735,7 @@ Click Next to enable the joystick.</source>
 <context>
     <name>MissionItemEditor</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/MissionItemEditor.qml" line="+140"/>
+        <location filename="../../qml/Korvane/Controls/MissionItemEditor.qml" line="+143"/>
         <source>Move to vehicle position</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8165,7 +8224,7 @@ Do you wish to proceed?</source>
     </message>
     <message>
         <location line="+38"/>
-        <source>Plans and settings made without a connected vehicle are made for this firmware and vehicle type. You can also change them later in Application Settings, on the Plan View page.</source>
+        <source>Plans and settings made without a connected vehicle are made for this firmware and vehicle type. A vehicle that connects sets them to its own, so they follow the last connected vehicle. You can also change them later in Application Settings, on the Plan View page.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -8217,6 +8276,24 @@ Do you wish to proceed?</source>
     <message>
         <location line="+1"/>
         <source>Incomplete</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OsmParser</name>
+    <message>
+        <location filename="../../src/viewer3d/OsmParser.cpp" line="+128"/>
+        <source>No 3D map file chosen: choose an OpenStreetMap file (.osm) under &quot;3D View&quot; in Application Settings › &quot;Fly View&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>The 3D map file %1 cannot be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>The 3D map file %1 holds no usable map: no readable OpenStreetMap &quot;bounds&quot; element.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -8379,6 +8456,11 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+5"/>
+        <source>Unable to change altitude, vehicle altitude not known.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+20"/>
         <source>Unable to pause vehicle.</source>
         <translation type="unfinished"></translation>
@@ -8394,7 +8476,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+103"/>
+        <location line="+105"/>
         <source>Korvane supports PX4 Pro firmware Version %1.%2.%3 and above. You are using a version prior to that which will lead to unpredictable results. Please upgrade your firmware.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8539,7 +8621,27 @@ Do you wish to proceed?</source>
 <context>
     <name>PX4LogTransferSettings</name>
     <message>
-        <location filename="../../qml/Korvane/AppSettings/pages/PX4LogTransferSettings.qml" line="+25"/>
+        <location filename="../../qml/Korvane/AppSettings/pages/PX4LogTransferSettings.qml" line="+28"/>
+        <source>Log uploaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 logs uploaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The upload failed. The log stays on this computer and can be uploaded again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 of %2 uploads failed. Those logs stay on this computer and can be uploaded again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+23"/>
         <source>MAVLink Logging</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8614,7 +8716,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+28"/>
         <source>Wind Speed:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8700,7 +8802,7 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location line="+24"/>
         <source>%1 %</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8715,12 +8817,12 @@ Do you wish to proceed?</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Upload Selected</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Delete Selected</source>
         <translation type="unfinished"></translation>
     </message>
@@ -8728,6 +8830,11 @@ Do you wish to proceed?</source>
         <location line="+5"/>
         <source>Cancel</source>
         <translation type="unfinished">Anuluj</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Logs are uploaded only with an email address for log upload (above).</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -9127,7 +9234,7 @@ Do you wish to proceed?</source>
 <context>
     <name>ParameterEditor</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/ParameterEditor.qml" line="+114"/>
+        <location filename="../../qml/Korvane/Controls/ParameterEditor.qml" line="+112"/>
         <source>Search:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9234,7 +9341,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+47"/>
         <source>Reset</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9247,7 +9354,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
 <context>
     <name>ParameterEditorController</name>
     <message>
-        <location filename="../../src/qml-support/parametereditor/ParameterEditorControllerFile.cpp" line="+60"/>
+        <location filename="../../src/qml-support/parametereditor/ParameterEditorControllerFile.cpp" line="+68"/>
         <location line="+6"/>
         <source>Unable to create file: %1</source>
         <translation type="unfinished"></translation>
@@ -9338,7 +9445,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Save</source>
         <translation type="unfinished">Zapisz</translation>
     </message>
@@ -9494,7 +9601,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
 <context>
     <name>PlanFilePanel</name>
     <message>
-        <location filename="../../qml/Korvane/PlanView/PlanFilePanel.qml" line="+37"/>
+        <location filename="../../qml/Korvane/PlanView/PlanFilePanel.qml" line="+172"/>
         <source>You have unsaved changes. You should upload to your vehicle, or save to a file.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -9504,7 +9611,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-138"/>
         <source>Create Plan</source>
         <translation>Utwórz plan</translation>
     </message>
@@ -9716,12 +9823,12 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
 <context>
     <name>PlanMasterController</name>
     <message>
-        <location filename="../../src/planning/PlanMasterController.cpp" line="+240"/>
+        <location filename="../../src/planning/PlanMasterController.cpp" line="+263"/>
         <source>Download not supported on high latency links.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+49"/>
         <location line="+9"/>
         <source>Plan download incomplete: %1 could not be read from the vehicle.</source>
         <translation type="unfinished"></translation>
@@ -9767,14 +9874,19 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+72"/>
         <source>Plan upload incomplete: %1 could not be sent to the vehicle.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+44"/>
         <source>the mission</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Mission</source>
+        <translation type="unfinished">Misja</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -9782,8 +9894,23 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>GeoFence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>the rally points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Rally Points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>%1: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -10009,7 +10136,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+59"/>
+        <location line="+60"/>
         <source>Create Plan</source>
         <translation>Utwórz plan</translation>
     </message>
@@ -10019,7 +10146,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+133"/>
+        <location line="+185"/>
         <source>Apply new altitude</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10090,12 +10217,12 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
     </message>
     <message>
         <location line="+3"/>
-        <location line="+57"/>
+        <location line="+59"/>
         <source>Mission</source>
         <translation>Misja</translation>
     </message>
     <message>
-        <location line="-52"/>
+        <location line="-54"/>
         <source>Launch</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10105,7 +10232,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation>Pojazd</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+51"/>
         <location line="+4"/>
         <source>Rally</source>
         <translation type="unfinished"></translation>
@@ -10121,7 +10248,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+120"/>
+        <location line="+127"/>
         <source>Terrain</source>
         <translation type="unfinished"></translation>
     </message>
@@ -10217,6 +10344,11 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
     <message>
         <location line="+11"/>
         <source>Vehicle for planning without a connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Each vehicle that connects sets these to its own firmware and type, so they follow the last connected vehicle.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -10445,7 +10577,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Save</source>
         <translation type="unfinished">Zapisz</translation>
     </message>
@@ -10680,7 +10812,7 @@ Note that this will also completely reset everything, including UAVCAN nodes, al
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+17"/>
         <source>OK</source>
         <translation type="unfinished">OK</translation>
     </message>
@@ -11177,7 +11309,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="+46"/>
         <source>Disabled</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11188,17 +11320,21 @@ Click Next to continue</source>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+25"/>
         <source>Serial &lt;none available&gt;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-12"/>
+        <location line="+1"/>
+        <source>%1 (not present)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>NMEA External GPS Device</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+22"/>
         <source>NMEA GPS Baudrate</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11518,7 +11654,7 @@ Click Next to continue</source>
 <context>
     <name>SensorsSetup</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/pages/SensorsSetup.qml" line="+20"/>
+        <location filename="../../qml/Korvane/VehicleSetup/pages/SensorsSetup.qml" line="+21"/>
         <source>Start the individual calibration steps by clicking one of the buttons to the left.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11559,11 +11695,12 @@ Click Next to continue</source>
     </message>
     <message>
         <location line="+7"/>
+        <location line="+187"/>
         <source>Factory reset</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="-159"/>
         <source>WARNING: You are connected to the vehicle over WiFi or a network link. Calibration over such links is unreliable: use a USB connection if you can.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -11630,6 +11767,11 @@ Click Next to continue</source>
     <message>
         <location line="+19"/>
         <source>Reboot Vehicle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Reset the vehicle&apos;s sensor calibrations to their factory values? Every sensor must be calibrated again afterwards.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -11771,7 +11913,7 @@ Click Next to continue</source>
 <context>
     <name>SetupConfirmDialog</name>
     <message>
-        <location filename="../../qml/Korvane/VehicleSetup/SetupConfirmDialog.qml" line="+60"/>
+        <location filename="../../qml/Korvane/VehicleSetup/SetupConfirmDialog.qml" line="+61"/>
         <source>Ok</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12018,7 +12160,7 @@ Click Next to continue</source>
 <context>
     <name>SimulatedCameraControl</name>
     <message>
-        <location filename="../../src/camera/SimulatedCameraControl.cpp" line="+170"/>
+        <location filename="../../src/camera/SimulatedCameraControl.cpp" line="+174"/>
         <source>Time lapse capture not supported by this camera</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12289,7 +12431,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Fly alternate transects</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12397,7 +12539,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+20"/>
         <source>T</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12481,7 +12623,12 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+21"/>
+        <source>A system id from 1 to 255</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+21"/>
         <source>Only connect to vehicle with same MAVLink protocol version</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12683,22 +12830,22 @@ Click Next to continue</source>
     </message>
     <message>
         <location line="+7"/>
-        <location line="+88"/>
+        <location line="+91"/>
         <source>Statistics</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="-56"/>
+        <location line="-59"/>
         <source>Presets</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Apply Preset</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <location line="+7"/>
         <source>Delete Preset</source>
         <translation type="unfinished"></translation>
@@ -12709,7 +12856,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Save Settings As New Preset</source>
         <translation type="unfinished"></translation>
     </message>
@@ -12717,22 +12864,22 @@ Click Next to continue</source>
 <context>
     <name>TransectStyleComplexItemStats</name>
     <message>
-        <location filename="../../qml/Korvane/Controls/TransectStyleComplexItemStats.qml" line="+21"/>
+        <location filename="../../qml/Korvane/Controls/TransectStyleComplexItemStats.qml" line="+22"/>
         <source>Survey Area</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+9"/>
         <source>Photo Count</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+8"/>
         <source>Photo Interval</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>secs</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13009,7 +13156,7 @@ Click Next to continue</source>
 <context>
     <name>Vehicle</name>
     <message>
-        <location filename="../../src/planning/PlanVehicleServices.cpp" line="+125"/>
+        <location filename="../../src/planning/PlanVehicleServices.cpp" line="+128"/>
         <source>Mission transfer failed. Error: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -13029,7 +13176,7 @@ Click Next to continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+460"/>
+        <location line="+464"/>
         <source>Vehicle %1 </source>
         <translation type="unfinished"></translation>
     </message>
@@ -13313,7 +13460,7 @@ Click Next to continue</source>
 <context>
     <name>Viewer3D</name>
     <message>
-        <location filename="../../qml/Viewer3D/Viewer3D.qml" line="+90"/>
+        <location filename="../../qml/Viewer3D/Viewer3D.qml" line="+91"/>
         <source>Downloading Imageries: </source>
         <translation type="unfinished"></translation>
     </message>
