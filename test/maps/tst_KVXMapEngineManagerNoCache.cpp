@@ -23,7 +23,11 @@ private slots:
 void tst_KVXMapEngineManagerNoCache::initTestCase()
 {
     MapsTest::initProcess(QStringLiteral("TalvenkoMapEngineManagerNoCacheTest"));
-    QVERIFY(!KVXMapEngine::instance()->worker()->isValid());
+    KVXCacheWorker* const worker = KVXMapEngine::instance()->worker();
+    QVERIFY(!worker->isValid());
+    // A refused import reloads the set list, which opens the cache when no file is named yet: the
+    // next row would then meet an open cache whenever the worker thread got there first.
+    worker->setDatabaseFile(QStringLiteral("/nonexistent-kvx-test/never-opened.db"));
 }
 
 void tst_KVXMapEngineManagerNoCache::importEndsWithTheRefusal_data()
