@@ -19,6 +19,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -34,6 +35,17 @@ mavlink_manual_control_t decode(const TestVehicle::Frame& frame)
 }
 
 } // namespace
+
+// Counts a signal the joystick's own thread emits. A QSignalSpy is appended to from that thread, so
+// clearing it, or letting it go out of scope, while the loop runs frees what the loop writes into.
+// The connection owns this count, and the test may read it at any time.
+template <typename Signal> std::shared_ptr<std::atomic<int>> countEmissions(Joystick& joystick, Signal signal)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    QObject::connect(
+        &joystick, signal, &joystick, [count] { (*count)++; }, Qt::DirectConnection);
+    return count;
+}
 
 class tst_JoystickManualControl : public QObject
 {
@@ -428,9 +440,9 @@ void tst_JoystickManualControl::throttleAccumulatorRestarts()
         _testVehicle->clearReceived();
         vehicle->setJoystickEnabled(true);
     } else {
-        QSignalSpy raw(&joystick, &Joystick::rawAxisValueChanged);
+        const auto raw = countEmissions(joystick, &Joystick::rawAxisValueChanged);
         joystick.setCalibrating(true);
-        QTRY_VERIFY_WITH_TIMEOUT(raw.count() >= 3 * 4, 3000); // passes in calibration mode
+        QTRY_VERIFY_WITH_TIMEOUT(*raw >= 3 * 4, 3000); // passes in calibration mode
         _testVehicle->clearReceived();
         joystick.setCalibrating(false);
     }
@@ -485,12 +497,12 @@ void tst_JoystickManualControl::vehicleRemovedWhilePolling()
     QTRY_VERIFY_WITH_TIMEOUT(!vehicle, 3000);
     QVERIFY(!adapter);
     QVERIFY(joystick.isRunning());
-    QSignalSpy raw(&joystick, &Joystick::rawAxisValueChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(raw.count() >= 4, 3000); // a whole pass since: what it sent is out
-    QSignalSpy sent(&joystick, &Joystick::axisValues);
-    raw.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(raw.count() >= 20 * 4, 3000); // twenty passes with no vehicle
-    QCOMPARE(sent.count(), 0);
+    const auto raw = countEmissions(joystick, &Joystick::rawAxisValueChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(*raw >= 4, 3000); // a whole pass since: what it sent is out
+    const auto sent = countEmissions(joystick, &Joystick::axisValues);
+    const int passesBefore = *raw;
+    QTRY_VERIFY_WITH_TIMEOUT(*raw >= passesBefore + 20 * 4, 3000); // twenty passes with no vehicle
+    QCOMPARE(sent->load(), 0);
     QCOMPARE(stays.receivedCount(manualControlId), 0);
     joystick.unbindVehicle();
     QVERIFY(joystick.wait(2000));
