@@ -1,10 +1,13 @@
 #include "MapTileQuery.h"
 
+#include "KVXTileNetworkStatus.h"
+
 #include <QtCore/QLoggingCategory>
 #include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(MapTileQueryLog, "kvx.viewer3d.maptilequery")
 
@@ -24,6 +27,8 @@ MapTileQuery::MapTileQuery(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<MapTileQuery::TileStatistics_t>();
+    connect(KVXTileNetworkStatus::instance(), &KVXTileNetworkStatus::offlineChanged, this,
+        &MapTileQuery::_networkStatusChanged);
 }
 
 QString MapTileQuery::tileKey(int mapId, int x, int y, int zoomLevel)
@@ -124,16 +129,44 @@ void MapTileQuery::_loadTiles(int zoomLevel, int x0, int y0, int x1, int y1)
     _image.fill(groundGrey);
     _painted = 0;
     _givenUp = 0;
+    _givenUpTiles.clear();
     for (int x = x0; x <= x1; x++) {
         for (int y = y0; y <= y1; y++) {
-            _pending.append(tileKey(_mapId, x, y, zoomLevel));
-            auto* reply = new Viewer3DTileReply(zoomLevel, x, y, _mapId, this, _retryInterval);
-            connect(reply, &Viewer3DTileReply::tileDone, this, &MapTileQuery::_onTileDone);
-            connect(reply, &Viewer3DTileReply::tileGiveUp, this, &MapTileQuery::_onTileGiveUp);
-            connect(reply, &Viewer3DTileReply::tileEmpty, this, &MapTileQuery::_onTileEmpty);
+            _requestTile(zoomLevel, x, y);
         }
     }
     _requested = int(_pending.size());
+}
+
+void MapTileQuery::_requestTile(int zoomLevel, int x, int y)
+{
+    _pending.append(tileKey(_mapId, x, y, zoomLevel));
+    auto* reply = new Viewer3DTileReply(zoomLevel, x, y, _mapId, this, _retryInterval);
+    connect(reply, &Viewer3DTileReply::tileDone, this, &MapTileQuery::_onTileDone);
+    connect(reply, &Viewer3DTileReply::tileGiveUp, this, &MapTileQuery::_onTileGiveUp);
+    connect(reply, &Viewer3DTileReply::tileEmpty, this, &MapTileQuery::_onTileEmpty);
+}
+
+void MapTileQuery::refetchGivenUpTiles()
+{
+    const QList<QPoint> tiles = std::exchange(_givenUpTiles, {});
+    if (tiles.isEmpty()) {
+        return;
+    }
+    // They count as outstanding again: the set completes once more when they are in.
+    _givenUp -= int(tiles.size());
+    _painted -= int(tiles.size());
+    for (const QPoint& tile : tiles) {
+        _requestTile(_zoomLevel, tile.x(), tile.y());
+    }
+    emit mapTileDownloaded(float(_painted) / float(_requested) * 100.0f);
+}
+
+void MapTileQuery::_networkStatusChanged(bool offline)
+{
+    if (!offline) {
+        refetchGivenUpTiles();
+    }
 }
 
 // The replies of a fetch that a new one replaces: their answers would match no pending tile, and
@@ -210,5 +243,6 @@ void MapTileQuery::_onTileGiveUp(const Viewer3DTileReply::tileInfo_t& info)
         qCDebug(MapTileQueryLog) << "map tile given up:" << info.x << info.y << info.zoomLevel;
     }
     _givenUp++;
+    _givenUpTiles.append(QPoint(info.x, info.y));
     _countPainted();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Picks a zoom level for an area, fetches every map tile of it and paints them into one image for
-// the 3D ground texture.
+// the 3D ground texture. Tiles given up while the network was down are fetched again when the
+// system reports the network back; the set then completes a second time with them painted in.
 //
 // Threading: GUI thread.
 
@@ -42,6 +43,8 @@ public:
     int zoomLevel() const { return _zoomLevel; }
     int requestedTiles() const { return _requested; }
     int givenUpTiles() const { return _givenUp; }
+    // Asks again for the tiles of the current set that were given up.
+    void refetchGivenUpTiles();
     // Tests shorten the tiles' retry clock.
     void setRetryInterval(int milliseconds) { _retryInterval = milliseconds; }
 
@@ -54,9 +57,11 @@ private slots:
     void _onTileDone(const Viewer3DTileReply::tileInfo_t& info);
     void _onTileEmpty(const Viewer3DTileReply::tileInfo_t& info);
     void _onTileGiveUp(const Viewer3DTileReply::tileInfo_t& info);
+    void _networkStatusChanged(bool offline);
 
 private:
     void _loadTiles(int zoomLevel, int x0, int y0, int x1, int y1);
+    void _requestTile(int zoomLevel, int x, int y);
     void _dropReplies();
     bool _takePending(const Viewer3DTileReply::tileInfo_t& info);
     void _countPainted();
@@ -73,6 +78,7 @@ private:
     int _requested = 0;
     int _painted = 0;
     int _givenUp = 0;
+    QList<QPoint> _givenUpTiles; // x, y of the current set's tiles given up
     int _retryInterval = Viewer3DTileReply::retryIntervalMs;
     QImage _image;
 };

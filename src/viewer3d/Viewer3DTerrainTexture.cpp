@@ -80,11 +80,11 @@ void Viewer3DTerrainTexture::loadTexture()
         _tileQuery = new MapTileQuery(this);
         _tileQuery->setRetryInterval(_tileRetryInterval);
         connect(_tileQuery, &MapTileQuery::loadingMapCompleted, this, &Viewer3DTerrainTexture::_onMapLoadingCompleted);
-        connect(_tileQuery, &MapTileQuery::textureGeometryReady, this, &Viewer3DTerrainTexture::_onTextureGeometryReady);
+        connect(
+            _tileQuery, &MapTileQuery::textureGeometryReady, this, &Viewer3DTerrainTexture::_onTextureGeometryReady);
         connect(_tileQuery, &MapTileQuery::mapTileDownloaded, this, &Viewer3DTerrainTexture::_setProgress);
     }
-    _tileQuery->adaptiveMapTilesLoader(
-        _providerName, _mapId, _osmParser->coordinateMin(), _osmParser->coordinateMax());
+    _tileQuery->adaptiveMapTilesLoader(_providerName, _mapId, _osmParser->coordinateMin(), _osmParser->coordinateMax());
 }
 
 void Viewer3DTerrainTexture::_onTextureGeometryReady(const MapTileQuery::TileStatistics_t& tileInfo)
@@ -104,17 +104,21 @@ void Viewer3DTerrainTexture::_onMapLoadingCompleted()
     setFormat(QQuick3DTextureData::RGBA32F);
     setHasTransparency(false);
     setTextureData(QByteArray(reinterpret_cast<const char*>(image.constBits()), qsizetype(image.sizeInBytes())));
-    if (_tileQuery->givenUpTiles() > 0) {
-        _setTextureError(tr("%1 of %2 map tiles could not be downloaded; they are shown grey.")
-                             .arg(_tileQuery->givenUpTiles())
-                             .arg(_tileQuery->requestedTiles()));
-    }
+    const bool tilesMissing = _tileQuery->givenUpTiles() > 0;
+    _setTextureError(tilesMissing ? tr("%1 of %2 map tiles could not be downloaded; they are shown grey.")
+                                        .arg(_tileQuery->givenUpTiles())
+                                        .arg(_tileQuery->requestedTiles())
+                                  : QString());
     _textureLoaded = true;
     emit textureLoadedChanged();
     _setTextureGeometryDone(true);
-    _tileQuery->disconnect(this);
-    _tileQuery->deleteLater();
-    _tileQuery = nullptr;
+    // With grey tiles the query stays, with its image, to fetch them again when the network is
+    // reported back; the set then completes once more and the ground is uploaded again.
+    if (!tilesMissing) {
+        _tileQuery->disconnect(this);
+        _tileQuery->deleteLater();
+        _tileQuery = nullptr;
+    }
     _setProgress(100);
 }
 

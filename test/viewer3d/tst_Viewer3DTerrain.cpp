@@ -73,6 +73,7 @@ private slots:
     void silentServerGivenUpAndShownGrey();
     void replyGivesUpAfterSevenSends();
     void noNetworkGivesUpAtOnce();
+    void networkBackFetchesGivenUpTiles();
     void supersededFetchIsDropped();
 
 private:
@@ -105,6 +106,10 @@ void tst_Viewer3DTerrain::init()
 
 void tst_Viewer3DTerrain::cleanup()
 {
+    // The no-network state is process-wide: the next test starts with the network up.
+    _reachability = QNetworkInformation::Reachability::Local;
+    KVXTileNetworkStatus::instance()->reportAvailable();
+    KVXTileNetworkStatus::instance()->setRecheckInterval(KVXTileNetworkStatus::defaultRecheckIntervalMs);
     for (int family = 0; family < MapProviderServers::ServerCount; family++) {
         MapProviderServers::setBaseUrl(MapProviderServers::Server(family), QString());
     }
@@ -368,6 +373,41 @@ void tst_Viewer3DTerrain::noNetworkGivesUpAtOnce()
     QVERIFY(near(pixel[0], 128.0 / 255.0, 0.01));
     // The map views' no-network notice shows over the 3D view too.
     QVERIFY(KVXTileNetworkStatus::instance()->offline());
+}
+
+// Tiles given up while the network was down are asked for again once the system reports it back:
+// the grey ground fills in with the map, each tile asked for once, and the notice goes.
+void tst_Viewer3DTerrain::networkBackFetchesGivenUpTiles()
+{
+    _server->setFallbackResponse({ 200, solidPng(Qt::red) });
+    std::unique_ptr<OsmParser> parser = _parsedSmallArea();
+    QVERIFY(parser);
+    KVXTileNetworkStatus::instance()->setRecheckInterval(20);
+    _reachability = QNetworkInformation::Reachability::Disconnected;
+    Viewer3DTerrainTexture texture;
+    texture.setOsmParser(parser.get());
+    texture.loadTexture();
+    QTRY_VERIFY_WITH_TIMEOUT(texture.textureLoaded(), 5000);
+    const int tiles = texture.tileCount().width() * texture.tileCount().height();
+    QVERIFY(texture.textureError().contains(QStringLiteral("%1 of %1 map tiles").arg(tiles)));
+    const auto firstPixel = [&texture] {
+        const float* pixel = reinterpret_cast<const float*>(texture.textureData().constData());
+        return QVector4D(pixel[0], pixel[1], pixel[2], pixel[3]);
+    };
+    QVERIFY(near(firstPixel().x(), 128.0 / 255.0, 0.01));
+    QCOMPARE(_server->requests().size(), 0);
+
+    QSignalSpy uploaded(&texture, &Viewer3DTerrainTexture::textureLoadedChanged);
+    _reachability = QNetworkInformation::Reachability::Local;
+    QTRY_VERIFY_WITH_TIMEOUT(!KVXTileNetworkStatus::instance()->offline(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPixel(), QVector4D(1, 0, 0, 1), 10000);
+    QVERIFY(texture.textureLoaded());
+    QVERIFY(texture.textureError().isEmpty());
+    QCOMPARE(texture.textureDownloadProgress(), 100.0f);
+    QVERIFY(uploaded.count() > 0);
+    const QStringList requests = _server->requests();
+    QCOMPARE(int(requests.size()), tiles);
+    QCOMPARE(int(QSet<QString>(requests.cbegin(), requests.cend()).size()), tiles);
 }
 
 // A new tile set asked for while the tiles of the one before are still on their way (the area or
