@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Korvane.Controls
+
 // The Bluetooth part of the link editor: the chosen device and the devices a scan finds.
 // The link settings page sets subEditConfig (the configuration being edited).
 ColumnLayout {
@@ -16,20 +18,20 @@ ColumnLayout {
 
     GridLayout {
         columns: 2
-        Label { text: qsTr("Device") }
-        Label { objectName: "deviceName"; text: subEditConfig ? subEditConfig.deviceName : "" }
-        Label { text: qsTr("Address") }
-        Label { objectName: "address"; text: subEditConfig ? subEditConfig.address : "" }
+        KVXLabel { text: qsTr("Device") }
+        KVXLabel { objectName: "deviceName"; text: subEditConfig ? subEditConfig.deviceName : "" }
+        KVXLabel { text: qsTr("Address") }
+        KVXLabel { objectName: "address"; text: subEditConfig ? subEditConfig.address : "" }
     }
 
-    Label { text: qsTr("Bluetooth Devices") }
+    KVXLabel { text: qsTr("Bluetooth Devices") }
 
     ButtonGroup { id: deviceGroup }
 
     Repeater {
         model: subEditConfig ? subEditConfig.nameList : []
 
-        RadioButton {
+        KVXRadioButton {
             objectName: "device_" + index
             text: modelData
             ButtonGroup.group: deviceGroup
@@ -43,13 +45,13 @@ ColumnLayout {
     }
 
     RowLayout {
-        Button {
+        KVXButton {
             objectName: "scanButton"
             text: qsTr("Scan")
             enabled: subEditConfig ? !subEditConfig.scanning : false
             onClicked: subEditConfig.startScan()
         }
-        Button {
+        KVXButton {
             objectName: "stopButton"
             text: qsTr("Stop")
             enabled: subEditConfig ? subEditConfig.scanning : false

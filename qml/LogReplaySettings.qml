@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 
+import Korvane.Controls
+
 // The log replay part of the link editor: the file of the configuration being edited. The editor
 // sets subEditConfig, linkManager and telemetrySavePath, and calls saveSettings() when it saves.
 ColumnLayout {
@@ -26,18 +28,18 @@ ColumnLayout {
     }
 
     RowLayout {
-        Label {
+        KVXLabel {
             text: qsTr("Log File")
         }
 
-        TextField {
+        KVXTextField {
             id: logField
             objectName: "logField"
             Layout.fillWidth: true
             text: root.subEditConfig ? root.subEditConfig.filename : ""
         }
 
-        Button {
+        KVXButton {
             objectName: "browseButton"
             text: qsTr("Browse")
             onClicked: fileDialogComponent.createObject(root).open()

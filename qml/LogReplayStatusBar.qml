@@ -4,13 +4,15 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 
 import Korvane 1.0
+import Korvane.Controls
+import Korvane.Palette
 
 // The log replay bar of the main window's footer: play and pause, speed, playhead and total time,
 // the position slider, loading a telemetry log and closing the bar. The window hands it what it
 // needs of the rest of the system, so the bar reaches nothing by itself.
 Rectangle {
     id: root
-    color: systemPalette.window
+    color: _palette.window
     visible: showSetting ? showSetting.rawValue : false
     height: visible ? layout.implicitHeight + 8 : 0
 
@@ -27,8 +29,8 @@ Rectangle {
         { text: "0.1", value: 0.1 }, { text: "0.25", value: 0.25 }, { text: "0.5", value: 0.5 },
         { text: "1x", value: 1 }, { text: "2x", value: 2 }, { text: "5x", value: 5 }, { text: "10x", value: 10 } ]
 
-    SystemPalette {
-        id: systemPalette
+    KVXPalette {
+        id: _palette
     }
 
     LogReplayLinkController {
@@ -72,14 +74,14 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 4
 
-        Button {
+        KVXButton {
             objectName: "playButton"
             text: replayController.isPlaying ? qsTr("Pause") : qsTr("Play")
             enabled: replayController.link !== null
             onClicked: replayController.isPlaying = !replayController.isPlaying
         }
 
-        ComboBox {
+        KVXComboBox {
             objectName: "speedChoice"
             model: root._speeds
             textRole: "text"
@@ -87,11 +89,11 @@ Rectangle {
             onActivated: (index) => replayController.playbackSpeed = root._speeds[index].value
         }
 
-        Label {
+        KVXLabel {
             text: replayController.playheadTime
         }
 
-        Slider {
+        KVXSlider {
             id: positionSlider
             objectName: "positionSlider"
             Layout.fillWidth: true
@@ -106,18 +108,18 @@ Rectangle {
             onMoved: replayController.percentComplete = value
         }
 
-        Label {
+        KVXLabel {
             text: replayController.totalTime
         }
 
-        Button {
+        KVXButton {
             objectName: "loadButton"
             text: qsTr("Load Telemetry Log")
             visible: replayController.link === null
             onClicked: root.loadTelemetryLog()
         }
 
-        Button {
+        KVXButton {
             objectName: "closeButton"
             text: qsTr("Close")
             onClicked: root.close()

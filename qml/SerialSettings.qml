@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Korvane.Controls
+
 // The serial part of the link editor. Every choice is applied to the configuration at once.
 // The link settings page sets subEditConfig (the configuration being edited) and linkManager.
 ColumnLayout {
@@ -57,8 +59,8 @@ ColumnLayout {
     }
 
     RowLayout {
-        Label { text: qsTr("Serial Port") }
-        ComboBox {
+        KVXLabel { text: qsTr("Serial Port") }
+        KVXComboBox {
             id: portCombo
             objectName: "portCombo"
             Layout.fillWidth: true
@@ -75,8 +77,8 @@ ColumnLayout {
     }
 
     RowLayout {
-        Label { text: qsTr("Baud Rate") }
-        ComboBox {
+        KVXLabel { text: qsTr("Baud Rate") }
+        KVXComboBox {
             id: baudCombo
             objectName: "baudCombo"
             Layout.fillWidth: true
@@ -85,7 +87,7 @@ ColumnLayout {
         }
     }
 
-    CheckBox {
+    KVXCheckBox {
         id: advancedSettings
         objectName: "advancedSettings"
         text: qsTr("Advanced Settings")
@@ -95,7 +97,7 @@ ColumnLayout {
     ColumnLayout {
         visible: advancedSettings.checked
 
-        CheckBox {
+        KVXCheckBox {
             objectName: "flowControl"
             text: qsTr("Enable Flow Control")
             checked: subEditConfig ? subEditConfig.flowControl !== 0 : false
@@ -103,8 +105,8 @@ ColumnLayout {
         }
 
         RowLayout {
-            Label { text: qsTr("Parity") }
-            ComboBox {
+            KVXLabel { text: qsTr("Parity") }
+            KVXComboBox {
                 id: parityCombo
                 objectName: "parityCombo"
                 model: [qsTr("None"), qsTr("Even"), qsTr("Odd")]
@@ -113,8 +115,8 @@ ColumnLayout {
         }
 
         RowLayout {
-            Label { text: qsTr("Data Bits") }
-            ComboBox {
+            KVXLabel { text: qsTr("Data Bits") }
+            KVXComboBox {
                 objectName: "dataBitsCombo"
                 model: ["5", "6", "7", "8"]
                 currentIndex: subEditConfig ? Math.max(0, subEditConfig.dataBits - 5) : 3
@@ -123,8 +125,8 @@ ColumnLayout {
         }
 
         RowLayout {
-            Label { text: qsTr("Stop Bits") }
-            ComboBox {
+            KVXLabel { text: qsTr("Stop Bits") }
+            KVXComboBox {
                 objectName: "stopBitsCombo"
                 model: ["1", "2"]
                 currentIndex: subEditConfig && subEditConfig.stopBits === 2 ? 1 : 0

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Korvane.Controls
+
 // The TCP part of the link editor. Unlike the other link pages it applies nothing while editing:
 // the link settings page calls saveSettings when the user saves the link.
 GridLayout {
@@ -18,8 +20,8 @@ GridLayout {
     // The editor keeps Save disabled while this is false.
     readonly property bool valid: hostField.text.trim() !== "" && portField.acceptableInput
 
-    Label { text: qsTr("Server Address") }
-    TextField {
+    KVXLabel { text: qsTr("Server Address") }
+    KVXTextField {
         id: hostField
         objectName: "hostField"
         Layout.fillWidth: true
@@ -27,7 +29,7 @@ GridLayout {
     }
 
     Item { width: 1; height: 1; visible: hostError.visible }
-    Label {
+    KVXLabel {
         id: hostError
         objectName: "hostError"
         visible: hostField.text.trim() === ""
@@ -35,8 +37,8 @@ GridLayout {
         text: qsTr("A server address is needed")
     }
 
-    Label { text: qsTr("Port") }
-    TextField {
+    KVXLabel { text: qsTr("Port") }
+    KVXTextField {
         id: portField
         objectName: "portField"
         text: subEditConfig ? subEditConfig.port.toString() : ""
@@ -45,7 +47,7 @@ GridLayout {
     }
 
     Item { width: 1; height: 1; visible: portError.visible }
-    Label {
+    KVXLabel {
         id: portError
         objectName: "portError"
         visible: !portField.acceptableInput

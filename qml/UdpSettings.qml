@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
+import Korvane.Controls
+
 // The UDP part of the link editor. Every change is applied to the configuration at once.
 // The link settings page sets subEditConfig (the configuration being edited).
 ColumnLayout {
@@ -17,15 +19,15 @@ ColumnLayout {
     // The editor keeps Save disabled while this is false.
     readonly property bool valid: localPortField.acceptableInput
 
-    Label {
+    KVXLabel {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
         text: qsTr("Note: For best performance, please disable AutoConnect to UDP devices on the Comm Links page.")
     }
 
     RowLayout {
-        Label { text: qsTr("Port") }
-        TextField {
+        KVXLabel { text: qsTr("Port") }
+        KVXTextField {
             id: localPortField
             objectName: "localPortField"
             text: subEditConfig ? subEditConfig.localPort.toString() : ""
@@ -37,7 +39,7 @@ ColumnLayout {
                 }
             }
         }
-        Label {
+        KVXLabel {
             objectName: "localPortError"
             visible: !localPortField.acceptableInput
             color: "red"
@@ -45,14 +47,14 @@ ColumnLayout {
         }
     }
 
-    Label { text: qsTr("Server Addresses (optional)") }
+    KVXLabel { text: qsTr("Server Addresses (optional)") }
 
     Repeater {
         model: subEditConfig ? subEditConfig.hostList : []
 
         RowLayout {
-            Label { text: modelData }
-            Button {
+            KVXLabel { text: modelData }
+            KVXButton {
                 objectName: "removeHost_" + modelData
                 text: qsTr("Remove")
                 onClicked: subEditConfig.removeHost(modelData)
@@ -61,13 +63,13 @@ ColumnLayout {
     }
 
     RowLayout {
-        TextField {
+        KVXTextField {
             id: hostField
             objectName: "hostField"
             Layout.fillWidth: true
             placeholderText: qsTr("Example: 127.0.0.1:14550")
         }
-        Button {
+        KVXButton {
             objectName: "addHostButton"
             text: qsTr("Add Server")
             enabled: hostField.text !== ""

@@ -4,6 +4,7 @@
 #include "BluetoothConfiguration.h"
 #include "CommsTestHelpers.h"
 #include "KvxTestPath.h"
+#include "QmlSupportTypes.h"
 #include "SerialConfiguration.h"
 #include "TCPConfiguration.h"
 #include "UDPConfiguration.h"
@@ -39,6 +40,9 @@ private:
 void tst_LinkSettingsPages::initTestCase()
 {
     initCommsTestProcess();
+    // The pages are built of the application's controls, which follow its palette and screen tools.
+    registerQmlSupportTypes();
+    _engine.addImportPath(QStringLiteral("qrc:/qml"));
 }
 
 void tst_LinkSettingsPages::cleanup()

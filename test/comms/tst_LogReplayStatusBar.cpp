@@ -10,6 +10,7 @@
 #include "LogReplayLink.h"
 #include "LogReplayLinkController.h"
 #include "MAVLinkProtocol.h"
+#include "QmlSupportTypes.h"
 #include "TlogFixture.h"
 
 #include <QtQml/QQmlComponent>
@@ -70,6 +71,8 @@ void tst_LogReplayStatusBar::initTestCase()
     VehicleCountSource::install(&_vehicles);
     MAVLinkProtocol::instance()->init();
     LinkManager::registerQmlTypes();
+    // The bar is built of the application's controls, which follow its palette and screen tools.
+    registerQmlSupportTypes();
     _showSetting = SettingsManager::instance()->flyViewSettings()->showLogReplayStatusBar();
 }
 
@@ -82,6 +85,7 @@ void tst_LogReplayStatusBar::init()
     _showSetting->setRawValue(true);
 
     _engine = std::make_unique<QQmlEngine>();
+    _engine->addImportPath(QStringLiteral("qrc:/qml"));
     QQmlComponent component(_engine.get());
     component.setData("import QtQuick\nimport QtQuick.Window\n"
                       "Window { width: 900; height: 100\n"
