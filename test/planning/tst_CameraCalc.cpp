@@ -554,6 +554,11 @@ void tst_CameraCalc::refusedSectionChangesNothing_data()
     noSensor.remove("SensorWidth");
     QJsonObject textLandscape = customSection();
     textLandscape.insert("Landscape", "yes");
+    auto withMode = [](double mode) {
+        QJsonObject section = customSection();
+        section.insert("DistanceMode", mode);
+        return section;
+    };
 
     QTest::newRow("missing name") << noName << QStringLiteral("The following required keys are missing: CameraName");
     QTest::newRow("name not text") << numberName
@@ -566,6 +571,13 @@ void tst_CameraCalc::refusedSectionChangesNothing_data()
     QTest::newRow("landscape not bool") << textLandscape
                                         << QStringLiteral(
                                                "Incorrect value type - key:type:expected Landscape:String:Bool");
+    // Only the four modes a pattern flies; the mission-wide ones and unknown numbers are the file's fault.
+    QTest::newRow("mixed distance mode") << withMode(0) << QStringLiteral("Invalid DistanceMode: 0");
+    QTest::newRow("distance mode none") << withMode(5) << QStringLiteral("Invalid DistanceMode: 5");
+    QTest::newRow("unknown distance mode") << withMode(99) << QStringLiteral("Invalid DistanceMode: 99");
+    QTest::newRow("distance mode beyond an int") << withMode(1e300) << QStringLiteral("Invalid DistanceMode: 1e+300");
+    QTest::newRow("distance mode not whole") << withMode(1.5) << QStringLiteral("Invalid DistanceMode: 1.5");
+    QTest::newRow("negative distance mode") << withMode(-1) << QStringLiteral("Invalid DistanceMode: -1");
 }
 
 void tst_CameraCalc::refusedSectionChangesNothing()

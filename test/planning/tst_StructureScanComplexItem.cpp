@@ -47,6 +47,8 @@ private slots:
     void noPhotoIntervalBeforeFlightStatus();
     void startVertexSavedAndDirty();
     void refusedVersion();
+    void fileLayersAreAWholeCount_data();
+    void fileLayersAreAWholeCount();
     void crossingOrbitRefused();
     void layerCountBounded();
     void flightPathSegments();
@@ -255,6 +257,38 @@ void tst_StructureScanComplexItem::refusedVersion()
     QVERIFY(!other->load(object, 3, errorString));
     QCOMPARE(errorString, QStringLiteral("StructureScan version 2 not supported"));
     QCOMPARE(other->structureHeight()->rawValue().toDouble(), 80.0);
+}
+
+void tst_StructureScanComplexItem::fileLayersAreAWholeCount_data()
+{
+    QTest::addColumn<double>("layers");
+    QTest::newRow("fraction") << 2.5;
+    QTest::newRow("none") << 0.0;
+    QTest::newRow("negative") << -3.0;
+    QTest::newRow("beyond an int") << 1e300;
+}
+
+// The file's error, before the item changes: not 0 layers read into the item, and no word about
+// mission items the operator never asked for.
+void tst_StructureScanComplexItem::fileLayersAreAWholeCount()
+{
+    QFETCH(double, layers);
+    VehicleTestBackend backend;
+    auto scan = _scan(rectangle(30, 20));
+    QJsonArray items;
+    scan->save(items);
+    QJsonObject object = items.first().toObject();
+    object["Layers"] = layers;
+    object["StructureHeight"] = 12;
+    auto other = _scan(rectangle(30, 20));
+    other->structureHeight()->setRawValue(80.0);
+    const int layersBefore = other->layers()->rawValue().toInt();
+    QString errorString;
+    QVERIFY(!other->load(object, 3, errorString));
+    QCOMPARE(errorString, QStringLiteral("Invalid Layers: %1").arg(QString::number(layers)));
+    QCOMPARE(other->structureHeight()->rawValue().toDouble(), 80.0);
+    QCOMPARE(other->layers()->rawValue().toInt(), layersBefore);
+    QVERIFY2(backend.messages.isEmpty(), qPrintable(backend.messages.join('\n')));
 }
 
 void tst_StructureScanComplexItem::crossingOrbitRefused()

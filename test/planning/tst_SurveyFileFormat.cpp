@@ -96,6 +96,8 @@ private slots:
     void legacyCameraNumbersOutOfRange();
     void refusedFileChangesNoSetting_data();
     void refusedFileChangesNoSetting();
+    void entryLocationIsACorner_data();
+    void entryLocationIsACorner();
     void presetKeepsAreaAndNumber();
     void controllerCreatesSurveyByName();
     void planMissionKeepsSurvey();
@@ -321,6 +323,15 @@ void tst_SurveyFileFormat::refusedFileChangesNoSetting_data()
     camera.remove("focalLength");
     legacy["camera"] = camera;
     QTest::newRow("v3 camera without focal length") << legacy;
+    QJsonObject mixedMode = _savedObject();
+    mixedMode["angle"] = 77;
+    QJsonObject transect = mixedMode["TransectStyleComplexItem"].toObject();
+    QJsonObject calc = transect["CameraCalc"].toObject();
+    calc["DistanceMode"] = 0; // the mission-wide "mixed", which no pattern flies
+    calc["AdjustedFootprintSide"] = 12;
+    transect["CameraCalc"] = calc;
+    mixedMode["TransectStyleComplexItem"] = transect;
+    QTest::newRow("v5 mixed distance mode") << mixedMode;
 }
 
 void tst_SurveyFileFormat::refusedFileChangesNoSetting()
@@ -338,6 +349,51 @@ void tst_SurveyFileFormat::refusedFileChangesNoSetting()
     QCOMPARE(survey->cameraCalc()->adjustedFootprintSide()->rawValue().toDouble(), spacing);
     // The next survey is seeded from the settings, which the refused file left alone.
     QCOMPARE(_survey()->gridAngle()->rawValue().toDouble(), 33.0);
+}
+
+void tst_SurveyFileFormat::entryLocationIsACorner_data()
+{
+    QTest::addColumn<QJsonObject>("object");
+    QTest::addColumn<QString>("error");
+    auto current = [this](double entryLocation) {
+        QJsonObject object = _savedObject();
+        object["entryLocation"] = entryLocation;
+        return object;
+    };
+    auto legacy = [](double entryLocation) {
+        QJsonObject object = legacyObject();
+        QJsonObject grid = object["grid"].toObject();
+        grid["entryLocation"] = entryLocation;
+        object["grid"] = grid;
+        return object;
+    };
+    QTest::newRow("v5 last corner") << current(3) << QString();
+    QTest::newRow("v5 beyond the corners") << current(7) << QStringLiteral("Invalid entryLocation: 7");
+    QTest::newRow("v5 negative") << current(-1) << QStringLiteral("Invalid entryLocation: -1");
+    QTest::newRow("v5 not whole") << current(1.5) << QStringLiteral("Invalid entryLocation: 1.5");
+    QTest::newRow("v5 beyond an int") << current(1e300) << QStringLiteral("Invalid entryLocation: 1e+300");
+    QTest::newRow("v3 last corner") << legacy(3) << QString();
+    QTest::newRow("v3 beyond the corners") << legacy(4) << QStringLiteral("Invalid entryLocation: 4");
+}
+
+// A corner the file names is one "Rotate Entry Point" comes round to; any other number is refused
+// before the item changes.
+void tst_SurveyFileFormat::entryLocationIsACorner()
+{
+    QFETCH(QJsonObject, object);
+    QFETCH(QString, error);
+    auto survey = _survey();
+    QString errorString;
+    QCOMPARE(survey->load(object, 4, errorString), error.isEmpty());
+    QCOMPARE(errorString, error);
+    if (!error.isEmpty()) {
+        QCOMPARE(survey->entryLocation(), 0);
+        QCOMPARE(survey->surveyAreaPolygon()->count(), 0);
+        return;
+    }
+    QCOMPARE(survey->entryLocation(), 3);
+    survey->rotateEntryPoint();
+    QCOMPARE(survey->entryLocation(), 0);
 }
 
 void tst_SurveyFileFormat::presetKeepsAreaAndNumber()

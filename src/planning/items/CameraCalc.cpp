@@ -459,6 +459,14 @@ bool CameraCalc::checkJson(
     if (!JsonHelper::checkKeys(v, requiredKeys, errorString)) {
         return false;
     }
+    // Only the modes a pattern flies: the mission-wide "mixed", "none" or a number no mode has would
+    // leave the pattern without a flight path and send its items in a frame of its own choosing.
+    const double distanceMode = v.value(key(distanceModeKey)).toDouble();
+    if (!(distanceMode >= PlanAltitudeMode::Relative && distanceMode <= PlanAltitudeMode::TerrainFrame)
+        || distanceMode != std::floor(distanceMode)) {
+        errorString = tr("Invalid %1: %2").arg(key(distanceModeKey), QString::number(distanceMode));
+        return false;
+    }
     const QString canonical = _validCanonicalCameraName(v.value(key(cameraNameName)).toString());
     v.insert(key(cameraNameName), canonical);
     if (canonical != canonicalManualCameraName()) {

@@ -18,6 +18,7 @@
 
 #include "KVXLoggingCategory.h"
 #include <cmath>
+#include <limits>
 #include <memory>
 
 KVX_LOGGING_CATEGORY(StructureScanComplexItemLog, "StructureScanComplexItemLog")
@@ -650,6 +651,12 @@ bool StructureScanComplexItem::load(const QJsonObject& complexObject, int sequen
     const int version = complexObject.value(key(JsonHelper::jsonVersionKey)).toInt();
     if (version != jsonVersion) {
         errorString = tr("%1 version %2 not supported").arg(jsonComplexItemTypeValue).arg(version);
+        return false;
+    }
+    // A count of orbits: a fraction, or a number no int holds, would be read as 0 layers.
+    const double layers = complexObject.value(key(layersKey)).toDouble();
+    if (!(layers >= 1 && layers <= std::numeric_limits<int>::max()) || layers != std::floor(layers)) {
+        errorString = tr("Invalid %1: %2").arg(key(layersKey), QString::number(layers));
         return false;
     }
     QJsonObject cameraObject;

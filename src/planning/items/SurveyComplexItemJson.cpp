@@ -34,6 +34,13 @@ QLatin1String key(const char* name)
     return QLatin1String(name);
 }
 
+// The four corners the transects can start from. Another number would generate as corner 0 and
+// never come round again under "Rotate Entry Point".
+bool isEntryLocation(double value)
+{
+    return value >= 0 && value <= 3 && value == std::floor(value);
+}
+
 } // namespace
 
 void SurveyComplexItem::_writeJsonObject(QJsonObject& complexObject)
@@ -97,6 +104,11 @@ bool SurveyComplexItem::_loadCurrentObject(
     }
     if (!JsonHelper::checkKeys(complexObject, keyInfo, errorString)
         || !_checkComplexItemType(complexObject, jsonComplexItemTypeValue, errorString)) {
+        return false;
+    }
+    const double entryLocation = complexObject.value(key(entryLocationKey)).toDouble();
+    if (!isEntryLocation(entryLocation)) {
+        errorString = tr("Invalid %1: %2").arg(key(entryLocationKey), QString::number(entryLocation));
         return false;
     }
     // The polygon is read aside: a refused object keeps the area it had.
@@ -165,6 +177,13 @@ bool SurveyComplexItem::_loadLegacyObject(const QJsonObject& complexObject, int 
     const QJsonObject grid = complexObject.value(key(gridKey)).toObject();
     if (!JsonHelper::checkKeys(grid, gridKeys, errorString)) {
         return false;
+    }
+    if (grid.contains(key(entryLocationKey))) {
+        const double entryLocation = grid.value(key(entryLocationKey)).toDouble();
+        if (!isEntryLocation(entryLocation)) {
+            errorString = tr("Invalid %1: %2").arg(key(entryLocationKey), QString::number(entryLocation));
+            return false;
+        }
     }
     const bool manualGrid = complexObject.value(key(manualGridKey)).toBool();
     QJsonObject camera;
