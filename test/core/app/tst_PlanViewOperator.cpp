@@ -2,11 +2,13 @@
 // and against a scripted vehicle over UDP: the save dialog's question before another plan file is
 // replaced, the item menu's "Move to vehicle position" for a vehicle without a position, the
 // waypoint click mode ending once the plan no longer takes fly-through items, the survey's angle
-// slider and its fixed-wing-only choice, and the structure scan's pitch for the manual camera only.
+// slider and its fixed-wing-only choice, the structure scan's pitch for the manual camera only, and
+// a leg into the terrain drawn red below a launch placed with a click at sea level.
 
 #include "AppSettings.h"
 #include "CameraCalc.h"
 #include "FixedWingLandingComplexItem.h"
+#include "FlightPathSegment.h"
 #include "KVXMapPolygon.h"
 #include "MissionItem.h"
 #include "MissionSettingsItem.h"
@@ -20,7 +22,11 @@
 #include "VehicleTerrainAltitude.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
+
+#include <cmath>
 
 using FlyViewTest::VehicleConnection;
 using namespace PlanViewTest;
@@ -34,6 +40,21 @@ constexpr int classFixedWing = 1;
 constexpr int classMultiRotor = 2;
 constexpr int classVTOL = 20;
 constexpr int cmdNavWaypoint = 16;
+
+// Away from the other tests' ground, whose terrain tiles the process keeps: the ground here is at
+// sea level but for a ridge 300 m high along the site's latitude.
+const QGeoCoordinate seaLevelSite(47.4477, 8.6056);
+
+bool onSeaLevelSite(const QGeoCoordinate& coordinate)
+{
+    return std::abs(coordinate.latitude() - seaLevelSite.latitude()) < 0.02
+        && std::abs(coordinate.longitude() - seaLevelSite.longitude()) < 0.02;
+}
+
+bool isRed(const QColor& color)
+{
+    return color.red() > 180 && color.green() < 90 && color.blue() < 90;
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -60,6 +81,7 @@ private slots:
     void alternateTransectsOnlyForPlanes_data();
     void alternateTransectsOnlyForPlanes();
     void structureScanPitchOnlyForManualCamera();
+    void seaLevelLaunchLegIntoTerrainIsRed();
     void toolBarRowsClearOfProgressBar_data();
     void toolBarRowsClearOfProgressBar();
 
@@ -422,6 +444,76 @@ void tst_PlanViewOperator::structureScanPitchOnlyForManualCamera()
     QVERIFY(items.count() > 1);
     QCOMPARE(items[1]->command(), 196); // MAV_CMD_DO_SET_ROI_WPNEXT_OFFSET
     QCOMPARE(items[1]->param5(), 0.0);
+}
+
+// A launch placed with a click has no height of its own. At a launch whose ground is at sea level
+// the terrain's answer (0 m) is the planned home altitude the item already holds, so the launch
+// must still take it: reckoned from no height at all, the legs above it have no height either and
+// a leg through the ridge was never found to hit it.
+void tst_PlanViewOperator::seaLevelLaunchLegIntoTerrainIsRed()
+{
+    offline(classMultiRotor);
+    const PlanTileServer::Height elsewhere = _tiles.height;
+    _tiles.height = [elsewhere](const QGeoCoordinate& coordinate) {
+        if (!onSeaLevelSite(coordinate)) {
+            return elsewhere(coordinate);
+        }
+        return std::abs(coordinate.latitude() - seaLevelSite.latitude()) < 0.0006 ? 300.0 : 0.0;
+    };
+    const auto restoreGround = qScopeGuard([this, elsewhere] { _tiles.height = elsewhere; });
+    map()->setProperty("center", QVariant::fromValue(seaLevelSite));
+    map()->setProperty("zoomLevel", 15.0);
+
+    TakeoffMissionItem* const takeoff = placeTakeoff();
+    QVERIFY(takeoff);
+    QVERIFY(onSeaLevelSite(takeoff->launchCoordinate()));
+    QVERIFY(takeoff->launchCoordinate().latitude() < seaLevelSite.latitude() - 0.0015);
+    // The waypoint beyond the ridge, clicked on the map.
+    QVERIFY(clickAction(QStringLiteral("waypointAction")));
+    QTRY_VERIFY(action(_app.window, QStringLiteral("waypointAction"))->property("checked").toBool());
+    clickMap(0.45, 0.2);
+    QTRY_COMPARE(mission()->visualItems()->count(), 3);
+    auto* const waypoint = qobject_cast<SimpleMissionItem*>(lastItem());
+    QVERIFY(waypoint);
+    QVERIFY(waypoint->coordinate().latitude() > seaLevelSite.latitude() + 0.0015);
+
+    // The leg from the takeoff to the waypoint crosses the ridge, 250 m above the path.
+    FlightPathSegment* leg = nullptr;
+    const auto legToWaypoint = [&] {
+        QmlObjectListModel* const segments = mission()->simpleFlightPathSegments();
+        for (int i = 0; i < segments->count(); i++) {
+            auto* const segment = segments->objectAt<FlightPathSegment*>(i);
+            if (segment->coordinate2() == waypoint->coordinate() && segment->totalDistance() > 100) {
+                leg = segment;
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY(legToWaypoint());
+    QTRY_VERIFY_WITH_TIMEOUT(!leg->amslTerrainHeights().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(leg->terrainCollision(), 5000);
+    // Reckoned from the launch's ground, as the terrain gave it.
+    QCOMPARE(mission()->plannedHomePosition().altitude(), 0.0);
+    QVERIFY(std::isfinite(leg->coord1AMSLAlt()) && std::isfinite(leg->coord2AMSLAlt()));
+
+    // And the map draws it red, over its whole length.
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_sea_level_leg_into_ridge")));
+    QImage image = _app.window->grabWindow();
+    QVERIFY(!image.isNull());
+    image = image.scaled(_app.window->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const auto toWindow = [this](const QGeoCoordinate& coordinate) {
+        QPointF point;
+        QMetaObject::invokeMethod(
+            map(), "fromCoordinate", Q_RETURN_ARG(QPointF, point), Q_ARG(QGeoCoordinate, coordinate));
+        return map()->mapToScene(point);
+    };
+    const QLineF line(toWindow(leg->coordinate1()), toWindow(leg->coordinate2()));
+    QVERIFY(line.length() > 100);
+    for (const double t : { 0.3, 0.5, 0.7 }) {
+        const QColor color = image.pixelColor(line.pointAt(t).toPoint());
+        QVERIFY2(isRed(color), qPrintable(QStringLiteral("at %1 the leg shows %2").arg(t).arg(color.name())));
+    }
 }
 
 void tst_PlanViewOperator::toolBarRowsClearOfProgressBar_data()
