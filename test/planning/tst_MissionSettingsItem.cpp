@@ -163,9 +163,16 @@ void tst_MissionSettingsItem::placedLaunchTakesHomeAltitude()
     const double height = terrain.toDouble();
     _terrain->heights = [height](const QGeoCoordinate&) { return height; };
     MissionSettingsItem item(_context.get(), false);
+    QSignalSpy placed(&item, &VisualMissionItem::coordinateChanged);
+    QSignalSpy placedExit(&item, &VisualMissionItem::exitCoordinateChanged);
     item.setCoordinate(QGeoCoordinate(47.1, 8.2));
     QVERIFY(item.coordinate().isValid());
     QVERIFY(std::isfinite(item.amslEntryAlt()));
+    // The signals carry the launch as the item holds it, altitude included (the plan relays it as
+    // the planned home position).
+    QVERIFY(placed.count() >= 1 && placedExit.count() >= 1);
+    QCOMPARE(placed.first().first().value<QGeoCoordinate>(), QGeoCoordinate(47.1, 8.2, 0));
+    QCOMPARE(placedExit.first().first().value<QGeoCoordinate>(), QGeoCoordinate(47.1, 8.2, 0));
     if (!_terrain->holding) {
         QTRY_COMPARE(_terrain->answered, 1);
         if (_terrain->succeed) {

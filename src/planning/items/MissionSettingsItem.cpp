@@ -217,8 +217,8 @@ void MissionSettingsItem::_setCoordinateWorker(const QGeoCoordinate& coordinate)
         return;
     }
     _plannedHomePositionCoordinate = newCoordinate;
-    emit coordinateChanged(coordinate);
-    emit exitCoordinateChanged(coordinate);
+    emit coordinateChanged(newCoordinate);
+    emit exitCoordinateChanged(newCoordinate);
 }
 
 void MissionSettingsItem::_updateHomePosition(const QGeoCoordinate& homePosition)

@@ -8,6 +8,8 @@
 #include "KVXDeviceInfo.h"
 #include "KVXGeoBoundingCube.h"
 #include "KVXMapPolygon.h"
+#include "MissionSettingsItem.h"
+#include "PlanViewSupport.h"
 #include "PlanViewTestSupport.h"
 #include "QmlObjectListModel.h"
 #include "SurveyComplexItem.h"
@@ -103,6 +105,9 @@ private slots:
     void transectStatisticsReadable();
     void longCommandNameWhole_data();
     void longCommandNameWhole();
+    void itemSectionsFit_data();
+    void itemSectionsFit();
+    void missionStartLaunchPosition();
     void fenceAndRallyTextsReadable_data();
     void fenceAndRallyTextsReadable();
     void oneNumberPerWaypoint();
@@ -121,6 +126,8 @@ private:
     void offline();
     // The window at that size, its items laid out for it.
     void resize(const QSize& size);
+    // The wheel over the item list until `item` lies inside the list's view.
+    bool wheelIntoView(QQuickItem* item);
     // A click on the panel's layer tab of that name.
     bool showLayer(const QString& tabText);
     // The visible tab button showing that text.
@@ -181,6 +188,26 @@ QQuickItem* tst_PlanViewPanels::tabButton(const QString& text) const
         return item && item->isVisible() && object->inherits("QQuickTabButton")
             && object->property("text").toString() == text;
     }));
+}
+
+bool tst_PlanViewPanels::wheelIntoView(QQuickItem* item)
+{
+    QQuickItem* const list = visibleItem(QStringLiteral("missionItemList"));
+    if (!list) {
+        return false;
+    }
+    const auto shown = [list, item] {
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        return view.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    };
+    for (int turn = 0; turn < 40 && !shown(); turn++) {
+        const QPoint over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        QWheelEvent wheel(over, _app.window->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(_app.window, &wheel);
+        FlyViewTest::settle(_app.window, 1, 100);
+    }
+    return shown();
 }
 
 bool tst_PlanViewPanels::showLayer(const QString& tabText)
@@ -396,6 +423,109 @@ void tst_PlanViewPanels::longCommandNameWhole()
     QVERIFY(label);
     fault = textsInsidePanel(label->parentItem());
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_PlanViewPanels::itemSectionsFit_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        QTest::addRow("waypoint %dx%d", size.width(), size.height()) << 1 << size;
+        QTest::addRow("mission start %dx%d", size.width(), size.height()) << 0 << size;
+    }
+}
+
+// The operator opens an item's camera section, which is folded while it sets nothing, picks photos
+// by time and ticks the gimbal: the time field shows (the distance field does not), pitch and yaw
+// become editable, and the speed and camera names and values read whole inside the panel, laid out
+// without a polish loop (any warning fails the test).
+void tst_PlanViewPanels::itemSectionsFit()
+{
+    QFETCH(int, index);
+    QFETCH(QSize, size);
+    resize(size);
+    offline();
+    QVERIFY(mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(100, 0), 1, false));
+    QVERIFY(selectInList(_app.window, index));
+    QQuickItem* sections = nullptr;
+    QTRY_VERIFY((sections = visibleItem(QStringLiteral("itemSections"))));
+    QQuickItem* const header = visibleItem(QStringLiteral("cameraSectionHeader"));
+    QVERIFY(header);
+    QVERIFY(!header->property("checked").toBool());
+    QVERIFY(!visibleItem(QStringLiteral("cameraActionCombo")));
+    QVERIFY2(wheelIntoView(header), "the wheel does not reach \"Camera\"");
+    click(header);
+    QQuickItem* action = nullptr;
+    QTRY_VERIFY((action = visibleItem(QStringLiteral("cameraActionCombo"))));
+    QVERIFY(!visibleItem(QStringLiteral("cameraIntervalTime")));
+    QVERIFY2(wheelIntoView(action), "the wheel does not reach the camera action");
+    QVERIFY(openDropDown(_app.window, action));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = dropDownEntry(_app.window, QStringLiteral("Take photos (time)"))));
+    click(entry);
+    QQuickItem* time = nullptr;
+    QTRY_VERIFY((time = visibleItem(QStringLiteral("cameraIntervalTime"))));
+    QVERIFY(!visibleItem(QStringLiteral("cameraIntervalDistance")));
+
+    QQuickItem* const gimbal = visibleItem(QStringLiteral("specifyGimbalCheck"));
+    QQuickItem* const pitch = visibleItem(QStringLiteral("gimbalPitchField"));
+    QVERIFY(gimbal && pitch);
+    QVERIFY(!pitch->isEnabled());
+    QVERIFY2(wheelIntoView(gimbal), "the wheel does not reach \"Gimbal\"");
+    click(gimbal);
+    QTRY_VERIFY(pitch->isEnabled());
+    QQuickItem* const yaw = visibleItem(QStringLiteral("gimbalYawField"));
+    QVERIFY(yaw && yaw->isEnabled());
+    QVERIFY2(wheelIntoView(yaw), "the wheel does not reach \"Yaw\"");
+    FlyViewTest::settle(_app.window);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_sections_%1_%2").arg(index).arg(size.width())));
+    QStringList names;
+    for (QQuickItem* text : shownTexts(sections)) {
+        names.append(text->property("text").toString());
+    }
+    for (const char* const name : { "Flight Speed", "Time", "Gimbal", "Pitch", "Yaw" }) {
+        QVERIFY2(names.contains(QLatin1String(name)), name);
+    }
+    const QString fault = textsInsidePanel(sections);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Without a vehicle home, Mission Start offers the launch position: its altitude, the note that the
+// vehicle sets the real one, and "Set To Map Center", which puts the launch (with the planned home
+// altitude) where the map is centred; the camera section says it acts at the start.
+void tst_PlanViewPanels::missionStartLaunchPosition()
+{
+    offline();
+    QVERIFY(mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(100, 0), 1, false));
+    auto* const settings = mission()->visualItems()->objectAt<MissionSettingsItem*>(0);
+    QVERIFY(settings);
+    const QGeoCoordinate before = settings->coordinate();
+    QVERIFY(selectInList(_app.window, 0));
+    QQuickItem* group = nullptr;
+    QTRY_VERIFY((group = visibleItem(QStringLiteral("launchPositionGroup"))));
+    QStringList texts;
+    for (QQuickItem* text : shownTexts(group)) {
+        texts.append(text->property("text").toString());
+    }
+    for (const char* const text :
+        { "Altitude", "Actual position set by vehicle at flight time.", "Set To Map Center" }) {
+        QVERIFY2(texts.contains(QLatin1String(text)), text);
+    }
+    QVERIFY(visibleItem(QStringLiteral("startCameraNote")));
+
+    const QGeoCoordinate centre = origin.atDistanceAndAzimuth(400, 135);
+    map()->setProperty("center", QVariant::fromValue(centre));
+    QQuickItem* const button = visibleItem(QStringLiteral("launchToMapCenter"));
+    QVERIFY(button && button->isEnabled());
+    QVERIFY2(wheelIntoView(button), "the wheel does not reach \"Set To Map Center\"");
+    click(button);
+    QTRY_VERIFY(settings->coordinate() != before);
+    QCOMPARE(settings->coordinate().latitude(), PlanViewSupport::mapCoordinate(centre).latitude());
+    QCOMPARE(settings->coordinate().longitude(), PlanViewSupport::mapCoordinate(centre).longitude());
+    QCOMPARE(settings->coordinate().altitude(), settings->plannedHomePositionAltitude()->rawValue().toDouble());
+    const QString fault = textsInsidePanel(group);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_mission_start")));
 }
 
 void tst_PlanViewPanels::fenceAndRallyTextsReadable_data()

@@ -44,11 +44,43 @@ ColumnLayout {
         }
     }
 
-    LabelledFactTextField {
-        objectName: "plannedHomeAltitude"
+    // Until the vehicle reports a home of its own, the plan's launch point is where altitudes
+    // relative to home are reckoned from.
+    ColumnLayout {
+        objectName: "launchPositionGroup"
         Layout.fillWidth: true
-        label: qsTr("Planned home altitude")
-        fact: root.missionItem ? root.missionItem.plannedHomePositionAltitude : null
+        visible: !(root._vehicle && root._vehicle.homePosition.isValid)
+        spacing: ScreenTools.defaultFontPixelHeight / 4
+
+        SectionHeader {
+            id: _launchHeader
+            Layout.fillWidth: true
+            text: qsTr("Launch Position")
+        }
+        LabelledFactTextField {
+            objectName: "plannedHomeAltitude"
+            Layout.fillWidth: true
+            visible: _launchHeader.checked
+            label: qsTr("Altitude")
+            fact: root.missionItem ? root.missionItem.plannedHomePositionAltitude : null
+        }
+        KVXLabel {
+            Layout.fillWidth: true
+            visible: _launchHeader.checked
+            wrapMode: Text.WordWrap
+            font.pointSize: ScreenTools.smallFontPointSize
+            text: qsTr("Actual position set by vehicle at flight time.")
+        }
+        KVXButton {
+            objectName: "launchToMapCenter"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: parent.width
+            visible: _launchHeader.checked
+            enabled: root.editorRoot !== null && root.editorRoot.map !== null
+            wrapMode: Text.WordWrap
+            text: qsTr("Set To Map Center")
+            onClicked: root.missionItem.coordinate = PlanViewSupport.mapCoordinate(root.editorRoot.map.center)
+        }
     }
 
     KVXLabel {
@@ -64,7 +96,17 @@ ColumnLayout {
 
     ItemSections {
         Layout.fillWidth: true
+        objectName: "itemSections"
+        editorWidth: root.width
         speedSection: root.missionItem ? root.missionItem.speedSection : null
         cameraSection: root.missionItem ? root.missionItem.cameraSection : null
+    }
+    KVXLabel {
+        objectName: "startCameraNote"
+        Layout.fillWidth: true
+        visible: root.missionItem !== null && root.missionItem.cameraSection.available
+        wrapMode: Text.WordWrap
+        font.pointSize: ScreenTools.smallFontPointSize
+        text: qsTr("Above camera commands will take affect immediately upon mission start.")
     }
 }

@@ -224,6 +224,8 @@ ColumnLayout {
 
     ItemSections {
         Layout.fillWidth: true
+        objectName: "itemSections"
+        editorWidth: root.width
         visible: !root._takeoffWizard
         speedSection: root.missionItem ? root.missionItem.speedSection : null
         cameraSection: root.missionItem ? root.missionItem.cameraSection : null
