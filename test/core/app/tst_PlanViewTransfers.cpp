@@ -432,6 +432,11 @@ void tst_PlanViewTransfers::editedItemReachesVehicle()
     // A photo from the camera section of the waypoint before it (a waypoint's section).
     auto* const before = qobject_cast<SimpleMissionItem*>(mission()->visualItems()->get(2));
     selectInList(2);
+    // The section is folded while it sets nothing: its header opens it.
+    QQuickItem* cameraHeader = nullptr;
+    QTRY_VERIFY((cameraHeader = visibleItem(QStringLiteral("cameraSectionHeader"))));
+    click(cameraHeader);
+    QTRY_VERIFY(cameraHeader->property("checked").toBool());
     QQuickItem* action = nullptr;
     QTRY_VERIFY((action = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [before](QObject* object) {
         auto* const item = qobject_cast<QQuickItem*>(object);
