@@ -366,7 +366,11 @@ void JoystickConfigController::setDeadbandValue(int axis, int value)
     _axisDeadbandChanged(axis, value);
     AxisCalibration calibration = _activeJoystick->calibration(axis);
     calibration.deadband = _axes[size_t(axis)].deadband;
-    _activeJoystick->storeAxisCalibration(axis, calibration);
+    if (!_activeJoystick->storeAxisCalibration(axis, calibration)) {
+        // A deadband as wide as the axis's travel is refused: the axis keeps the one it had, and
+        // the monitor shows that one rather than the drag the joystick did not take.
+        _axisDeadbandChanged(axis, _activeJoystick->calibration(axis).deadband);
+    }
 }
 
 bool JoystickConfigController::_stickSettled(int value)

@@ -1,8 +1,8 @@
 // The joystick pages in the booted application's setup view, with SDL virtual devices as the
 // joysticks and a scripted PX4 vehicle over UDP: which tabs there are and which opens first, the
-// enable switch, the "Repeat" boxes, the return to the summary when the last joystick goes, and the
-// submarine's tool bar indicator. At 1920x1080 and 1280x800 each state is saved as a PNG into
-// KVX_SCREENSHOT_DIR when that is set.
+// enable switch, the "Repeat" boxes (also as the operator picks actions and ticks them by hand), the
+// return to the summary when the last joystick goes, and the submarine's tool bar indicator. At 1920x1080 and 1280x800
+// each state is saved as a PNG into KVX_SCREENSHOT_DIR when that is set.
 
 #include "FlyViewTestSupport.h"
 #include "Joystick.h"
@@ -13,6 +13,7 @@
 #include "VirtualSdlDevice.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
 
@@ -31,12 +32,22 @@ private slots:
     void cleanupTestCase();
     void pages_data();
     void pages();
+    void repeatFollowsTheChosenAction();
+    void deadbandDragShowsTheKeptDeadband();
     void submarineIndicator();
 
 private:
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
     QObject* _find(const QString& name) { return FlyViewTest::find(_app.window, name); }
     bool _click(const QString& name) { return QMetaObject::invokeMethod(_find(name), "clicked"); }
+    // A mouse click at the middle of the shown item of that name, once the messages the vehicle
+    // brought (setup still needed, missing parameters) are put away.
+    bool _press(const QString& name);
+    // The joystick page opened from the setup view's button.
+    bool _openJoystickPage();
+    // The entry of that text chosen in the drop-down by hand: a click opens its list, the arrow
+    // keys walk to the entry and Return takes it.
+    bool _choose(const QString& comboName, const QString& text);
 
     FlyViewTest::App _app;
     std::unique_ptr<VirtualDevice> _stick;
@@ -160,6 +171,180 @@ void tst_JoystickPages::pages()
     connection.disconnect();
     QVERIFY(FlyViewTest::waitForNoVehicles());
     QMetaObject::invokeMethod(_app.window, "showFlyView");
+}
+
+bool tst_JoystickPages::_press(const QString& name)
+{
+    QQuickItem* item = nullptr;
+    if (!QTest::qWaitFor([&] {
+            item = FlyViewTest::findItem(_app.window, name);
+            return item && item->isVisible() && item->width() > 0;
+        })) {
+        return false;
+    }
+    FlyViewTest::closePopups(_app.window);
+    FlyViewTest::settle(_app.window);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
+bool tst_JoystickPages::_openJoystickPage()
+{
+    // A message that comes while the click is on its way takes it: the click is made again.
+    for (int attempt = 0; attempt < 5; attempt++) {
+        if (!_press(QStringLiteral("setupButton_joystick"))) {
+            return false;
+        }
+        if (QTest::qWaitFor([this] { return _find(QStringLiteral("joystickTabBar")) != nullptr; }, 2000)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tst_JoystickPages::_choose(const QString& comboName, const QString& text)
+{
+    QQuickItem* const combo = FlyViewTest::findItem(_app.window, comboName);
+    int wanted = -1;
+    if (!combo || !QMetaObject::invokeMethod(combo, "find", Q_RETURN_ARG(int, wanted), Q_ARG(QString, text))
+        || wanted < 0 || !_press(comboName)) {
+        return false;
+    }
+    const QPointer<QObject> popup = combo->property("popup").value<QObject*>();
+    if (!popup || !QTest::qWaitFor([popup] { return popup && popup->property("opened").toBool(); })) {
+        return false;
+    }
+    for (int at = combo->property("highlightedIndex").toInt(); at != wanted; at += at < wanted ? 1 : -1) {
+        QTest::keyClick(_app.window, at < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); })
+        && combo->property("currentText").toString() == text;
+}
+
+void tst_JoystickPages::repeatFollowsTheChosenAction()
+{
+    _app.window->resize(QSize(1280, 800));
+    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
+    if (!_stick) {
+        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
+    Joystick* const joystick = JoystickManager::instance()->activeJoystick();
+    // Repeat is offered only on a calibrated joystick.
+    joystick->setCalibrated(true);
+
+    VehicleConnection connection;
+    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick buttons link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QVERIFY(_openJoystickPage());
+    QVERIFY(_press(QStringLiteral("joystickTab_Button Assigment")));
+    const QString combo = QStringLiteral("joystickButtonAction0");
+    const QString repeat = QStringLiteral("joystickButtonRepeat0");
+    QTRY_VERIFY(_find(repeat));
+    QObject* const box = _find(repeat);
+
+    // A zoom step may repeat: ticked by hand, the button repeats.
+    QVERIFY(_choose(combo, QStringLiteral("Step Zoom In")));
+    QCOMPARE(joystick->getButtonAction(0), QStringLiteral("Step Zoom In"));
+    QTRY_VERIFY(box->property("enabled").toBool());
+    QVERIFY(_press(repeat));
+    QTRY_VERIFY(joystick->getButtonRepeat(0));
+    QVERIFY(box->property("checked").toBool());
+
+    // Arming cannot repeat: the button's flag is cleared, and the box says so.
+    QVERIFY(_choose(combo, QStringLiteral("Arm")));
+    QCOMPARE(joystick->getButtonAction(0), QStringLiteral("Arm"));
+    QVERIFY(!joystick->getButtonRepeat(0));
+    QTRY_VERIFY(!box->property("enabled").toBool());
+    QVERIFY(!box->property("checked").toBool());
+
+    // Back on the zoom step the flag stays cleared until it is ticked again.
+    QVERIFY(_choose(combo, QStringLiteral("Step Zoom In")));
+    QTRY_VERIFY(box->property("enabled").toBool());
+    QVERIFY(!joystick->getButtonRepeat(0));
+    QVERIFY(!box->property("checked").toBool());
+    _shoot(QStringLiteral("joystick-buttons-repeat-1280x800"));
+    QVERIFY(_press(repeat));
+    QTRY_VERIFY(joystick->getButtonRepeat(0));
+    QVERIFY(box->property("checked").toBool());
+
+    joystick->setButtonAction(0, QStringLiteral("No Action"));
+    joystick->setCalibrated(false);
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+    connection.disconnect();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+void tst_JoystickPages::deadbandDragShowsTheKeptDeadband()
+{
+    _app.window->resize(QSize(1280, 800));
+    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
+    if (!_stick) {
+        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
+    Joystick* const joystick = JoystickManager::instance()->activeJoystick();
+    // Axis 0 as a stick from end to end about the middle: 32767 counts on its short side.
+    AxisCalibration full;
+    full.min = -32768;
+    full.max = 32767;
+    QVERIFY(joystick->storeAxisCalibration(0, full));
+
+    VehicleConnection connection;
+    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick deadband link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QVERIFY(_openJoystickPage());
+    QVERIFY(_press(QStringLiteral("joystickTab_Advanced")));
+    QVERIFY(_press(QStringLiteral("joystickDeadbands")));
+    QTRY_VERIFY(joystick->deadbandEnabled());
+    QVERIFY(_press(QStringLiteral("joystickTab_Calibration")));
+    QTRY_VERIFY(FlyViewTest::findItem(_app.window, QStringLiteral("joystickRawMonitor0")));
+    QQuickItem* const monitor = FlyViewTest::findItem(_app.window, QStringLiteral("joystickRawMonitor0"));
+    QTRY_VERIFY(monitor->isVisible() && monitor->width() > 0);
+    FlyViewTest::settle(_app.window);
+
+    // A drag from right of the middle outwards by that many pixels, released.
+    const auto drag = [&](int pixels) {
+        const QPointF start(monitor->width() * 0.75, monitor->height() / 2);
+        QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, monitor->mapToScene(start).toPoint());
+        for (int step = 1; step <= 4; step++) {
+            QTest::mouseMove(_app.window, monitor->mapToScene(start + QPointF(pixels * step / 4.0, 0)).toPoint());
+        }
+        QTest::mouseRelease(
+            _app.window, Qt::LeftButton, Qt::NoModifier, monitor->mapToScene(start + QPointF(pixels, 0)).toPoint());
+    };
+
+    // A quarter of the half-width: the deadband is kept, and shown as kept.
+    drag(int(monitor->width() / 8));
+    QTRY_VERIFY(joystick->calibration(0).deadband > 0);
+    const int kept = joystick->calibration(0).deadband;
+    QVERIFY(kept < 32767);
+    QTRY_COMPARE(monitor->property("deadbandValue").toInt(), kept);
+
+    // Past the end: as wide as the travel, which the joystick refuses; the bar goes back to the
+    // deadband the axis still has instead of showing one that is not in use.
+    drag(int(monitor->width()));
+    QTRY_COMPARE(monitor->property("deadbandValue").toInt(), kept);
+    QCOMPARE(joystick->calibration(0).deadband, kept);
+    _shoot(QStringLiteral("joystick-deadband-1280x800"));
+
+    QVERIFY(_press(QStringLiteral("joystickTab_Advanced")));
+    QVERIFY(_press(QStringLiteral("joystickDeadbands")));
+    QTRY_VERIFY(!joystick->deadbandEnabled());
+    QVERIFY(joystick->storeAxisCalibration(0, full));
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+    connection.disconnect();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
 }
 
 void tst_JoystickPages::submarineIndicator()

@@ -162,12 +162,26 @@ Flickable {
                 }
 
                 KVXCheckBox {
+                    id: _repeat
                     objectName: "joystickButtonRepeat" + _row.button
                     visible: !root._firmwareButtons
                     text: qsTr("Repeat")
                     enabled: root.joystick !== null && root.joystick.calibrated && _row._canRepeat(_combo.currentText)
                     checked: root.joystick ? root.joystick.getButtonRepeat(_row.button) : false
-                    onClicked: root.joystick.setButtonRepeat(_row.button, checked)
+                    onClicked: {
+                        root.joystick.setButtonRepeat(_row.button, checked)
+                        _showRepeat()
+                    }
+
+                    // The box shows the flag the button has: an action that cannot repeat clears it,
+                    // and a box left ticked would promise a repeat that no longer happens.
+                    function _showRepeat() {
+                        checked = root.joystick ? root.joystick.getButtonRepeat(_row.button) : false
+                    }
+                    Connections {
+                        target: root.joystick
+                        function onButtonActionsChanged() { _repeat._showRepeat() }
+                    }
                 }
 
                 FactComboBox {
