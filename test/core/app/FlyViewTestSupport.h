@@ -82,10 +82,10 @@ struct App {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir->path());
         args = std::make_unique<TestArguments>();
         app = std::make_unique<KVXApplication>(args->argc, args->argv(), false);
+        keepUdpAutoConnectOff();
         {
             // In the application's own settings file, which its construction named.
             QSettings settings;
-            settings.setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
             settings.setValue(QStringLiteral("firstRunPromptIdsShown"), QStringLiteral("1,2"));
             for (auto stored = storedSettings.cbegin(); stored != storedSettings.cend(); ++stored) {
                 settings.setValue(stored.key(), stored.value());

@@ -8,6 +8,7 @@
 #include <QtCore/QByteArrayList>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -63,6 +64,16 @@ inline KVXMemoryCredentialBackend& useTestCredentialStore()
 // tiles, which fail without one).
 inline void failOnUnexpectedWarnings()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(
-        "^(?!PulseAudioService: |No default source available|Position source error: UpdateTimeoutError|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not Available\"|Elevation tile fetching returned error: \"?Network Not Available)")));
+    QTest::failOnWarning(QRegularExpression(
+        QStringLiteral("^(?!PulseAudioService: |No default source available|Position source error: "
+                       "UpdateTimeoutError|KVXLocation::QGeoTiledMapReply::CommunicationError \"Network Not "
+                       "Available\"|Elevation tile fetching returned error: \"?Network Not Available)")));
+}
+
+// No automatic UDP link on 14550, written to the application's own settings file (its construction
+// named it), before setUp starts the links: test programs running side by side, or a simulator on
+// the same machine, would otherwise meet on that port.
+inline void keepUdpAutoConnectOff()
+{
+    QSettings().setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
 }

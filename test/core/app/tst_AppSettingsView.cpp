@@ -94,6 +94,7 @@ void tst_AppSettingsView::initTestCase()
     // One application object for all: Qt's animation timer outlives an application object.
     _args = std::make_unique<TestArguments>();
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
+    keepUdpAutoConnectOff();
     _app->setUp();
     _window = KVXApplication::rootQuickWindow();
     QVERIFY(_window);

@@ -84,6 +84,7 @@ int runChild(int argc, char* argv[])
         printState(app);
         return 0;
     }
+    keepUdpAutoConnectOff();
     app.setUp();
     localizationWarnings.clear();
     SettingsManager::instance()->appSettings()->qLocaleLanguage()->setRawValue(switchTo.toInt());

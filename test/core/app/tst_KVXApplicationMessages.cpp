@@ -67,6 +67,7 @@ void tst_KVXApplicationMessages::init()
     _args = std::make_unique<TestArguments>();
     const bool testMode = QByteArray(QTest::currentTestFunction()) == "testModeDropsMessagesWithoutRoot";
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), testMode);
+    keepUdpAutoConnectOff();
     _app->setRootWindowUrl(QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
 }
 
@@ -262,6 +263,7 @@ void tst_KVXApplicationMessages::settingsResetMessageAtBoot()
         settings.setValue(QStringLiteral("foo"), 1);
     }
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
+    keepUdpAutoConnectOff();
     _app->setRootWindowUrl(QUrl::fromLocalFile(kvxTestPath(KVX_TEST_ROOT_WINDOW)));
     QVERIFY(_app->settingsReset());
     boot();

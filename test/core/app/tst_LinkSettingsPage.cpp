@@ -136,14 +136,11 @@ void tst_LinkSettingsPage::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     _dir = std::make_unique<QTemporaryDir>();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _dir->path());
-    {
-        // No automatic UDP link on 14550: the test's links are the only ones.
-        QSettings settings;
-        settings.setValue(QStringLiteral("AutoConnect/autoConnectUDP"), false);
-    }
     // One application object for all: Qt's animation timer outlives an application object.
     _args = std::make_unique<TestArguments>();
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
+    // The test's links are the only ones.
+    keepUdpAutoConnectOff();
     {
         // Answered before, in the application's own settings file (its construction named it): no
         // first-run prompt covers the pages the tests click on.

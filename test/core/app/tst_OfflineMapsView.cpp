@@ -101,6 +101,7 @@ void tst_OfflineMapsView::initTestCase()
     KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
     _args = std::make_unique<TestArguments>();
     _app = std::make_unique<KVXApplication>(_args->argc, _args->argv(), false);
+    keepUdpAutoConnectOff();
     // The responder after the application object, whose event loop serves it.
     _server = std::make_unique<TestHttpServer>();
     QVERIFY(_server->listen());
