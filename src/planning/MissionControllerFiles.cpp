@@ -214,7 +214,8 @@ bool MissionController::_loadJsonItemsV2(const QJsonObject& json, QmlObjectListM
                 delete simpleItem;
                 return false;
             }
-            simpleItem = _takeoffIfTakeoffCommand(simpleItem, itemObject, settingsItem, nextSequenceNumber, errorString);
+            simpleItem
+                = _takeoffIfTakeoffCommand(simpleItem, itemObject, settingsItem, nextSequenceNumber, errorString);
             if (!simpleItem) {
                 return false;
             }
@@ -318,7 +319,15 @@ bool MissionController::_loadJsonMissionFileV2(
         loaded.hoverSpeed = json[jsonHoverSpeedKey].toDouble();
     }
     if (json.contains(jsonGlobalPlanAltitudeModeKey)) {
-        setGlobalAltitudeMode(json[jsonGlobalPlanAltitudeModeKey].toInt());
+        // A mode no plan has (or one no int holds) would reach every item inserted afterwards.
+        const double altitudeMode = json[jsonGlobalPlanAltitudeModeKey].toDouble();
+        if (!(altitudeMode >= PlanAltitudeMode::Mixed && altitudeMode <= PlanAltitudeMode::TerrainFrame)
+            || altitudeMode != std::floor(altitudeMode)) {
+            errorString
+                = tr("Invalid %1: %2").arg(QLatin1String(jsonGlobalPlanAltitudeModeKey), QString::number(altitudeMode));
+            return false;
+        }
+        setGlobalAltitudeMode(int(altitudeMode));
     }
 
     QGeoCoordinate homeCoordinate;

@@ -32,6 +32,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <string>
+
 using namespace PlanMasterTest;
 
 namespace {
@@ -468,6 +470,14 @@ void tst_PlanMasterController::loadRefusals_data()
     QTest::newRow("fence polygon a number")
         << "f.plan" << QByteArray(emptyParts).replace(R"("polygons":[])", R"("polygons":[7])")
         << "GeoFence polygon not stored as object";
+    // The plan's altitude mode goes to every item inserted after the load: only the plan's own modes.
+    for (const char* mode : { "99", "5", "-1", "2.5", "1e300" }) {
+        QTest::addRow("globalPlanAltitudeMode %s", mode)
+            << "f.plan"
+            << QByteArray(emptyParts)
+                   .replace(R"("items":[])", QByteArray(R"("globalPlanAltitudeMode":)") + mode + R"(,"items":[])")
+            << QStringLiteral("Mission: Invalid globalPlanAltitudeMode: %1").arg(QString::number(std::stod(mode)));
+    }
     QTest::newRow("mission refused after good fence")
         << "f.plan" << QByteArray(emptyParts).replace(R"("items":[])", R"("items":[{"type":"NoSuchType"}])") << "";
 }
