@@ -112,6 +112,7 @@ bool JoystickConfigController::nextEnabled() const
 void JoystickConfigController::_activeJoystickChanged(Joystick* joystick)
 {
     const bool hadJoystick = !_activeJoystick.isNull();
+    const bool wasCalibrating = calibrating();
     if (_activeJoystick) {
         // The wizard lets go of this joystick: left in calibration mode it would show enabled and
         // send no manual control when it becomes active again.
@@ -125,6 +126,11 @@ void JoystickConfigController::_activeJoystickChanged(Joystick* joystick)
         _activeJoystick = nullptr;
     }
     if (!joystick) {
+        // An unplugged joystick goes through none before the manager makes another active: the
+        // wizard ends here, or it would go on with the next joystick out of calibration mode.
+        if (wasCalibrating) {
+            _endCalibration();
+        }
         return;
     }
     _activeJoystick = joystick;

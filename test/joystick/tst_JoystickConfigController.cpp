@@ -61,6 +61,7 @@ private slots:
     void pitchRestingOffCentre();
     void cancelWritesNothing();
     void switchingJoystickEndsItsCalibration();
+    void unpluggingTheJoystickEndsItsCalibration();
     void deadbandFromTheRestingValue();
     void jitterNeverSettles();
     void transmitterModeRefusedWhileCalibrating();
@@ -282,6 +283,41 @@ void tst_JoystickConfigController::switchingJoystickEndsItsCalibration()
     QVERIFY(_manager->setActiveJoystickName(first->name()));
     QVERIFY(!first->calibrating());
     // The second device goes with this function: the joysticks go before it.
+    _controller.reset();
+    _manager.reset();
+}
+
+// The active joystick unplugged mid-wizard: the manager lets it go (no joystick for a moment), then
+// makes the other one active. The wizard ends; it does not go on with the other joystick out of
+// calibration mode, which would send manual control while the operator holds sticks at their ends.
+void tst_JoystickConfigController::unpluggingTheJoystickEndsItsCalibration()
+{
+    auto second = std::make_unique<VirtualSdlDevice>("Second Stick", 4, 2, 0);
+    JoystickConfigController& controller = _make(4);
+    QCOMPARE(_manager->joystickNames().count(), 2);
+    Joystick* const first = _joystick();
+    const QString firstName = first->name();
+    controller.nextButtonClicked();
+    controller.nextButtonClicked();
+    QCOMPARE(controller.currentStep(), 1);
+    QVERIFY(first->calibrating());
+
+    QSignalSpy calibrating(&controller, &JoystickConfigController::calibratingChanged);
+    if (firstName == QLatin1String("Second Stick")) {
+        second->unplug();
+    } else {
+        _stick->unplug();
+    }
+    _manager->refreshJoysticks();
+    Joystick* const other = _joystick();
+    QVERIFY(other);
+    QVERIFY(other->name() != firstName);
+    QVERIFY(!controller.calibrating());
+    QCOMPARE(controller.currentStep(), -1);
+    QVERIFY(!calibrating.isEmpty());
+    QVERIFY(controller.statusText().isEmpty());
+    QVERIFY(!other->calibrating());
+    // The joysticks go before the device of this function.
     _controller.reset();
     _manager.reset();
 }
