@@ -34,6 +34,8 @@ private slots:
     void stopTakingPhotosIsTwoItems();
     void scanSection_data();
     void scanSection();
+    void intervalTakenAsWritten_data();
+    void intervalTakenAsWritten();
     void stopPhotoPairIsTaken();
     void specifyGimbalAnnouncesAngles();
     void unavailableSectionTakesNothing();
@@ -133,6 +135,15 @@ void tst_CameraSection::scanSection_data()
                                         << 0 << false;
     QTest::newRow("interval below a second")
         << QList<Command> { { 2000, { 0, 0.5, 0, unset, unset, unset, unset } } } << false << 1 << false << 0 << false;
+    // The section keeps whole seconds only: a fraction or a number no count holds would come back
+    // changed (2.5 s as 3 s, 1e10 s as the last interval typed), so such an item stays as it is.
+    QTest::newRow("fractional interval stays")
+        << QList<Command> { { 2000, { 0, 2.5, 0, unset, unset, unset, unset } } } << false << 1 << false << 0 << false;
+    QTest::newRow("interval beyond a count stays")
+        << QList<Command> { { 2000, { 0, 1e10, 0, unset, unset, unset, unset } } } << false << 1 << false << 0 << false;
+    QTest::newRow("infinite interval stays")
+        << QList<Command> { { 2000, { 0, std::numeric_limits<double>::infinity(), 0, unset, unset, unset, unset } } }
+        << false << 1 << false << 0 << false;
     QTest::newRow("neither photo nor interval")
         << QList<Command> { { 2000, { 0, 0, 2, unset, unset, unset, unset } } } << false << 1 << false << 0 << false;
     QTest::newRow("photos by distance") << QList<Command> { { 206, { 25, 0, 1, 0, 0, 0, 0 } } } << true << 0 << false
@@ -173,6 +184,34 @@ void tst_CameraSection::scanSection()
         QCOMPARE(items.objectAt<SimpleMissionItem*>(0)->command(), taken ? 16 : commands.first().command);
     }
     QCOMPARE(section.dirty(), taken);
+}
+
+void tst_CameraSection::intervalTakenAsWritten_data()
+{
+    QTest::addColumn<double>("interval");
+    QTest::newRow("one second") << 1.0;
+    QTest::newRow("seven seconds") << 7.0;
+    QTest::newRow("a day") << 86400.0;
+}
+
+// A photo interval the section takes goes back out unchanged.
+void tst_CameraSection::intervalTakenAsWritten()
+{
+    QFETCH(double, interval);
+    QmlObjectListModel items;
+    _fill(items, { { 2000, { 0, interval, 0, unset, unset, unset, unset } } });
+    CameraSection section(_context.get());
+    section.setAvailable(true);
+    QVERIFY(section.scanSection(&items, 0));
+    QCOMPARE(items.count(), 0);
+    QCOMPARE(section.cameraAction()->rawValue().toInt(), int(CameraSection::TakePhotosIntervalTime));
+    QList<MissionItem*> written;
+    QObject parent;
+    int seqNum = 3;
+    section.appendSectionItems(written, &parent, seqNum);
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(written.first()->command(), 2000);
+    QCOMPARE(written.first()->param2(), interval);
 }
 
 void tst_CameraSection::stopPhotoPairIsTaken()

@@ -12,6 +12,9 @@
 #include <QtCore/QtMath>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 KVX_LOGGING_CATEGORY(CameraSectionLog, "CameraSectionLog")
 
@@ -52,6 +55,14 @@ const MissionItem* commandAt(QmlObjectListModel* visualItems, int index, int com
         return nullptr;
     }
     return &item->missionItem();
+}
+
+// An interval the section's whole-second count holds as it stands: a fraction or a number past the
+// count would go back out changed, so such an item is left as the plain item it is.
+bool wholeSeconds(double interval)
+{
+    return interval >= 1 && interval <= double(std::numeric_limits<uint32_t>::max())
+        && std::floor(interval) == interval;
 }
 
 void removeAt(QmlObjectListModel* visualItems, int index)
@@ -298,7 +309,7 @@ bool CameraSection::_scanAction(QmlObjectListModel* visualItems, int scanIndex)
             _takeAction(visualItems, scanIndex, TakePhoto);
             return true;
         }
-        if (item->param1() == 0 && item->param2() >= 1 && item->param3() == 0) {
+        if (item->param1() == 0 && wholeSeconds(item->param2()) && item->param3() == 0) {
             const double interval = item->param2();
             _takeAction(visualItems, scanIndex, TakePhotosIntervalTime);
             _cameraPhotoIntervalTimeFact.setRawValue(interval);
