@@ -102,7 +102,7 @@ AnalyzePage {
                     objectName: "imageDirectoryButton"
                     Layout.preferredWidth: _content._buttonWidth
                     text: qsTr("Select image directory")
-                    onClicked: imageDirectoryDialog.open()
+                    onClicked: root._openFolderDialog(imageDirectoryDialog, root.geoController.imageDirectory)
                 }
                 KVXLabel {
                     objectName: "imageDirectoryLabel"
@@ -116,7 +116,9 @@ AnalyzePage {
                     objectName: "saveDirectoryButton"
                     Layout.preferredWidth: _content._buttonWidth
                     text: qsTr("(Optionally) Select save directory")
-                    onClicked: saveDirectoryDialog.open()
+                    onClicked: root._openFolderDialog(saveDirectoryDialog, root.geoController.saveDirectory !== ""
+                                                      ? root.geoController.saveDirectory
+                                                      : root.geoController.imageDirectory)
                 }
                 KVXLabel {
                     objectName: "saveDirectoryLabel"
@@ -161,6 +163,18 @@ AnalyzePage {
 
     KVXFileDialogController {
         id: _fileController
+    }
+
+    // Opens at the folder chosen before, if any. The folder shown is the one "Open" confirms: Qt's
+    // own dialog otherwise keeps "Open" greyed out until a folder inside it is picked.
+    function _openFolderDialog(dialog, folder) {
+        if (folder !== "") {
+            dialog.currentFolder = _fileController.folderUrl(folder)
+        }
+        dialog.open()
+        if (dialog.currentFolder.toString() !== "") {
+            dialog.selectedFolder = dialog.currentFolder
+        }
     }
 
     FileDialog {

@@ -31,8 +31,12 @@ private slots:
     void photographsWithoutPositionCounted();
     void chosenPathsThePlatformsWay_data();
     void chosenPathsThePlatformsWay();
+    void folderDialogsConfirmTheShownFolder_data();
+    void folderDialogsConfirmTheShownFolder();
 
 private:
+    // A press and release in the middle of the item, as the operator clicks it.
+    void _click(const char* name);
     QObject* _child(const char* name) const { return _window->findChild<QObject*>(QLatin1String(name)); }
     QString _text(const char* name) const { return _child(name)->property("text").toString(); }
     QObject* _controller() const { return qvariant_cast<QObject*>(_page->property("geoController")); }
@@ -78,6 +82,8 @@ void tst_GeoTagPage::init()
     QVERIFY2(_window, qPrintable(component.errorString()));
     _page = qvariant_cast<QQuickItem*>(_child("loader")->property("item"));
     QVERIFY(_page);
+    // Clicks reach the page only once the window is on screen.
+    QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
 }
 
 void tst_GeoTagPage::cleanup()
@@ -98,6 +104,15 @@ void tst_GeoTagPage::_screenshot(const QString& name)
         QTRY_COMPARE(_page->width(), qreal(size.width()));
         _window->grabWindow().save(QStringLiteral("%1/geotag-%2-%3.png").arg(folder, name).arg(size.width()));
     }
+}
+
+void tst_GeoTagPage::_click(const char* name)
+{
+    auto* const item = qobject_cast<QQuickItem*>(_child(name));
+    QVERIFY(item);
+    QVERIFY(item->isVisible() && item->isEnabled());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 void tst_GeoTagPage::emptyPage()
@@ -142,7 +157,7 @@ void tst_GeoTagPage::runFromTheButton()
     QCOMPARE(_text("saveDirectoryLabel"), photos + QStringLiteral("/TAGGED"));
     QVERIFY(_child("tagButton")->property("enabled").toBool());
 
-    QVERIFY(QMetaObject::invokeMethod(_child("tagButton"), "clicked"));
+    _click("tagButton");
     QTRY_COMPARE_WITH_TIMEOUT(_text("summaryText"),
         QStringLiteral("3 of 4 photographs tagged. Not paired with an event (1): img_1b.jpg"), 20000);
     QTRY_COMPARE(_text("tagButton"), QStringLiteral("Start Tagging"));
@@ -171,7 +186,7 @@ void tst_GeoTagPage::photographsWithoutPositionCounted()
     QObject* controller = _controller();
     controller->setProperty("logFile", log);
     controller->setProperty("imageDirectory", photos);
-    QVERIFY(QMetaObject::invokeMethod(_child("tagButton"), "clicked"));
+    _click("tagButton");
     QTRY_COMPARE_WITH_TIMEOUT(_text("summaryText"),
         QStringLiteral("2 of 4 photographs tagged. Left untagged, the log has no valid position for them (2): "
                        "img_1.jpg, img_3.jpg"),
@@ -203,6 +218,78 @@ void tst_GeoTagPage::chosenPathsThePlatformsWay()
     QVariant taken;
     QVERIFY(QMetaObject::invokeMethod(_page, "_localPath", Q_RETURN_ARG(QVariant, taken), Q_ARG(QVariant, url)));
     QCOMPARE(taken.toString(), path);
+}
+
+void tst_GeoTagPage::folderDialogsConfirmTheShownFolder_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("imagesBefore"); // image folder chosen before, under the test folder
+    QTest::addColumn<QString>("saveBefore"); // save folder chosen before
+    QTest::addColumn<QString>("opensAt"); // "" for wherever the dialog opens by itself
+
+    QTest::newRow("image folder, first choice") << "imageDirectoryButton"
+                                                << "imageDirectoryDialog"
+                                                << "imageDirectory"
+                                                << ""
+                                                << ""
+                                                << "";
+    QTest::newRow("image folder, chosen before") << "imageDirectoryButton"
+                                                 << "imageDirectoryDialog"
+                                                 << "imageDirectory"
+                                                 << "photos"
+                                                 << ""
+                                                 << "photos";
+    QTest::newRow("save folder, at the image folder") << "saveDirectoryButton"
+                                                      << "saveDirectoryDialog"
+                                                      << "saveDirectory"
+                                                      << "photos"
+                                                      << ""
+                                                      << "photos";
+    QTest::newRow("save folder, chosen before") << "saveDirectoryButton"
+                                                << "saveDirectoryDialog"
+                                                << "saveDirectory"
+                                                << "photos"
+                                                << "tagged"
+                                                << "tagged";
+}
+
+// The folder the dialog shows is taken with one "Open", with nothing to pick inside it first: Qt's
+// own dialog greys out "Open" until a folder is selected.
+void tst_GeoTagPage::folderDialogsConfirmTheShownFolder()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dialog);
+    QFETCH(QString, property);
+    QFETCH(QString, imagesBefore);
+    QFETCH(QString, saveBefore);
+    QFETCH(QString, opensAt);
+    for (const QString& name : { imagesBefore, saveBefore }) {
+        if (!name.isEmpty()) {
+            QVERIFY(QDir().mkpath(_dir->filePath(name)));
+        }
+    }
+    QObject* const controller = _controller();
+    if (!imagesBefore.isEmpty()) {
+        controller->setProperty("imageDirectory", _dir->filePath(imagesBefore));
+    }
+    if (!saveBefore.isEmpty()) {
+        controller->setProperty("saveDirectory", _dir->filePath(saveBefore));
+    }
+
+    _click(qPrintable(button));
+    QObject* const folderDialog = _child(qPrintable(dialog));
+    QTRY_VERIFY(folderDialog->property("visible").toBool());
+    const QUrl shown = folderDialog->property("currentFolder").toUrl();
+    QVERIFY(shown.isLocalFile());
+    if (!opensAt.isEmpty()) {
+        QCOMPARE(shown, QUrl::fromLocalFile(_dir->filePath(opensAt)));
+    }
+    QCOMPARE(folderDialog->property("selectedFolder").toUrl(), shown);
+    _screenshot(QStringLiteral("%1-%2").arg(dialog, opensAt.isEmpty() ? QStringLiteral("first") : opensAt));
+    QVERIFY(QMetaObject::invokeMethod(folderDialog, "accept"));
+    QCOMPARE(controller->property(qPrintable(property)).toString(), QDir::toNativeSeparators(shown.toLocalFile()));
 }
 
 QTEST_APPLESS_MAIN(tst_GeoTagPage)
