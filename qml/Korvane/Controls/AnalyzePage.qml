@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 
 import Korvane.Palette
 import Korvane.ScreenTools
@@ -69,37 +68,24 @@ Item {
             }
         }
 
-        Item {
+        // The icon is tinted by the control itself, on the CPU, so it is drawn in the text colour
+        // whatever the scene graph runs on (an overlay effect needs a GPU backend).
+        ToolButton {
             id: _popoutButton
             objectName: "popoutButton"
             anchors.top: parent.top
             anchors.right: parent.right
             width: ScreenTools.defaultFontPixelHeight * 2
             height: width
+            padding: 0
             visible: root.allowPopout && !root.popped && !ScreenTools.isMobile
-
-            Image {
-                id: _popoutIcon
-                anchors.fill: parent
-                visible: !_popoutTint.visible
-                sourceSize.width: width
-                sourceSize.height: height
-                source: "qrc:/qmlimages/FloatingWindow.svg"
-            }
-            // Drawn in the text colour, so it reads on the light theme as on the dark one.
-            ColorOverlay {
-                id: _popoutTint
-                objectName: "popoutIconTint"
-                anchors.fill: parent
-                visible: GraphicsInfo.api !== GraphicsInfo.Software
-                source: _popoutIcon
-                color: _palette.text
-            }
-
-            MouseArea {
-                anchors.fill: parent
-                onClicked: root.popout()
-            }
+            display: AbstractButton.IconOnly
+            icon.source: "qrc:/qmlimages/FloatingWindow.svg"
+            icon.color: _palette.text
+            icon.width: width
+            icon.height: height
+            background: Item { }
+            onClicked: root.popout()
         }
 
         Item {

@@ -7,6 +7,7 @@
 #include "FlyViewTestSupport.h"
 #include "GeoTagFixtures.h"
 #include "KVXCorePlugin.h"
+#include "KVXPalette.h"
 #include "LogDownloadController.h"
 #include "MAVLinkConsoleController.h"
 #include "TestVehicleLogs.h"
@@ -126,8 +127,9 @@ void tst_AnalyzeView::_toggle(const QString& name)
     QQuickItem* const item = _item(name);
     QVERIFY2(item, qPrintable(name));
     QVERIFY2(item->isEnabled(), qPrintable(name));
-    QVERIFY(QMetaObject::invokeMethod(item, "toggle"));
-    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+    const bool before = item->property("checked").toBool();
+    _click(name);
+    QTRY_VERIFY2(item->property("checked").toBool() != before, qPrintable(name));
 }
 
 void tst_AnalyzeView::_type(const char* keys)
@@ -160,12 +162,17 @@ void tst_AnalyzeView::_showPage(int index)
     QTRY_VERIFY(_page());
 }
 
+// A press and release on the middle of the item, where the operator clicks: an item that is hidden,
+// disabled or covered does not take it.
 void tst_AnalyzeView::_click(const QString& name)
 {
     QQuickItem* const item = _item(name);
     QVERIFY2(item, qPrintable(name));
+    QVERIFY2(item->isVisible(), qPrintable(name));
     QVERIFY2(item->isEnabled(), qPrintable(name));
-    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QVERIFY2(QRectF(QPointF(0, 0), QSizeF(_app.window->size())).contains(centre), qPrintable(name));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 QStringList tst_AnalyzeView::_takeDialog()
@@ -464,10 +471,10 @@ void tst_AnalyzeView::consoleShowsTheShell()
 void tst_AnalyzeView::consoleTakesTheKeyboardOnAClick_data()
 {
     QTest::addColumn<int>("up"); // the item clicked in: the text's parents up from it, 0 the text itself
-    QTest::addColumn<QPointF>("at"); // fraction of its size
+    QTest::addColumn<QPointF>("at"); // fraction of its size; a y of -1: the middle of the bottom margin
     QTest::newRow("on the output, left of the prompt") << 0 << QPointF(0.0, 0.0);
     QTest::newRow("below the last row") << 2 << QPointF(0.5, 0.9);
-    QTest::newRow("in the margin") << 3 << QPointF(0.5, 0.999);
+    QTest::newRow("in the margin") << 3 << QPointF(0.5, -1.0);
 }
 
 // Wherever the operator clicks in the console, the keys typed next go to the command after the prompt.
@@ -490,8 +497,11 @@ void tst_AnalyzeView::consoleTakesTheKeyboardOnAClick()
     for (int i = 0; i < up; i++) {
         target = target->parentItem();
     }
-    QTest::mouseClick(_app.window, Qt::LeftButton, {},
-        target->mapToScene(QPointF(target->width() * at.x(), target->height() * at.y())).toPoint());
+    // The margin is a few pixels: its middle, so that rounding to whole pixels stays inside it.
+    const qreal margin = text->parentItem()->parentItem()->y();
+    const qreal y = at.y() < 0 ? target->height() - margin / 2 : target->height() * at.y();
+    QTest::mouseClick(
+        _app.window, Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() * at.x(), y)).toPoint());
     QTRY_VERIFY(text->hasActiveFocus());
     _type("ver");
     QTRY_COMPARE(_consoleText(), before + QStringLiteral("ver"));
@@ -593,9 +603,11 @@ void tst_AnalyzeView::inspectorPlotsFields()
     QVERIFY(!inView("chart2"));
     _toggle(QStringLiteral("plot2_pitch"));
     QTRY_VERIFY(inView("chart2"));
-    _toggle(QStringLiteral("plot2_pitch"));
+    // Back up to the field rows, as the operator scrolls, before each box.
     QVERIFY(details->setProperty("contentY", 0));
+    _toggle(QStringLiteral("plot2_pitch"));
     for (int i = 1; i < 7; i++) {
+        QVERIFY(details->setProperty("contentY", 0));
         _toggle(QStringLiteral("plot1_") + fields[i]);
         QTRY_VERIFY(inView("chart1"));
     }
@@ -620,12 +632,14 @@ void tst_AnalyzeView::inspectorPlotsFields()
 
     // Unplotting the last field removes the chart.
     for (int i = 1; i < 7; i++) {
+        QVERIFY(details->setProperty("contentY", 0));
         _toggle(QStringLiteral("plot1_") + fields[i]);
     }
     QTRY_VERIFY(!_item(QStringLiteral("chart1"))->property("chartController").value<QObject*>());
     QCOMPARE(qvariant_cast<QmlObjectListModel*>(inspector->property("charts"))->count(), 0);
 
     // A vehicle that leaves while a field is plotted takes the field along; the chart follows.
+    QVERIFY(details->setProperty("contentY", 0));
     _toggle(QStringLiteral("plot2_roll"));
     QVERIFY(_item(QStringLiteral("chart2"))->property("chartController").value<QObject*>());
     _connection.reset();
@@ -655,15 +669,35 @@ void tst_AnalyzeView::vibrationBarsAndNotAvailable()
 void tst_AnalyzeView::popsPagesOutAndBack()
 {
     _showPage(4);
-    QVERIFY(_item(QStringLiteral("popoutButton"))->isVisible());
-    // The icon in the text colour of the theme, as the page's own text.
-    QQuickItem* const tint = _item(QStringLiteral("popoutIconTint"));
-    QVERIFY(tint);
-    QCOMPARE(tint->property("color").value<QColor>(),
-        _item(QStringLiteral("pageDescription"))->property("color").value<QColor>());
-    _shoot(QStringLiteral("popout-icon"));
+    QQuickItem* const button = _item(QStringLiteral("popoutButton"));
+    QVERIFY(button->isVisible());
+    // The icon drawn in the text colour of each theme, as the page's own text: its drawn pixels
+    // are looked at, for the grey of the picture itself reads on neither theme's background.
+    const KVXPalette::Theme theme = KVXPalette::globalTheme();
+    for (const KVXPalette::Theme shown : { KVXPalette::Light, KVXPalette::Dark }) {
+        KVXPalette::setGlobalTheme(shown);
+        const QColor text = KVXPalette().text();
+        QTRY_COMPARE(_item(QStringLiteral("pageDescription"))->property("color").value<QColor>(), text);
+        FlyViewTest::settle(_app.window);
+        const QImage window = _app.window->grabWindow();
+        const qreal ratio = window.devicePixelRatio();
+        const QRect icon = button->mapRectToScene(QRectF(0, 0, button->width(), button->height())).toRect();
+        int inText = 0;
+        for (int y = icon.top(); y <= icon.bottom(); y++) {
+            for (int x = icon.left(); x <= icon.right(); x++) {
+                const QColor pixel = window.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+                if (qAbs(pixel.red() - text.red()) < 24 && qAbs(pixel.green() - text.green()) < 24
+                    && qAbs(pixel.blue() - text.blue()) < 24) {
+                    inText++;
+                }
+            }
+        }
+        QVERIFY2(inText > icon.width(), qPrintable(QStringLiteral("%1 pixels in %2").arg(inText).arg(text.name())));
+        _shoot(QStringLiteral("popout-icon-%1").arg(shown == KVXPalette::Light ? "light" : "dark"));
+    }
+    KVXPalette::setGlobalTheme(theme);
     const int windows = int(QGuiApplication::topLevelWindows().count());
-    QVERIFY(QMetaObject::invokeMethod(_page(), "popout"));
+    _click(QStringLiteral("popoutButton"));
     QQuickWindow* popped = nullptr;
     QTRY_VERIFY([&] {
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
