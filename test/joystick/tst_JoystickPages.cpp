@@ -34,6 +34,7 @@ private slots:
     void pages();
     void repeatFollowsTheChosenAction();
     void deadbandDragShowsTheKeptDeadband();
+    void smoothingFollowsTheThrottleMode();
     void submarineIndicator();
 
 private:
@@ -342,6 +343,53 @@ void tst_JoystickPages::deadbandDragShowsTheKeptDeadband()
     QVERIFY(_press(QStringLiteral("joystickDeadbands")));
     QTRY_VERIFY(!joystick->deadbandEnabled());
     QVERIFY(joystick->storeAxisCalibration(0, full));
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+    connection.disconnect();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+// Spring loaded smoothing is for centre throttle only: full down switches it off, and the box says
+// so once centre throttle shows it again.
+void tst_JoystickPages::smoothingFollowsTheThrottleMode()
+{
+    _app.window->resize(QSize(1280, 800));
+    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
+    if (!_stick) {
+        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
+    Joystick* const joystick = JoystickManager::instance()->activeJoystick();
+
+    VehicleConnection connection;
+    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick smoothing link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QVERIFY(_openJoystickPage());
+    QVERIFY(_press(QStringLiteral("joystickTab_Advanced")));
+
+    QVERIFY(_press(QStringLiteral("joystickCenterZero")));
+    QTRY_COMPARE(joystick->throttleMode(), int(Joystick::CenterZero));
+    QVERIFY(_press(QStringLiteral("joystickAccumulator")));
+    QTRY_VERIFY(joystick->accumulator());
+    QObject* const box = _find(QStringLiteral("joystickAccumulator"));
+    QVERIFY(box->property("checked").toBool());
+
+    QVERIFY(_press(QStringLiteral("joystickFullDown")));
+    QTRY_COMPARE(joystick->throttleMode(), int(Joystick::FullDown));
+    QVERIFY(!joystick->accumulator());
+    QTRY_VERIFY(!box->property("visible").toBool());
+
+    QVERIFY(_press(QStringLiteral("joystickCenterZero")));
+    QTRY_VERIFY(box->property("visible").toBool());
+    QVERIFY(!joystick->accumulator());
+    QVERIFY(!box->property("checked").toBool());
+    _shoot(QStringLiteral("joystick-smoothing-1280x800"));
+
+    QVERIFY(_press(QStringLiteral("joystickFullDown")));
+    QTRY_COMPARE(joystick->throttleMode(), int(Joystick::FullDown));
     QMetaObject::invokeMethod(_app.window, "showFlyView");
     connection.disconnect();
     QVERIFY(FlyViewTest::waitForNoVehicles());
