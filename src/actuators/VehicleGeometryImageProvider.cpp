@@ -120,21 +120,31 @@ QPixmap VehicleGeometryImageProvider::requestPixmap(const QString&, QSize* size,
     QPixmap pixmap(w, h);
     pixmap.fill(Qt::transparent);
 
-    double minX = 1e10, maxX = -1e10, minY = 1e10, maxY = -1e10;
+    // A position parameter that is not a finite number places nothing: such an actuator is left
+    // out of the picture, which would otherwise scale everything by it or draw at no point at all.
+    QList<const ActuatorGeometry*> placed;
     for (const ActuatorGeometry& actuator : std::as_const(_actuators)) {
+        if (std::isfinite(actuator.position.x) && std::isfinite(actuator.position.y)) {
+            placed.append(&actuator);
+        }
+    }
+    double minX = 1e10, maxX = -1e10, minY = 1e10, maxY = -1e10;
+    for (const ActuatorGeometry* const entry : std::as_const(placed)) {
+        const ActuatorGeometry& actuator = *entry;
         minX = std::min(minX, double(actuator.position.x));
         maxX = std::max(maxX, double(actuator.position.x));
         minY = std::min(minY, double(actuator.position.y));
         maxY = std::max(maxY, double(actuator.position.y));
     }
-    if (_actuators.size() < 2 || maxX - minX < 1e-4 || maxY - minY < 1e-4) {
+    if (placed.size() < 2 || maxX - minX < 1e-4 || maxY - minY < 1e-4) {
         return pixmap;
     }
 
     QList<const ActuatorGeometry*> upper;
     QList<const ActuatorGeometry*> lower;
     QList<const ActuatorGeometry*> motors;
-    for (const ActuatorGeometry& actuator : std::as_const(_actuators)) {
+    for (const ActuatorGeometry* const entry : std::as_const(placed)) {
+        const ActuatorGeometry& actuator = *entry;
         if (actuator.type != ActuatorGeometry::Type::Motor) {
             continue;
         }
@@ -156,7 +166,7 @@ QPixmap VehicleGeometryImageProvider::requestPixmap(const QString&, QSize* size,
         availW -= 15;
         left = 15;
     }
-    const double s = std::min(availH, availW) * (_actuators.size() > 6 ? 0.25 : 0.31);
+    const double s = std::min(availH, availW) * (placed.size() > 6 ? 0.25 : 0.31);
     const double lowerOffset = lower.isEmpty() ? 0.0 : s * 0.4 * 1.1;
     const double scale = std::min((availH - lowerOffset - s) / (maxX - minX), (availW - s) / (maxY - minY));
     const double originX = availW * 0.5 + left + 5 - (minY + maxY) * 0.5 * scale;

@@ -15,6 +15,8 @@
 #include <QtQml/QQmlEngine>
 #include <QtTest/QtTest>
 
+#include <limits>
+
 using GeometryImage::VehicleGeometryImageProvider;
 using Type = ActuatorGeometry::Type;
 using Spin = ActuatorGeometry::SpinDirection;
@@ -98,6 +100,8 @@ private slots:
     void degenerate();
     void clicks_data();
     void clicks();
+    void positionNotFinite_data();
+    void positionNotFinite();
     void servedThroughEngines();
 
 private:
@@ -330,6 +334,45 @@ void tst_VehicleGeometryImageProvider::clicks()
     (void)_render(QSize(300, 150));
     QCOMPARE(_provider.actuatorImagePositions().count(), 3);
     QCOMPARE(_provider.getHighlightedMotorIndexAtPos(click), motor);
+}
+
+void tst_VehicleGeometryImageProvider::positionNotFinite_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    QTest::newRow("x NaN") << nan << -1.0f;
+    QTest::newRow("y NaN") << -1.0f << nan;
+    QTest::newRow("y infinite") << -1.0f << infinity;
+    QTest::newRow("x minus infinity") << -infinity << -1.0f;
+}
+
+// A rotor position parameter the vehicle holds as NaN or infinity: that motor is left out, and the
+// others are drawn, and hit, where they would be without it.
+void tst_VehicleGeometryImageProvider::positionNotFinite()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QList<ActuatorGeometry> actuators = quad(true);
+    actuators.removeAt(1);
+    _provider.actuators() = actuators;
+    (void)_render(QSize(300, 150));
+    const QList<VehicleGeometryImageProvider::ImagePosition> expected = _provider.actuatorImagePositions();
+    QCOMPARE(expected.count(), 3);
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    actuators.insert(1, motor(1, x, y, Spin::CounterClockWise, true));
+    _provider.actuators() = actuators;
+    const QImage image = _render(QSize(300, 150));
+    QVERIFY(!image.isNull());
+    const QList<VehicleGeometryImageProvider::ImagePosition>& drawn = _provider.actuatorImagePositions();
+    QCOMPARE(drawn.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(drawn.at(i).index, expected.at(i).index);
+        QCOMPARE(drawn.at(i).position, expected.at(i).position);
+        QCOMPARE(_provider.getHighlightedMotorIndexAtPos(expected.at(i).position), expected.at(i).index);
+    }
 }
 
 void tst_VehicleGeometryImageProvider::servedThroughEngines()
