@@ -1,9 +1,11 @@
 // The actuator setup page of a PX4 quadrotor in the booted application's setup view, against a
 // scripted vehicle over UDP: what the page shows for missing parameters, unassigned motors and the
 // safety switch, the test sliders (the off band of a motor, the 50 ms resend, the all-motors slider),
-// and a motor identification run from its buttons and the picture. KVX_SCREENSHOT_DIR keeps the
+// a motor identification run from its buttons and the picture, the output tabs, the action menus, a
+// refused test command, and an identification refused or aborted. KVX_SCREENSHOT_DIR keeps the
 // pictures.
 
+#include "ActuatorOutput.h"
 #include "ActuatorTest.h"
 #include "Actuators.h"
 #include "FlyViewTestSupport.h"
@@ -11,6 +13,7 @@
 #include "Mixers.h"
 #include "MotorAssignment.h"
 #include "ParameterManager.h"
+#include "TestVehicleActuators.h"
 #include "TestVehicleParameters.h"
 #include "VehicleGeometryImageProvider.h"
 #include "VehicleTerrainAltitude.h"
@@ -18,6 +21,8 @@
 #include "msgs/param_set.h"
 
 #include <QtTest/QtTest>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -128,6 +133,9 @@ private slots:
     void unassignedQuad();
     void sliders();
     void identificationFromThePage();
+    void outputTabsAndActions();
+    void refusedTestTurnsTheSwitchOff();
+    void identificationRefusedAndAborted();
 
 private:
     // Connects the quadrotor with its actuator metadata and opens its "Actuators" page.
@@ -138,6 +146,13 @@ private:
     QString _text(const QString& name) const { return _find(name)->property("text").toString(); }
     void _click(const QString& name);
     void _mouseClick(const QString& name);
+    void _mouseClickItem(QQuickItem* item);
+    // Presses the test slider of that name where its value is the one given, as the operator does.
+    void _pressSlider(const QString& name, double value);
+    // Turns the mouse wheel over the page until the item lies inside the window.
+    bool _scrollIntoView(QQuickItem* item);
+    // The visible item of that class whose text is the one given.
+    QQuickItem* _visibleWithText(const char* className, const QString& text) const;
     void _setSlider(const QString& name, double value);
 
     FlyViewTest::App _app;
@@ -232,6 +247,64 @@ void tst_ActuatorSetupPage::_mouseClick(const QString& name)
     QVERIFY2(item && item->isVisible() && item->isEnabled(), qPrintable(name));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void tst_ActuatorSetupPage::_mouseClickItem(QQuickItem* item)
+{
+    QVERIFY(item && item->isVisible() && item->isEnabled());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void tst_ActuatorSetupPage::_pressSlider(const QString& name, double value)
+{
+    QQuickItem* const column = _item(name);
+    QVERIFY2(column, qPrintable(name));
+    auto* const slider = column->findChild<QQuickItem*>(QStringLiteral("slider"));
+    QVERIFY(slider && slider->isVisible() && slider->isEnabled());
+    auto* const handle = slider->property("handle").value<QQuickItem*>();
+    QVERIFY(handle);
+    // Where a vertical slider puts that value: its handle's centre runs from the bottom (from) to the
+    // top (to) of the track.
+    const double from = slider->property("from").toDouble();
+    const double to = slider->property("to").toDouble();
+    const double extent = slider->property("availableHeight").toDouble() - handle->height();
+    const double y = slider->property("topPadding").toDouble() + handle->height() / 2
+        + (1 - (value - from) / (to - from)) * extent;
+    const QPoint point = slider->mapToScene(QPointF(slider->width() / 2, y)).toPoint();
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+bool tst_ActuatorSetupPage::_scrollIntoView(QQuickItem* item)
+{
+    if (!item) {
+        return false;
+    }
+    const auto inside = [this, item] {
+        const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return area.top() >= 0 && area.bottom() <= _app.window->height();
+    };
+    QQuickItem* const page = _item(QStringLiteral("actuatorPage"));
+    if (!page) {
+        return false;
+    }
+    const QPointF at = page->mapToScene(QPointF(page->width() / 2, page->height() / 2));
+    for (int turn = 0; turn < 40 && !inside(); ++turn) {
+        QWheelEvent wheel(at, _app.window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(_app.window, &wheel);
+        QTest::qWaitFor([page] { return !page->property("moving").toBool(); }, 1000);
+    }
+    return inside();
+}
+
+QQuickItem* tst_ActuatorSetupPage::_visibleWithText(const char* className, const QString& text) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [className, &text](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && object->inherits(className) && item->isVisible() && object->property("text").toString() == text;
+    }));
 }
 
 void tst_ActuatorSetupPage::_setSlider(const QString& name, double value)
@@ -434,6 +507,167 @@ void tst_ActuatorSetupPage::identificationFromThePage()
     QTRY_VERIFY(!actuators->hasUnsetRequiredFunctions());
     QVERIFY(!_item(QStringLiteral("unsetFunctionsLabel"))->isVisible());
     _shoot(QStringLiteral("actuators-identified"));
+}
+
+// The tabs choose the output group the box shows; an action button's menu sends that action for the
+// function chosen in it.
+void tst_ActuatorSetupPage::outputTabsAndActions()
+{
+    _app.window->resize(QSize(1280, 800));
+    Actuators* const actuators = _open({ { "PWM_MAIN_FUNC1", 101 }, { "PWM_MAIN_FUNC2", 102 },
+        { "PWM_MAIN_FUNC3", 103 }, { "PWM_MAIN_FUNC4", 104 }, { "PWM_MAIN_FUNC5", 201 } });
+    QVERIFY(actuators);
+    TestVehicleActuators answers(_connection->vehicle);
+
+    QVERIFY(_visibleWithText("QQuickText", QStringLiteral("MAIN 1:")));
+    _mouseClickItem(_visibleWithText("QQuickTabButton", QStringLiteral("   PWM AUX   ")));
+    QTRY_COMPARE(actuators->selectedActuatorOutput()->label(), QStringLiteral("PWM AUX"));
+    QTRY_VERIFY(_visibleWithText("QQuickText", QStringLiteral("AUX 1:")));
+    QVERIFY(!_visibleWithText("QQuickText", QStringLiteral("MAIN 1:")));
+    _shoot(QStringLiteral("actuators-aux-tab"));
+    _mouseClickItem(_visibleWithText("QQuickTabButton", QStringLiteral("   PWM MAIN   ")));
+    QTRY_COMPARE(actuators->selectedActuatorOutput()->label(), QStringLiteral("PWM MAIN"));
+    QTRY_VERIFY(_visibleWithText("QQuickText", QStringLiteral("MAIN 1:")));
+
+    // Below the fold at this size: the page scrolls to it, with a scroll bar that says there is more.
+    QQuickItem* const page = _item(QStringLiteral("actuatorPage"));
+    auto* const bar = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [page](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && object->inherits("QQuickScrollBar") && item->parentItem() == page
+            && object->property("orientation").toInt() == Qt::Vertical;
+    }));
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(bar->property("size").toDouble() < 1.0);
+    auto* const thumb = bar->property("contentItem").value<QQuickItem*>();
+    QTRY_VERIFY(thumb && thumb->opacity() > 0.5);
+    QVERIFY(_scrollIntoView(_item(QStringLiteral("actionButton_Beep"))));
+    _shoot(QStringLiteral("actuators-scrolled"));
+    // "Beep" is offered for the motors only; spin direction for every function of the subgroup.
+    _mouseClick(QStringLiteral("actionButton_Beep"));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = _visibleWithText("QQuickMenuItem", QStringLiteral("Motor 2"))));
+    QVERIFY(!_visibleWithText("QQuickMenuItem", QStringLiteral("Servo 1")));
+    // The menu opens at its button, not wherever the pointer last was.
+    QQuickItem* const beepButton = _item(QStringLiteral("actionButton_Beep"));
+    const QRectF buttonArea = beepButton->mapRectToScene(QRectF(0, 0, beepButton->width(), beepButton->height()));
+    const QRectF entryArea = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+    QVERIFY2(std::abs(entryArea.left() - buttonArea.left()) < beepButton->width()
+            && std::abs(entryArea.center().y() - buttonArea.center().y()) < 6 * entry->height(),
+        qPrintable(QStringLiteral("entry at %1, %2").arg(entryArea.left()).arg(entryArea.top())));
+    _shoot(QStringLiteral("actuators-beep-menu"));
+    _mouseClickItem(entry);
+    QTRY_COMPARE(answers.commandLongs(TestVehicleActuators::configureActuator).size(), 1);
+    const TestVehicleCommands::Command beep
+        = answers.commandLongs(TestVehicleActuators::configureActuator).first().command;
+    QCOMPARE(beep.targetComponent, uint8_t(1));
+    QCOMPARE(beep.params[0], 1.0f); // ACTUATOR_CONFIGURATION_BEEP
+    QCOMPARE(beep.params[4], 1102.0f);
+    QTRY_VERIFY(!_visibleWithText("QQuickMenuItem", QStringLiteral("Motor 2")));
+
+    _mouseClick(QStringLiteral("actionButton_Set Spin Direction 1"));
+    QTRY_VERIFY((entry = _visibleWithText("QQuickMenuItem", QStringLiteral("Servo 1"))));
+    _mouseClickItem(entry);
+    QTRY_COMPARE(answers.commandLongs(TestVehicleActuators::configureActuator).size(), 2);
+    const TestVehicleCommands::Command spin
+        = answers.commandLongs(TestVehicleActuators::configureActuator).last().command;
+    QCOMPARE(spin.params[0], 4.0f); // ACTUATOR_CONFIGURATION_SPIN_DIRECTION1
+    QCOMPARE(spin.params[4], 1201.0f);
+
+    // While the sliders are live no action can be sent.
+    _mouseClick(QStringLiteral("safetySwitch"));
+    QTRY_VERIFY(!_item(QStringLiteral("actionButton_Beep"))->isEnabled());
+}
+
+// A test command the vehicle refuses: the operator reads why, the switch goes off and stays
+// disabled, and the sliders are back at rest.
+void tst_ActuatorSetupPage::refusedTestTurnsTheSwitchOff()
+{
+    _app.window->resize(QSize(1920, 1080));
+    Actuators* const actuators = _open({ { "PWM_MAIN_FUNC1", 101 }, { "PWM_MAIN_FUNC2", 102 },
+        { "PWM_MAIN_FUNC3", 103 }, { "PWM_MAIN_FUNC4", 104 }, { "PWM_MAIN_FUNC5", 201 } });
+    QVERIFY(actuators);
+    TestVehicleActuators answers(_connection->vehicle);
+    answers.setAnswer(TestVehicleActuators::actuatorTest, 2); // MAV_RESULT_DENIED
+
+    _mouseClick(QStringLiteral("safetySwitch"));
+    QTRY_VERIFY(_item(QStringLiteral("sliderRow"))->isEnabled());
+    QObject* const servo = _find(QStringLiteral("actuatorSlider_4"));
+    _pressSlider(QStringLiteral("actuatorSlider_4"), 0.5);
+    QVERIFY(std::abs(servo->property("value").toDouble() - 0.5) < 0.05);
+    QTRY_VERIFY(!answers.commandLongs(TestVehicleActuators::actuatorTest).isEmpty());
+    const TestVehicleCommands::Command sent = answers.commandLongs(TestVehicleActuators::actuatorTest).first().command;
+    QCOMPARE(sent.params[4], 1201.0f);
+    QVERIFY(std::abs(sent.params[0] - 0.5f) < 0.05f);
+
+    QTRY_VERIFY(actuators->actuatorTest()->hadFailure());
+    QTRY_VERIFY(_visibleWithText("QQuickText", QStringLiteral("Actuator test command denied")));
+    QTRY_COMPARE(_item(QStringLiteral("safetySwitch"))->property("checked").toBool(), false);
+    QVERIFY(!_item(QStringLiteral("safetySwitch"))->isEnabled());
+    QCOMPARE(_text(QStringLiteral("safetySwitchLabel")), QStringLiteral("Propellers are removed - Enable sliders"));
+    QVERIFY(!_item(QStringLiteral("sliderRow"))->isEnabled());
+    QTRY_VERIFY(!servo->property("sending").toBool());
+    QCOMPARE(servo->property("value").toDouble(), 0.0);
+    _shoot(QStringLiteral("actuators-test-denied"));
+    // Nothing is sent after the refusal.
+    const int count = int(answers.commandLongs(TestVehicleActuators::actuatorTest).size());
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        _item(QStringLiteral("safetySwitch"))
+            ->mapToScene(QPointF(_item(QStringLiteral("safetySwitch"))->width() / 2,
+                _item(QStringLiteral("safetySwitch"))->height() / 2))
+            .toPoint());
+    QVERIFY(!_item(QStringLiteral("safetySwitch"))->property("checked").toBool());
+    QTRY_COMPARE(actuators->actuatorTest()->state(4), ActuatorTesting::ActuatorTest::State::NotActive);
+    QCOMPARE(int(answers.commandLongs(TestVehicleActuators::actuatorTest).size()), count);
+}
+
+// Identification that cannot start says why in an error dialog; one that is aborted from its button
+// ends, and the motors go back to the channels they had.
+void tst_ActuatorSetupPage::identificationRefusedAndAborted()
+{
+    _app.window->resize(QSize(1280, 800));
+    // Three of the four motors on the main outputs: not all assigned, none can be placed for them.
+    Actuators* const actuators
+        = _open({ { "PWM_MAIN_FUNC1", 101 }, { "PWM_MAIN_FUNC2", 102 }, { "PWM_MAIN_FUNC3", 103 } });
+    QVERIFY(actuators);
+    actuators->motorAssignment()->setSpinDelays(30, 10);
+    _mouseClick(QStringLiteral("identifyButton"));
+    QObject* const error = _find(QStringLiteral("identifyErrorDialog"));
+    QTRY_VERIFY(error->property("opened").toBool());
+    QCOMPARE(error->property("title").toString(), QStringLiteral("Error"));
+    QCOMPARE(error->property("text").toString(),
+        QStringLiteral("Not all motors are assigned yet. Either clear all existing assignments or assign all motors to "
+                       "an output."));
+    QVERIFY(!_find(QStringLiteral("identifyDialog"))->property("opened").toBool());
+    _shoot(QStringLiteral("actuators-identify-refused"));
+    _mouseClick(QStringLiteral("dialogButton_OK"));
+    QTRY_VERIFY(!error->property("opened").toBool());
+    QVERIFY(!actuators->motorAssignmentActive());
+
+    // On the auxiliary outputs, where none is: the motors are put on its first channels.
+    _mouseClickItem(_visibleWithText("QQuickTabButton", QStringLiteral("   PWM AUX   ")));
+    QTRY_COMPARE(actuators->selectedActuatorOutput()->label(), QStringLiteral("PWM AUX"));
+    _connection->vehicle.clearReceived();
+    _mouseClick(QStringLiteral("identifyButton"));
+    QObject* const question = _find(QStringLiteral("identifyDialog"));
+    QTRY_VERIFY(question->property("opened").toBool());
+    QVERIFY(question->property("text").toString().contains(
+        QStringLiteral("Motors are currently assigned to a different output.")));
+    _mouseClick(QStringLiteral("dialogButton_Yes"));
+    QTRY_VERIFY(actuators->motorAssignmentActive());
+    QTRY_COMPARE(lastWrittenInt(_connection->vehicle, QStringLiteral("PWM_AUX_FUNC4")), std::optional<int>(104));
+    QTRY_VERIFY(!actuatorTests(_connection->vehicle).isEmpty());
+    _mouseClick(QStringLiteral("abortButton"));
+    QTRY_VERIFY(!actuators->motorAssignmentActive());
+    const std::pair<const char*, int> restored[] = { { "PWM_MAIN_FUNC1", 101 }, { "PWM_MAIN_FUNC2", 102 },
+        { "PWM_MAIN_FUNC3", 103 }, { "PWM_AUX_FUNC1", 0 }, { "PWM_AUX_FUNC4", 0 } };
+    for (const auto& [name, function] : restored) {
+        QTRY_COMPARE(lastWrittenInt(_connection->vehicle, QLatin1String(name)), std::optional<int>(function));
+    }
+    auto* const provider = GeometryImage::VehicleGeometryImageProvider::instance();
+    QTRY_VERIFY(std::none_of(provider->actuators().cbegin(), provider->actuators().cend(),
+        [](const ActuatorGeometry& entry) { return entry.highlight; }));
+    QTRY_VERIFY(_item(QStringLiteral("identifyButton"))->isVisible());
+    QVERIFY(_item(QStringLiteral("mixerBox"))->isEnabled());
 }
 
 QTEST_APPLESS_MAIN(tst_ActuatorSetupPage)

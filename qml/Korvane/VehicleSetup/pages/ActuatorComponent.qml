@@ -45,10 +45,19 @@ Flickable {
         }
     }
 
+    objectName: "actuatorPage"
     contentWidth: _page.implicitWidth
     contentHeight: _page.implicitHeight
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    // On a smaller screen the sliders and actions lie below the fold: the bar stays drawn while there
+    // is more, so the operator sees it without first trying to scroll.
+    ScrollBar.vertical: ScrollBar {
+        policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+    }
+    ScrollBar.horizontal: ScrollBar {
+        policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+    }
 
     KVXPalette {
         id: _palette
@@ -320,10 +329,12 @@ Flickable {
                             model: root.actuators ? root.actuators.actuatorActions : null
 
                             KVXButton {
+                                id: _actionButton
                                 required property var object
                                 objectName: "actionButton_" + object.label
                                 text: object.label
-                                onClicked: _actionMenu.popup()
+                                // Below its button, whatever pointed at it (a touch leaves no cursor).
+                                onClicked: _actionMenu.popup(_actionButton, 0, _actionButton.height)
 
                                 Menu {
                                     id: _actionMenu
