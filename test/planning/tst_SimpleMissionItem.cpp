@@ -54,6 +54,8 @@ private slots:
     void loadRefusesAltitudeModeOutOfRange();
     void rawEditorForced_data();
     void rawEditorForced();
+    void rawEditFollowsFriendlyForm_data();
+    void rawEditFollowsFriendlyForm();
     void unknownCommand();
     void abbreviationsAndLoiterRadius();
     void altitudeOnlyMoveChangesNothing();
@@ -365,6 +367,46 @@ void tst_SimpleMissionItem::rawEditorForced()
         QVERIFY(item.textFieldFacts()->count() < 7);
     }
     QVERIFY(!item.dirty());
+}
+
+void tst_SimpleMissionItem::rawEditFollowsFriendlyForm_data()
+{
+    QTest::addColumn<QString>("change"); // what leaves the friendly form and comes back
+    QTest::newRow("auto-continue") << QStringLiteral("autoContinue");
+    QTest::newRow("frame") << QStringLiteral("frame");
+}
+
+// An item whose auto-continue or frame leaves the friendly form is raw without the operator's
+// switch: the editor is told (rawEditChanged) and gets the raw fields, and the same the way back.
+void tst_SimpleMissionItem::rawEditFollowsFriendlyForm()
+{
+    QFETCH(QString, change);
+    const MissionItem missionItem(0, 16, 3, 0, 0, 0, 0, 47.1, 8.5, 30, true, false);
+    SimpleMissionItem item(_context.get(), false, missionItem);
+    QVERIFY(!item.rawEdit());
+    QSignalSpy rawSpy(&item, &SimpleMissionItem::rawEditChanged);
+    const auto leave = [&](bool away) {
+        if (change == QLatin1String("autoContinue")) {
+            item.missionItem().setAutoContinue(!away);
+        } else {
+            item.missionItem().setFrame(away ? 6 : 3);
+        }
+    };
+    const auto firstFieldName = [&item] { return item.textFieldFacts()->objectAt<Fact*>(0)->name(); };
+
+    leave(true);
+    QVERIFY(item.rawEdit());
+    QCOMPARE(rawSpy.count(), 1);
+    QCOMPARE(rawSpy.last().first().toBool(), true);
+    QCOMPARE(item.textFieldFacts()->count(), 7);
+    QCOMPARE(firstFieldName(), QStringLiteral("Param1"));
+
+    leave(false);
+    QVERIFY(!item.rawEdit());
+    QCOMPARE(rawSpy.count(), 2);
+    QCOMPARE(rawSpy.last().first().toBool(), false);
+    QVERIFY(item.textFieldFacts()->count() < 7);
+    QCOMPARE(firstFieldName(), QStringLiteral("Hold"));
 }
 
 void tst_SimpleMissionItem::unknownCommand()

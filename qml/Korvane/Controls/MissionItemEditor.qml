@@ -170,6 +170,7 @@ Rectangle {
             }
         }
         MenuItem {
+            objectName: "showAllValuesEntry"
             text: qsTr("Show all values")
             visible: Korvane.corePlugin.showAdvancedUI && root.missionItem !== null && root.missionItem.isSimpleItem
             height: visible ? implicitHeight : 0
@@ -186,6 +187,11 @@ Rectangle {
                 } else {
                     root.missionItem.rawEdit = true
                 }
+                // The click ticked or cleared the entry itself: it shows the item's state again,
+                // which stays raw for an item the friendly form cannot show.
+                checked = Qt.binding(function() {
+                    return root.missionItem && root.missionItem.isSimpleItem ? root.missionItem.rawEdit : false
+                })
             }
         }
         MenuItem {

@@ -113,6 +113,7 @@ SimpleMissionItem::SimpleMissionItem(PlanItemContext* masterController, bool fly
     _rebuildTextFieldFacts();
     _rebuildNanFacts();
     _rebuildComboboxFacts();
+    _rawEditShown = rawEdit();
     setDirty(false);
 }
 
@@ -135,6 +136,7 @@ SimpleMissionItem::SimpleMissionItem(PlanItemContext* masterController, bool fly
         _rebuildNanFacts();
         _rebuildComboboxFacts();
     }
+    _rawEditShown = rawEdit();
     emit coordinateChanged(coordinate());
     setDirty(false);
 }
@@ -366,7 +368,7 @@ void SimpleMissionItem::setRawEdit(bool rawEdit)
 {
     if (rawEdit != this->rawEdit()) {
         _rawEdit = rawEdit;
-        emit rawEditChanged(this->rawEdit());
+        _emitRawEditChanged();
     }
 }
 
@@ -716,5 +718,6 @@ void SimpleMissionItem::_finishLoad()
     _rebuildTextFieldFacts();
     _rebuildNanFacts();
     _rebuildComboboxFacts();
+    _rawEditShown = rawEdit();
     setDirty(false);
 }

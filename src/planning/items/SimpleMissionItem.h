@@ -164,9 +164,14 @@ private:
     Fact* _prepareParamFact(int index, const MissionCmdParamInfo& paramInfo, bool withChoices);
     // The altitude mode a frame stands for; the mode is left alone for a frame of no altitude mode.
     void _altitudeModeFromFrame();
+    // Announces the raw-edit state (rawEditChanged) and notes it as announced.
+    void _emitRawEditChanged();
 
     MissionItem _missionItem;
     bool _rawEdit = false;
+    // The raw-edit state last announced: it also follows whether the command, frame and
+    // auto-continue allow the friendly form, which change without the operator's switch.
+    bool _rawEditShown = false;
     bool _rebuildingFacts = false;
     QGeoCoordinate _mapCenterHint;
     SpeedSection* _speedSection = nullptr; // child

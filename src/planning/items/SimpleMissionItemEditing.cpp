@@ -95,7 +95,7 @@ void SimpleMissionItem::_setDefaultsForCommand()
     _missionItem.setAutoContinue(true);
     if (rawEdit()) {
         _rawEdit = false;
-        emit rawEditChanged(!friendlyEditAllowed());
+        _emitRawEditChanged();
     }
 }
 
@@ -182,6 +182,17 @@ void SimpleMissionItem::_sendCoordinateChanged()
 void SimpleMissionItem::_sendFriendlyEditAllowedChanged()
 {
     emit friendlyEditAllowedChanged(friendlyEditAllowed());
+    // An item the friendly form can no longer show (or can again) is raw (or not) without the
+    // operator's switch: the editor and its fact lists follow.
+    if (rawEdit() != _rawEditShown) {
+        _emitRawEditChanged();
+    }
+}
+
+void SimpleMissionItem::_emitRawEditChanged()
+{
+    _rawEditShown = rawEdit();
+    emit rawEditChanged(_rawEditShown);
 }
 
 void SimpleMissionItem::_updateLastSequenceNumber()

@@ -76,6 +76,7 @@ private slots:
 
     void saveAsksBeforeReplacing();
     void moveToVehicleWithoutPosition();
+    void showAllValuesSwitch();
     void waypointModeEndsWithLanding();
     void surveyAngleSliderTurnsTransects();
     void alternateTransectsOnlyForPlanes_data();
@@ -320,6 +321,48 @@ void tst_PlanViewOperator::moveToVehicleWithoutPosition()
     QTRY_VERIFY(enabled->isEnabled());
     click(enabled);
     QTRY_VERIFY(waypoint->coordinate().distanceTo(vehicle->coordinate()) < 1);
+}
+
+// "Show all values" in the item menu switches a waypoint to its raw fields and back, its tick
+// following. An item the friendly editor cannot show (auto-continue off, as a file may hold it)
+// stays raw: the entry stays ticked, and "Mission Edit" says why, each time it is tried.
+void tst_PlanViewOperator::showAllValuesSwitch()
+{
+    offline(classMultiRotor);
+    auto* const waypoint = qobject_cast<SimpleMissionItem*>(
+        mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(150, 45), 1, false));
+    QVERIFY(waypoint);
+    selectInList(1);
+    const auto entryTicked = [this](bool ticked) {
+        QQuickItem* const entry = itemMenuEntry(QStringLiteral("showAllValuesEntry"));
+        const bool matches = entry && entry->property("checked").toBool() == ticked;
+        return matches ? entry : nullptr;
+    };
+    const auto rawFieldsShown = [this] { return visibleText("QQuickText", QStringLiteral("Lat/X")) != nullptr; };
+
+    QQuickItem* entry = entryTicked(false);
+    QVERIFY(entry);
+    click(entry);
+    QTRY_VERIFY(waypoint->rawEdit());
+    QTRY_VERIFY(rawFieldsShown());
+    QVERIFY((entry = entryTicked(true)));
+    click(entry);
+    QTRY_VERIFY(!waypoint->rawEdit());
+    QTRY_VERIFY(!rawFieldsShown());
+
+    waypoint->missionItem().setAutoContinue(false);
+    QVERIFY(!waypoint->friendlyEditAllowed());
+    for (int attempt = 0; attempt < 2; attempt++) {
+        QVERIFY2((entry = entryTicked(true)), "the entry of an item shown raw is not ticked");
+        click(entry);
+        QObject* message = nullptr;
+        QTRY_VERIFY((message = openDialog(_app.window, QStringLiteral("Mission Edit"))));
+        QCOMPARE(dialogText(message),
+            QStringLiteral("You have made changes to the mission item which cannot be shown in Simple Mode"));
+        QMetaObject::invokeMethod(message, "close");
+        QTRY_VERIFY(!openDialog(_app.window, QStringLiteral("Mission Edit")));
+        QVERIFY(waypoint->rawEdit());
+    }
 }
 
 // A landing ends the plan's fly-through part. With "Waypoint" checked, the landing chosen in the
