@@ -503,20 +503,17 @@ Item {
                 id: _splitIndicator
                 objectName: "planSplitIndicator"
                 readonly property var _segment: root._missionController.splitSegment
+                // Both ends read in a binding: the point follows a move of either end and a new
+                // segment alike (a handler assigning the point would cut the binding to the segment).
+                readonly property var _ends: _segment ? [_segment.coordinate1, _segment.coordinate2] : []
                 map: _map
                 visible: root._missionLayer && _segment !== null && coordinate.isValid
-                coordinate: _segment ? PlanViewSupport.splitPoint(_segment) : QtPositioning.coordinate()
+                coordinate: _ends.length === 2 ? PlanViewSupport.splitPoint(_segment) : QtPositioning.coordinate()
                 label: "+"
                 small: true
                 z: Korvane.zOrderWaypointIndicators + 1
                 onClicked: root._missionController.insertSimpleMissionItem(coordinate,
                                                                           root._missionController.currentPlanViewVIIndex, true)
-
-                Connections {
-                    target: _splitIndicator._segment
-                    function onCoordinate1Changed() { _splitIndicator.coordinate = PlanViewSupport.splitPoint(_splitIndicator._segment) }
-                    function onCoordinate2Changed() { _splitIndicator.coordinate = PlanViewSupport.splitPoint(_splitIndicator._segment) }
-                }
             }
 
             Repeater {

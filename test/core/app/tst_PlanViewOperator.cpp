@@ -3,7 +3,8 @@
 // replaced, the item menu's "Move to vehicle position" for a vehicle without a position, the
 // waypoint click mode ending once the plan no longer takes fly-through items, the survey's angle
 // slider and its fixed-wing-only choice, the structure scan's pitch for the manual camera only, and
-// a leg into the terrain drawn red below a launch placed with a click at sea level.
+// a leg into the terrain drawn red below a launch placed with a click at sea level, and the split
+// indicator on the leg into the current waypoint after a drag and a new choice.
 
 #include "AppSettings.h"
 #include "CameraCalc.h"
@@ -83,6 +84,7 @@ private slots:
     void alternateTransectsOnlyForPlanes();
     void structureScanPitchOnlyForManualCamera();
     void seaLevelLaunchLegIntoTerrainIsRed();
+    void splitIndicatorFollowsCurrentLeg();
     void toolBarRowsClearOfProgressBar_data();
     void toolBarRowsClearOfProgressBar();
 
@@ -108,6 +110,10 @@ private:
     bool openDropDown(QQuickItem* combo) { return PlanViewTest::openDropDown(_app.window, combo); }
     // Opens the item menu of the shown editor and gives its entry of that name, or null.
     QQuickItem* itemMenuEntry(const QString& name);
+    // The coordinate's place in the window, as the plan map computes it.
+    QPoint toWindow(const QGeoCoordinate& coordinate) const;
+    // The visible marker of the plan map drawn at that coordinate, or null.
+    QQuickItem* markerAt(const QString& name, const QGeoCoordinate& coordinate) const;
     VisualMissionItem* lastItem() const
     {
         return mission()->visualItems()->objectAt<VisualMissionItem*>(mission()->visualItems()->count() - 1);
@@ -540,7 +546,8 @@ void tst_PlanViewOperator::seaLevelLaunchLegIntoTerrainIsRed()
     QCOMPARE(mission()->plannedHomePosition().altitude(), 0.0);
     QVERIFY(std::isfinite(leg->coord1AMSLAlt()) && std::isfinite(leg->coord2AMSLAlt()));
 
-    // And the map draws it red, over its whole length.
+    // And the map draws it red, over its whole length (but for its middle, where the split
+    // indicator of the current leg sits).
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_sea_level_leg_into_ridge")));
     QImage image = _app.window->grabWindow();
     QVERIFY(!image.isNull());
@@ -553,10 +560,92 @@ void tst_PlanViewOperator::seaLevelLaunchLegIntoTerrainIsRed()
     };
     const QLineF line(toWindow(leg->coordinate1()), toWindow(leg->coordinate2()));
     QVERIFY(line.length() > 100);
-    for (const double t : { 0.3, 0.5, 0.7 }) {
+    for (const double t : { 0.2, 0.35, 0.65, 0.8 }) {
         const QColor color = image.pixelColor(line.pointAt(t).toPoint());
         QVERIFY2(isRed(color), qPrintable(QStringLiteral("at %1 the leg shows %2").arg(t).arg(color.name())));
     }
+}
+
+QPoint tst_PlanViewOperator::toWindow(const QGeoCoordinate& coordinate) const
+{
+    QPointF point;
+    QMetaObject::invokeMethod(map(), "fromCoordinate", Q_RETURN_ARG(QPointF, point), Q_ARG(QGeoCoordinate, coordinate));
+    return map()->mapToScene(point).toPoint();
+}
+
+QQuickItem* tst_PlanViewOperator::markerAt(const QString& name, const QGeoCoordinate& coordinate) const
+{
+    for (QQuickItem* const marker : mapItems(_app.window, name)) {
+        if (marker->property("coordinate").value<QGeoCoordinate>().distanceTo(coordinate) < 0.5) {
+            return marker;
+        }
+    }
+    return nullptr;
+}
+
+// The "+" on the leg into the current waypoint inserts a waypoint in its middle. It stays on that
+// leg while the waypoint is dragged, and moves to the new leg when another waypoint is chosen,
+// whatever was dragged before.
+void tst_PlanViewOperator::splitIndicatorFollowsCurrentLeg()
+{
+    offline(classMultiRotor);
+    QVERIFY(placeTakeoff());
+    QVERIFY(clickAction(QStringLiteral("waypointAction")));
+    QObject* const waypointAction = action(_app.window, QStringLiteral("waypointAction"));
+    QTRY_VERIFY(waypointAction->property("checked").toBool());
+    clickMap(0.25, 0.3);
+    QTRY_COMPARE(mission()->visualItems()->count(), 3);
+    clickMap(0.45, 0.25);
+    QTRY_COMPARE(mission()->visualItems()->count(), 4);
+    clickMap(0.65, 0.35);
+    QTRY_COMPARE(mission()->visualItems()->count(), 5);
+    // Done adding: the next clicks choose and drag.
+    QVERIFY(clickAction(QStringLiteral("waypointAction")));
+    QTRY_VERIFY(!waypointAction->property("checked").toBool());
+    auto waypoint = [this](int index) { return mission()->visualItems()->objectAt<VisualMissionItem*>(index); };
+    VisualMissionItem* const a = waypoint(2);
+    VisualMissionItem* const b = waypoint(3);
+    VisualMissionItem* const c = waypoint(4);
+    QVERIFY(c->isCurrentItem());
+
+    auto middle = [](const QGeoCoordinate& from, const QGeoCoordinate& to) {
+        return from.atDistanceAndAzimuth(from.distanceTo(to) / 2, from.azimuthTo(to));
+    };
+    auto indicatorAt = [this](const QGeoCoordinate& where) {
+        QQuickItem* const indicator = visibleItem(QStringLiteral("planSplitIndicator"));
+        return indicator && indicator->property("coordinate").value<QGeoCoordinate>().distanceTo(where) < 1;
+    };
+    QTRY_VERIFY(indicatorAt(middle(b->coordinate(), c->coordinate())));
+
+    // The current waypoint dragged: the "+" follows its leg.
+    QQuickItem* const markerC = markerAt(QStringLiteral("planItemMarker"), c->coordinate());
+    QVERIFY(markerC);
+    const QGeoCoordinate before = c->coordinate();
+    const QPoint from = toWindow(before);
+    const QPoint to = from + QPoint(40, 60);
+    QTest::mousePress(_app.window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 8; step++) {
+        QTest::mouseMove(_app.window, from + (to - from) * step / 8);
+    }
+    QTest::mouseRelease(_app.window, Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_VERIFY(c->coordinate().distanceTo(before) > 10);
+    QTRY_VERIFY(indicatorAt(middle(b->coordinate(), c->coordinate())));
+
+    // Another waypoint chosen on the map: the "+" goes to the leg into it.
+    QQuickItem* const markerB = markerAt(QStringLiteral("planItemMarker"), b->coordinate());
+    QVERIFY(markerB);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, toWindow(b->coordinate()));
+    QTRY_VERIFY(b->isCurrentItem());
+    const QGeoCoordinate split = middle(a->coordinate(), b->coordinate());
+    QTRY_VERIFY(indicatorAt(split));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_split_indicator")));
+
+    // And a click on it puts a waypoint there, between the two.
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, toWindow(split));
+    QTRY_COMPARE(mission()->visualItems()->count(), 6);
+    QCOMPARE(waypoint(2), a);
+    QCOMPARE(waypoint(4), b);
+    QVERIFY(waypoint(3)->coordinate().distanceTo(split) < 1);
 }
 
 void tst_PlanViewOperator::toolBarRowsClearOfProgressBar_data()
