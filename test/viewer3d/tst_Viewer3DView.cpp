@@ -243,9 +243,15 @@ void tst_Viewer3DView::fileWithoutMapIsSaid()
     QTRY_VERIFY(_viewer()->property("isOpen").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(_noticeText(QStringLiteral("viewer3DFileError")).startsWith(said), 5000);
     QQuickItem* notice = findItem(_app.window, QStringLiteral("viewer3DFileError"));
-    // Readable in full inside the window.
-    const QRectF shown = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
-    QVERIFY(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(shown));
+    // Readable in full inside the window, once the new text is laid out (it wraps to the width the
+    // view leaves it).
+    const auto shown = [&] { return notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height())); };
+    QTRY_VERIFY2(QRectF(0, 0, _app.window->width(), _app.window->height()).contains(shown()),
+        qPrintable(QStringLiteral("notice %1,%2 %3x%4")
+                       .arg(shown().x())
+                       .arg(shown().y())
+                       .arg(shown().width())
+                       .arg(shown().height())));
     _shoot(QStringLiteral("viewer3d-file-%1-1280x800")
                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     // A usable file clears the reason.
