@@ -128,6 +128,7 @@ AnalyzePage {
 
             Timer {
                 id: _refreshTimer
+                objectName: "consoleRefreshTimer"
                 interval: 30
                 repeat: false
                 onTriggered: _page._refreshOutput()

@@ -18,6 +18,7 @@
 
 #include <QtCharts/QXYSeries>
 #include <QtCore/QDir>
+#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
@@ -44,6 +45,8 @@ private slots:
     void consoleTakesTheKeyboardOnAClick_data();
     void consoleTakesTheKeyboardOnAClick();
     void consoleSaysWhenTheVehicleDoesNotAnswer();
+    void consoleHoldsTheOutputWhileScrolledUp();
+    void consolePastesCompleteLines();
     void geotagRunGoesOnAcrossViews();
     void inspectorPlotsFields();
     void vibrationBarsAndNotAvailable();
@@ -529,6 +532,69 @@ void tst_AnalyzeView::consoleSaysWhenTheVehicleDoesNotAnswer()
     _type("ls");
     QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("The vehicle did not answer.\nls")));
     _shoot(QStringLiteral("console-silent"));
+}
+
+// Output that arrives while the operator reads older lines waits; a typed key brings the view back
+// to the bottom, with the output and the key after it.
+void tst_AnalyzeView::consoleHoldsTheOutputWhileScrolledUp()
+{
+    QVERIFY(_connect());
+    _showPage(2);
+    auto* const console = qvariant_cast<MAVLinkConsoleController*>(_page()->property("consoleController"));
+    QVERIFY(console);
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QQuickItem* const flickable = text->parentItem()->parentItem();
+    for (int i = 0; i < 80; i++) {
+        console->sendCommand(QStringLiteral("echo line %1").arg(i));
+    }
+    QTRY_VERIFY(_consoleText().contains(QStringLiteral("line 79\n")));
+    QTRY_VERIFY(flickable->property("contentHeight").toReal() > flickable->height() * 1.5);
+    const QString held = _consoleText();
+
+    // Scrolled up, as with the wheel.
+    QVERIFY(flickable->setProperty("contentY", 0));
+    console->sendCommand(QStringLiteral("echo while reading"));
+    QTRY_VERIFY(console->text().contains(QStringLiteral("while&nbsp;reading")));
+    QSignalSpy refreshes(_page()->findChild<QObject*>(QStringLiteral("consoleRefreshTimer")), SIGNAL(triggered()));
+    QVERIFY(refreshes.wait(2000));
+    QVERIFY(refreshes.wait(2000));
+    QCOMPARE(_consoleText(), held);
+    QCOMPARE(flickable->property("contentY").toReal(), 0.0);
+
+    QTest::mouseClick(_app.window, Qt::LeftButton, {}, text->mapToScene(QPointF(text->width() / 2, 10)).toPoint());
+    QTRY_VERIFY(text->hasActiveFocus());
+    _type("v");
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("while reading\nnsh> v")));
+    QTRY_COMPARE(
+        flickable->property("contentY").toReal(), flickable->property("contentHeight").toReal() - flickable->height());
+}
+
+// A paste of several lines into the command sends every complete line; the rest of the clipboard
+// and what stood after the cursor stay in the line, the cursor between them.
+void tst_AnalyzeView::consolePastesCompleteLines()
+{
+    QVERIFY(_connect());
+    _showPage(2);
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QTest::mouseClick(
+        _app.window, Qt::LeftButton, {}, text->mapToScene(QPointF(text->width() / 2, text->height() / 2)).toPoint());
+    QTRY_VERIFY(text->hasActiveFocus());
+    const QString before = _consoleText();
+    _type("echo");
+    QTest::keyClick(_app.window, Qt::Key_Left);
+    QTest::keyClick(_app.window, Qt::Key_Left);
+    QGuiApplication::clipboard()->setText(QStringLiteral("ho one\necho two\nec"));
+    QTest::keySequence(_app.window, QKeySequence::Paste);
+    QTRY_COMPARE(_connection->vehicle.shell().commands(), (QStringList { "echo one", "echo two" }));
+    _type("X");
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("nsh> ecXho")));
+    QVERIFY(_consoleText().contains(QStringLiteral("one\n")));
+    QVERIFY(!before.contains(QStringLiteral("one\n")));
+    // Both lines went into the history.
+    QTest::keyClick(_app.window, Qt::Key_Up);
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("nsh> echo two")));
+    QTest::keyClick(_app.window, Qt::Key_Up);
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("nsh> echo one")));
 }
 
 void tst_AnalyzeView::geotagRunGoesOnAcrossViews()
