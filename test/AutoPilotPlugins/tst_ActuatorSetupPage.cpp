@@ -136,6 +136,7 @@ private slots:
     void outputTabsAndActions();
     void refusedTestTurnsTheSwitchOff();
     void identificationRefusedAndAborted();
+    void advancedColumnsAndNoGeometry();
 
 private:
     // Connects the quadrotor with its actuator metadata and opens its "Actuators" page.
@@ -668,6 +669,41 @@ void tst_ActuatorSetupPage::identificationRefusedAndAborted()
         [](const ActuatorGeometry& entry) { return entry.highlight; }));
     QTRY_VERIFY(_item(QStringLiteral("identifyButton"))->isVisible());
     QVERIFY(_item(QStringLiteral("mixerBox"))->isEnabled());
+}
+
+// The setup page's "Advanced" box shows the advanced columns; a geometry the metadata has no mixer
+// for leaves out the geometry, its picture and the identification.
+void tst_ActuatorSetupPage::advancedColumnsAndNoGeometry()
+{
+    _app.window->resize(QSize(1920, 1080));
+    Actuators* const actuators = _open(
+        { { "PWM_MAIN_FUNC1", 101 }, { "PWM_MAIN_FUNC2", 102 }, { "PWM_MAIN_FUNC3", 103 }, { "PWM_MAIN_FUNC4", 104 } });
+    QVERIFY(actuators);
+    QVERIFY(_visibleWithText("QQuickText", QStringLiteral("Maximum")));
+    QVERIFY(!_visibleWithText("QQuickText", QStringLiteral("Failsafe")));
+    _mouseClick(QStringLiteral("setupPageAdvanced"));
+    QTRY_VERIFY(_visibleWithText("QQuickText", QStringLiteral("Failsafe")));
+    _shoot(QStringLiteral("actuators-advanced"));
+    _mouseClick(QStringLiteral("setupPageAdvanced"));
+    QTRY_VERIFY(!_visibleWithText("QQuickText", QStringLiteral("Failsafe")));
+
+    QVERIFY(_item(QStringLiteral("geometryTitle"))->isVisible());
+    QVERIFY(_item(QStringLiteral("mixerBox"))->isVisible());
+    QVERIFY(_item(QStringLiteral("geometryImage"))->isVisible());
+    QVERIFY(_item(QStringLiteral("identifyRow"))->isVisible());
+    // An airframe the metadata has no geometry for.
+    auto* const vehicle = qobject_cast<Vehicle*>(actuators->parent());
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->getParameter(-1, QStringLiteral("CA_AIRFRAME"))->setRawValue(1);
+    QTRY_VERIFY(!_item(QStringLiteral("mixerBox"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("geometryTitle"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("geometryImage"))->isVisible());
+    QVERIFY(!_item(QStringLiteral("identifyRow"))->isVisible());
+    QVERIFY(!actuators->isMultirotor());
+    // The outputs and the test stay.
+    QVERIFY(_item(QStringLiteral("outputBox"))->isVisible());
+    QVERIFY(_item(QStringLiteral("safetySwitch"))->isVisible());
+    _shoot(QStringLiteral("actuators-no-geometry"));
 }
 
 QTEST_APPLESS_MAIN(tst_ActuatorSetupPage)
