@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Fact.h"
+#include "KVXAppServices.h"
 #include "KVXLoggingCategory.h"
 #include "SettingsManager.h"
 
@@ -17,8 +18,16 @@ namespace {
 // The providers are made in list order during static initialisation, so the ids run 1 to 36.
 std::atomic<int> nextMapId { 1 };
 
-QString systemLanguage()
+// The language chosen in the General settings ("System" gives the system's own): tile servers draw
+// their labels in the language the URL names, so the maps read in the language the operator chose.
+QString chosenLanguage()
 {
+    const QLocale locale = KVXAppServices::locale();
+    if (locale.name() != QLocale::system().name()) {
+        // Its language and country as the servers take them ("de-DE"): a locale made from a
+        // language lists its script too ("de-Latn-DE").
+        return locale.name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    }
     const QStringList languages = QLocale::system().uiLanguages();
     if (languages.isEmpty()) {
         return QStringLiteral("en");
@@ -37,12 +46,16 @@ MapProvider::MapProvider(const QString& providerType, const QString& referrer, c
     , _imageFormat(imageFormat)
     , _averageTileSize(averageTileSize)
     , _mapStyle(mapStyle)
-    , _language(systemLanguage())
     , _mapId(nextMapId++)
 {
 }
 
 MapProvider::~MapProvider() = default;
+
+QString MapProvider::language() const
+{
+    return chosenLanguage();
+}
 
 QByteArray MapProvider::userToken() const
 {

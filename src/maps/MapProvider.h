@@ -7,8 +7,8 @@
 // Threading: immutable; shared between the GUI thread and the tile cache worker without locks.
 // URLs and tokens read settings, so they are built on the GUI thread.
 
-#include "QGeoMapType.h"
 #include "KVXTileSet.h"
+#include "QGeoMapType.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -35,6 +35,8 @@ public:
     virtual int latToTileY(double lat, int zoom) const;
     virtual bool isElevation() const { return false; }
     virtual bool isBing() const { return false; }
+    // The name the 3D viewer's tile loader knows it by; the same answer as isBing().
+    bool isBingProvider() const { return isBing(); }
     virtual KVXTileSet tileSetForArea(
         int zoom, double topleftLon, double topleftLat, double bottomRightLon, double bottomRightLat) const;
     // Empty where the provider has no tile.
@@ -51,7 +53,9 @@ public:
     const QString& imageFormat() const { return _imageFormat; }
     int averageTileSize() const { return _averageTileSize; }
     KVXLocation::QGeoMapType::MapStyle mapStyle() const { return _mapStyle; }
-    const QString& language() const { return _language; }
+    // A tag such as "en-US", read when a URL is built, so a language chosen later applies to the
+    // next tile.
+    QString language() const;
     int mapId() const { return _mapId; }
 
 protected:
@@ -68,6 +72,5 @@ private:
     const QString _imageFormat;
     const int _averageTileSize;
     const KVXLocation::QGeoMapType::MapStyle _mapStyle;
-    const QString _language;
     const int _mapId;
 };

@@ -100,7 +100,7 @@ void Viewer3DTileReply::_onReplyFinished()
     _timer.disconnect(this);
     _dropReply();
     const UrlFactory::SharedMapProvider provider = UrlFactory::getMapProviderFromQtMapId(_tileInfo.mapId);
-    if (provider && provider->isBing() && !_tileInfo.data.isEmpty() && _tileInfo.data == bingNoTileBytes()) {
+    if (provider && provider->isBingProvider() && !_tileInfo.data.isEmpty() && _tileInfo.data == bingNoTileBytes()) {
         _tileInfo.data.clear();
         emit tileEmpty(_tileInfo);
         return;

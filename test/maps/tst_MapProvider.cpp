@@ -2,11 +2,13 @@
 // server can point elsewhere, the credential headers and the image format detection.
 
 #include "BingMapProvider.h"
+#include "KVXAppServices.h"
 #include "MapProvider.h"
 #include "MapProviderServers.h"
 #include "MapsTestFixture.h"
 #include "UrlFactory.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 
 class tst_MapProvider : public QObject
@@ -22,6 +24,8 @@ private slots:
     void tileUrls_data();
     void tileUrls();
     void googleServersAndRows();
+    void labelsInTheChosenLanguage_data();
+    void labelsInTheChosenLanguage();
     void vworldCoverage_data();
     void vworldCoverage();
     void tokensAndEmptyUrls();
@@ -92,10 +96,12 @@ void tst_MapProvider::tileUrls_data()
                               << "https://cache.kartverket.no/v1/wmts/1.0.0/topo/default/webmercator/3/2/1";
     QTest::newRow("eniro counts rows from the south")
         << "Eniro Topo" << 0 << 0 << 2 << "http://map.eniro.com/geowebcache/service/tms1.0.0/map/2/0/3.png";
-    QTest::newRow("esri") << "Esri World Satellite" << 1 << 2 << 3
-                          << "https://services.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/3/2/1";
-    QTest::newRow("mapbox") << "Mapbox Streets" << 1 << 2 << 3
-                            << "https://api.mapbox.com/styles/v1/mapbox/streets-v10/tiles/3/1/2?access_token=pk.mapbox-token";
+    QTest::newRow("esri")
+        << "Esri World Satellite" << 1 << 2 << 3
+        << "https://services.arcgisonline.com/ArcGIS/rest/services/World_Imagery/MapServer/tile/3/2/1";
+    QTest::newRow("mapbox")
+        << "Mapbox Streets" << 1 << 2 << 3
+        << "https://api.mapbox.com/styles/v1/mapbox/streets-v10/tiles/3/1/2?access_token=pk.mapbox-token";
     QTest::newRow("mapbox custom")
         << "Mapbox Custom" << 1 << 2 << 3
         << "https://api.mapbox.com/styles/v1/someone/style-1/tiles/256/3/1/2?access_token=pk.mapbox-token";
@@ -135,6 +141,32 @@ void tst_MapProvider::googleServersAndRows()
     QVERIFY(url("Google Satellite", 2, 12345, 16).contains(QLatin1String("&x=2&s=&y=12345&z=16&s=Galileo&scale=1")));
     QVERIFY(url("Google Satellite", 0, 100000, 18).contains(QLatin1String("&x=0&y=100000&")));
     QVERIFY(url("Google Hybrid", 0, 0, 1).contains(QLatin1String("&s=&scale=1")));
+}
+
+void tst_MapProvider::labelsInTheChosenLanguage_data()
+{
+    QTest::addColumn<QLocale>("chosen");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "de-DE";
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << "ja-JP";
+    QTest::newRow("Portuguese of Brazil") << QLocale(QLocale::Portuguese, QLocale::Brazil) << "pt-BR";
+}
+
+void tst_MapProvider::labelsInTheChosenLanguage()
+{
+    QFETCH(QLocale, chosen);
+    QFETCH(QString, tag);
+    // The servers draw the labels in the URL's language: the one chosen in the General settings,
+    // whatever the system's, and taken up by the next tile without a restart.
+    const QLocale before = KVXAppServices::locale();
+    const auto restore = qScopeGuard([before] { KVXAppServices::setLocale(before); });
+    QVERIFY(QLocale::system().uiLanguages().value(0) != tag);
+    KVXAppServices::setLocale(chosen);
+    QCOMPARE(UrlFactory::providers().first()->language(), tag);
+    QVERIFY2(url("Google Street Map", 1, 2, 3).contains(QStringLiteral("&hl=%1&").arg(tag)),
+        qPrintable(url("Google Street Map", 1, 2, 3)));
+    QVERIFY2(
+        url("Bing Road", 3, 5, 3).endsWith(QStringLiteral("&mkt=%1").arg(tag)), qPrintable(url("Bing Road", 3, 5, 3)));
 }
 
 void tst_MapProvider::vworldCoverage_data()
@@ -186,8 +218,7 @@ void tst_MapProvider::credentialsTravelEncrypted()
     QVERIFY(!esri->tileUrlString(1, 2, 3).contains(QLatin1String("esri-secret")));
     QCOMPARE(UrlFactory::getMapProviderFromProviderType(u"Google Hybrid")->userToken(), QByteArray());
 
-    for (const char* type :
-        { "Esri World Street", "VWorld Street Map", "Mapbox Dark", "LINZ Basemap", "Copernicus" }) {
+    for (const char* type : { "Esri World Street", "VWorld Street Map", "Mapbox Dark", "LINZ Basemap", "Copernicus" }) {
         QVERIFY2(url(type, 53, 22, 6).startsWith(QLatin1String("https://")), type);
     }
 }

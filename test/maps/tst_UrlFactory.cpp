@@ -111,6 +111,7 @@ void tst_UrlFactory::providerTable()
     const bool copernicus = index == 35;
     QCOMPARE(provider->isElevation(), copernicus);
     QCOMPARE(provider->isBing(), index >= 5 && index <= 7);
+    QCOMPARE(provider->isBingProvider(), index >= 5 && index <= 7);
     const bool noReferrer = (index >= 12 && index <= 14) || index == 34;
     QCOMPARE(provider->referrer().isEmpty(), noReferrer);
     QCOMPARE(UrlFactory::isElevation(index + 1), copernicus);
