@@ -213,15 +213,23 @@ void KVXMapEngineManager::startDownload(const QString& name, const QString& mapT
                                  KVXAppServices::localizedNumber(limit)));
         return;
     }
+    // Names are unique in the table: a taken one would create the map set without its elevation set
+    // (or neither) and answer with the database's refusal.
+    const QString taken = takenName(name, mapType);
+    if (!taken.isEmpty()) {
+        qCWarning(KVXMapEngineManagerLog) << "startDownload"
+                                          << "Name taken" << taken;
+        _setErrorMessage(tr("A tile set named \"%1\" exists already.").arg(taken));
+        return;
+    }
     if (_imageSet.tileSize) {
         _sendCreate(_newSet(name, mapType, _minZoom, _maxZoom, _imageSet));
     } else {
         qCWarning(KVXMapEngineManagerLog) << "startDownload"
                                           << "No Tiles to save";
     }
-    const int mapId = UrlFactory::getQtMapIdFromProviderType(mapType);
-    if (_fetchElevation && !UrlFactory::isElevation(mapId)) {
-        _sendCreate(_newSet(name + QStringLiteral(" Elevation"), _elevationProviderType(), 1, 1, _elevationSet));
+    if (_withElevation(mapType)) {
+        _sendCreate(_newSet(_elevationSetName(name), _elevationProviderType(), 1, 1, _elevationSet));
     } else {
         qCWarning(KVXMapEngineManagerLog) << "startDownload"
                                           << "No Tiles to save";
@@ -247,12 +255,35 @@ bool KVXMapEngineManager::findName(const QString& name) const
 
 QString KVXMapEngineManager::getUniqueName() const
 {
+    // An elevation set outlives the map set deleted before it: its name would refuse the proposal.
     for (int n = 1;; n++) {
         const QString name = QStringLiteral("Tile Set ") + QString::asprintf("%03d", n);
-        if (!findName(name)) {
+        if (!findName(name) && !findName(_elevationSetName(name))) {
             return name;
         }
     }
+}
+
+QString KVXMapEngineManager::takenName(const QString& name, const QString& mapType) const
+{
+    if (findName(name)) {
+        return name;
+    }
+    if (_withElevation(mapType) && findName(_elevationSetName(name))) {
+        return _elevationSetName(name);
+    }
+    return QString();
+}
+
+bool KVXMapEngineManager::_withElevation(const QString& mapType) const
+{
+    // By name: the views ask with every map type they show, also before one is chosen.
+    return _fetchElevation && !UrlFactory::elevationProviderTypes().contains(mapType);
+}
+
+QString KVXMapEngineManager::_elevationSetName(const QString& name)
+{
+    return name + QStringLiteral(" Elevation");
 }
 
 void KVXMapEngineManager::renameTileSet(KVXCachedTileSet* tileSet, const QString& newName)

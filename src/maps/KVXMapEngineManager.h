@@ -77,7 +77,11 @@ public:
     Q_INVOKABLE bool exportSets(const QString& path = QString());
     Q_INVOKABLE bool importSets(const QString& path = QString());
     Q_INVOKABLE bool findName(const QString& name) const;
+    // The first "Tile Set NNN" that neither a set nor an elevation set ("... Elevation") has taken.
     Q_INVOKABLE QString getUniqueName() const;
+    // The set that a download of that name and map type would meet: the name itself, or the name of
+    // the elevation set that comes along; empty when both are free.
+    Q_INVOKABLE QString takenName(const QString& name, const QString& mapType) const;
     Q_INVOKABLE void deleteTileSet(KVXCachedTileSet* tileSet);
     Q_INVOKABLE void renameTileSet(KVXCachedTileSet* tileSet, const QString& newName);
     Q_INVOKABLE void loadTileSets();
@@ -135,6 +139,9 @@ private:
     void _setErrorMessage(const QString& text);
     void _startAction(ImportAction action);
     static QString _elevationProviderType();
+    // An elevation set comes along with a download of this map type.
+    bool _withElevation(const QString& mapType) const;
+    static QString _elevationSetName(const QString& name);
 
     QmlObjectListModel* _tileSets = nullptr; // child
     KVXTileSet _imageSet;

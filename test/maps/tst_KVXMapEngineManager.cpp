@@ -33,6 +33,8 @@ private slots:
     void startDownloadMakesSets_data();
     void startDownloadMakesSets();
     void startDownloadRefusesTooManyTiles();
+    void takenNameOfTheSetOrItsElevation_data();
+    void takenNameOfTheSetOrItsElevation();
     void deleteSetAndDefaultSet();
     void resetStopsDownloads();
     void replacingImportStopsDownloads();
@@ -107,6 +109,14 @@ void tst_KVXMapEngineManager::uniqueName()
     QVERIFY(_load());
     QCOMPARE(_manager->getUniqueName(), QStringLiteral("Tile Set 001"));
     QVERIFY(_load({ QStringLiteral("Tile Set 001"), QStringLiteral("Tile Set 003") }));
+    QCOMPARE(_manager->getUniqueName(), QStringLiteral("Tile Set 002"));
+    // The elevation set of a deleted map set keeps its name: the proposal passes over it, or the
+    // download under that name could not make its elevation set.
+    _manager->deleteTileSet(_set(QStringLiteral("Tile Set 001")));
+    QVERIFY(QTest::qWaitFor([this] { return !_set(QStringLiteral("Tile Set 001")); }, 10000));
+    delete createSet(areaRecord(QStringLiteral("Tile Set 001 Elevation"), QStringLiteral("Copernicus"), 1, 0, 0, 0, 0));
+    _manager->loadTileSets();
+    QVERIFY(QTest::qWaitFor([this] { return _names().contains(QStringLiteral("Tile Set 001 Elevation")); }, 10000));
     QCOMPARE(_manager->getUniqueName(), QStringLiteral("Tile Set 002"));
 }
 
@@ -223,6 +233,55 @@ void tst_KVXMapEngineManager::startDownloadRefusesTooManyTiles()
     QVERIFY(_manager->errorMessage().startsWith(QStringLiteral("Too many tiles")));
     sync(*KVXMapEngine::instance());
     QCOMPARE(fetchSets().size(), 1);
+}
+
+void tst_KVXMapEngineManager::takenNameOfTheSetOrItsElevation_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("mapType");
+    QTest::addColumn<bool>("elevation");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("its own name") << "Alps"
+                                  << "Bing Satellite" << true << "Alps" << QStringList { "Default Tile Set", "Alps" };
+    QTest::newRow("its elevation set's name")
+        << "Alps Elevation"
+        << "Bing Satellite" << true << "Alps Elevation" << QStringList { "Default Tile Set", "Alps Elevation" };
+    QTest::newRow("no elevation set comes along")
+        << "Alps Elevation"
+        << "Bing Satellite" << false << "" << QStringList { "Default Tile Set", "Alps", "Alps Elevation" };
+    QTest::newRow("an elevation map type")
+        << "Alps Elevation"
+        << "Copernicus" << true << "" << QStringList { "Default Tile Set", "Alps", "Alps Elevation" };
+}
+
+void tst_KVXMapEngineManager::takenNameOfTheSetOrItsElevation()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, mapType);
+    QFETCH(bool, elevation);
+    QFETCH(QString, taken);
+    QFETCH(QStringList, names);
+    QVERIFY(_load({ existing }));
+    _manager->setFetchElevation(elevation);
+    QCOMPARE(_manager->takenName(QStringLiteral("Alps"), mapType), taken);
+    QCOMPARE(_manager->takenName(QStringLiteral("Ural"), mapType), QString());
+
+    // A taken name makes no set at all, instead of the map set without its elevation set and the
+    // database's refusal.
+    _manager->updateForCurrentView(7.0, 46.0, 7.01, 45.99, 12, 12, mapType);
+    _manager->startDownload(QStringLiteral("Alps"), mapType);
+    if (!taken.isEmpty()) {
+        QCOMPARE(_manager->errorMessage(), QStringLiteral("A tile set named \"%1\" exists already.").arg(taken));
+    }
+    sync(*KVXMapEngine::instance());
+    _manager->loadTileSets();
+    QVERIFY(QTest::qWaitFor([this, &names] { return _names().size() == names.size(); }, 10000));
+    sync(*KVXMapEngine::instance());
+    QCOMPARE(_names(), names);
+    if (taken.isEmpty()) {
+        QCOMPARE(_manager->errorMessage(), QString());
+    }
 }
 
 void tst_KVXMapEngineManager::deleteSetAndDefaultSet()

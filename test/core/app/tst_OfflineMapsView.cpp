@@ -21,6 +21,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -51,6 +52,8 @@ private slots:
                            "available|KVXLocation::QGeoTiledMapReply|_networkReply|startDownload|getJsonFromData)")));
     }
     void listShowsSetStates();
+    void wholeEarthProposalFits();
+    void takenElevationNameRefused();
     void editorEstimatesAndLimits();
     void exportAndImportThroughTheDialogs();
     void typedExportNameAndReplaceQuestion();
@@ -78,6 +81,8 @@ private:
         }
     }
     KVXCachedTileSet* _set(const QString& name);
+    // The state line of the set's row in the list, as the operator reads it.
+    QString _stateLine(const QString& name) const;
     QString _names() const;
 
     std::unique_ptr<QTemporaryDir> _dir;
@@ -279,6 +284,31 @@ KVXCachedTileSet* tst_OfflineMapsView::_set(const QString& name)
     return nullptr;
 }
 
+QString tst_OfflineMapsView::_stateLine(const QString& name) const
+{
+    // The rows are the list's delegates: found through the items, not the objects.
+    QList<QQuickItem*> lines;
+    QList<QQuickItem*> pending { _pageItem };
+    while (!pending.isEmpty()) {
+        QQuickItem* const item = pending.takeFirst();
+        if (item->objectName() == QLatin1String("tileSetState")) {
+            lines.append(item);
+        }
+        pending += item->childItems();
+    }
+    for (QQuickItem* const line : std::as_const(lines)) {
+        QQuickItem* row = line;
+        while (row && !row->property("tileSet").isValid()) {
+            row = row->parentItem();
+        }
+        auto* const set = row ? row->property("tileSet").value<KVXCachedTileSet*>() : nullptr;
+        if (set && set->name() == name && line->isVisible()) {
+            return line->property("text").toString();
+        }
+    }
+    return QString();
+}
+
 void tst_OfflineMapsView::listShowsSetStates()
 {
     _window->show();
@@ -295,6 +325,10 @@ void tst_OfflineMapsView::listShowsSetStates()
     QTRY_VERIFY_WITH_TIMEOUT(_set(QStringLiteral("Interlaken")) && _set(QStringLiteral("Interlaken"))->errorCount() > 0
             && !_set(QStringLiteral("Interlaken"))->downloading(),
         20000);
+    // The row says why its tiles failed: the responder's answer, whose reason phrase is "Status".
+    QTRY_COMPARE(_stateLine(QStringLiteral("Interlaken")),
+        QStringLiteral("Incomplete, %1 tiles failed: the server answered 404 Status")
+            .arg(_set(QStringLiteral("Interlaken"))->errorCountStr()));
     _server->setHolding(true);
     manager->setFetchElevation(true);
     manager->updateForCurrentView(7.90, 46.60, 8.00, 46.50, 12, 14, QStringLiteral("Bing Satellite"));
@@ -305,6 +339,102 @@ void tst_OfflineMapsView::listShowsSetStates()
         _set(QStringLiteral("Jungfrau Region Elevation")), qPrintable(manager->errorMessage()), 20000);
     _shoot(QStringLiteral("list"));
     QCOMPARE(manager->tileSets()->count(), 4);
+}
+
+void tst_OfflineMapsView::wholeEarthProposalFits()
+{
+    QVERIFY(_pageItem);
+    KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
+    QVERIFY(manager->fetchElevation());
+    // The flight map as a first start leaves it: the whole earth. Even the shallowest stored level
+    // (13) and the frame's elevation tiles are far beyond the limit there.
+    QQuickItem* const flyMap = _item("flyViewMap");
+    QVERIFY(flyMap);
+    flyMap->setProperty("zoomLevel", 2.0);
+    flyMap->setProperty("center", QVariant::fromValue(QGeoCoordinate(0, 0)));
+
+    auto* const editor = _pageItem->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
+    QVERIFY(editor);
+    _click(_item("addNewSetButton"));
+    QTRY_VERIFY(editor->property("opened").toBool());
+    const auto closeEditor = qScopeGuard([this, editor] {
+        QMetaObject::invokeMethod(editor, "close");
+        QTRY_VERIFY(!editor->property("visible").toBool());
+    });
+    QQuickItem* map = nullptr;
+    QTRY_VERIFY((map = _popupItem("offlineMapEditorMap")));
+    QQuickItem* const download = _popupItem("offlineDownloadButton");
+    QVERIFY(download);
+    // The proposal comes closer around the same centre until the stored range fits. (The estimate
+    // the editor shows before its own is the last set's: only a closer map is the proposal's.)
+    QTRY_VERIFY_WITH_TIMEOUT(map->property("zoomLevel").toDouble() > 2.0 && !editor->property("_proposing").toBool()
+            && download->isEnabled(),
+        15000);
+    QVERIFY(!editor->property("_tooManyTiles").toBool());
+    QVERIFY(manager->tileCount() > 0);
+    QVERIFY(manager->tileCount() <= quint64(editor->property("_maxTiles").toDouble()));
+    QVERIFY(map->property("center").value<QGeoCoordinate>().distanceTo(QGeoCoordinate(0, 0)) < 1.0);
+    QCOMPARE(_popupItem("offlineMinZoomSlider")->property("value").toDouble(), 13.0);
+    _shoot(QStringLiteral("editor-whole-earth"));
+}
+
+void tst_OfflineMapsView::takenElevationNameRefused()
+{
+    QVERIFY(_pageItem);
+    KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
+    // The map set gone, its elevation set stays under its name.
+    manager->deleteTileSet(_set(QStringLiteral("Jungfrau Region")));
+    QTRY_VERIFY_WITH_TIMEOUT(!_set(QStringLiteral("Jungfrau Region")), 10000);
+    QVERIFY(_set(QStringLiteral("Jungfrau Region Elevation")));
+    manager->setFetchElevation(true);
+    // Over the same region, where the stored range fits as it is.
+    QQuickItem* const flyMap = _item("flyViewMap");
+    QVERIFY(flyMap);
+    flyMap->setProperty("zoomLevel", 12.0);
+    flyMap->setProperty("center", QVariant::fromValue(QGeoCoordinate(46.55, 7.95)));
+
+    auto* const editor = _pageItem->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
+    QVERIFY(editor);
+    _click(_item("addNewSetButton"));
+    QTRY_VERIFY(editor->property("opened").toBool());
+    // Closed also when a check fails, so that the tests after this one find the page as it was.
+    const auto closeEditor = qScopeGuard([this, editor] {
+        KVXMapEngineManager::instance()->setFetchElevation(true);
+        QMetaObject::invokeMethod(editor, "close");
+        QTRY_VERIFY(!editor->property("visible").toBool());
+    });
+    QQuickItem* const download = _popupItem("offlineDownloadButton");
+    QVERIFY(download);
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = _popupItem("offlineSetNameField")));
+    QTRY_VERIFY(manager->tileCount() > 0);
+    QTRY_VERIFY(download->isEnabled());
+    QVERIFY(!_popupItem("offlineSetNameTaken"));
+    QVERIFY(!editor->property("_nameTaken").toBool());
+
+    // The operator names the new set as the old one: its elevation set could not be made.
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier,
+        field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+    _type(QStringLiteral("Jungfrau Region"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("Jungfrau Region"));
+    QQuickItem* taken = nullptr;
+    QTRY_VERIFY((taken = _popupItem("offlineSetNameTaken")));
+    QCOMPARE(taken->property("text").toString(), QStringLiteral("A set named \"Jungfrau Region Elevation\" exists"));
+    QVERIFY(!download->isEnabled());
+    _shoot(QStringLiteral("editor-elevation-name-taken"));
+
+    // Without elevation data nothing stands in the way.
+    QQuickItem* const elevationBox = _popupItem("offlineElevationBox");
+    QVERIFY(elevationBox);
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier,
+        elevationBox->mapToScene(QPointF(elevationBox->height() / 2, elevationBox->height() / 2)).toPoint());
+    QTRY_VERIFY(!manager->fetchElevation());
+    QTRY_VERIFY(!_popupItem("offlineSetNameTaken"));
+    QVERIFY(!editor->property("_nameTaken").toBool());
+    // The pictures' window sizes changed the framed area: the tile limit alone decides now.
+    QTRY_COMPARE(download->isEnabled(), !editor->property("_tooManyTiles").toBool());
 }
 
 QQuickItem* tst_OfflineMapsView::_popupItem(const char* objectName) const

@@ -21,12 +21,20 @@ Dialog {
     readonly property var _flightMap: Korvane.settingsManager.flightMapSettings
     readonly property real _maxTiles: _offline.maxTilesForDownload.rawValue
     readonly property bool _tooManyTiles: _mapEngine.tileCount > _maxTiles
-    readonly property bool _nameTaken: _mapEngine.findName(_name.text)
+    // The set a download under this name would meet, its own or its elevation set's name; the box
+    // and the list are named so that the check follows them.
+    readonly property string _takenName: {
+        _mapEngine.fetchElevation
+        _mapEngine.tileSets.count
+        return _mapEngine.takenName(_name.text, root.mapType)
+    }
+    readonly property bool _nameTaken: _takenName !== ""
     property string mapType: ""
     property bool _ready: false
     // Until the operator changes the zoom range, the first estimate lowers the deepest level until
     // the proposal fits the tile limit, so the editor never opens on a refusal.
     property bool _proposing: false
+    readonly property int _proposalDeepestMapZoom: 18
 
     title: qsTr("New Offline Map Set")
     modal: true
@@ -104,6 +112,14 @@ Dialog {
             _mapEngine.updateForCurrentView(topLeft.longitude, topLeft.latitude, bottomRight.longitude,
                                             bottomRight.latitude, _minZoom.value, _maxZoom.value, mapType)
         }
+        // Even one zoom level is too many over this frame (a flight map that shows the whole earth, as
+        // at the first start, and its elevation tiles with it): the map comes closer around its centre,
+        // and the proposal starts over there with the stored range.
+        if (_mapEngine.tileCount > _maxTiles && map.zoomLevel < _proposalDeepestMapZoom) {
+            _proposing = true
+            _maxZoom.value = _offline.maxZoomLevelDownload.rawValue
+            map.zoomLevel = Math.floor(map.zoomLevel) + 1
+        }
     }
 
     // The map moves in many small steps; one estimate after they settle.
@@ -169,11 +185,16 @@ Dialog {
             KVXLabel { text: qsTr("Name") }
             KVXTextField {
                 id: _name
+                objectName: "offlineSetNameField"
                 Layout.fillWidth: true
             }
             KVXLabel {
+                objectName: "offlineSetNameTaken"
+                Layout.fillWidth: true
                 visible: root._nameTaken
-                text: qsTr("A set of that name exists")
+                wrapMode: Text.WordWrap
+                text: root._takenName === _name.text ? qsTr("A set of that name exists")
+                                                     : qsTr("A set named \"%1\" exists").arg(root._takenName)
                 color: _palette.warningText
             }
 
@@ -188,6 +209,7 @@ Dialog {
             }
 
             KVXCheckBox {
+                objectName: "offlineElevationBox"
                 text: qsTr("Also fetch elevation data")
                 checked: _mapEngine.fetchElevation
                 onClicked: {
@@ -199,6 +221,7 @@ Dialog {
             KVXLabel { text: qsTr("Minimum zoom: %1").arg(_minZoom.value) }
             KVXSlider {
                 id: _minZoom
+                objectName: "offlineMinZoomSlider"
                 Layout.fillWidth: true
                 from: 1
                 to: 20
