@@ -8,6 +8,7 @@
 
 #include "AppSettings.h"
 #include "FixedWingLandingComplexItem.h"
+#include "MissionItem.h"
 #include "PlanViewSupport.h"
 #include "PlanViewTestSupport.h"
 #include "SimpleMissionItem.h"
@@ -82,6 +83,8 @@ private slots:
     void vehicleChangePrompt();
     void mapOpensAtPlanOrGroundStation();
     void offlineVehicleSettings();
+    void speedSectionSent_data();
+    void speedSectionSent();
     void editorScreens_data();
     void editorScreens();
 
@@ -790,6 +793,63 @@ void tst_PlanViewEditing::offlineVehicleSettings()
 }
 
 // ---- Screenshots of the editors ----
+
+void tst_PlanViewEditing::speedSectionSent_data()
+{
+    QTest::addColumn<int>("vehicleClass");
+    QTest::addColumn<int>("index"); // in the item list: 0 Mission Start, 1 the waypoint
+    QTest::addColumn<double>("speedType"); // param1 of the change-speed item: 1 ground speed, 0 airspeed
+    QTest::newRow("multirotor waypoint") << classMultiRotor << 1 << 1.0;
+    QTest::newRow("fixed-wing waypoint") << classFixedWing << 1 << 0.0;
+    QTest::newRow("multirotor mission start") << classMultiRotor << 0 << 1.0;
+}
+
+// The operator ticks "Flight Speed" in an item's speed section and types a speed: the item then
+// goes out followed by a change-speed item with that speed, ground speed for a multirotor and
+// airspeed for a plane, and the item takes one number more.
+void tst_PlanViewEditing::speedSectionSent()
+{
+    QFETCH(int, vehicleClass);
+    QFETCH(int, index);
+    QFETCH(double, speedType);
+    offline(firmwarePX4, vehicleClass);
+    QVERIFY(mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(150, 45), 1, false));
+    selectInList(index);
+    auto* const item = mission()->visualItems()->objectAt<VisualMissionItem*>(index);
+    QVERIFY(item);
+    auto* const section = item->property("speedSection").value<QObject*>();
+    QVERIFY(section);
+    const int lastBefore = item->lastSequenceNumber();
+    QQuickItem* check = nullptr;
+    QTRY_VERIFY((check = visibleItem(QStringLiteral("flightSpeedCheck"))));
+    QQuickItem* const field = visibleItem(QStringLiteral("flightSpeedField"));
+    QVERIFY(field);
+    QVERIFY(!field->isEnabled());
+    click(check);
+    QTRY_VERIFY(section->property("specifyFlightSpeed").toBool());
+    QTRY_VERIFY(field->isEnabled());
+    QTest::mouseDClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(field));
+    QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    for (const char key : { '7', '.', '5' }) {
+        QTest::keyClick(_app.window, key);
+    }
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    auto* const speed = section->property("flightSpeed").value<Fact*>();
+    QVERIFY(speed);
+    QTRY_COMPARE(speed->rawValue().toDouble(), 7.5);
+    QCOMPARE(item->lastSequenceNumber(), lastBefore + 1);
+
+    QObject parent;
+    QList<MissionItem*> items;
+    item->appendMissionItems(items, &parent);
+    QVERIFY(items.count() >= 2);
+    const MissionItem* const change = items.last();
+    QCOMPARE(change->command(), 178);
+    QCOMPARE(change->param1(), speedType);
+    QCOMPARE(change->param2(), 7.5);
+    QCOMPARE(change->param3(), -1.0);
+    QCOMPARE(change->sequenceNumber(), item->lastSequenceNumber());
+}
 
 void tst_PlanViewEditing::editorScreens_data()
 {

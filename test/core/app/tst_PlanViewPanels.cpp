@@ -19,6 +19,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QColor>
 
+#include <functional>
+
 using namespace PlanViewTest;
 
 namespace {
@@ -58,6 +60,24 @@ QList<QQuickItem*> shownTexts(QQuickItem* root)
         texts.append(shownTexts(child));
     }
     return texts;
+}
+
+// The first shown item under `root` (in the item tree) that `wanted` accepts.
+QQuickItem* shownItemUnder(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted)
+{
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (wanted(child)) {
+            return child;
+        }
+        if (QQuickItem* const found = shownItemUnder(child, wanted)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // What the text is drawn on: the nearest opaque rectangle behind it, a control's own background
@@ -523,6 +543,22 @@ void tst_PlanViewPanels::missionStartLaunchPosition()
     QCOMPARE(settings->coordinate().latitude(), PlanViewSupport::mapCoordinate(centre).latitude());
     QCOMPARE(settings->coordinate().longitude(), PlanViewSupport::mapCoordinate(centre).longitude());
     QCOMPARE(settings->coordinate().altitude(), settings->plannedHomePositionAltitude()->rawValue().toDouble());
+
+    // The altitude typed is the launch's: what relative heights are reckoned from.
+    QQuickItem* const altitude = visibleItem(QStringLiteral("plannedHomeAltitude"));
+    QVERIFY(altitude);
+    QQuickItem* const input
+        = shownItemUnder(altitude, [](QQuickItem* item) { return item->inherits("QQuickTextInput"); });
+    QVERIFY(input);
+    QTest::mouseDClick(_app.window, Qt::LeftButton, Qt::NoModifier, centreOf(input));
+    QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    for (const char key : { '4', '1', '2' }) {
+        QTest::keyClick(_app.window, key);
+    }
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(settings->plannedHomePositionAltitude()->rawValue().toDouble(), 412.0);
+    QCOMPARE(settings->coordinate().altitude(), 412.0);
+    QCOMPARE(mission()->plannedHomePosition().altitude(), 412.0);
     const QString fault = textsInsidePanel(group);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_mission_start")));

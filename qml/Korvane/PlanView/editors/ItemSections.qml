@@ -30,12 +30,14 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: _speedHeader.visible && _speedHeader.checked
         KVXCheckBox {
+            objectName: "flightSpeedCheck"
             text: qsTr("Flight Speed")
             checked: root.speedSection ? root.speedSection.specifyFlightSpeed : false
             onClicked: root.speedSection.specifyFlightSpeed = checked
         }
         // Takes what the check box leaves of the panel's width.
         FactTextField {
+            objectName: "flightSpeedField"
             Layout.fillWidth: true
             Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 6
             enabled: root.speedSection ? root.speedSection.specifyFlightSpeed : false
