@@ -148,7 +148,11 @@ Rectangle {
         }
         MenuItem {
             text: qsTr("Move to previous item position")
+            objectName: "moveToPreviousPosition"
+            // An item without a position keeps other values where a position would go (a camera
+            // trigger's shot, a gimbal's flags): a latitude written there is no move.
             enabled: root._missionController !== null && root._missionController.previousCoordinate.isValid
+                     && root.missionItem !== null && root.missionItem.specifiesCoordinate
             onTriggered: root.missionItem.coordinate = root._missionController.previousCoordinate
         }
         MenuItem {

@@ -77,6 +77,7 @@ private slots:
 
     void saveAsksBeforeReplacing();
     void moveToVehicleWithoutPosition();
+    void moveToPreviousOnlyForPositions();
     void showAllValuesSwitch();
     void waypointModeEndsWithLanding();
     void surveyAngleSliderTurnsTransects();
@@ -327,6 +328,40 @@ void tst_PlanViewOperator::moveToVehicleWithoutPosition()
     QTRY_VERIFY(enabled->isEnabled());
     click(enabled);
     QTRY_VERIFY(waypoint->coordinate().distanceTo(vehicle->coordinate()) < 1);
+}
+
+// "Move to previous item position" moves an item with a position onto the waypoint before it. An
+// item without one (here the cancel of a region of interest) finds the entry disabled, and a click
+// on it leaves its parameters as they were.
+void tst_PlanViewOperator::moveToPreviousOnlyForPositions()
+{
+    offline(classMultiRotor);
+    mission()->settingsItem()->setCoordinate(origin);
+    auto* const first = mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(200, 45), -1, true);
+    auto* const cancel = qobject_cast<SimpleMissionItem*>(mission()->insertCancelROIMissionItem(-1, true));
+    QVERIFY(first && cancel);
+    QVERIFY(!cancel->specifiesCoordinate());
+    QTRY_VERIFY(cancel->isCurrentItem());
+    QTRY_VERIFY(mission()->previousCoordinate().isValid());
+    const QList<double> params
+        = { cancel->missionItem().param5(), cancel->missionItem().param6(), cancel->missionItem().param7() };
+
+    QQuickItem* const disabled = itemMenuEntry(QStringLiteral("moveToPreviousPosition"));
+    QVERIFY(disabled);
+    QVERIFY(!disabled->isEnabled());
+    click(disabled);
+    FlyViewTest::closePopups(_app.window);
+    QCOMPARE(QList<double>(
+                 { cancel->missionItem().param5(), cancel->missionItem().param6(), cancel->missionItem().param7() }),
+        params);
+
+    auto* const second = mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(400, 90), -1, true);
+    QTRY_VERIFY(second->isCurrentItem());
+    QQuickItem* const enabled = itemMenuEntry(QStringLiteral("moveToPreviousPosition"));
+    QVERIFY(enabled);
+    QTRY_VERIFY(enabled->isEnabled());
+    click(enabled);
+    QTRY_VERIFY(second->coordinate().distanceTo(first->coordinate()) < 0.01);
 }
 
 // "Show all values" in the item menu switches a waypoint to its raw fields and back, its tick
