@@ -34,9 +34,19 @@ float real(const QJsonObject& json, const char* key)
     return float(json.value(QLatin1String(key)).toDouble(0.0));
 }
 
-// A decimal integer key within 32 bits; anything else is not a key the document may use.
+// A decimal integer key within 32 bits; anything else is not a key the document may use. The
+// number parser alone would also take "+101" or " 101" as 101.
 bool intKey(const QString& key, qint32& value)
 {
+    const qsizetype start = key.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (key.size() == start) {
+        return false;
+    }
+    for (qsizetype i = start; i < key.size(); ++i) {
+        if (key.at(i) < QLatin1Char('0') || key.at(i) > QLatin1Char('9')) {
+            return false;
+        }
+    }
     bool ok = false;
     value = key.toInt(&ok);
     return ok;

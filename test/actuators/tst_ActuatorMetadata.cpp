@@ -249,6 +249,11 @@ void tst_ActuatorMetadata::malformedElementIsSkipped_data()
         << QByteArray("[]")
         << QByteArray(R"({"abc": {"label": "A"}, "101": {"label": "Motor 1"}, "99999999999": {"label": "B"}})")
         << QString() << 0 << 0 << 1;
+    QTest::newRow("function key with a sign or spaces")
+        << QByteArray("[]")
+        << QByteArray(R"({"+101": {"label": "A"}, " 102": {"label": "B"}, "103 ": {"label": "C"}, "-": {"label": "D"},
+                         "104": {"label": "Motor 4"}})")
+        << QString() << 0 << 0 << 1;
     QTest::newRow("function without label")
         << QByteArray("[]")
         << QByteArray(R"({"101": {"label": ""}, "102": {"note": {"text": "x"}}, "103": {"label": "Motor 3"}})")
