@@ -128,6 +128,7 @@ private slots:
     void itemSectionsFit_data();
     void itemSectionsFit();
     void missionStartLaunchPosition();
+    void launchPositionUntilVehicleHome();
     void fenceAndRallyTextsReadable_data();
     void fenceAndRallyTextsReadable();
     void oneNumberPerWaypoint();
@@ -562,6 +563,28 @@ void tst_PlanViewPanels::missionStartLaunchPosition()
     const QString fault = textsInsidePanel(group);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_mission_start")));
+}
+
+// With a vehicle connected the launch position group shows until the vehicle reports its home,
+// which then sets the real one.
+void tst_PlanViewPanels::launchPositionUntilVehicleHome()
+{
+    _connection = std::make_unique<FlyViewTest::VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("PlanViewPanelsHome"));
+    QVERIFY(vehicle);
+    QTRY_VERIFY(!master()->offline());
+    QVERIFY(!vehicle->homePosition().isValid());
+    QVERIFY(mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(100, 0), 1, false));
+    QVERIFY(selectInList(_app.window, 0));
+    QTRY_VERIFY(visibleItem(QStringLiteral("launchPositionGroup")));
+
+    const float q[4] = { 1, 0, 0, 0 };
+    _connection->vehicle.send(mavlink_pack_home_position, int32_t(origin.latitude() * 1e7),
+        int32_t(origin.longitude() * 1e7), int32_t(400000), 0.0f, 0.0f, 0.0f, q, 0.0f, 0.0f, 0.0f, uint64_t(0));
+    QTRY_VERIFY(vehicle->homePosition().isValid());
+    QTRY_VERIFY(!visibleItem(QStringLiteral("launchPositionGroup")));
+    // The rest of Mission Start stays.
+    QVERIFY(visibleItem(QStringLiteral("itemSections")));
 }
 
 void tst_PlanViewPanels::fenceAndRallyTextsReadable_data()

@@ -17,6 +17,9 @@ ColumnLayout {
     property var editorRoot: null
 
     readonly property var _vehicle: masterController ? masterController.controllerVehicle : null
+    // The connected vehicle the plan is made for (the controller vehicle is the plan's own stand-in).
+    readonly property var _connectedVehicle: masterController && !masterController.offline
+                                             ? Korvane.multiVehicleManager.activeVehicle : null
     readonly property var _missionController: masterController ? masterController.missionController : null
     readonly property var _altitudeModes: _vehicle ? PlanViewSupport.globalAltitudeModes(_vehicle.supportsTerrainFrame,
                                                                                          Korvane.corePlugin.options.showMissionAbsoluteAltitude)
@@ -49,7 +52,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "launchPositionGroup"
         Layout.fillWidth: true
-        visible: !(root._vehicle && root._vehicle.homePosition.isValid)
+        visible: !(root._connectedVehicle && root._connectedVehicle.homePosition.isValid)
         spacing: ScreenTools.defaultFontPixelHeight / 4
 
         SectionHeader {
