@@ -62,6 +62,8 @@ private:
     void _type(const char* keys);
     void _showPage(int index);
     void _click(const QString& name);
+    // The operator's choice in a drop-down: a click on the box, then on the entry with that text.
+    void _choose(QQuickItem* combo, const QString& text);
     // The message dialog that is open, closed after its title and text were read.
     QStringList _takeDialog();
     void _shoot(const QString& name);
@@ -176,6 +178,32 @@ void tst_AnalyzeView::_click(const QString& name)
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QVERIFY2(QRectF(QPointF(0, 0), QSizeF(_app.window->size())).contains(centre), qPrintable(name));
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void tst_AnalyzeView::_choose(QQuickItem* combo, const QString& text)
+{
+    QVERIFY(combo && combo->isVisible());
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        combo->mapToScene(QPointF(combo->width() / 2, combo->height() / 2)).toPoint());
+    QObject* const popup = combo->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    // A list still settling under the click lets it miss its entry: a frame drawn with it open first.
+    QSignalSpy frame(_app.window, &QQuickWindow::frameSwapped);
+    _app.window->update();
+    QVERIFY(frame.wait(5000));
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        if (!item || !item->isVisible() || !object->inherits("QQuickItemDelegate")) {
+            return false;
+        }
+        auto* const content = object->property("contentItem").value<QObject*>();
+        return content && content->property("text").toString() == text;
+    }))) != nullptr);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
+        entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+    QTRY_VERIFY(!popup->property("visible").toBool());
 }
 
 QStringList tst_AnalyzeView::_takeDialog()
@@ -693,6 +721,15 @@ void tst_AnalyzeView::inspectorPlotsFields()
     QVERIFY(!_item(QStringLiteral("plot2_roll"))->isEnabled());
     QVERIFY(_item(QStringLiteral("plot2_time_boot_ms"))->isEnabled());
     QTRY_VERIFY(_item(QStringLiteral("messageButton0"))->property("text").toString().endsWith(QStringLiteral(" *")));
+    // The chart's time window and vertical range, chosen in its drop-downs.
+    QQuickItem* const chartView = _item(QStringLiteral("chart1"));
+    _choose(chartView->findChild<QQuickItem*>(QStringLiteral("scaleCombo")), QStringLiteral("60 Sec"));
+    QTRY_COMPARE(chart->property("rangeXIndex").toInt(), 3);
+    QTRY_COMPARE(
+        chart->property("rangeXMin").toDateTime().msecsTo(chart->property("rangeXMax").toDateTime()), qint64(60000));
+    _choose(chartView->findChild<QQuickItem*>(QStringLiteral("rangeCombo")), QStringLiteral("10"));
+    QTRY_COMPARE(chart->property("rangeYMin").toDouble(), -10.0);
+    QCOMPARE(chart->property("rangeYMax").toDouble(), 10.0);
     QTest::qWait(600);
     _shoot(QStringLiteral("inspector"));
 
