@@ -271,12 +271,30 @@ void tst_Viewer3DView::noNetworkGroundGreyAndNoticesReadable()
     _settings()->osmFilePath()->setRawValue(Viewer3DTest::writeOsm(_dir, QStringLiteral("offline.osm"), town()));
     _clickToggle();
     QTRY_VERIFY(_viewer()->property("isOpen").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(find(_app.window, QStringLiteral("groundTexture")), 5000);
-    auto* texture = qobject_cast<QQuick3DTextureData*>(find(_app.window, QStringLiteral("groundTexture")));
-    QVERIFY(texture);
-    QTRY_VERIFY_WITH_TIMEOUT(texture->property("textureLoaded").toBool(), 5000);
-    const float* pixel = reinterpret_cast<const float*>(texture->textureData().constData());
-    QVERIFY(std::abs(pixel[0] - 128.0f / 255.0f) < 0.01f);
+    // The ground of the scene just opened: the one of the scene closed before may still wait for
+    // its deferred deletion.
+    int grounds = 0;
+    const auto groundRed = [&]() -> float {
+        grounds = 0;
+        QQuick3DTextureData* loaded = nullptr;
+        findIf(_app.window, [&](QObject* object) {
+            if (object->objectName() == QLatin1String("groundTexture")) {
+                grounds++;
+                auto* texture = qobject_cast<QQuick3DTextureData*>(object);
+                if (texture && texture->property("textureLoaded").toBool()) {
+                    loaded = texture;
+                }
+            }
+            return false;
+        });
+        return loaded ? reinterpret_cast<const float*>(loaded->textureData().constData())[0] : -1.0f;
+    };
+    const auto onlyGreyGround = [&] {
+        const float red = groundRed();
+        return grounds == 1 && std::abs(red - 128.0f / 255.0f) < 0.01f;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        onlyGreyGround(), qPrintable(QStringLiteral("%1 grounds, red %2").arg(grounds).arg(groundRed())), 5000);
     // (That nothing is sent for the ground is shown in tst_Viewer3DTerrain; the map underneath and
     // the terrain service use the same local server here.)
 
