@@ -93,6 +93,10 @@ void PlanMasterController::startStaticActiveVehicle(Vehicle* vehicle, bool delet
     _geoFenceController->start(_flyView);
     _rallyPointController->start(_flyView);
     _activeVehicleChanged(vehicle);
+    if (deleteWhenSendCompleted && vehicle) {
+        // Its upload chain cannot end once the vehicle (and its plan managers) is gone.
+        connect(vehicle, &QObject::destroyed, this, &QObject::deleteLater);
+    }
 }
 
 void PlanMasterController::_connectManagers(Vehicle* vehicle)

@@ -186,6 +186,7 @@ private slots:
     void fenceAndRallyFailuresToldOnce();
     void sendPlanFile();
     void sendPlanRefusedFileDeletesSender();
+    void sendPlanVehicleGoneDeletesSender();
     void removeAllFromVehicleOnlySupported();
     void unansweredClearsAreOneMessage();
 
@@ -953,6 +954,25 @@ void tst_PlanMasterController::sendPlanRefusedFileDeletesSender()
     QCOMPARE(online.testVehicle.mission().uploadsCompleted(0), 0);
     QCOMPARE(_backend->messages.count(), 1);
     QVERIFY(_backend->messages.first().startsWith(QStringLiteral("Error loading Plan file")));
+}
+
+// A vehicle that goes away during the upload ends it: the sender no longer waits for a chain that
+// cannot finish.
+void tst_PlanMasterController::sendPlanVehicleGoneDeletesSender()
+{
+    auto source = planViewMaster();
+    fillPlan(*source);
+    const QString path = _dir->filePath("send.plan");
+    source->saveToFile(path);
+    source.reset();
+
+    OnlineVehicle online;
+    QVERIFY(online.vehicle);
+    QPointer<PlanMasterController> sender = PlanMasterController::sendPlanToVehicle(online.vehicle, path);
+    QVERIFY(sender);
+    QVERIFY(sender->syncInProgress());
+    online.links.clear();
+    QTRY_VERIFY(!sender);
 }
 
 void tst_PlanMasterController::removeAllFromVehicleOnlySupported()
