@@ -17,7 +17,11 @@ Dialog {
     property bool showSetPositionFromVehicle: true
 
     title: qsTr("Edit Position")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     anchors.centerIn: Overlay.overlay
     width: Math.min(ScreenTools.defaultFontPixelWidth * 50, Overlay.overlay ? Overlay.overlay.width * 0.9 : 500)
     closePolicy: Popup.CloseOnEscape

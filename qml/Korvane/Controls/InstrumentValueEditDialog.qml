@@ -17,7 +17,11 @@ Dialog {
 
     objectName: "instrumentValueEditor"
     title: qsTr("Telemetry Display")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     anchors.centerIn: Overlay.overlay
     width: Math.min(ScreenTools.defaultFontPixelWidth * 70, parent ? Overlay.overlay.width * 0.9 : 700)
     // The popup sizes itself from one child only, so the content height is given here.

@@ -94,4 +94,21 @@ ComboBox {
     popup.width: Math.max(control.width, control._popupWidth + ScreenTools.comboBoxPadding * 2)
     // The list is wider than the box: beside the window's edge it is moved in, not cut off.
     popup.margins: 0
+    // Modal without a shade: a click beside the open list closes it and reaches nothing behind,
+    // also while the dialog holding the box lets go of its own modality (DropDownLists).
+    popup.modal: true
+    popup.dim: false
+
+    property bool _countedOpen: false
+    function _countOpen(open) {
+        if (open !== _countedOpen) {
+            _countedOpen = open
+            DropDownLists.openCount += open ? 1 : -1
+        }
+    }
+    Connections {
+        target: control.popup
+        function onVisibleChanged() { control._countOpen(control.popup.visible) }
+    }
+    Component.onDestruction: _countOpen(false)
 }

@@ -18,7 +18,11 @@ Dialog {
 
     objectName: "rcToParamDialog"
     title: qsTr("RC To Param")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     anchors.centerIn: Overlay.overlay
     width: Math.min(ScreenTools.defaultFontPixelWidth * 60, parent ? parent.width * 0.9 : 600)
     closePolicy: Popup.CloseOnEscape

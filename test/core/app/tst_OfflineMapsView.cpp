@@ -20,13 +20,16 @@
 #include "TestHttpServer.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtPositioning/QGeoCoordinate>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlComponent>
@@ -55,6 +58,10 @@ private slots:
     void wholeEarthProposalFits();
     void takenElevationNameRefused();
     void editorEstimatesAndLimits();
+    // The map types are more than the opened list shows: the wheel turned over the list reaches the
+    // last of them, which a click then chooses.
+    void mapTypeListScrollsWithWheel_data();
+    void mapTypeListScrollsWithWheel();
     void exportAndImportThroughTheDialogs();
     void typedExportNameAndReplaceQuestion();
 
@@ -502,6 +509,87 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     map->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76)));
     QTRY_VERIFY_WITH_TIMEOUT(!_popupItem("mapOfflineNotice"), 10000);
     QMetaObject::invokeMethod(editor, "close");
+}
+
+void tst_OfflineMapsView::mapTypeListScrollsWithWheel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    QTest::newRow("1280x800") << QSize(1280, 800);
+}
+
+void tst_OfflineMapsView::mapTypeListScrollsWithWheel()
+{
+    QFETCH(QSize, size);
+    QVERIFY(_pageItem);
+    auto* const editor = _pageItem->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
+    QVERIFY(editor);
+    const QStringList types = KVXMapEngineManager::instance()->mapList();
+    QVERIFY(types.size() > 2);
+    _window->resize(size);
+    QTRY_COMPARE(_window->size(), size);
+    _click(_item("addNewSetButton"));
+    QTRY_VERIFY(editor->property("opened").toBool());
+    // Whatever fails here, the tests after it find the page as it was.
+    QPointer<QObject> listPopup;
+    const auto closeAll = qScopeGuard([&listPopup, editor] {
+        if (listPopup) {
+            QMetaObject::invokeMethod(listPopup, "close");
+        }
+        QMetaObject::invokeMethod(editor, "close");
+    });
+    QQuickItem* const box = _popupItem("offlineMapTypeBox");
+    QVERIFY(box);
+    QVERIFY(editor->property("mapType").toString() != types.last());
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier,
+        box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
+    auto* const popup = box->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    listPopup = popup;
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* const list = popup->property("contentItem").value<QQuickItem*>();
+    QVERIFY(list);
+    // The list does not fit the window: the rest lies below what it shows.
+    QTRY_VERIFY(list->height() > 0);
+    QVERIFY2(list->property("contentHeight").toReal() > list->height() + 1, "the whole list shows at once");
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QVERIFY(QRectF(0, 0, _window->width(), _window->height()).contains(shown));
+
+    const QPoint over = shown.center().toPoint();
+    for (int turn = 0; turn < 60 && !list->property("atYEnd").toBool(); turn++) {
+        QWheelEvent wheel(QPointF(over), _window->mapToGlobal(QPointF(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        // A list takes a wheel step only after the one before it in time, as a real wheel's steps come.
+        wheel.setTimestamp(ulong(QDeadlineTimer::current().deadline()));
+        QCoreApplication::sendEvent(_window, &wheel);
+        // A wheel step flicks the list: the next turn follows once it has moved.
+        const qreal before = list->property("contentY").toReal();
+        QTest::qWaitFor([list, before] { return list->property("contentY").toReal() != before; }, 500);
+    }
+    QTRY_VERIFY2(list->property("atYEnd").toBool(), "the wheel does not reach the end of the list");
+    QTRY_VERIFY(!list->property("moving").toBool());
+    QVERIFY(popup->property("opened").toBool());
+    const QByteArray directory = qgetenv("KVX_SCREENSHOT_DIR");
+    if (!directory.isEmpty()) {
+        _window->grabWindow().save(
+            QDir(QString::fromLocal8Bit(directory))
+                .filePath(QStringLiteral("offline-map-types-end-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+
+    // The last type shows at the foot of the list, and a click chooses it.
+    QQuickItem* last = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(
+        list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last), Q_ARG(int, int(types.size() - 1))));
+    QVERIFY(last);
+    const QRectF lastRect = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+    QVERIFY(list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).contains(lastRect));
+    QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier, lastRect.center().toPoint());
+    QTRY_VERIFY(!popup->property("opened").toBool());
+    QCOMPARE(editor->property("mapType").toString(), types.last());
+    QMetaObject::invokeMethod(editor, "close");
+    QTRY_VERIFY(!editor->property("visible").toBool());
+    // With the list closed the editor is modal again.
+    QVERIFY(editor->property("modal").toBool());
 }
 
 void tst_OfflineMapsView::exportAndImportThroughTheDialogs()

@@ -37,7 +37,11 @@ Dialog {
     readonly property int _proposalDeepestMapZoom: 18
 
     title: qsTr("New Offline Map Set")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent.width - ScreenTools.defaultFontPixelWidth * 4, ScreenTools.defaultFontPixelWidth * 150)
