@@ -35,6 +35,7 @@ private slots:
     void repeatFollowsTheChosenAction();
     void deadbandDragShowsTheKeptDeadband();
     void smoothingFollowsTheThrottleMode();
+    void activeJoystickChoiceFollowsTheDevices();
     void submarineIndicator();
 
 private:
@@ -390,6 +391,67 @@ void tst_JoystickPages::smoothingFollowsTheThrottleMode()
 
     QVERIFY(_press(QStringLiteral("joystickFullDown")));
     QTRY_COMPARE(joystick->throttleMode(), int(Joystick::FullDown));
+    QMetaObject::invokeMethod(_app.window, "showFlyView");
+    connection.disconnect();
+    QVERIFY(FlyViewTest::waitForNoVehicles());
+}
+
+// The General tab's "Active joystick:" names the active joystick while devices come and go around
+// it, and a choice made there makes that joystick active.
+void tst_JoystickPages::activeJoystickChoiceFollowsTheDevices()
+{
+    _app.window->resize(QSize(1280, 800));
+    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
+    if (!_stick) {
+        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
+    }
+    JoystickManager* const manager = JoystickManager::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->joystickNames().contains(QStringLiteral("Page Stick")), 5000);
+    QVERIFY(manager->setActiveJoystickName(QStringLiteral("Page Stick")));
+
+    VehicleConnection connection;
+    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick choice link"));
+    QVERIFY(vehicle);
+    vehicle->parameterManager()->refreshallParameters(0);
+    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
+    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
+    QVERIFY(_openJoystickPage());
+    QVERIFY(_press(QStringLiteral("joystickTab_General")));
+    // The tab is built anew when the active joystick changes: the drop-down is looked up each time.
+    const auto shown = [this](const char* name) {
+        QObject* const combo = _find(QStringLiteral("joystickCombo"));
+        return combo ? combo->property(name) : QVariant();
+    };
+    QTRY_COMPARE(shown("currentText").toString(), QStringLiteral("Page Stick"));
+
+    // A second device, named before the active one: the active one stays active and named.
+    auto other = std::make_unique<VirtualDevice>("Another Stick", 4, 2, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->joystickNames().count(), 2, 5000);
+    QCOMPARE(manager->activeJoystickName(), QStringLiteral("Page Stick"));
+    QTRY_COMPARE(shown("count").toInt(), 2);
+    QTRY_COMPARE(shown("currentText").toString(), QStringLiteral("Page Stick"));
+
+    // Chosen by hand, the other one becomes active.
+    QVERIFY(_choose(QStringLiteral("joystickCombo"), QStringLiteral("Another Stick")));
+    QTRY_COMPARE(manager->activeJoystickName(), QStringLiteral("Another Stick"));
+    _shoot(QStringLiteral("joystick-choice-1280x800"));
+
+    // The active one unplugged: the remaining one is active, and named.
+    other->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->joystickNames(), QStringList { QStringLiteral("Page Stick") }, 5000);
+    QTRY_COMPARE(manager->activeJoystickName(), QStringLiteral("Page Stick"));
+    QTRY_COMPARE(shown("count").toInt(), 1);
+    QTRY_COMPARE(shown("currentText").toString(), QStringLiteral("Page Stick"));
+
+    // Back again: the choice stays with the one that is active.
+    other = std::make_unique<VirtualDevice>("Another Stick", 4, 2, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->joystickNames().count(), 2, 5000);
+    QTRY_COMPARE(shown("count").toInt(), 2);
+    QTRY_COMPARE(shown("currentText").toString(), manager->activeJoystickName());
+
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->joystickNames().count(), 1, 5000);
     QMetaObject::invokeMethod(_app.window, "showFlyView");
     connection.disconnect();
     QVERIFY(FlyViewTest::waitForNoVehicles());
