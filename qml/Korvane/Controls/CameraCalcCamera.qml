@@ -33,8 +33,11 @@ ColumnLayout {
         onActivated: (index) => root.cameraCalc.cameraModel = model[index]
     }
 
-    RowLayout {
+    // A flow, not a row: in a narrow panel "Portrait" goes under "Landscape" instead of widening the
+    // whole page past the panel's edge.
+    Flow {
         objectName: "cameraOrientation"
+        Layout.fillWidth: true
         visible: !root._manual && root.cameraCalc && !root.cameraCalc.fixedOrientation.rawValue
         spacing: ScreenTools.defaultFontPixelWidth
 
@@ -55,23 +58,24 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !root._manual
         enabled: root._custom
-        // One value a row: two fields beside a label do not fit the item panel.
+        // One value a row: two fields beside a label do not fit the item panel. Label and field share
+        // the width the layout gives; none is read back from the layout (that loops its polish).
         columns: 2
         columnSpacing: ScreenTools.defaultFontPixelWidth
         rowSpacing: ScreenTools.defaultFontPixelHeight / 4
 
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Sensor width") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Sensor height") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Image width") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Image height") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Focal length") }
-        FactTextField { Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Sensor width") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorWidth : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Sensor height") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.sensorHeight : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Image width") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageWidth : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Image height") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.imageHeight : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Focal length") }
+        FactTextField { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.focalLength : null }
         // 0, which the manual and custom cameras start from, means "no minimum"; typed values obey the fact's limit.
-        KVXLabel { Layout.fillWidth: true; wrapMode: Text.WordWrap; text: qsTr("Min trigger interval") }
-        FactTextField { objectName: "cameraMinTriggerInterval"; Layout.preferredWidth: Math.max(ScreenTools.defaultFontPixelWidth * 10, root.width / 2); Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.minTriggerInterval : null }
+        KVXLabel { Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; wrapMode: Text.WordWrap; text: qsTr("Min trigger interval") }
+        FactTextField { objectName: "cameraMinTriggerInterval"; Layout.fillWidth: true; Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 10; Layout.minimumWidth: Layout.preferredWidth; fact: root.cameraCalc ? root.cameraCalc.minTriggerInterval : null }
     }
 }

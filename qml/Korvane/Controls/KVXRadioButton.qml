@@ -42,5 +42,8 @@ RadioButton {
         font: control.font
         color: _palette.text
         verticalAlignment: Text.AlignVCenter
+        // A label longer than the width a layout gives wraps, as a check box's does, instead of
+        // running under the field beside it.
+        wrapMode: Text.WordWrap
     }
 }

@@ -97,7 +97,8 @@ Item {
         alternateColor: "red"
         lineWidth: 3
         opacity: root.opacity
-        z: Korvane.zOrderWaypointLines + 3
+        // Under the markers, whose numbers the red legs would otherwise cross out.
+        z: Korvane.zOrderWaypointLines + 2
     }
 
     // The texts on the map: the area's and the slope's names and the slope's heights.

@@ -56,7 +56,8 @@ Item {
         alternateColor: "red"
         lineWidth: 3
         opacity: root.opacity
-        z: Korvane.zOrderWaypointLines + 3
+        // Under the markers, whose numbers the red legs would otherwise cross out.
+        z: Korvane.zOrderWaypointLines + 2
     }
 
     PlanMapMarker {

@@ -126,6 +126,31 @@ inline QList<QQuickItem*> mapItems(QQuickWindow* window, const QString& name)
     return items;
 }
 
+// The red pixels (a leg that runs into the terrain) inside the disc of a plan marker in the grabbed
+// window, its rim left out: none while the marker is drawn above the legs that meet at it. -1 for
+// an item that is no marker.
+inline int redPixelsInMarker(const QImage& image, QQuickItem* marker)
+{
+    auto* const label = marker ? marker->property("sourceItem").value<QQuickItem*>() : nullptr;
+    if (!label) {
+        return -1;
+    }
+    const double ratio = image.devicePixelRatio();
+    const QPointF centre = marker->mapToScene(marker->property("anchorPoint").toPointF()) * ratio;
+    const double reach = std::min(label->width(), label->height()) / 2 * ratio - 3;
+    int red = 0;
+    for (int dy = -int(reach); dy <= int(reach); dy++) {
+        for (int dx = -int(reach); dx <= int(reach); dx++) {
+            if (dx * dx + dy * dy > reach * reach) {
+                continue;
+            }
+            const QColor color = image.pixelColor(QPoint(int(centre.x()) + dx, int(centre.y()) + dy));
+            red += color.red() > 180 && color.green() < 90 && color.blue() < 90 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
 // The tool strip action of that name.
 inline QObject* action(QQuickWindow* window, const QString& name)
 {

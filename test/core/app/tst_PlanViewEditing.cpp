@@ -8,6 +8,7 @@
 
 #include "AppSettings.h"
 #include "FixedWingLandingComplexItem.h"
+#include "LandingComplexItem.h"
 #include "MissionItem.h"
 #include "PlanViewSupport.h"
 #include "PlanViewTestSupport.h"
@@ -74,6 +75,8 @@ private slots:
     void fixedWingLanding();
     void fixedWingLandingFromVehicle();
     void vtolLanding();
+    void landingMarkersOverPath_data();
+    void landingMarkersOverPath();
     void vtolTakeoffTransitionHeading();
     void syncOverlay_data();
     void syncOverlay();
@@ -581,6 +584,45 @@ void tst_PlanViewEditing::vtolLanding()
     // Nothing of the plane's glide slope.
     QVERIFY(mapItems(_app.window, QStringLiteral("landingArea")).isEmpty());
     QVERIFY(mapItems(_app.window, QStringLiteral("glideSlopeTriangle")).isEmpty());
+}
+
+// A landing whose legs run into the terrain draws them red; the two markers stay on top, so that
+// their numbers (or "Land") are not crossed out by the legs that start and end under them.
+void tst_PlanViewEditing::landingMarkersOverPath_data()
+{
+    QTest::addColumn<int>("vehicleClass");
+    QTest::newRow("fixed wing") << classFixedWing;
+    QTest::newRow("VTOL") << classVTOL;
+}
+
+void tst_PlanViewEditing::landingMarkersOverPath()
+{
+    QFETCH(int, vehicleClass);
+    _tiles.height = [](const QGeoCoordinate&) { return 100.0; }; // above the whole approach
+    offline(firmwarePX4, vehicleClass);
+    QVERIFY(placeTakeoff());
+    QVERIFY(clickAction(QStringLiteral("landAction")));
+    auto* const landing = qobject_cast<LandingComplexItem*>(lastItem());
+    QVERIFY(landing);
+    QTRY_VERIFY(visibleItem(QStringLiteral("landingPlacementClick")));
+    clickMap(0.6, 0.65);
+    QTRY_VERIFY(landing->landingCoordSet());
+    if (landing->wizardMode()) {
+        QTRY_VERIFY(visibleItem(QStringLiteral("landingWizardDone")));
+        click(visibleItem(QStringLiteral("landingWizardDone")));
+    }
+    QTRY_VERIFY(visibleItem(QStringLiteral("landingFields")));
+    QTRY_VERIFY_WITH_TIMEOUT(landing->terrainCollision(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(map()->property("tilesLoaded").toBool(), 10000);
+    FlyViewTest::settle(_app.window);
+    const QImage image = _app.window->grabWindow();
+    QVERIFY(!image.isNull());
+    for (const char* name : { "landingApproachMarker", "landingPointMarker" }) {
+        const int red = redPixelsInMarker(image, mapItems(_app.window, QString::fromLatin1(name)).value(0));
+        QVERIFY2(red == 0, qPrintable(QStringLiteral("%1: %2 red pixels").arg(QString::fromLatin1(name)).arg(red)));
+    }
+    QVERIFY(FlyViewTest::shoot(
+        _app.window, QStringLiteral("plan_landing_markers_%1").arg(vehicleClass == classVTOL ? "vtol" : "fixedwing")));
 }
 
 // ---- The transfer overlay, in both themes ----

@@ -86,6 +86,9 @@ private slots:
     void structureScanPitchOnlyForManualCamera();
     void seaLevelLaunchLegIntoTerrainIsRed();
     void splitIndicatorFollowsCurrentLeg();
+    void structureEntryMarkerOverPath();
+    void customCameraLaysOutOnce_data();
+    void customCameraLaysOutOnce();
     void toolBarRowsClearOfProgressBar_data();
     void toolBarRowsClearOfProgressBar();
 
@@ -681,6 +684,139 @@ void tst_PlanViewOperator::splitIndicatorFollowsCurrentLeg()
     QCOMPARE(waypoint(2), a);
     QCOMPARE(waypoint(4), b);
     QVERIFY(waypoint(3)->coordinate().distanceTo(split) < 1);
+}
+
+// A structure scan whose orbit runs into the terrain draws it red; the entry marker, where the
+// orbit starts and ends, stays on top with its number readable.
+void tst_PlanViewOperator::structureEntryMarkerOverPath()
+{
+    offline(classMultiRotor);
+    auto* const scan
+        = qobject_cast<StructureScanComplexItem*>(patternPlan(MissionController::structureScanComplexItemName()));
+    QVERIFY(scan);
+    scan->cameraCalc()->setCameraBrand(CameraCalc::canonicalManualCameraName());
+    // The lowest orbits far below the launch, in the ground.
+    scan->startFromTop()->setRawValue(false);
+    scan->structureHeight()->setRawValue(10.0);
+    scan->scanBottomAlt()->setRawValue(-300.0);
+    QTRY_VERIFY_WITH_TIMEOUT(scan->terrainCollision(), 10000);
+    QQuickItem* marker = nullptr;
+    QTRY_VERIFY((marker = mapItems(_app.window, QStringLiteral("structureEntryMarker")).value(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(map()->property("tilesLoaded").toBool(), 10000);
+    FlyViewTest::settle(_app.window);
+    const QImage image = _app.window->grabWindow();
+    QVERIFY(!image.isNull());
+    QCOMPARE(redPixelsInMarker(image, marker), 0);
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_structure_entry_marker")));
+}
+
+void tst_PlanViewOperator::customCameraLaysOutOnce_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("pattern");
+    for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
+        for (const QString& pattern :
+            { MissionController::surveyComplexItemName(), MissionController::structureScanComplexItemName() }) {
+            QTest::addRow("%dx%d %s", size.width(), size.height(), qPrintable(pattern)) << size << pattern;
+        }
+    }
+}
+
+// The custom camera's optics in the pattern editors: laid out in the panel's width once, with no
+// polish loop (which Qt breaks off, leaving the fields where the loop stopped), every field inside
+// the panel. Also for an editor that opens on a custom camera remembered from the last pattern.
+void tst_PlanViewOperator::customCameraLaysOutOnce()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, pattern);
+    _app.window->resize(size);
+    QTRY_COMPARE(_app.window->size(), size);
+    offline(classMultiRotor);
+    ComplexMissionItem* item = patternPlan(pattern);
+    QVERIFY(item);
+    auto* const calc = item->property("cameraCalc").value<CameraCalc*>();
+    QVERIFY(calc);
+    calc->setCameraBrand(calc->xlatManualCameraName());
+    // A survey keeps its camera on the second page of its editor.
+    auto showCameraPage = [this, &pattern] {
+        QQuickItem* tab = nullptr;
+        if (pattern == MissionController::surveyComplexItemName()) {
+            QTRY_VERIFY((tab = visibleItem(QStringLiteral("transectTab1"))));
+            FlyViewTest::settle(_app.window);
+            click(tab);
+        }
+    };
+    showCameraPage();
+    QQuickItem* brand = nullptr;
+    QTRY_VERIFY((brand = visibleItem(QStringLiteral("cameraBrand"))));
+    FlyViewTest::settle(_app.window);
+    QVERIFY(openDropDown(brand));
+    QQuickItem* custom = nullptr;
+    QTRY_VERIFY((custom = visibleText("QQuickItemDelegate", CameraCalc::canonicalCustomCameraName())));
+    click(custom);
+    QTRY_VERIFY(calc->isCustomCamera());
+    QTRY_VERIFY(visibleItem(QStringLiteral("cameraMinTriggerInterval")));
+    // The next pattern of the kind opens on the custom camera.
+    QVERIFY(patternPlan(pattern));
+    showCameraPage();
+    QTRY_VERIFY(visibleItem(QStringLiteral("cameraMinTriggerInterval")));
+    FlyViewTest::settle(_app.window);
+    // The editors' width: the item list less its scroll bar's strip.
+    QQuickItem* const list = FlyViewTest::findItem(_app.window, QStringLiteral("missionItemList"));
+    QVERIFY(list);
+    const double right = list->mapToScene(QPointF(list->width() - list->property("_barWidth").toDouble(), 0)).x();
+    QList<QQuickItem*> controls { visibleItem(QStringLiteral("cameraBrand")) };
+    for (const char* parentName : { "cameraOrientation", "cameraOptics" }) {
+        QQuickItem* const parentItem = visibleItem(QString::fromLatin1(parentName));
+        QVERIFY(parentItem);
+        controls << parentItem->childItems();
+    }
+    for (QQuickItem* control : std::as_const(controls)) {
+        QVERIFY(control);
+        if (!control->isVisible() || control->width() <= 0) {
+            continue;
+        }
+        const QRectF box = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        QVERIFY2(box.right() <= right + 1,
+            qPrintable(QStringLiteral("%1 at %2,%3 ends at %4, the editors at %5")
+                           .arg(QString::fromLatin1(control->metaObject()->className()))
+                           .arg(box.x())
+                           .arg(box.y())
+                           .arg(box.right())
+                           .arg(right)));
+        if (control->inherits("QQuickTextField")) {
+            QVERIFY(box.width() >= 40);
+        }
+    }
+    // The structure scan names its distance "Scan Distance": the choice's label wraps in its cell
+    // instead of running under the field beside it.
+    if (QQuickItem* const distance = visibleItem(QStringLiteral("gridUseDistance"))) {
+        auto* const text = distance->property("contentItem").value<QQuickItem*>();
+        QVERIFY(text);
+        const QList<QQuickItem*> cells = distance->parentItem()->childItems();
+        const qsizetype index = cells.indexOf(distance);
+        QVERIFY(index >= 0 && index + 1 < cells.count());
+        QQuickItem* const field = cells[index + 1];
+        QVERIFY(field->inherits("QQuickTextField"));
+        const double textRight
+            = text->mapToScene(
+                      QPointF(text->property("leftPadding").toDouble() + text->property("contentWidth").toDouble(), 0))
+                  .x();
+        const double fieldLeft = field->mapToScene(QPointF(0, 0)).x();
+        QVERIFY2(textRight <= fieldLeft,
+            qPrintable(QStringLiteral("%1 ends at %2, its field starts at %3, %4 lines")
+                           .arg(distance->property("text").toString())
+                           .arg(textRight)
+                           .arg(fieldLeft)
+                           .arg(text->property("lineCount").toInt())));
+    } else {
+        QVERIFY(pattern == MissionController::surveyComplexItemName());
+    }
+    QVERIFY(FlyViewTest::shoot(_app.window,
+        QStringLiteral("plan_custom_camera_%1_%2")
+            .arg(size.width())
+            .arg(pattern == MissionController::surveyComplexItemName() ? "survey" : "structure")));
+    _app.window->resize(1280, 800);
 }
 
 void tst_PlanViewOperator::toolBarRowsClearOfProgressBar_data()
