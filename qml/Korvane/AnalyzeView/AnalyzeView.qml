@@ -88,6 +88,9 @@ Rectangle {
                         imageResource: modelData.icon
                         checked: index === 0
                         onClicked: root.showPage(index)
+                        // A button's text takes its new size only when its row is laid out again,
+                        // after the font size change itself: the widths follow that.
+                        onImplicitWidthChanged: Qt.callLater(root._equaliseButtons)
                     }
                 }
 

@@ -4,12 +4,14 @@
 // at 1920x1080 and 1280x800.
 
 #include "AppSettings.h"
+#include "Fact.h"
 #include "FlyViewTestSupport.h"
 #include "GeoTagFixtures.h"
 #include "KVXCorePlugin.h"
 #include "KVXPalette.h"
 #include "LogDownloadController.h"
 #include "MAVLinkConsoleController.h"
+#include "SettingsManager.h"
 #include "TestVehicleLogs.h"
 #include "TestVehicleShell.h"
 #include "TestVehicleStreams.h"
@@ -23,6 +25,31 @@
 #include <QtGui/QWindow>
 
 using FlyViewTest::VehicleConnection;
+
+namespace {
+
+// While it lives, the offscreen platform's word that it cannot pass a window's size limits on is
+// dropped; every other message goes on as before.
+class SizeHintWarningDropped
+{
+public:
+    SizeHintWarningDropped() { _previous = qInstallMessageHandler(&SizeHintWarningDropped::_handle); }
+    ~SizeHintWarningDropped() { qInstallMessageHandler(_previous); }
+    SizeHintWarningDropped(const SizeHintWarningDropped&) = delete;
+    SizeHintWarningDropped& operator=(const SizeHintWarningDropped&) = delete;
+
+private:
+    static void _handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()")) {
+            return;
+        }
+        _previous(type, context, message);
+    }
+    static inline QtMessageHandler _previous = nullptr;
+};
+
+} // namespace
 
 class tst_AnalyzeView : public QObject
 {
@@ -276,8 +303,32 @@ void tst_AnalyzeView::listsThePages()
     for (int i = 1; i < titles.count(); i++) {
         _showPage(i);
         QCOMPARE(_page()->property("pageName").toString(), titles[i]);
-        QVERIFY(_item(QStringLiteral("analyzeButton%1").arg(i))->property("checked").toBool());
+        // Only the page shown has its button checked.
+        for (int j = 0; j < titles.count(); j++) {
+            QCOMPARE(_item(QStringLiteral("analyzeButton%1").arg(j))->property("checked").toBool(), j == i);
+        }
     }
+    // A larger application font: the buttons widen again together, none narrower than its text.
+    // The main window's size limits follow the font, which the offscreen platform cannot pass on.
+    const SizeHintWarningDropped dropped;
+    Fact* const fontSize = SettingsManager::instance()->appSettings()->appFontPointSize();
+    const QVariant size = fontSize->rawValue();
+    const qreal narrow = _item(QStringLiteral("analyzeButton0"))->width();
+    fontSize->setRawValue(fontSize->rawValue().toInt() + 4);
+    const auto widenedTogether = [&] {
+        const qreal first = _item(QStringLiteral("analyzeButton0"))->width();
+        for (int i = 0; i < titles.count(); i++) {
+            QQuickItem* const button = _item(QStringLiteral("analyzeButton%1").arg(i));
+            if (!qFuzzyCompare(button->width(), first) || button->width() < button->implicitWidth() - 0.5) {
+                return false;
+            }
+        }
+        return first > narrow;
+    };
+    QTRY_VERIFY(widenedTogether());
+    _shoot(QStringLiteral("larger-font"));
+    fontSize->setRawValue(size);
+    QTRY_VERIFY(qFuzzyCompare(_item(QStringLiteral("analyzeButton0"))->width(), narrow));
     _showPage(1);
     // The view hands the geotag page its own controller.
     QVERIFY(qvariant_cast<QObject*>(_page()->property("geoController")));
