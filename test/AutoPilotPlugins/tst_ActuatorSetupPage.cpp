@@ -2,7 +2,8 @@
 // scripted vehicle over UDP: what the page shows for missing parameters, unassigned motors and the
 // safety switch, the test sliders (the off band of a motor, the 50 ms resend, the all-motors slider),
 // a motor identification run from its buttons and the picture, the output tabs, the action menus, a
-// refused test command, and an identification refused or aborted. KVX_SCREENSHOT_DIR keeps the
+// refused test command, an identification refused or aborted, the advanced columns, and on a VTOL
+// the mixer's axis presets and rules. KVX_SCREENSHOT_DIR keeps the
 // pictures.
 
 #include "ActuatorOutput.h"
@@ -10,6 +11,9 @@
 #include "Actuators.h"
 #include "FlyViewTestSupport.h"
 #include "KvxTestPath.h"
+#include "MixerChannel.h"
+#include "MixerChannelConfigInstance.h"
+#include "MixerConfigGroup.h"
 #include "Mixers.h"
 #include "MotorAssignment.h"
 #include "ParameterManager.h"
@@ -26,6 +30,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using FlyViewTest::VehicleConnection;
@@ -90,6 +95,47 @@ void addQuadParameters(TestVehicleParameters& parameters, const Functions& funct
     }
 }
 
+// The standard VTOL of "vtol.json": four lift motors pointing up, a pusher, two control surfaces
+// (the first an aileron-like type 1 whose pitch scale the rule hides), two tilt servos.
+void addVtolParameters(TestVehicleParameters& parameters)
+{
+    parameters.setInt(QStringLiteral("PWM_AUX_FUNC1"), 101);
+    parameters.setInt(QStringLiteral("PWM_AUX_FUNC2"), 0);
+    parameters.setInt(QStringLiteral("CA_AIRFRAME"), 2);
+    parameters.setInt(QStringLiteral("CA_ROTOR_COUNT"), 4);
+    const float positions[4][2] = { { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 } };
+    for (int i = 0; i < 4; ++i) {
+        parameters.set(QStringLiteral("CA_ROTOR%1_PX").arg(i), positions[i][0]);
+        parameters.set(QStringLiteral("CA_ROTOR%1_PY").arg(i), positions[i][1]);
+        parameters.set(QStringLiteral("CA_ROTOR%1_PZ").arg(i), 0);
+        parameters.set(QStringLiteral("CA_ROTOR%1_AX").arg(i), 0);
+        parameters.set(QStringLiteral("CA_ROTOR%1_AY").arg(i), 0);
+        parameters.set(QStringLiteral("CA_ROTOR%1_AZ").arg(i), -1);
+    }
+    parameters.setInt(QStringLiteral("CA_SV_CS_COUNT"), 2);
+    for (int i = 0; i < 2; ++i) {
+        parameters.setInt(QStringLiteral("CA_SV_CS%1_TYPE").arg(i), 1);
+        parameters.set(QStringLiteral("CA_SV_CS%1_TRQ_R").arg(i), -0.5f);
+        parameters.set(QStringLiteral("CA_SV_CS%1_TRQ_P").arg(i), 0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        parameters.set(QStringLiteral("CA_SV%1_TRIM").arg(i), 0);
+    }
+}
+
+std::optional<float> lastWrittenFloat(const TestVehicle& vehicle, const QString& name)
+{
+    std::optional<float> value;
+    for (const TestVehicle::Frame& frame : vehicle.receivedOf(msgIdParamSet)) {
+        mavlink_param_set_t decoded {};
+        mavlink_decode_param_set(&frame.message, &decoded);
+        if (QString::fromLatin1(decoded.param_id, int(qstrnlen(decoded.param_id, 16))) == name) {
+            value = decoded.param_value;
+        }
+    }
+    return value;
+}
+
 QList<mavlink_command_long_t> actuatorTests(const TestVehicle& vehicle)
 {
     QList<mavlink_command_long_t> tests;
@@ -137,10 +183,18 @@ private slots:
     void refusedTestTurnsTheSwitchOff();
     void identificationRefusedAndAborted();
     void advancedColumnsAndNoGeometry();
+    void mixerPresetsAndRules();
 
 private:
     // Connects the quadrotor with its actuator metadata and opens its "Actuators" page.
     Actuators* _open(const Functions& functions, const QString& missing = QString());
+    // The same with another metadata file and the parameters it names.
+    Actuators* _openWith(const QString& fixture, const std::function<void(TestVehicleParameters&)>& addParameters);
+    // The shown editor of that Fact on the page.
+    QQuickItem* _editorOf(const Fact* fact) const;
+    // Opens the combo box and clicks its entry with that text.
+    void _choose(QQuickItem* comboBox, const QString& text);
+    void _typeInto(QQuickItem* field, const QString& text);
     void _shoot(const QString& name) { QVERIFY(FlyViewTest::shoot(_app.window, name)); }
     QObject* _find(const QString& name) const { return FlyViewTest::find(_app.window, name); }
     QQuickItem* _item(const QString& name) const { return FlyViewTest::findItem(_app.window, name); }
@@ -190,18 +244,26 @@ void tst_ActuatorSetupPage::cleanup()
 
 Actuators* tst_ActuatorSetupPage::_open(const Functions& functions, const QString& missing)
 {
+    return _openWith(QStringLiteral("identification.json"), [&functions, &missing](TestVehicleParameters& parameters) {
+        addQuadParameters(parameters, functions, missing);
+    });
+}
+
+Actuators* tst_ActuatorSetupPage::_openWith(
+    const QString& fixture, const std::function<void(TestVehicleParameters&)>& addParameters)
+{
     _connection = std::make_unique<VehicleConnection>();
     // On the bench in Position mode (main mode 3), streaming its telemetry.
     _connection->vehicle.setMode(1, 3u << 16);
     addSetupParameters(_connection->vehicle.parameters());
-    addQuadParameters(_connection->vehicle.parameters(), functions, missing);
+    addParameters(_connection->vehicle.parameters());
     Vehicle* const vehicle = _connection->connect(QStringLiteral("Actuator page link"));
     if (!vehicle) {
         return nullptr;
     }
     _telemetry = std::make_unique<TestVehicleTelemetry>(_connection->vehicle);
     // As the component information delivers it, before the parameters.
-    vehicle->loadActuatorsMetadata(1, kvxTestPath(KVX_ACTUATORS_FIXTURES_DIR "/identification.json"));
+    vehicle->loadActuatorsMetadata(1, kvxTestPath(KVX_ACTUATORS_FIXTURES_DIR "/") + fixture);
     auto* const actuators = qobject_cast<Actuators*>(vehicle->actuators());
     if (!actuators) {
         return nullptr;
@@ -298,6 +360,51 @@ bool tst_ActuatorSetupPage::_scrollIntoView(QQuickItem* item)
         QTest::qWaitFor([page] { return !page->property("moving").toBool(); }, 1000);
     }
     return inside();
+}
+
+QQuickItem* tst_ActuatorSetupPage::_editorOf(const Fact* fact) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [fact](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && !object->inherits("QQuickLoader")
+            && object->property("fact").value<Fact*>() == fact;
+    }));
+}
+
+void tst_ActuatorSetupPage::_choose(QQuickItem* comboBox, const QString& text)
+{
+    QVERIFY(comboBox);
+    _mouseClickItem(comboBox);
+    // Clicked while the list still opens, an entry may not be where it is drawn a frame later.
+    auto* const popup = comboBox->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    FlyViewTest::settle(_app.window, 2, 100);
+    // The list's entries draw their text in an item of their own.
+    const auto entryOf = [this, &text] {
+        return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+            auto* const item = qobject_cast<QQuickItem*>(object);
+            return item && item->isVisible() && object->inherits("QQuickItemDelegate")
+                && item->property("contentItem").value<QQuickItem*>()
+                && item->property("contentItem").value<QQuickItem*>()->property("text").toString() == text;
+        }));
+    };
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY((entry = entryOf()));
+    _mouseClickItem(entry);
+    QTRY_VERIFY(!entryOf());
+}
+
+void tst_ActuatorSetupPage::_typeInto(QQuickItem* field, const QString& text)
+{
+    QVERIFY(field);
+    _mouseClickItem(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(_app.window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text) {
+        QTest::keyClick(_app.window, c.toLatin1());
+    }
+    QTest::keyClick(_app.window, Qt::Key_Return);
 }
 
 QQuickItem* tst_ActuatorSetupPage::_visibleWithText(const char* className, const QString& text) const
@@ -704,6 +811,74 @@ void tst_ActuatorSetupPage::advancedColumnsAndNoGeometry()
     QVERIFY(_item(QStringLiteral("outputBox"))->isVisible());
     QVERIFY(_item(QStringLiteral("safetySwitch"))->isVisible());
     _shoot(QStringLiteral("actuators-no-geometry"));
+}
+
+// The mixer's own editors on the page: an axis preset writes the three axis parameters and hides
+// them, "Custom" shows them again; a control surface's type decides, by the rule, which scale is
+// shown and enabled and what the limits are.
+void tst_ActuatorSetupPage::mixerPresetsAndRules()
+{
+    _app.window->resize(QSize(1920, 1080));
+    Actuators* const actuators = _openWith(QStringLiteral("vtol.json"), addVtolParameters);
+    QVERIFY(actuators);
+    auto* const vehicle = qobject_cast<Vehicle*>(actuators->parent());
+    QVERIFY(vehicle);
+    ParameterManager* const parameters = vehicle->parameterManager();
+    const auto fact = [parameters](const char* name) { return parameters->getParameter(-1, QLatin1String(name)); };
+    QCOMPARE(_text(QStringLiteral("geometryTitle")), QStringLiteral("Geometry: Standard VTOL"));
+
+    // The first lift motor points up: its preset reads so and its axis cells are out of the way.
+    auto* const lift = actuators->mixer()->groups()->objectAt<Mixer::MixerConfigGroup*>(0);
+    auto* const firstMotor = lift->channels()->objectAt<Mixer::MixerChannel*>(0);
+    Fact* preset = nullptr;
+    for (int i = 0; i < firstMotor->configInstances()->count(); ++i) {
+        auto* const cell = firstMotor->configInstances()->objectAt<Mixer::ChannelConfigInstance*>(i);
+        if (cell->fact() && cell->fact()->enumStrings().contains(QStringLiteral("Upwards"))) {
+            preset = cell->fact();
+        }
+    }
+    QVERIFY(preset);
+    QQuickItem* presetBox = nullptr;
+    QTRY_VERIFY((presetBox = _editorOf(preset)));
+    QCOMPARE(presetBox->property("currentText").toString(), QStringLiteral("Upwards"));
+    QVERIFY(!_editorOf(fact("CA_ROTOR0_AX")));
+    QVERIFY(_editorOf(fact("CA_ROTOR0_PX")));
+    _shoot(QStringLiteral("actuators-vtol"));
+
+    _connection->vehicle.clearReceived();
+    _choose(presetBox, QStringLiteral("Forwards"));
+    QTRY_COMPARE(lastWrittenFloat(_connection->vehicle, QStringLiteral("CA_ROTOR0_AX")), std::optional<float>(1.0f));
+    QTRY_COMPARE(lastWrittenFloat(_connection->vehicle, QStringLiteral("CA_ROTOR0_AZ")), std::optional<float>(0.0f));
+    QVERIFY(!_editorOf(fact("CA_ROTOR0_AX")));
+    // The other motors keep theirs.
+    QCOMPARE(lastWrittenFloat(_connection->vehicle, QStringLiteral("CA_ROTOR1_AZ")), std::optional<float>());
+
+    QTRY_VERIFY((presetBox = _editorOf(preset)));
+    _choose(presetBox, QStringLiteral("Custom"));
+    QQuickItem* axisX = nullptr;
+    QTRY_VERIFY((axisX = _editorOf(fact("CA_ROTOR0_AX"))));
+    QCOMPARE(axisX->property("text").toString(), QStringLiteral("1.000"));
+    QVERIFY(_editorOf(fact("CA_ROTOR0_AY")) && _editorOf(fact("CA_ROTOR0_AZ")));
+
+    // Type 1: the roll scale within -1..1, the pitch scale hidden.
+    QVERIFY(_editorOf(fact("CA_SV_CS0_TRQ_R")));
+    QVERIFY(!_editorOf(fact("CA_SV_CS0_TRQ_P")));
+    _connection->vehicle.clearReceived();
+    _typeInto(_editorOf(fact("CA_SV_CS0_TRQ_R")), QStringLiteral("1.5"));
+    QTRY_COMPARE(fact("CA_SV_CS0_TRQ_R")->rawValue().toFloat(), 1.0f);
+    QTRY_COMPARE(lastWrittenFloat(_connection->vehicle, QStringLiteral("CA_SV_CS0_TRQ_R")), std::optional<float>(1.0f));
+
+    // Type 3: both scales shown, the pitch scale disabled, the new type's defaults written.
+    _typeInto(_editorOf(fact("CA_SV_CS0_TYPE")), QStringLiteral("3"));
+    QQuickItem* pitch = nullptr;
+    QTRY_VERIFY((pitch = _editorOf(fact("CA_SV_CS0_TRQ_P"))));
+    QVERIFY(!pitch->isEnabled());
+    QVERIFY(_editorOf(fact("CA_SV_CS0_TRQ_R"))->isEnabled());
+    QTRY_COMPARE(lastWrittenFloat(_connection->vehicle, QStringLiteral("CA_SV_CS0_TRQ_R")), std::optional<float>(0.0f));
+    QTRY_COMPARE(lastWrittenFloat(_connection->vehicle, QStringLiteral("CA_SV_CS0_TRQ_P")), std::optional<float>(1.0f));
+    // The second surface is left as it was.
+    QVERIFY(!_editorOf(fact("CA_SV_CS1_TRQ_P")));
+    _shoot(QStringLiteral("actuators-vtol-rules"));
 }
 
 QTEST_APPLESS_MAIN(tst_ActuatorSetupPage)
