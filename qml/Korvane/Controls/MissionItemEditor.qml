@@ -59,11 +59,10 @@ Rectangle {
             Layout.fillWidth: true
             spacing: root._margin
 
-            KVXLabel {
+            WarningLabel {
                 objectName: "notReadyMarker"
                 visible: root._notReady
                 text: "?"
-                color: _palette.warningText
                 font.bold: true
             }
 

@@ -54,14 +54,12 @@ ColumnLayout {
         visible: !root._showHelp && _tabBar.currentIndex === 0
         spacing: ScreenTools.defaultFontPixelHeight / 2
 
-        KVXLabel {
+        WarningLabel {
             objectName: "photoIntervalWarning"
             Layout.fillWidth: true
             visible: root.missionItem !== null && root.missionItem.cameraShots > 0 && root._minInterval !== 0
                      && root._minInterval > root.missionItem.timeBetweenShots
             text: qsTr("WARNING: Photo interval is below minimum interval (%1 secs) supported by camera.").arg(root._minInterval.toFixed(1))
-            color: _palette.warningText
-            wrapMode: Text.WordWrap
         }
 
         CameraCalcGrid {

@@ -17,7 +17,9 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrlQuery>
+#include <QtGui/QColor>
 
+#include <cmath>
 #include <functional>
 
 namespace PlanViewTest {
@@ -229,6 +231,19 @@ inline bool openDropDown(QQuickWindow* window, QQuickItem* combo)
 
 // A click on the head of that item's frame in the plan's item list, as the operator makes an item
 // current; true once it is current and its editor is drawn.
+// The contrast ratio of two colours (WCAG 2: 4.5 for body text).
+inline double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel
+            = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 inline bool selectInList(QQuickWindow* window, int index)
 {
     MissionController* const mission = planMaster(window)->missionController();

@@ -79,6 +79,8 @@ private slots:
     void moveToVehicleWithoutPosition();
     void moveToPreviousOnlyForPositions();
     void showAllValuesSwitch();
+    void editorWarningsReadable_data();
+    void editorWarningsReadable();
     void waypointModeEndsWithLanding();
     void surveyAngleSliderTurnsTransects();
     void alternateTransectsOnlyForPlanes_data();
@@ -389,6 +391,7 @@ void tst_PlanViewOperator::showAllValuesSwitch()
     click(entry);
     QTRY_VERIFY(waypoint->rawEdit());
     QTRY_VERIFY(rawFieldsShown());
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_raw_editor")));
     QVERIFY((entry = entryTicked(true)));
     click(entry);
     QTRY_VERIFY(!waypoint->rawEdit());
@@ -407,6 +410,76 @@ void tst_PlanViewOperator::showAllValuesSwitch()
         QTRY_VERIFY(!openDialog(_app.window, QStringLiteral("Mission Edit")));
         QVERIFY(waypoint->rawEdit());
     }
+}
+
+void tst_PlanViewOperator::editorWarningsReadable_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The warnings of the current item's editor, drawn in the warning colour on the editor's tint,
+// stand on a plate they reach 4.5:1 against, in both themes: the raw editor's caution, the "?" of
+// an item not ready to be saved, and a survey's photo interval below the camera's minimum.
+void tst_PlanViewOperator::editorWarningsReadable()
+{
+    QFETCH(bool, dark);
+    Fact* const palette = SettingsManager::instance()->appSettings()->indoorPalette();
+    const QVariant paletteBefore = palette->rawValue();
+    const auto restorePalette = qScopeGuard([palette, paletteBefore] { palette->setRawValue(paletteBefore); });
+    palette->setRawValue(dark);
+    offline(classMultiRotor);
+    const auto plateFault = [](QQuickItem* label) -> QString {
+        if (!label) {
+            return QStringLiteral("not shown");
+        }
+        const QString says = label->property("text").toString();
+        auto* const plate = label->property("background").value<QQuickItem*>();
+        if (!plate || !plate->isVisible()) {
+            return QStringLiteral("\"%1\" has no plate").arg(says);
+        }
+        const double ratio
+            = contrastRatio(label->property("color").value<QColor>(), plate->property("color").value<QColor>());
+        return ratio >= 4.5 ? QString() : QStringLiteral("\"%1\": contrast %2").arg(says).arg(ratio);
+    };
+
+    // A takeoff still waiting for its launch point is not ready.
+    QVERIFY(mission()->insertTakeoffItem(QGeoCoordinate(), 1, true));
+    QQuickItem* marker = nullptr;
+    QTRY_VERIFY((marker = visibleItem(QStringLiteral("notReadyMarker"))));
+    QString fault = plateFault(marker);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // The raw editor.
+    auto* const waypoint = qobject_cast<SimpleMissionItem*>(
+        mission()->insertSimpleMissionItem(origin.atDistanceAndAzimuth(150, 45), 2, false));
+    QVERIFY(waypoint);
+    selectInList(2);
+    QQuickItem* const entry = itemMenuEntry(QStringLiteral("showAllValuesEntry"));
+    QVERIFY(entry);
+    click(entry);
+    QTRY_VERIFY(waypoint->rawEdit());
+    QQuickItem* description = nullptr;
+    QTRY_VERIFY((description = visibleItem(QStringLiteral("commandDescription")))
+        && description->property("text").toString().startsWith(QLatin1String("Provides advanced access")));
+    fault = plateFault(description);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_raw_warning_%1").arg(dark ? "dark" : "light")));
+
+    // A survey whose camera cannot take photos that often.
+    auto* const survey = qobject_cast<SurveyComplexItem*>(patternPlan(QStringLiteral("Survey")));
+    QVERIFY(survey);
+    Fact* const minInterval = survey->cameraCalc()->minTriggerInterval();
+    const QVariant minBefore = minInterval->rawValue();
+    const auto restoreMin = qScopeGuard([minInterval, minBefore] { minInterval->setRawValue(minBefore); });
+    minInterval->setRawValue(1000);
+    QTRY_VERIFY(survey->cameraShots() > 0);
+    QQuickItem* warning = nullptr;
+    QTRY_VERIFY((warning = visibleItem(QStringLiteral("photoIntervalWarning"))));
+    fault = plateFault(warning);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_interval_warning_%1").arg(dark ? "dark" : "light")));
 }
 
 // A landing ends the plan's fly-through part. With "Waypoint" checked, the landing chosen in the

@@ -93,6 +93,16 @@ ColumnLayout {
         color: root._rawEdit ? _palette.warningText : _palette.text
         wrapMode: Text.WordWrap
         font.pointSize: ScreenTools.smallFontPointSize
+        // The raw editor's warning stands on a plate of the window colour: the warning colour reads
+        // too faintly on the editor's tint in the dark theme.
+        padding: root._rawEdit ? ScreenTools.defaultFontPixelWidth / 4 : 0
+        leftPadding: root._rawEdit ? ScreenTools.defaultFontPixelWidth / 2 : 0
+        rightPadding: leftPadding
+        background: Rectangle {
+            visible: root._rawEdit
+            color: _palette.window
+            radius: ScreenTools.defaultFontPixelWidth / 4
+        }
     }
 
     ColumnLayout {
