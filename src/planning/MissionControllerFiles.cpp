@@ -28,6 +28,7 @@
 #include <QtCore/QTextStream>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,7 @@ QString missionError(const QString& errorString)
 }
 
 // A jump's target and the ROI mode are whole numbers everywhere they are used: a NaN or null read
-// from a file is refused here rather than turned into an integer later.
+// from a file, or a number no int holds, is refused here rather than turned into an integer later.
 bool wholeNumberParametersValid(const QmlObjectListModel* visualItems, QString& errorString)
 {
     for (int i = 0; i < visualItems->count(); i++) {
@@ -65,9 +66,12 @@ bool wholeNumberParametersValid(const QmlObjectListModel* visualItems, QString& 
             continue;
         }
         const int command = simpleItem->command();
-        if ((command == cmdDoJump || command == cmdSetRoi) && !std::isfinite(simpleItem->missionItem().param1())) {
-            errorString = QCoreApplication::translate(
-                "MissionController", "Mission item %1 (command %2): param1 must be a number, not empty or NaN")
+        const double param1 = simpleItem->missionItem().param1();
+        const bool fitsInt
+            = param1 > double(std::numeric_limits<int>::min()) - 1 && param1 < double(std::numeric_limits<int>::max());
+        if ((command == cmdDoJump || command == cmdSetRoi) && !fitsInt) {
+            errorString = QCoreApplication::translate("MissionController",
+                "Mission item %1 (command %2): param1 must be a number within the integer range, not empty or NaN")
                               .arg(simpleItem->sequenceNumber())
                               .arg(command);
             return false;

@@ -708,6 +708,11 @@ void tst_MissionController::wholeNumberParametersRefused_data()
     QTest::newRow("plan: ROI mode null") << QByteArray("plan") << 201 << QJsonValue(QJsonValue::Null);
     QTest::newRow("waypoints 120: jump target nan") << QByteArray("120") << 177 << QJsonValue();
     QTest::newRow("waypoints 110: ROI mode nan") << QByteArray("110") << 201 << QJsonValue();
+    // Numbers no int holds: the jump's target is turned into an integer when it is resolved.
+    QTest::newRow("plan: jump target 1e300") << QByteArray("plan") << 177 << QJsonValue(1e300);
+    QTest::newRow("plan: ROI mode -1e12") << QByteArray("plan") << 201 << QJsonValue(-1e12);
+    QTest::newRow("waypoints 120: jump target 1e300") << QByteArray("120") << 177 << QJsonValue(1e300);
+    QTest::newRow("waypoints 110: jump target 3e9") << QByteArray("110") << 177 << QJsonValue(3e9);
 }
 
 void tst_MissionController::wholeNumberParametersRefused()
@@ -732,7 +737,7 @@ void tst_MissionController::wholeNumberParametersRefused()
             text += waypointLine(0, 16, 0, 47.0, 8.0, 0);
         }
         text += waypointLine(1, 16, 0, 47.1, 8.1, 30);
-        text += waypointLine(2, command, std::nan(""), 0, 0, 0);
+        text += waypointLine(2, command, param1.isDouble() ? param1.toDouble() : std::nan(""), 0, 0, 0);
         loaded = _loadText(text, errorString);
     }
     QVERIFY(!loaded);
