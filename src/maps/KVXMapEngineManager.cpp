@@ -377,6 +377,7 @@ void KVXMapEngineManager::loadTileSets()
         emit tileSetsChanged();
         emit selectedCountChanged();
     }
+    assign(this, _tileSetsUnavailable, false, &KVXMapEngineManager::tileSetsUnavailableChanged);
     auto* const task = new KVXFetchTileSetTask;
     connect(task, &KVXFetchTileSetTask::tileSetFetched, this, &KVXMapEngineManager::_tileSetFetched);
     connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::taskError);
@@ -474,7 +475,11 @@ bool KVXMapEngineManager::importSets(const QString& path)
     connect(task, &KVXImportTileTask::actionProgress, this, &KVXMapEngineManager::_actionProgressHandler);
     connect(task, &KVXMapTask::error, this, &KVXMapEngineManager::_actionError);
     if (!KVXMapEngine::instance()->addTask(task)) {
-        _actionCompleted();
+        // Refused at once (no cache), with its reason told: nothing was imported, so the list is not
+        // asked for again. That asking would be refused as well, and its error would replace the
+        // import's reason.
+        _runningAction = ActionNone;
+        setImportAction(ActionNone);
     }
     return true;
 }
@@ -553,6 +558,10 @@ void KVXMapEngineManager::taskError(KVXMapTask::TaskType type, const QString& er
         ? tr("The tile sets could not be exported: %1.").arg(plainExchangeReason(error))
         : QStringLiteral("Error in task: ") + task + QStringLiteral("\nError description:\n") + error;
     qCWarning(KVXMapEngineManagerLog).noquote() << "taskError" << text;
+    if (type == KVXMapTask::taskFetchTileSets) {
+        // The page would otherwise go on saying that the list is loading.
+        assign(this, _tileSetsUnavailable, true, &KVXMapEngineManager::tileSetsUnavailableChanged);
+    }
     _setErrorMessage(text);
 }
 

@@ -30,6 +30,9 @@ class KVXMapEngineManager : public QObject
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedCountChanged)
     Q_PROPERTY(QmlObjectListModel* tileSets READ tileSets NOTIFY tileSetsChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // The last list could not be read (the tile cache did not open, or its sets do not read): the
+    // list stays empty until the next load.
+    Q_PROPERTY(bool tileSetsUnavailable READ tileSetsUnavailable NOTIFY tileSetsUnavailableChanged)
     Q_PROPERTY(QString tileCountStr READ tileCountStr NOTIFY tileCountChanged)
     Q_PROPERTY(QString tileSizeStr READ tileSizeStr NOTIFY tileSizeChanged)
     Q_PROPERTY(QStringList mapList READ mapList CONSTANT)
@@ -65,6 +68,7 @@ public:
     int selectedCount() const;
     QmlObjectListModel* tileSets() const { return _tileSets; }
     const QString& errorMessage() const { return _errorMessage; }
+    bool tileSetsUnavailable() const { return _tileSetsUnavailable; }
     QString tileCountStr() const;
     QString tileSizeStr() const;
     QStringList mapList() const;
@@ -107,6 +111,7 @@ public:
 signals:
     void actionProgressChanged();
     void errorMessageChanged();
+    void tileSetsUnavailableChanged();
     void fetchElevationChanged();
     void importActionChanged();
     void importReplaceChanged();
@@ -157,6 +162,7 @@ private:
     bool _actionFailed = false; // the running export or import reported an error
     int _actionProgress = 0;
     QString _errorMessage;
+    bool _tileSetsUnavailable = false;
     bool _fetchElevation = true;
     bool _importReplace = false;
 };

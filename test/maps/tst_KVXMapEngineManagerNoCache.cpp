@@ -6,6 +6,7 @@
 #include "KVXMapEngine.h"
 #include "KVXMapEngineManager.h"
 #include "MapsTestFixture.h"
+#include "QmlObjectListModel.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -16,6 +17,7 @@ class tst_KVXMapEngineManagerNoCache : public QObject
 
 private slots:
     void initTestCase();
+    void listSaysItCannotBeRead();
     void importEndsWithTheRefusal_data();
     void importEndsWithTheRefusal();
 };
@@ -25,9 +27,33 @@ void tst_KVXMapEngineManagerNoCache::initTestCase()
     MapsTest::initProcess(QStringLiteral("TalvenkoMapEngineManagerNoCacheTest"));
     KVXCacheWorker* const worker = KVXMapEngine::instance()->worker();
     QVERIFY(!worker->isValid());
-    // A refused import reloads the set list, which opens the cache when no file is named yet: the
-    // next row would then meet an open cache whenever the worker thread got there first.
-    worker->setDatabaseFile(QStringLiteral("/nonexistent-kvx-test/never-opened.db"));
+    // A set list loaded here opens the cache when no file is named yet: the next test would then
+    // meet an open cache whenever the worker thread got there first. A file in a folder that does not
+    // exist never opens, and the cache is then known to have failed.
+    QTest::ignoreMessage(
+        QtCriticalMsg, QRegularExpression(QStringLiteral("^Map Cache SQL error \\(init\\(\\) open db\\)")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed To Init Database")));
+    QVERIFY(KVXMapEngine::instance()->initDatabase(QStringLiteral("/nonexistent-kvx-test/never-opened.db")));
+    QTRY_VERIFY(worker->isFailed());
+    QVERIFY(!worker->isValid());
+}
+
+void tst_KVXMapEngineManagerNoCache::listSaysItCannotBeRead()
+{
+    // The set list of a cache that did not open: said as such, not left loading; a new load asks again.
+    KVXMapEngineManager manager;
+    QSignalSpy unavailable(&manager, &KVXMapEngineManager::tileSetsUnavailableChanged);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^taskError Error in task: Fetch Tile Set")));
+    manager.loadTileSets();
+    QTRY_VERIFY(manager.tileSetsUnavailable());
+    QCOMPARE(manager.tileSets()->count(), 0);
+    QVERIFY2(manager.errorMessage().contains(QStringLiteral("Database Not Initialized")),
+        qPrintable(manager.errorMessage()));
+    QCOMPARE(unavailable.count(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^taskError Error in task: Fetch Tile Set")));
+    manager.loadTileSets();
+    QVERIFY(manager.tileSetsUnavailable());
+    QCOMPARE(unavailable.count(), 3);
 }
 
 void tst_KVXMapEngineManagerNoCache::importEndsWithTheRefusal_data()
@@ -46,8 +72,10 @@ void tst_KVXMapEngineManagerNoCache::importEndsWithTheRefusal()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^taskError")));
     QVERIFY(manager.importSets(dir.filePath(QStringLiteral("sets.kvxtiledb"))));
     QCOMPARE(manager.importAction(), KVXMapEngineManager::ActionNone);
+    // The reason is the import's own, not that of a list reload after it.
     QVERIFY2(manager.errorMessage().contains(QStringLiteral("the tile cache is not open")),
         qPrintable(manager.errorMessage()));
+    QVERIFY(!manager.tileSetsUnavailable());
 }
 
 QTEST_MAIN(tst_KVXMapEngineManagerNoCache)

@@ -225,8 +225,13 @@ SettingsPage {
         }
 
         KVXLabel {
+            objectName: "tileSetsListNote"
+            Layout.fillWidth: true
             visible: _mapEngine.tileSets.count === 0
-            text: qsTr("Loading the offline tile sets")
+            wrapMode: Text.WordWrap
+            text: _mapEngine.tileSetsUnavailable
+                  ? qsTr("The offline tile sets cannot be shown: the tile cache cannot be read.")
+                  : qsTr("Loading the offline tile sets")
         }
 
         RowLayout {
