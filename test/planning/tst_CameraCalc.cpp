@@ -578,6 +578,20 @@ void tst_CameraCalc::refusedSectionChangesNothing_data()
     QTest::newRow("distance mode beyond an int") << withMode(1e300) << QStringLiteral("Invalid DistanceMode: 1e+300");
     QTest::newRow("distance mode not whole") << withMode(1.5) << QStringLiteral("Invalid DistanceMode: 1.5");
     QTest::newRow("negative distance mode") << withMode(-1) << QStringLiteral("Invalid DistanceMode: -1");
+    // Whole pixels: a fraction or a number no quint32 holds was read as 0 pixels.
+    auto withNumber = [](const char* name, double value) {
+        QJsonObject section = customSection();
+        section.insert(QLatin1String(name), value);
+        return section;
+    };
+    QTest::newRow("image width not whole")
+        << withNumber("ImageWidth", 4000.5) << QStringLiteral("Invalid ImageWidth: 4000.5");
+    QTest::newRow("image height beyond 32 bits")
+        << withNumber("ImageHeight", 5e9) << QStringLiteral("Invalid ImageHeight: 5e+09");
+    QTest::newRow("negative image width")
+        << withNumber("ImageWidth", -4000) << QStringLiteral("Invalid ImageWidth: -4000");
+    QTest::newRow("version not whole") << withNumber("version", 1.5)
+                                       << QStringLiteral("CameraCalc section version 1.5 not supported");
 }
 
 void tst_CameraCalc::refusedSectionChangesNothing()

@@ -424,11 +424,13 @@ bool CameraCalc::checkJson(
     const QJsonObject& json, bool deprecatedFollowTerrain, QJsonObject& checked, QString& errorString) const
 {
     QJsonObject v = json;
-    const int version = v.value(key(versionKey)).toInt(0);
-    if (version > 2 || version < 0) {
-        errorString = tr("CameraCalc section version %1 not supported").arg(version);
+    // A version that is no whole number is no version this reader knows, not "no version".
+    const double storedVersion = v.value(key(versionKey)).toDouble(0);
+    if (storedVersion > 2 || storedVersion < 0 || storedVersion != std::floor(storedVersion)) {
+        errorString = tr("CameraCalc section version %1 not supported").arg(QString::number(storedVersion));
         return false;
     }
+    const int version = int(storedVersion);
     if (version == 0) {
         const int specType = v.value(key(cameraSpecTypeKey)).toInt(-1);
         if (specType == 1) {

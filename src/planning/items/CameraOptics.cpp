@@ -6,6 +6,9 @@
 
 #include <QtQml/QQmlEngine>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 constexpr const char* sensorWidthName = "SensorWidth";
@@ -103,7 +106,19 @@ bool CameraOptics::checkJson(const QJsonObject& json, QString& errorString)
         { fixedOrientationName, QJsonValue::Bool, true },
         { minTriggerIntervalName, QJsonValue::Double, true },
     };
-    return JsonHelper::checkKeys(json, keys, errorString);
+    if (!JsonHelper::checkKeys(json, keys, errorString)) {
+        return false;
+    }
+    // Whole pixels an unsigned 32-bit number holds: a fraction, a negative or a larger number would
+    // be read as 0 pixels, and the calculation would stop without a word.
+    for (const char* const name : { imageWidthName, imageHeightName }) {
+        const double pixels = json.value(QLatin1String(name)).toDouble();
+        if (!(pixels >= 0 && pixels <= double(std::numeric_limits<quint32>::max())) || pixels != std::floor(pixels)) {
+            errorString = tr("Invalid %1: %2").arg(QLatin1String(name), QString::number(pixels));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CameraOptics::load(const QJsonObject& json, QString& errorString)
@@ -113,9 +128,9 @@ bool CameraOptics::load(const QJsonObject& json, QString& errorString)
     }
     _sensorWidthFact->setRawValue(json.value(QLatin1String(sensorWidthName)).toDouble());
     _sensorHeightFact->setRawValue(json.value(QLatin1String(sensorHeightName)).toDouble());
-    // Sizes are whole pixels, never negative.
-    _imageWidthFact->setRawValue(uint(qMax(0, json.value(QLatin1String(imageWidthName)).toInt())));
-    _imageHeightFact->setRawValue(uint(qMax(0, json.value(QLatin1String(imageHeightName)).toInt())));
+    // Sizes are whole pixels, never negative (checked above).
+    _imageWidthFact->setRawValue(quint32(json.value(QLatin1String(imageWidthName)).toDouble()));
+    _imageHeightFact->setRawValue(quint32(json.value(QLatin1String(imageHeightName)).toDouble()));
     _focalLengthFact->setRawValue(json.value(QLatin1String(focalLengthName)).toDouble());
     _landscapeFact->setRawValue(json.value(QLatin1String(landscapeName)).toBool());
     _fixedOrientationFact->setRawValue(json.value(QLatin1String(fixedOrientationName)).toBool());
