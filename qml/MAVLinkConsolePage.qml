@@ -193,6 +193,11 @@ AnalyzePage {
                         Component.onCompleted: {
                             _page._outputLength = length
                             cursorPosition = length
+                            // Shown, the console has the keyboard: the page button that opened it
+                            // took the focus on its press.
+                            if (!ScreenTools.isMobile) {
+                                forceActiveFocus()
+                            }
                         }
                     }
                 }

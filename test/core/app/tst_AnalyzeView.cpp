@@ -73,6 +73,7 @@ private slots:
     void consoleTakesTheKeyboardOnAClick();
     void consoleSaysWhenTheVehicleDoesNotAnswer();
     void consoleHoldsTheOutputWhileScrolledUp();
+    void consoleTakesTheKeyboardWhenShown();
     void consolePastesCompleteLines();
     void geotagRunGoesOnAcrossViews();
     void inspectorPlotsFields();
@@ -611,6 +612,23 @@ void tst_AnalyzeView::consoleSaysWhenTheVehicleDoesNotAnswer()
     _type("ls");
     QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("The vehicle did not answer.\nls")));
     _shoot(QStringLiteral("console-silent"));
+}
+
+// Opened from its button, the console has the keyboard: the operator types the command at once.
+void tst_AnalyzeView::consoleTakesTheKeyboardWhenShown()
+{
+    QVERIFY(_connect());
+    _app.window->requestActivate();
+    QTRY_VERIFY(_app.window->isActive());
+    _showPage(2);
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("> ")));
+    const QString before = _consoleText();
+    QTRY_VERIFY(text->hasActiveFocus());
+    _type("ver");
+    QTRY_COMPARE(_consoleText(), before + QStringLiteral("ver"));
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(_connection->vehicle.shell().commands().value(0), QStringLiteral("ver"));
 }
 
 // Output that arrives while the operator reads older lines waits; a typed key brings the view back
