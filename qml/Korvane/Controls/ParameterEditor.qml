@@ -332,7 +332,7 @@ Item {
         }
     }
 
-    FileDialog {
+    KVXFileDialog {
         id: _fileDialog
 
         property bool saving: false
