@@ -392,6 +392,23 @@ void tst_PlanViewOperator::showAllValuesSwitch()
     QTRY_VERIFY(waypoint->rawEdit());
     QTRY_VERIFY(rawFieldsShown());
     QVERIFY(FlyViewTest::shoot(_app.window, QStringLiteral("plan_raw_editor")));
+    // The command and frame boxes come without an empty name row above them.
+    QList<QQuickItem*> rows;
+    FlyViewTest::findIf(_app.window, [&rows](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        if (item && item->isVisible() && object->objectName() == QLatin1String("comboboxFactRow")) {
+            rows.append(item);
+        }
+        return false;
+    });
+    QCOMPARE(rows.count(), 2);
+    for (QQuickItem* row : std::as_const(rows)) {
+        for (QQuickItem* child : row->childItems()) {
+            QVERIFY2(
+                !(child->isVisible() && child->inherits("QQuickText") && child->property("text").toString().isEmpty()),
+                "an empty name row above a raw box");
+        }
+    }
     QVERIFY((entry = entryTicked(true)));
     click(entry);
     QTRY_VERIFY(!waypoint->rawEdit());

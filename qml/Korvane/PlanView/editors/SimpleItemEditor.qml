@@ -174,8 +174,10 @@ ColumnLayout {
             spacing: 0
             // Taken here: inside the combo box "model" is the box's own list of choices.
             readonly property var _fact: model.object
+            // The raw editor's command and frame boxes have no name: their choices say what they are.
             KVXLabel {
                 Layout.fillWidth: true
+                visible: text !== ""
                 text: _comboRow._fact ? _comboRow._fact.name : ""
                 wrapMode: Text.WordWrap
             }
