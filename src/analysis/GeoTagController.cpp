@@ -88,6 +88,15 @@ bool GeoTagController::_acceptsDirectory(const QString& directory)
     return true;
 }
 
+bool GeoTagController::_saveIsImageFolder() const
+{
+    if (saveDirectory().isEmpty() || imageDirectory().isEmpty()) {
+        return false;
+    }
+    const QString save = QFileInfo(saveDirectory()).canonicalFilePath();
+    return !save.isEmpty() && save == QFileInfo(imageDirectory()).canonicalFilePath();
+}
+
 void GeoTagController::setImageDirectory(const QString& directory)
 {
     if (!_acceptsDirectory(directory)) {
@@ -96,7 +105,10 @@ void GeoTagController::setImageDirectory(const QString& directory)
     _worker->setImageDirectory(directory);
     emit imageDirectoryChanged(directory);
     const QFileInfo tagged(directory + QStringLiteral("/TAGGED"));
-    if (saveDirectory().isEmpty() && _isNotPlainFolder(tagged)) {
+    if (_saveIsImageFolder()) {
+        _setErrorMessage(tr("The save folder is the image folder: the tagged copies would replace the photographs. "
+                            "Choose another save folder."));
+    } else if (saveDirectory().isEmpty() && _isNotPlainFolder(tagged)) {
         // isDir() follows a link: such a TAGGED is refused at the start, and said so now.
         _setErrorMessage(tr("%1 is not a plain folder and will not be used; remove it or choose a save folder")
                              .arg(tagged.filePath()));
@@ -117,7 +129,10 @@ void GeoTagController::setSaveDirectory(const QString& directory)
     QDir folder(directory);
     folder.setFilter(QDir::Files | QDir::NoSymLinks | QDir::Readable | QDir::Writable);
     folder.setNameFilters({ QStringLiteral("*.jpg"), QStringLiteral("*.JPG") });
-    if (!folder.entryList().isEmpty()) {
+    if (_saveIsImageFolder()) {
+        _setErrorMessage(tr("The save folder is the image folder: the tagged copies would replace the photographs. "
+                            "Choose another save folder."));
+    } else if (!folder.entryList().isEmpty()) {
         _setErrorMessage(tr("The save folder already contains images."));
     } else {
         _setErrorMessage(QString());
@@ -151,6 +166,11 @@ void GeoTagController::startTagging()
         }
     } else if (!QFileInfo(saveDirectory()).isDir()) {
         _setErrorMessage(tr("Cannot find the save directory."));
+        return;
+    } else if (_saveIsImageFolder()) {
+        // The photographs themselves are never changed.
+        _setErrorMessage(tr("The save folder is the image folder: the tagged copies would replace the photographs. "
+                            "Choose another save folder."));
         return;
     }
     if (!_summary.isEmpty()) {

@@ -72,6 +72,8 @@ private:
     // A TAGGED that is a link, a junction or a file: never emptied or written into.
     static bool _isNotPlainFolder(const QFileInfo& info);
     bool _acceptsDirectory(const QString& directory);
+    // The save folder, through links or not, is the image folder: the copies would replace the photographs.
+    bool _saveIsImageFolder() const;
 
     QString _errorMessage;
     double _progress = 0;

@@ -25,6 +25,8 @@ private slots:
     void startRefusals();
     void taggedFolderNotPlain_data();
     void taggedFolderNotPlain();
+    void saveFolderIsTheImageFolder_data();
+    void saveFolderIsTheImageFolder();
 
 private:
     void writeFixture(int photos);
@@ -231,6 +233,46 @@ void tst_GeoTagController::taggedFolderNotPlain()
     QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/keep.txt")));
     QVERIFY(QFileInfo(tagged).isSymLink() == link);
     QVERIFY(QFileInfo::exists(tagged));
+}
+
+void tst_GeoTagController::saveFolderIsTheImageFolder_data()
+{
+    QTest::addColumn<QString>("save"); // the save folder as chosen, relative to the temporary folder
+    QTest::addColumn<bool>("saveFirst"); // chosen before the image folder
+    QTest::newRow("same folder") << "photos" << false;
+    QTest::newRow("same folder, chosen first") << "photos" << true;
+    QTest::newRow("through a link") << "link" << false;
+    QTest::newRow("with a trailing dot") << "photos/." << false;
+}
+
+// Tagged copies written into the image folder itself would replace the photographs: the choice
+// says so, and no run starts.
+void tst_GeoTagController::saveFolderIsTheImageFolder()
+{
+    QFETCH(QString, save);
+    QFETCH(bool, saveFirst);
+    writeFixture(2);
+    QVERIFY(QFile::link(_photos, _dir->filePath(QStringLiteral("link"))));
+    const QByteArray original = readFile(_photos + QStringLiteral("/img_0.jpg"));
+    const QString message = QStringLiteral(
+        "The save folder is the image folder: the tagged copies would replace the photographs. Choose another save "
+        "folder.");
+    GeoTagController controller;
+    controller.setLogFile(_log);
+    if (saveFirst) {
+        controller.setSaveDirectory(_dir->filePath(save));
+        controller.setImageDirectory(_photos);
+    } else {
+        controller.setImageDirectory(_photos);
+        controller.setSaveDirectory(_dir->filePath(save));
+    }
+    QCOMPARE(controller.errorMessage(), message);
+    controller.startTagging();
+    QCOMPARE(controller.errorMessage(), message);
+    // No run was started (a start sets inProgress before the worker thread runs), so the
+    // photographs are as they were.
+    QVERIFY(!controller.inProgress());
+    QCOMPARE(readFile(_photos + QStringLiteral("/img_0.jpg")), original);
 }
 
 QTEST_GUILESS_MAIN(tst_GeoTagController)
