@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import QtPositioning
 
@@ -9,7 +10,7 @@ import Korvane.ScreenTools
 import Korvane.ShapeFileHelper
 
 // An editable polyline on the map: the line and, while interactive, a drag handle on every vertex
-// and a "+" handle in the middle of every leg that splits it. A line of fewer than two vertices
+// (a click on it offers "Delete Vertex") and a "+" handle in the middle of every leg that splits it. A line of fewer than two vertices
 // gets a starting line across the middle of the map when createOnCompleted is set. While it is
 // edited its path can be taken from a line in a KML file, replacing what it had.
 Item {
@@ -26,9 +27,12 @@ Item {
         if (!map || !mapPolyline) {
             return
         }
+        // One reset, so the views rebuild once for the whole line.
+        mapPolyline.beginReset()
         mapPolyline.clear()
         mapPolyline.appendVertex(PlanViewSupport.mapCoordinate(map.toCoordinate(Qt.point(map.width * 0.3, map.height / 2))))
         mapPolyline.appendVertex(PlanViewSupport.mapCoordinate(map.toCoordinate(Qt.point(map.width * 0.7, map.height / 2))))
+        mapPolyline.endReset()
     }
 
     Component.onCompleted: {
@@ -56,9 +60,33 @@ Item {
             map: root.map
             coordinate: model.object.coordinate
             small: true
+            label: ""
+            checked: root.mapPolyline.selectedVertex === index
             draggable: true
-            clickable: false
             onMoved: (coordinate) => root.mapPolyline.adjustVertex(index, coordinate)
+            onClicked: {
+                root.mapPolyline.selectedVertex = index
+                _vertexMenu.vertex = index
+                _vertexMenu.popup(root.map, root.map.fromCoordinate(coordinate))
+            }
+        }
+    }
+
+    Menu {
+        id: _vertexMenu
+        objectName: "polylineVertexMenu"
+        property int vertex: -1
+        onClosed: {
+            if (root.mapPolyline) {
+                root.mapPolyline.selectedVertex = -1
+            }
+        }
+        MenuItem {
+            objectName: "polylineDeleteVertex"
+            text: qsTr("Delete Vertex")
+            // A line keeps at least two vertices.
+            enabled: root.mapPolyline !== null && root.mapPolyline.count > 2
+            onTriggered: root.mapPolyline.removeVertex(_vertexMenu.vertex)
         }
     }
 

@@ -68,6 +68,8 @@ void KVXMapPolyline::removeVertex(int vertexIndex)
     if (count() <= 2) {
         return;
     }
+    // The path first: the model's count signal is read back through count(), which counts the path.
+    _polylinePath.removeAt(vertexIndex);
     QObject* removed = _polylineModel.removeAt(vertexIndex);
     removed->deleteLater();
     if (vertexIndex == _selectedVertexIndex) {
@@ -75,7 +77,6 @@ void KVXMapPolyline::removeVertex(int vertexIndex)
     } else if (vertexIndex < _selectedVertexIndex) {
         selectVertex(_selectedVertexIndex - 1);
     }
-    _polylinePath.removeAt(vertexIndex);
     emit pathChanged();
 }
 
@@ -118,8 +119,9 @@ void KVXMapPolyline::splitSegment(int vertexIndex)
     const QGeoCoordinate second = vertexCoordinate(nextIndex);
     const QGeoCoordinate midpoint
         = first.atDistanceAndAzimuth(first.distanceTo(second) / 2, first.azimuthTo(second), 0);
-    _polylineModel.insert(nextIndex, new KVXQGeoCoordinate(midpoint, this));
+    // The path first, as in removeVertex.
     _polylinePath.insert(nextIndex, QVariant::fromValue(midpoint));
+    _polylineModel.insert(nextIndex, new KVXQGeoCoordinate(midpoint, this));
     emit pathChanged();
 }
 

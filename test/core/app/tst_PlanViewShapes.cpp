@@ -7,7 +7,9 @@
 // and the vertex menu are saved at 1920x1080 and 1280x800.
 
 #include "AppSettings.h"
+#include "CorridorScanComplexItem.h"
 #include "KVXMapPolygon.h"
+#include "KVXMapPolyline.h"
 #include "PlanViewTestSupport.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
@@ -56,6 +58,7 @@ private slots:
     void vertexDragKeepsClockwise();
     void centreDragMovesTheArea();
     void vertexMenuDeletes();
+    void corridorVertexMenuDeletes();
     void markersSelectThePattern_data();
     void markersSelectThePattern();
     void dragFromEntryMarkerMovesCorner();
@@ -73,8 +76,10 @@ private:
     QQuickItem* labelled(const char* className, const QString& text) const;
     void drag(const QPoint& from, const QPoint& to);
     QPoint screenPoint(const QGeoCoordinate& coordinate) const;
+    // A pattern from the pattern panel by its button's text.
+    TransectStyleComplexItem* addPattern(const QString& label);
     // A survey from the pattern panel, not yet given its area.
-    TransectStyleComplexItem* addSurvey();
+    TransectStyleComplexItem* addSurvey() { return addPattern(QStringLiteral("Survey")); }
     // The survey's "Basic" rectangle.
     KVXMapPolygon* surveyWithBasicArea(TransectStyleComplexItem** survey = nullptr);
     QQuickItem* vertexMarker(KVXMapPolygon* polygon, int vertex) const;
@@ -145,7 +150,7 @@ QPoint tst_PlanViewShapes::screenPoint(const QGeoCoordinate& coordinate) const
     return map()->mapToScene(local).toPoint();
 }
 
-TransectStyleComplexItem* tst_PlanViewShapes::addSurvey()
+TransectStyleComplexItem* tst_PlanViewShapes::addPattern(const QString& label)
 {
     // A pattern comes after the takeoff, whose launch is a click on the map.
     if (!mission()->takeoffMissionItem()) {
@@ -167,8 +172,8 @@ TransectStyleComplexItem* tst_PlanViewShapes::addSurvey()
         return nullptr;
     }
     QQuickItem* button = nullptr;
-    if (!QTest::qWaitFor([&] { return (button = labelled("QQuickButton", QStringLiteral("Survey"))); })) {
-        qWarning("no survey button");
+    if (!QTest::qWaitFor([&] { return (button = labelled("QQuickButton", label)); })) {
+        qWarning() << "no" << label << "button";
         return nullptr;
     }
     click(button);
@@ -347,6 +352,58 @@ void tst_PlanViewShapes::vertexMenuDeletes()
     QTest::keyClick(_app.window, Qt::Key_Escape);
     QTRY_VERIFY(!visibleItem(QStringLiteral("polygonDeleteVertex")));
     QCOMPARE(polygon->count(), 3);
+}
+
+// A click on a vertex of the corridor's centre line offers "Delete Vertex", which the line allows
+// down to its last two vertices.
+void tst_PlanViewShapes::corridorVertexMenuDeletes()
+{
+    auto* const corridor = qobject_cast<CorridorScanComplexItem*>(addPattern(QStringLiteral("Corridor Scan")));
+    QVERIFY(corridor);
+    KVXMapPolyline* const line = corridor->corridorPolyline();
+    QTRY_COMPARE(line->count(), 2);
+    // The entry and exit markers sit beside the line's ends, clear of their vertex handles.
+    corridor->corridorWidth()->setRawValue(300.0);
+    QTRY_COMPARE(mapItems(_app.window, QStringLiteral("planPolylineVertex")).count(), 2);
+    line->splitSegment(0);
+    QTRY_COMPARE(mapItems(_app.window, QStringLiteral("planPolylineVertex")).count(), 3);
+    FlyViewTest::settle(_app.window);
+    const QGeoCoordinate first = line->vertexCoordinate(0);
+    const QGeoCoordinate middle = line->vertexCoordinate(1);
+    const auto markerAt = [this](const QGeoCoordinate& coordinate) -> QQuickItem* {
+        for (QQuickItem* marker : mapItems(_app.window, QStringLiteral("planPolylineVertex"))) {
+            if (marker->property("coordinate").value<QGeoCoordinate>() == coordinate) {
+                return marker;
+            }
+        }
+        return nullptr;
+    };
+
+    QQuickItem* marker = markerAt(middle);
+    QVERIFY(marker);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, markerCentre(marker));
+    QTRY_COMPARE(line->selectedVertex(), 1);
+    QQuickItem* remove = nullptr;
+    QTRY_VERIFY((remove = visibleItem(QStringLiteral("polylineDeleteVertex"))));
+    QVERIFY(remove->isEnabled());
+    FlyViewTest::settle(_app.window);
+    click(remove);
+    QTRY_COMPARE(line->count(), 2);
+    QCOMPARE(line->vertexCoordinate(0), first);
+    QVERIFY(!line->coordinateList().contains(middle));
+    QTRY_COMPARE(line->selectedVertex(), -1);
+    QTRY_COMPARE(mapItems(_app.window, QStringLiteral("planPolylineVertex")).count(), 2);
+
+    // Two vertices are the least a line has: the entry is offered but disabled.
+    QTRY_VERIFY(!visibleItem(QStringLiteral("polylineDeleteVertex")));
+    marker = markerAt(first);
+    QVERIFY(marker);
+    QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, markerCentre(marker));
+    QTRY_VERIFY((remove = visibleItem(QStringLiteral("polylineDeleteVertex"))));
+    QVERIFY(!remove->isEnabled());
+    QTest::keyClick(_app.window, Qt::Key_Escape);
+    QTRY_VERIFY(!visibleItem(QStringLiteral("polylineDeleteVertex")));
+    QCOMPARE(line->count(), 2);
 }
 
 void tst_PlanViewShapes::markersSelectThePattern_data()

@@ -31,6 +31,8 @@ private slots:
     void appendVerticesAnnouncesOnce();
     void removeVertex_data();
     void removeVertex();
+    void countSignalReadsNewCount_data();
+    void countSignalReadsNewCount();
     void badIndicesChangeNothing_data();
     void badIndicesChangeNothing();
     void splitSegment();
@@ -152,6 +154,40 @@ void tst_KVXMapPolyline::removeVertex()
     QVERIFY(inStep(_polyline->path(), _polyline->pathModel()));
     // The selection keeps pointing at the last vertex.
     QCOMPARE(_polyline->selectedVertex(), countAfter - 1);
+}
+
+void tst_KVXMapPolyline::countSignalReadsNewCount_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("countAfter");
+    QTest::newRow("remove a vertex") << "remove" << 2;
+    QTest::newRow("split a segment") << "split" << 4;
+    QTest::newRow("append a vertex") << "append" << 4;
+}
+
+// A view bound to `count` re-reads it on countChanged: it must then already give the new number
+// (the delete entry enabled above two vertices, one split handle per segment).
+void tst_KVXMapPolyline::countSignalReadsNewCount()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, countAfter);
+    _polyline->appendVertices(threePoints());
+    QList<int> readBack;
+    QList<int> announced;
+    connect(_polyline.get(), &KVXMapPolyline::countChanged, this, [&](int count) {
+        announced.append(count);
+        readBack.append(_polyline->count());
+    });
+    if (operation == QLatin1String("remove")) {
+        _polyline->removeVertex(1);
+    } else if (operation == QLatin1String("split")) {
+        _polyline->splitSegment(0);
+    } else {
+        _polyline->appendVertex(offsetFrom(origin, 200, 100));
+    }
+    QCOMPARE(announced, QList<int> { countAfter });
+    QCOMPARE(readBack, QList<int> { countAfter });
+    QVERIFY(inStep(_polyline->path(), _polyline->pathModel()));
 }
 
 void tst_KVXMapPolyline::badIndicesChangeNothing_data()
