@@ -16,6 +16,8 @@
 #include "PlanCreator.h"
 #include "PlanViewTestSupport.h"
 #include "QmlObjectListModel.h"
+#include "RallyPoint.h"
+#include "RallyPointController.h"
 #include "SimpleMissionItem.h"
 #include "StructureScanComplexItem.h"
 #include "SurveyComplexItem.h"
@@ -88,6 +90,7 @@ private slots:
     void structureScanPitchOnlyForManualCamera();
     void seaLevelLaunchLegIntoTerrainIsRed();
     void splitIndicatorFollowsCurrentLeg();
+    void rallyLayerClicksNeedRallyPointAction();
     void structureEntryMarkerOverPath();
     void customCameraLaysOutOnce_data();
     void customCameraLaysOutOnce();
@@ -116,6 +119,8 @@ private:
     bool openDropDown(QQuickItem* combo) { return PlanViewTest::openDropDown(_app.window, combo); }
     // Opens the item menu of the shown editor and gives its entry of that name, or null.
     QQuickItem* itemMenuEntry(const QString& name);
+    // The visible layer tab of that text, or null.
+    QQuickItem* layerTab(const QString& text) const;
     // The coordinate's place in the window, as the plan map computes it.
     QPoint toWindow(const QGeoCoordinate& coordinate) const;
     // The visible marker of the plan map drawn at that coordinate, or null.
@@ -774,6 +779,79 @@ void tst_PlanViewOperator::splitIndicatorFollowsCurrentLeg()
     QCOMPARE(waypoint(2), a);
     QCOMPARE(waypoint(4), b);
     QVERIFY(waypoint(3)->coordinate().distanceTo(split) < 1);
+}
+
+QQuickItem* tst_PlanViewOperator::layerTab(const QString& text) const
+{
+    return qobject_cast<QQuickItem*>(FlyViewTest::findIf(_app.window, [&text](QObject* object) {
+        auto* const item = qobject_cast<QQuickItem*>(object);
+        return item && item->isVisible() && object->inherits("QQuickTabButton")
+            && object->property("text").toString() == text;
+    }));
+}
+
+// In the rally layer the waypoint action reads "Rally Point", and a map click adds a rally point,
+// where it was clicked, only while that action is checked and the vehicle takes rally points; the
+// mission gets nothing. Back in the mission layer the action reads "Waypoint" and is off.
+void tst_PlanViewOperator::rallyLayerClicksNeedRallyPointAction()
+{
+    offline(classMultiRotor);
+    RallyPointController* const rally = master()->rallyPointController();
+    QObject* const waypointAction = action(_app.window, QStringLiteral("waypointAction"));
+    QVERIFY(waypointAction);
+    QCOMPARE(waypointAction->property("text").toString(), QStringLiteral("Waypoint"));
+    const int missionItems = mission()->visualItems()->count();
+    QQuickItem* tab = layerTab(QStringLiteral("Rally"));
+    QVERIFY(tab && tab->isEnabled());
+    click(tab);
+    QTRY_COMPARE(waypointAction->property("text").toString(), QStringLiteral("Rally Point"));
+    QVERIFY(waypointAction->property("enabled").toBool());
+    QVERIFY(!waypointAction->property("checked").toBool());
+    auto pointAt = [this, rally](int index, double fx, double fy) {
+        auto* const point = rally->points()->objectAt<RallyPoint*>(index);
+        return point && (toWindow(point->coordinate()) - mapPoint(_app.window, fx, fy)).manhattanLength() <= 2;
+    };
+
+    // Unchecked: the click adds nothing; the point of the checked click after it is the only one.
+    clickMap(0.3, 0.4);
+    QVERIFY(clickAction(QStringLiteral("waypointAction")));
+    QTRY_VERIFY(waypointAction->property("checked").toBool());
+    clickMap(0.6, 0.6);
+    QTRY_COMPARE(rally->points()->count(), 1);
+    QVERIFY(pointAt(0, 0.6, 0.6));
+
+    // A vehicle that takes no rally points: its Rally tab is disabled, a click adds nothing. Once it
+    // says that it does, the next click adds the second point.
+    _connection = std::make_unique<VehicleConnection>();
+    Vehicle* const vehicle = _connection->connect(QStringLiteral("Rally layer link"));
+    QVERIFY(vehicle);
+    // What its AUTOPILOT_VERSION would tell (the tests run no bring-up): MISSION_INT, MAVLINK2,
+    // MISSION_FENCE, no MISSION_RALLY.
+    vehicle->applyCapabilityBits(4 | 8192 | 16384);
+    QTRY_VERIFY(!master()->offline());
+    QTRY_VERIFY(!rally->supported());
+    FlyViewTest::closePopups(_app.window);
+    map()->setProperty("center", QVariant::fromValue(origin));
+    QTRY_VERIFY((tab = layerTab(QStringLiteral("Rally"))));
+    QTRY_VERIFY(!tab->isEnabled());
+    const int pointsBefore = rally->points()->count();
+    if (!waypointAction->property("checked").toBool()) {
+        QVERIFY(clickAction(QStringLiteral("waypointAction")));
+        QTRY_VERIFY(waypointAction->property("checked").toBool());
+    }
+    clickMap(0.35, 0.65);
+    vehicle->applyCapabilityBits(4 | 8192 | 16384 | 32768); // and MISSION_RALLY
+    QTRY_VERIFY(rally->supported());
+    QTRY_VERIFY(tab->isEnabled());
+    clickMap(0.7, 0.3);
+    QTRY_COMPARE(rally->points()->count(), pointsBefore + 1);
+    QVERIFY(pointAt(pointsBefore, 0.7, 0.3));
+    QCOMPARE(mission()->visualItems()->count(), missionItems);
+
+    QVERIFY((tab = layerTab(QStringLiteral("Mission"))));
+    click(tab);
+    QTRY_COMPARE(waypointAction->property("text").toString(), QStringLiteral("Waypoint"));
+    QVERIFY(!waypointAction->property("checked").toBool());
 }
 
 // A structure scan whose orbit runs into the terrain draws it red; the entry marker, where the
