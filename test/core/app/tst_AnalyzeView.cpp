@@ -74,6 +74,7 @@ private slots:
     void consoleSaysWhenTheVehicleDoesNotAnswer();
     void consoleHoldsTheOutputWhileScrolledUp();
     void consoleTakesTheKeyboardWhenShown();
+    void consoleKeysStayInTheCommand();
     void consolePastesCompleteLines();
     void geotagRunGoesOnAcrossViews();
     void inspectorPlotsFields();
@@ -629,6 +630,36 @@ void tst_AnalyzeView::consoleTakesTheKeyboardWhenShown()
     QTRY_COMPARE(_consoleText(), before + QStringLiteral("ver"));
     QTest::keyClick(_app.window, Qt::Key_Return);
     QTRY_COMPARE(_connection->vehicle.shell().commands().value(0), QStringLiteral("ver"));
+}
+
+// The keys that could reach the output or the prompt stop at the command: Tab and cut do nothing,
+// Left stops where the command begins, a selection over the output is cut back to the command.
+void tst_AnalyzeView::consoleKeysStayInTheCommand()
+{
+    QVERIFY(_connect());
+    _app.window->requestActivate();
+    QTRY_VERIFY(_app.window->isActive());
+    _showPage(2);
+    QQuickItem* const text = _item(QStringLiteral("consoleText"));
+    QTRY_VERIFY(text->hasActiveFocus());
+    QTRY_VERIFY(_consoleText().endsWith(QStringLiteral("> ")));
+    const QString output = _consoleText();
+    _type("ab");
+    QTest::keyClick(_app.window, Qt::Key_Tab);
+    QCOMPARE(_consoleText(), output + QStringLiteral("ab"));
+    QTest::keySequence(_app.window, QKeySequence::SelectAll);
+    QTest::keySequence(_app.window, QKeySequence::Cut);
+    QCOMPARE(_consoleText(), output + QStringLiteral("ab"));
+    // The selection that select-all made was cut back to the command: typing replaces only that.
+    _type("c");
+    QTRY_COMPARE(_consoleText(), output + QStringLiteral("c"));
+    for (int i = 0; i < 4; i++) {
+        QTest::keyClick(_app.window, Qt::Key_Left);
+    }
+    _type("d");
+    QTRY_COMPARE(_consoleText(), output + QStringLiteral("dc"));
+    QTest::keyClick(_app.window, Qt::Key_Return);
+    QTRY_COMPARE(_connection->vehicle.shell().commands().value(0), QStringLiteral("dc"));
 }
 
 // Output that arrives while the operator reads older lines waits; a typed key brings the view back
