@@ -78,6 +78,7 @@ private slots:
     void consolePastesCompleteLines();
     void geotagRunGoesOnAcrossViews();
     void inspectorPlotsFields();
+    void inspectorSetsTheMessageRate();
     void vibrationBarsAndNotAvailable();
     void popsPagesOutAndBack();
 
@@ -849,6 +850,41 @@ void tst_AnalyzeView::inspectorPlotsFields()
     QVERIFY(FlyViewTest::waitForNoVehicles());
     QTRY_VERIFY(!_item(QStringLiteral("chart2"))->property("chartController").value<QObject*>());
     QTRY_COMPARE(qvariant_cast<QmlObjectListModel*>(inspector->property("charts"))->count(), 0);
+}
+
+// "Set Rate:" asks the vehicle for another rate of the selected message: a rate, none at all, and
+// the vehicle's own default again. The rate shown follows what arrives.
+void tst_AnalyzeView::inspectorSetsTheMessageRate()
+{
+    _showPage(3);
+    QVERIFY(_connect());
+    TestVehicle& vehicle = _connection->vehicle;
+    vehicle.streams().addStream(MAVLINK_MSG_ID_ATTITUDE, 20,
+        [&vehicle] { vehicle.send(mavlink_pack_attitude, uint32_t(0), 0.1f, 0.2f, 0.3f, 0.f, 0.f, 0.f); });
+    QTRY_COMPARE(_item(QStringLiteral("messageButton0"))->property("text").toString(), QStringLiteral("ATTITUDE"));
+    _click(QStringLiteral("messageButton0"));
+    QTRY_COMPARE(_item(QStringLiteral("messageName"))->property("text").toString(), QStringLiteral("ATTITUDE (30)"));
+    QQuickItem* const rate = _item(QStringLiteral("rateCombo"));
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("Default"));
+
+    _choose(rate, QStringLiteral("5Hz"));
+    QTRY_COMPARE(vehicle.streams().rateHz(MAVLINK_MSG_ID_ATTITUDE), 5.0);
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("5Hz"));
+
+    _choose(rate, QStringLiteral("Disabled"));
+    QTRY_COMPARE(vehicle.streams().rateHz(MAVLINK_MSG_ID_ATTITUDE), 0.0);
+    QObject* const inspector = qvariant_cast<QObject*>(_page()->property("controller"));
+    QObject* const system = inspector->property("activeSystem").value<QObject*>();
+    QVERIFY(system);
+    // Nothing more arrives: the count stands and the rate shown decays towards 0.
+    QObject* const message = qvariant_cast<QmlObjectListModel*>(system->property("messages"))->get(0);
+    QTRY_VERIFY_WITH_TIMEOUT(message->property("actualRateHz").toDouble() < 0.5, 10000);
+    const quint64 count = message->property("count").toULongLong();
+    QCOMPARE(_item(QStringLiteral("messageCount"))->property("text").toString(), QString::number(count));
+
+    _choose(rate, QStringLiteral("Default"));
+    QTRY_COMPARE(vehicle.streams().rateHz(MAVLINK_MSG_ID_ATTITUDE), 20.0);
+    QTRY_VERIFY(message->property("count").toULongLong() > count);
 }
 
 void tst_AnalyzeView::vibrationBarsAndNotAvailable()
