@@ -5,6 +5,7 @@ import QtPositioning
 import Korvane
 import Korvane.Controls
 import Korvane.Location
+import Korvane.Palette
 import Korvane.ScreenTools
 
 // One vehicle on the map: its firmware's picture pointing along its heading (a dot while it reports
@@ -114,14 +115,21 @@ MapQuickItem {
             border.color: "black"
         }
 
+        // Light on photographs, dark on drawn maps, outlined either way.
+        KVXMapPalette {
+            id: _mapPalette
+            lightColors: root.map && root.map.activeMapType ? root.map.activeMapType.imagery : false
+        }
+
         Text {
+            objectName: root.vehicle ? "vehicleLabel_" + root.vehicle.id : "vehicleLabel"
             visible: root.showLabel && root.vehicle !== null
             anchors.left: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: root.vehicle ? root.vehicle.id : ""
-            color: "white"
+            color: _mapPalette.text
             style: Text.Outline
-            styleColor: "black"
+            styleColor: _mapPalette.textOutline
             font.family: ScreenTools.normalFontFamily
             font.pointSize: ScreenTools.defaultFontPointSize
             font.bold: true

@@ -16,6 +16,8 @@ class KVXGeoMapTypeObject : public QObject
     Q_PROPERTY(bool mobile READ mobile CONSTANT)
     Q_PROPERTY(bool night READ night CONSTANT)
     Q_PROPERTY(int mapId READ mapId CONSTANT)
+    // Photographs (satellite or hybrid tiles): dark ground, on which map texts are drawn light.
+    Q_PROPERTY(bool imagery READ imagery CONSTANT)
 
 public:
     KVXGeoMapTypeObject(const KVXLocation::QGeoMapType& mapType, QObject* parent)
@@ -31,6 +33,12 @@ public:
     bool mobile() const { return _mapType.mobile(); }
     bool night() const { return _mapType.night(); }
     int mapId() const { return _mapType.mapId(); }
+    bool imagery() const
+    {
+        const auto style = _mapType.style();
+        return style == KVXLocation::QGeoMapType::SatelliteMapDay
+            || style == KVXLocation::QGeoMapType::SatelliteMapNight || style == KVXLocation::QGeoMapType::HybridMap;
+    }
 
 private:
     const KVXLocation::QGeoMapType _mapType;

@@ -5,6 +5,7 @@
 
 #include "Fact.h"
 #include "FirmwarePlugin.h"
+#include "FlightMapSettings.h"
 #include "FlightModeSettings.h"
 #include "FlyViewSettings.h"
 #include "FlyViewTestSupport.h"
@@ -23,6 +24,7 @@
 #include "msgs/statustext.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QtMath>
 
 using FlyViewTest::VehicleConnection;
@@ -80,6 +82,7 @@ private slots:
     void orbitCircleShowsDirection();
     void firmwareImagesShown_data();
     void firmwareImagesShown();
+    void vehicleLabelsReadOnTheMap();
     void loadProgressAlongTheToolBar();
 
 private:
@@ -931,6 +934,49 @@ void tst_FlyView::firmwareImagesShown()
             QStringLiteral("flyview-firmware-images-%1-%2").arg(QTest::currentDataTag()).arg(size.width())));
     }
     _app.window->resize(original);
+    second.disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 1, 10000);
+}
+
+// With several vehicles each carries its id beside it: light with a dark outline on photographs,
+// dark with a light outline on drawn maps, as the map type chosen in the settings changes.
+void tst_FlyView::vehicleLabelsReadOnTheMap()
+{
+    FlightMapSettings* const mapSettings = SettingsManager::instance()->flightMapSettings();
+    const QVariant provider = mapSettings->mapProvider()->rawValue();
+    const QVariant type = mapSettings->mapType()->rawValue();
+    const auto restore = qScopeGuard([&] {
+        mapSettings->mapProvider()->setRawValue(provider);
+        mapSettings->mapType()->setRawValue(type);
+    });
+    _connection = std::make_unique<VehicleConnection>(1);
+    QVERIFY(_connection->connect(QStringLiteral("Label link")));
+    VehicleConnection second(2);
+    Vehicle* const other = second.connect(QStringLiteral("Second label link"));
+    QVERIFY(other);
+    second.sendPosition(47.3977, 8.5456, 0.0);
+    QTRY_VERIFY(other->coordinate().isValid());
+    QQuickItem* label = nullptr;
+    QTRY_VERIFY((label = FlyViewTest::findItem(_app.window, QStringLiteral("vehicleLabel_%1").arg(other->id()))));
+    QTRY_VERIFY(label->isVisible());
+
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    const struct {
+        const char* provider;
+        const char* type;
+        bool light;
+    } maps[] = { { "Bing", "Road", false }, { "Bing", "Satellite", true }, { "Bing", "Hybrid", true },
+        { "Google", "Street Map", false } };
+    for (const auto& map : maps) {
+        mapSettings->mapProvider()->setRawValue(QString::fromLatin1(map.provider));
+        mapSettings->mapType()->setRawValue(QString::fromLatin1(map.type));
+        const QColor text = map.light ? white : black;
+        QColor outline = map.light ? black : white;
+        outline.setAlpha(192);
+        QTRY_COMPARE(label->property("color").value<QColor>(), text);
+        QCOMPARE(label->property("styleColor").value<QColor>(), outline);
+    }
     second.disconnect();
     QTRY_VERIFY_WITH_TIMEOUT(MultiVehicleManager::instance()->vehicles()->count() == 1, 10000);
 }
