@@ -35,8 +35,8 @@ struct Inverse {
 Inverse inverse(const GeographicLib::Geodesic& geodesic, const QGeoCoordinate& from, const QGeoCoordinate& to)
 {
     Inverse result;
-    geodesic.Inverse(from.latitude(), from.longitude(), to.latitude(), to.longitude(), result.distance,
-        result.azimuth1, result.azimuth2);
+    geodesic.Inverse(from.latitude(), from.longitude(), to.latitude(), to.longitude(), result.distance, result.azimuth1,
+        result.azimuth2);
     return result;
 }
 
@@ -92,6 +92,8 @@ private slots:
     void loadFailures();
     void loadVersion1DifferentRelativeFlags();
     void loadLoiterCoordinateOnly();
+    void unplacedPatternLoadsUnplaced();
+    void unknownApproachFollowsLandingPoint();
 
 private:
     FixedWingLandingComplexItem* _newItem();
@@ -445,21 +447,21 @@ void tst_LandingComplexItem::scan_data()
     QTest::newRow("land start, loiter, land") << QList<RawItem> { landStart, loiter, land } << true;
     QTest::newRow("land with param4 1") << QList<RawItem> { landStart, loiter, { 21, { 0, 0, 0, 1, 47.0, 8.5, 0 }, 3 } }
                                         << true;
-    QTest::newRow("absolute frame")
-        << QList<RawItem> { landStart, { 31, { 1, -80, 0, 1, 47.0, 8.51, 45 }, 0 }, { 21, { 0, 0, 0, 0, 47.0, 8.5, 0 }, 0 } }
-        << true;
-    QTest::newRow("approach waypoint")
-        << QList<RawItem> { landStart, { 16, { 0, 0, 0, nan, 47.0, 8.51, 45 }, 3 }, land } << true;
+    QTest::newRow("absolute frame") << QList<RawItem> { landStart, { 31, { 1, -80, 0, 1, 47.0, 8.51, 45 }, 0 },
+        { 21, { 0, 0, 0, 0, 47.0, 8.5, 0 }, 0 } }
+                                    << true;
+    QTest::newRow("approach waypoint") << QList<RawItem> { landStart, { 16, { 0, 0, 0, nan, 47.0, 8.51, 45 }, 3 },
+        land } << true;
     QTest::newRow("speed change with param3 0")
         << QList<RawItem> { landStart, { 178, { 0, 12, 0, 0, 0, 0, 0 }, 2 }, loiter, land } << false;
-    QTest::newRow("land with param4 2")
-        << QList<RawItem> { landStart, loiter, { 21, { 0, 0, 0, 2, 47.0, 8.5, 0 }, 3 } } << false;
+    QTest::newRow("land with param4 2") << QList<RawItem> { landStart, loiter, { 21, { 0, 0, 0, 2, 47.0, 8.5, 0 }, 3 } }
+                                        << false;
     QTest::newRow("two items") << QList<RawItem> { loiter, land } << false;
     QTest::newRow("no land start") << QList<RawItem> { { 16, { 0, 0, 0, nan, 47.1, 8.5, 50 }, 3 }, loiter, land }
                                    << false;
-    QTest::newRow("terrain frame")
-        << QList<RawItem> { landStart, { 31, { 1, -80, 0, 1, 47.0, 8.51, 45 }, 10 }, { 21, { 0, 0, 0, 0, 47.0, 8.5, 0 }, 10 } }
-        << false;
+    QTest::newRow("terrain frame") << QList<RawItem> { landStart, { 31, { 1, -80, 0, 1, 47.0, 8.51, 45 }, 10 },
+        { 21, { 0, 0, 0, 0, 47.0, 8.5, 0 }, 10 } }
+                                   << false;
     QTest::newRow("approach in another frame")
         << QList<RawItem> { landStart, { 31, { 1, -80, 0, 1, 47.0, 8.51, 45 }, 0 }, land } << false;
     QTest::newRow("approach waypoint with a hold")
@@ -583,27 +585,43 @@ void tst_LandingComplexItem::loadFailures_data()
     QTest::addColumn<QStringList>("removeKeys");
     QTest::addColumn<QJsonObject>("setKeys");
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing land coordinate") << QStringList { QStringLiteral("landCoordinate") } << QJsonObject()
-                                             << QStringLiteral("The following required keys are missing: landCoordinate");
+    QTest::newRow("missing land coordinate")
+        << QStringList { QStringLiteral("landCoordinate") } << QJsonObject()
+        << QStringLiteral("The following required keys are missing: landCoordinate");
     QTest::newRow("missing radius and direction")
         << QStringList { QStringLiteral("loiterRadius"), QStringLiteral("loiterClockwise") } << QJsonObject()
         << QStringLiteral("The following required keys are missing: loiterRadius, loiterClockwise");
     QTest::newRow("no approach point") << QStringList { QStringLiteral("landingApproachCoordinate") } << QJsonObject()
-                                       << QStringLiteral("The following required keys are missing: landingApproachCoordinate");
-    QTest::newRow("missing relative flag") << QStringList { QStringLiteral("altitudesAreRelative") } << QJsonObject()
-                                           << QStringLiteral("The following required keys are missing: altitudesAreRelative");
-    QTest::newRow("version 2 without value choice") << QStringList { QStringLiteral("valueSetIsDistance") }
-                                                    << QJsonObject()
-                                                    << QStringLiteral("The following required keys are missing: valueSetIsDistance");
+                                       << QStringLiteral(
+                                              "The following required keys are missing: landingApproachCoordinate");
+    QTest::newRow("missing relative flag")
+        << QStringList { QStringLiteral("altitudesAreRelative") } << QJsonObject()
+        << QStringLiteral("The following required keys are missing: altitudesAreRelative");
+    QTest::newRow("version 2 without value choice")
+        << QStringList { QStringLiteral("valueSetIsDistance") } << QJsonObject()
+        << QStringLiteral("The following required keys are missing: valueSetIsDistance");
     QTest::newRow("version 3") << QStringList() << QJsonObject { { QStringLiteral("version"), 3 } }
                                << QStringLiteral("fwLandingPattern complex item version 3 not supported");
     QTest::newRow("other pattern type")
         << QStringList() << QJsonObject { { QStringLiteral("complexItemType"), QStringLiteral("vtolLandingPattern") } }
         << QStringLiteral("%1 does not support loading this complex mission item type: ComplexItem:vtolLandingPattern")
                .arg(QCoreApplication::applicationName());
-    QTest::newRow("radius not a number")
-        << QStringList() << QJsonObject { { QStringLiteral("loiterRadius"), QStringLiteral("75") } }
-        << QStringLiteral("Incorrect value type - key:type:expected loiterRadius:String:Double");
+    QTest::newRow("radius not a number") << QStringList()
+                                         << QJsonObject { { QStringLiteral("loiterRadius"), QStringLiteral("75") } }
+                                         << QStringLiteral(
+                                                "Incorrect value type - key:type:expected loiterRadius:String:Double");
+    // Positions this program never writes: off the globe, or without an altitude.
+    const QJsonValue unknown;
+    QTest::newRow("landing altitude unknown")
+        << QStringList() << QJsonObject { { QStringLiteral("landCoordinate"), QJsonArray { 47.0, 8.5, unknown } } }
+        << QStringLiteral("Invalid landCoordinate: 47, 8.5, nan");
+    QTest::newRow("approach beyond the pole")
+        << QStringList()
+        << QJsonObject { { QStringLiteral("landingApproachCoordinate"), QJsonArray { 95.0, 8.5, 40.0 } } }
+        << QStringLiteral("Invalid landingApproachCoordinate: 95, 8.5, 40");
+    QTest::newRow("landing point beyond the date line")
+        << QStringList() << QJsonObject { { QStringLiteral("landCoordinate"), QJsonArray { 47.0, 200.0, 0.0 } } }
+        << QStringLiteral("Invalid landCoordinate: 47, 200, 0");
 }
 
 void tst_LandingComplexItem::loadFailures()
@@ -666,6 +684,66 @@ void tst_LandingComplexItem::loadLoiterCoordinateOnly()
     const QJsonObject saved = _savedObject(item);
     QVERIFY(saved.contains(QStringLiteral("landingApproachCoordinate")));
     QVERIFY(!saved.contains(QStringLiteral("loiterCoordinate")));
+}
+
+// A pattern saved before its landing point was placed holds no positions: it comes back unplaced,
+// not placed at no position with approach and land items going there.
+void tst_LandingComplexItem::unplacedPatternLoadsUnplaced()
+{
+    const QJsonObject saved = _savedObject(_newItem());
+    QVERIFY(std::isnan(saved[QStringLiteral("landCoordinate")].toArray().at(0).toDouble(qQNaN())));
+
+    FixedWingLandingComplexItem* const item = _placedItem(QGeoCoordinate(46.0, 7.0, 0));
+    QSignalSpy placedSpy(item, &LandingComplexItem::landingCoordSetChanged);
+    QString errorString;
+    QVERIFY2(item->load(saved, 1, errorString), qPrintable(errorString));
+    QVERIFY(!item->landingCoordSet());
+    QCOMPARE(placedSpy.count(), 1);
+    QCOMPARE(placedSpy.first().first().toBool(), false);
+    QVERIFY(!item->landingCoordinate().isValid());
+    QVERIFY(!item->finalApproachCoordinate().isValid());
+    QCOMPARE(int(item->readyForSaveState()), int(VisualMissionItem::NotReadyForSaveData));
+    QList<MissionItem*> items;
+    item->appendMissionItems(items, item);
+    QVERIFY(items.isEmpty());
+    QCOMPARE(_savedObject(item), saved);
+
+    // Placed afterwards, it is a whole pattern again.
+    item->setLandingCoordinate(QGeoCoordinate(47.0, 8.5, 0));
+    QVERIFY(item->landingCoordSet());
+    QVERIFY(item->finalApproachCoordinate().isValid());
+    QCOMPARE(int(item->readyForSaveState()), int(VisualMissionItem::ReadyForSave));
+}
+
+// Only the approach point unknown: the landing point places the pattern and the approach follows
+// from the heading and distance, as when the operator places it.
+void tst_LandingComplexItem::unknownApproachFollowsLandingPoint()
+{
+    QJsonObject object = _savedObject(_placedItem(QGeoCoordinate(47.0, 8.5, 0)));
+    const QJsonValue unknown;
+    object[QStringLiteral("landingApproachCoordinate")] = QJsonArray { unknown, unknown, 40.0 };
+    FixedWingLandingComplexItem* const item = _newItem();
+    QString errorString;
+    QVERIFY2(item->load(object, 1, errorString), qPrintable(errorString));
+    QVERIFY(item->landingCoordSet());
+    QVERIFY(item->landingCoordinate().distanceTo(QGeoCoordinate(47.0, 8.5)) < 0.01);
+    QVERIFY(item->finalApproachCoordinate().isValid());
+    QVERIFY(std::abs(item->loiterTangentCoordinate().distanceTo(item->landingCoordinate())
+                - item->landingDistance()->rawValue().toDouble())
+        < 0.01);
+    QList<MissionItem*> items;
+    item->appendMissionItems(items, item);
+    QVERIFY(!items.isEmpty());
+    // The loiter (31) and land (21) items go to the approach and the landing point.
+    QVERIFY(items.count() >= 2);
+    const MissionItem& loiter = *items[items.count() - 2];
+    const MissionItem& land = *items.last();
+    QCOMPARE(loiter.command(), 31);
+    QCOMPARE(land.command(), 21);
+    QCOMPARE(loiter.param5(), item->finalApproachCoordinate().latitude());
+    QCOMPARE(loiter.param6(), item->finalApproachCoordinate().longitude());
+    QCOMPARE(land.param5(), 47.0);
+    QCOMPARE(land.param6(), 8.5);
 }
 
 QTEST_GUILESS_MAIN(tst_LandingComplexItem)

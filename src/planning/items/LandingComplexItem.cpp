@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 KVX_LOGGING_CATEGORY(LandingComplexItemLog, "LandingComplexItemLog")
 
@@ -120,7 +121,8 @@ LandingComplexItem::LandingComplexItem(
     // A drag or a typed value changes several facts in a row: one rebuild follows on the event loop.
     connect(this, &LandingComplexItem::_updateFlightPathSegmentsSignal, this,
         &LandingComplexItem::_updateFlightPathSegmentsDontCallDirectly, Qt::QueuedConnection);
-    KVXAppServices::registerCompressedSignal(QMetaMethod::fromSignal(&LandingComplexItem::_updateFlightPathSegmentsSignal));
+    KVXAppServices::registerCompressedSignal(
+        QMetaMethod::fromSignal(&LandingComplexItem::_updateFlightPathSegmentsSignal));
 }
 
 LandingComplexItem::~LandingComplexItem() = default;
@@ -144,7 +146,8 @@ void LandingComplexItem::_connectFacts()
     connect(loiterClockwise(), &Fact::rawValueChanged, this, &LandingComplexItem::_recalcFromRadiusChange);
     connect(this, &LandingComplexItem::finalApproachCoordinateChanged, this,
         &LandingComplexItem::_recalcFromCoordinateChange);
-    connect(this, &LandingComplexItem::landingCoordinateChanged, this, &LandingComplexItem::_recalcFromCoordinateChange);
+    connect(
+        this, &LandingComplexItem::landingCoordinateChanged, this, &LandingComplexItem::_recalcFromCoordinateChange);
     connect(useLoiterToAlt(), &Fact::rawValueChanged, this, &LandingComplexItem::_recalcFromCoordinateChange);
 
     for (Fact* fact : { finalApproachAltitude(), useDoChangeSpeed(), finalApproachSpeed(), loiterRadius(),
@@ -170,8 +173,10 @@ void LandingComplexItem::_connectFacts()
     connect(this, &LandingComplexItem::landingCoordSetChanged, this, &VisualMissionItem::readyForSaveStateChanged);
     connect(this, &VisualMissionItem::wizardModeChanged, this, &VisualMissionItem::readyForSaveStateChanged);
 
-    connect(this, &LandingComplexItem::loiterTangentCoordinateChanged, this, &ComplexMissionItem::complexDistanceChanged);
-    connect(this, &LandingComplexItem::finalApproachCoordinateChanged, this, &ComplexMissionItem::complexDistanceChanged);
+    connect(
+        this, &LandingComplexItem::loiterTangentCoordinateChanged, this, &ComplexMissionItem::complexDistanceChanged);
+    connect(
+        this, &LandingComplexItem::finalApproachCoordinateChanged, this, &ComplexMissionItem::complexDistanceChanged);
     connect(this, &LandingComplexItem::landingCoordinateChanged, this, &ComplexMissionItem::complexDistanceChanged);
 
     connect(this, &LandingComplexItem::loiterTangentCoordinateChanged, this,
@@ -444,8 +449,8 @@ void LandingComplexItem::appendMissionItems(QList<MissionItem*>& items, QObject*
         return;
     }
     int seqNum = _sequenceNumber;
-    items.append(new MissionItem(seqNum++, mavCmdDoLandStart, mavFrameMission, 0, 0, 0, 0, 0, 0, 0, true, false,
-        missionItemParent));
+    items.append(new MissionItem(
+        seqNum++, mavCmdDoLandStart, mavFrameMission, 0, 0, 0, 0, 0, 0, 0, true, false, missionItemParent));
     if (useDoChangeSpeed()->rawValue().toBool()) {
         // The speed goes out whole (9.7 m/s stays 9.7): a cut value would bring the aircraft in slower
         // than the operator set.
@@ -544,7 +549,8 @@ bool LandingComplexItem::_loadRelativeAltitudes(
         }
         return true;
     }
-    if (!JsonHelper::checkKeys(complexObject, { { jsonAltitudesAreRelativeKey, QJsonValue::Bool, true } }, errorString)) {
+    if (!JsonHelper::checkKeys(
+            complexObject, { { jsonAltitudesAreRelativeKey, QJsonValue::Bool, true } }, errorString)) {
         return false;
     }
     _altitudesAreRelative = complexObject[jsonAltitudesAreRelativeKey].toBool();
@@ -594,6 +600,21 @@ bool LandingComplexItem::_load(const QJsonObject& complexObject, int sequenceNum
         || !JsonHelper::loadCoordinate(complexObject[jsonLandingCoordinateKey], true, landingCoordinate, errorString)) {
         return false;
     }
+    // The coordinate reader takes null as "not specified": a pattern saved before its landing point
+    // was placed holds no positions (and loads unplaced below). A position off the globe, or no
+    // altitude, is no pattern this program wrote: the approach and land items would go to it.
+    for (const auto& [name, coordinate] :
+        { std::pair { approachKey, approachCoordinate }, std::pair { jsonLandingCoordinateKey, landingCoordinate } }) {
+        const bool unknown = std::isnan(coordinate.latitude()) || std::isnan(coordinate.longitude());
+        if ((!unknown && !coordinate.isValid()) || !std::isfinite(coordinate.altitude())) {
+            errorString = tr("Invalid %1: %2, %3, %4")
+                              .arg(QLatin1String(name))
+                              .arg(coordinate.latitude())
+                              .arg(coordinate.longitude())
+                              .arg(coordinate.altitude());
+            return false;
+        }
+    }
     const bool previousRelative = _altitudesAreRelative;
     if (!_loadRelativeAltitudes(complexObject, useDeprecatedRelAltKeys, errorString)) {
         _altitudesAreRelative = previousRelative;
@@ -620,6 +641,26 @@ bool LandingComplexItem::_load(const QJsonObject& complexObject, int sequenceNum
 
     _calcGlideSlope();
     const bool wasSet = _landingCoordSet;
+    if (!landingCoordinate.isValid() || !approachCoordinate.isValid()) {
+        // Not placed when it was saved (or its approach point is unknown): the operator places the
+        // landing point again, or the approach follows from the heading and distance, as for a new
+        // pattern. Placed at no position, it would send its items there.
+        _landingCoordSet = false;
+        _ignoreRecalcSignals = false;
+        _landingCoordinate = QGeoCoordinate();
+        _finalApproachCoordinate = QGeoCoordinate();
+        _loiterTangentCoordinate = QGeoCoordinate();
+        if (wasSet) {
+            emit landingCoordSetChanged(false);
+        }
+        if (landingCoordinate.isValid()) {
+            setLandingCoordinate(landingCoordinate);
+        } else {
+            emit coordinateChanged(_finalApproachCoordinate);
+            emit exitCoordinateChanged(_landingCoordinate);
+        }
+        return true;
+    }
     _landingCoordSet = true;
     _ignoreRecalcSignals = false;
     _recalcFromCoordinateChange();
@@ -642,8 +683,8 @@ bool LandingComplexItem::_isPatternLandItem(const MissionItem& missionItem, int 
         && missionItem.param2() == 0 && missionItem.param3() == 0;
 }
 
-bool LandingComplexItem::_scanForItems(QmlObjectListModel* visualItems, bool flyView,
-    PlanItemContext* masterController, const IsLandItemFunc& isLandItem, const CreateItemFunc& createItem)
+bool LandingComplexItem::_scanForItems(QmlObjectListModel* visualItems, bool flyView, PlanItemContext* masterController,
+    const IsLandItemFunc& isLandItem, const CreateItemFunc& createItem)
 {
     const int count = visualItems->count();
     if (count < 3) {
@@ -665,12 +706,13 @@ bool LandingComplexItem::_scanForItems(QmlObjectListModel* visualItems, bool fly
     }
 
     int scanIndex = count - 3;
-    const bool stopVideo = rawItemAt(visualItems, scanIndex) && CameraSection::scanStopVideoItem(visualItems, scanIndex, false);
+    const bool stopVideo
+        = rawItemAt(visualItems, scanIndex) && CameraSection::scanStopVideoItem(visualItems, scanIndex, false);
     if (stopVideo) {
         scanIndex--;
     }
-    const bool stopPhotos = rawItemAt(visualItems, scanIndex - 1)
-        && CameraSection::scanStopPhotoItems(visualItems, scanIndex - 1, false);
+    const bool stopPhotos
+        = rawItemAt(visualItems, scanIndex - 1) && CameraSection::scanStopPhotoItems(visualItems, scanIndex - 1, false);
     if (stopPhotos) {
         scanIndex -= 2;
     }
