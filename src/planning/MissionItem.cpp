@@ -9,7 +9,9 @@
 #include <QtCore/QTextStream>
 
 #include "KVXLoggingCategory.h"
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 KVX_LOGGING_CATEGORY(MissionItemLog, "MissionItemLog")
 
@@ -34,6 +36,15 @@ constexpr const char* jsonTypeMissionItemV1 = "missionItem";
 QString nameOf(bool fields, const char* defaultName, const char* fieldName)
 {
     return QString::fromLatin1(fields ? fieldName : defaultName);
+}
+
+// A whole number from low to high. An integer key read unchecked gives 0 for 3.5 or 1e300 (a frame
+// of 0 is absolute altitude, where the file may have meant relative), and a command or frame beyond
+// the wire's 16 or 8 bits would go up as another one.
+bool wholeNumberIn(const QJsonValue& value, double low, double high)
+{
+    const double number = value.toDouble();
+    return std::isfinite(number) && std::floor(number) == number && number >= low && number <= high;
 }
 
 } // namespace
@@ -380,6 +391,23 @@ bool MissionItem::load(const QJsonObject& json, int sequenceNumber, QString& err
         }
     }
 
+    const struct {
+        const char* key;
+        double low;
+        double high;
+    } wholeKeys[] = {
+        { jsonCommandKey, 0, UINT16_MAX },
+        { jsonFrameKey, 0, UINT8_MAX },
+        { jsonDoJumpIdKey, INT_MIN, INT_MAX },
+    };
+    for (const auto& whole : wholeKeys) {
+        const QJsonValue value = converted.value(QLatin1String(whole.key));
+        if (!value.isUndefined() && !wholeNumberIn(value, whole.low, whole.high)) {
+            errorString = tr("Invalid %1: %2").arg(QLatin1String(whole.key), QString::number(value.toDouble()));
+            return false;
+        }
+    }
+
     setCommand(converted.value(QLatin1String(jsonCommandKey)).toInt());
     setFrame(converted.value(QLatin1String(jsonFrameKey)).toInt());
     _doJumpId = -1;
@@ -418,6 +446,10 @@ bool MissionItem::load(QTextStream& loadStream)
         if (!ok) {
             return false;
         }
+    }
+    // A command or frame beyond the wire's 16 or 8 bits would go up as another one.
+    if (integers[2] < 0 || integers[2] > UINT8_MAX || integers[3] < 0 || integers[3] > UINT16_MAX) {
+        return false;
     }
     setCommand(integers[3]);
     setSequenceNumber(integers[0]);

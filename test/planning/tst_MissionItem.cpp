@@ -10,7 +10,9 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <climits>
 #include <cmath>
+#include <string>
 
 class tst_MissionItem : public QObject
 {
@@ -23,6 +25,7 @@ private slots:
     void loadVersion1();
     void loadErrors_data();
     void loadErrors();
+    void integerKeysAtTheirLimitsLoad();
     void failedLoadLeavesItemUntouched();
     void textLine_data();
     void textLine();
@@ -111,6 +114,24 @@ void tst_MissionItem::loadErrors_data()
     QTest::newRow("bool in param 6") << QByteArray(R"({"type":"SimpleItem","frame":3,"command":16,
         "autoContinue":true,"params":[0,0,0,0,47,true,10]})")
                                      << QStringLiteral("Param 6 incorrect type 1, must be double or null");
+    // Integer keys that no integer of the item (or of the wire's 16-bit command, 8-bit frame) holds.
+    // Read as integers unchecked, 3.5 and 1e300 became frame 0, absolute altitude.
+    const auto item = [](const char* frame, const char* command, const char* jumpId) {
+        return QByteArray(R"({"type":"SimpleItem","frame":)") + frame + R"(,"command":)" + command + R"(,"doJumpId":)"
+            + jumpId + R"(,"autoContinue":true,"params":[0,0,0,0,47,8,10]})";
+    };
+    for (const char* frame : { "3.5", "1e300", "-1", "256" }) {
+        QTest::addRow("frame %s", frame) << item(frame, "16", "1")
+                                         << QStringLiteral("Invalid frame: %1").arg(QString::number(std::stod(frame)));
+    }
+    for (const char* command : { "16.5", "65552", "-16" }) {
+        QTest::addRow("command %s", command) << item(
+            "3", command, "1") << QStringLiteral("Invalid command: %1").arg(QString::number(std::stod(command)));
+    }
+    for (const char* jumpId : { "2.5", "3e9" }) {
+        QTest::addRow("doJumpId %s", jumpId) << item(
+            "3", "16", jumpId) << QStringLiteral("Invalid doJumpId: %1").arg(QString::number(std::stod(jumpId)));
+    }
 }
 
 void tst_MissionItem::loadErrors()
@@ -121,6 +142,26 @@ void tst_MissionItem::loadErrors()
     QString errorString;
     QVERIFY(!item.load(QJsonDocument::fromJson(text).object(), 0, errorString));
     QCOMPARE(errorString, error);
+}
+
+void tst_MissionItem::integerKeysAtTheirLimitsLoad()
+{
+    MissionItem item;
+    QString error;
+    QVERIFY2(item.load(json(R"({"type":"SimpleItem","frame":255,"command":65535,"doJumpId":-2147483648,
+        "autoContinue":true,"params":[0,0,0,0,47,8,10]})"),
+                 0, error),
+        qPrintable(error));
+    QCOMPARE(item.frame(), 255);
+    QCOMPARE(item.command(), 65535);
+    QCOMPARE(item.doJumpId(), INT_MIN);
+    QVERIFY2(item.load(json(R"({"type":"SimpleItem","frame":0,"command":0,"doJumpId":2147483647,
+        "autoContinue":true,"params":[0,0,0,0,47,8,10]})"),
+                 0, error),
+        qPrintable(error));
+    QCOMPARE(item.frame(), 0);
+    QCOMPARE(item.command(), 0);
+    QCOMPARE(item.doJumpId(), INT_MAX);
 }
 
 void tst_MissionItem::failedLoadLeavesItemUntouched()
@@ -155,6 +196,11 @@ void tst_MissionItem::textLine_data()
     QTest::newRow("latitude not a number") << "5\t1\t3\t16\t0\t0\t0\t0\tnorth\t8.25\t30\t1" << false << false;
     QTest::newRow("empty longitude") << "5\t1\t3\t16\t0\t0\t0\t0\t47.5\t\t30\t1" << false << false;
     QTest::newRow("command not a number") << "5\t1\t3\tWP\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
+    // Beyond the wire's 8-bit frame and 16-bit command, the item would go up as another one.
+    QTest::newRow("frame 256") << "5\t1\t256\t16\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
+    QTest::newRow("frame -1") << "5\t1\t-1\t16\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
+    QTest::newRow("command 65552") << "5\t1\t3\t65552\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << false << false;
+    QTest::newRow("highest frame and command") << "5\t1\t255\t65535\t0\t0\t0\t0\t47.5\t8.25\t30\t1" << true << true;
 }
 
 void tst_MissionItem::textLine()

@@ -479,6 +479,12 @@ void tst_PlanMasterController::loadRefusals_data()
                    .replace(R"("items":[])", QByteArray(R"("globalPlanAltitudeMode":)") + mode + R"(,"items":[])")
             << QStringLiteral("Mission: Invalid globalPlanAltitudeMode: %1").arg(QString::number(std::stod(mode)));
     }
+    // Read as an integer unchecked, a frame of 3.5 was 0: the waypoint's height above sea level.
+    QTest::newRow("waypoint frame not whole")
+        << "f.plan"
+        << QByteArray(emptyParts).replace(R"("items":[])", R"("items":[{"type":"SimpleItem","frame":3.5,"command":16,
+"autoContinue":true,"params":[0,0,0,0,47.398,8.546,50]}])")
+        << "Mission: Invalid frame: 3.5";
     QTest::newRow("mission refused after good fence")
         << "f.plan" << QByteArray(emptyParts).replace(R"("items":[])", R"("items":[{"type":"NoSuchType"}])") << "";
 }
