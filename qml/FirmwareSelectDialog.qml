@@ -28,7 +28,11 @@ Dialog {
     readonly property bool _canFlash: _px4 || _custom || _apmUrl !== ""
 
     title: qsTr("Firmware Setup")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     padding: ScreenTools.defaultFontPixelWidth * 2
     width: Math.min(parent ? parent.width * 0.9 : 600, ScreenTools.defaultFontPixelWidth * 70)
 

@@ -16,7 +16,11 @@ Dialog {
     readonly property var _unitsSettings: Korvane.settingsManager.unitsSettings
 
     title: qsTr("Measurement Units")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: "#a0000000" }
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.NoAutoClose
 

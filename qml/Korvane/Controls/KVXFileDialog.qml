@@ -62,7 +62,8 @@ Item {
     readonly property string _folder: _controller.urlToLocalFile(currentFolder)
     readonly property bool _saving: fileMode === FileDialog.SaveFile
 
-    visible: false
+    // Reads as the dialog's own visibility, as FileDialog's does; the item itself draws nothing.
+    visible: shown
 
     KVXFileDialogController {
         id: _controller

@@ -191,7 +191,7 @@ Item {
     }
 
     // A file that cannot be read leaves the outline as it was; the polygon shows why.
-    FileDialog {
+    KVXFileDialog {
         id: _shapeFileDialog
         objectName: "polygonFileDialog"
         title: qsTr("Select KML/SHP File")

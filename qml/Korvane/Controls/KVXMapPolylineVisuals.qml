@@ -120,7 +120,7 @@ Item {
     }
 
     // A file that cannot be read leaves the path as it was; the polyline shows why.
-    FileDialog {
+    KVXFileDialog {
         id: _kmlFileDialog
         objectName: "polylineFileDialog"
         title: qsTr("Select KML File")

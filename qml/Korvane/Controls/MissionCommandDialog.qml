@@ -20,7 +20,11 @@ Dialog {
     readonly property var _categories: _tree ? _tree.categoriesForVehicle(vehicle) : []
 
     title: qsTr("Select Mission Command")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     anchors.centerIn: Overlay.overlay
     width: Math.min(ScreenTools.defaultFontPixelWidth * 60, Overlay.overlay ? Overlay.overlay.width * 0.9 : 600)
     height: Math.min(ScreenTools.defaultFontPixelHeight * 30, Overlay.overlay ? Overlay.overlay.height * 0.9 : 600)

@@ -108,7 +108,11 @@ Dialog {
     }
 
     title: creating ? qsTr("Add New Link") : qsTr("Edit Link")
-    modal: true
+    // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+    // (DropDownLists); the shade stays as it is.
+    modal: DropDownLists.openCount === 0
+    dim: true
+    Overlay.modeless: Rectangle { color: Qt.rgba(root.palette.shadow.r, root.palette.shadow.g, root.palette.shadow.b, 0.5) }
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape
     width: Math.min(ScreenTools.defaultFontPixelWidth * 70, parent ? parent.width * 0.9 : 600)

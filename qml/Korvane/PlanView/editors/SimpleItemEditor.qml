@@ -255,7 +255,11 @@ ColumnLayout {
         id: _modeDialog
         objectName: "altitudeModeDialog"
         title: qsTr("Select Altitude Mode")
-        modal: true
+        // Modal except while one of its drop-down lists is open, so that the wheel reaches the list
+        // (DropDownLists); the shade stays as it is.
+        modal: DropDownLists.openCount === 0
+        dim: true
+        Overlay.modeless: Rectangle { color: Qt.rgba(_modeDialog.palette.shadow.r, _modeDialog.palette.shadow.g, _modeDialog.palette.shadow.b, 0.5) }
         parent: Overlay.overlay
         anchors.centerIn: parent
         standardButtons: Dialog.Cancel
