@@ -111,7 +111,7 @@ Item {
         id: _fileController
     }
 
-    FileDialog {
+    KVXFileDialog {
         id: _saveDialog
         objectName: "saveAppLogDialog"
         title: qsTr("Select log save file")

@@ -924,7 +924,7 @@ Item {
         KVXMessageDialog { }
     }
 
-    FileDialog {
+    KVXFileDialog {
         id: _fileDialog
         objectName: "planFileDialog"
         title: qsTr("Select Plan File")

@@ -125,7 +125,7 @@ SettingsPage {
         }
     }
 
-    FileDialog {
+    KVXFileDialog {
         id: _osmFileDialog
         title: qsTr("Select an OpenStreetMap file")
         nameFilters: [qsTr("OpenStreetMap files (*.osm)"), qsTr("All files (*)")]

@@ -122,7 +122,7 @@ SettingsPage {
     }
 
     // The operator may still type the path; the dialog only fills the row's field.
-    FileDialog {
+    KVXFileDialog {
         id: _fileDialog
 
         property bool exporting: true
