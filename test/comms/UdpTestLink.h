@@ -4,18 +4,75 @@
 //
 // The free port is read from a socket that then lets go of it, so on a machine running many tests
 // at once another process can take the port before the link binds it on its own thread; the link
-// then never connects and is made again on another port.
+// then never connects and is made again on another port. The warnings of such a lost race are
+// kept from the test's warning check: they are the machine's, not a fault of the test's subject.
 
 #include "LinkConfiguration.h"
 #include "LinkInterface.h"
 #include "LinkManager.h"
 #include "UDPConfiguration.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QString>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QUdpSocket>
 #include <QtTest/QTest>
 
 namespace UdpTestLink {
+
+// While it lives, the warnings of a link that lost its port to another process are dropped; every
+// other message goes on to the handler installed before (the test's own).
+class LostPortRace
+{
+public:
+    explicit LostPortRace(quint16 port)
+    {
+        const QMutexLocker locker(&_mutex());
+        _port() = port;
+        _previous() = qInstallMessageHandler(&LostPortRace::_handle);
+    }
+    ~LostPortRace()
+    {
+        qInstallMessageHandler(_previous());
+        const QMutexLocker locker(&_mutex());
+        _port() = 0;
+    }
+    LostPortRace(const LostPortRace&) = delete;
+    LostPortRace& operator=(const LostPortRace&) = delete;
+
+private:
+    static void _handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtMessageHandler previous = nullptr;
+        {
+            const QMutexLocker locker(&_mutex());
+            previous = _previous();
+            if (type == QtWarningMsg && _port() != 0
+                && (message.startsWith(QStringLiteral("Failed to bind UDP socket to port %1 ").arg(_port()))
+                    || message == QLatin1String("Communication error: \"Failed to bind UDP socket to port\""))) {
+                return;
+            }
+        }
+        if (previous) {
+            previous(type, context, message);
+        }
+    }
+    static QMutex& _mutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static quint16& _port()
+    {
+        static quint16 port = 0;
+        return port;
+    }
+    static QtMessageHandler& _previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+};
 
 struct Connected {
     SharedLinkConfigurationPtr configuration; // null when no port could be bound
@@ -32,6 +89,7 @@ inline Connected connect(const QString& name, quint16 peerPort, bool highLatency
         }
         const quint16 port = probe.localPort();
         probe.close();
+        const LostPortRace race(port);
         auto* const config = new UDPConfiguration(name);
         config->setLocalPort(port);
         config->addHost(QStringLiteral("127.0.0.1"), peerPort);
