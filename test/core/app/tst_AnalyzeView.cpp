@@ -23,6 +23,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
+#include <QtQuickTest/QtQuickTest>
 
 using FlyViewTest::VehicleConnection;
 
@@ -205,6 +206,9 @@ void tst_AnalyzeView::_click(const QString& name)
     QVERIFY2(item, qPrintable(name));
     QVERIFY2(item->isVisible(), qPrintable(name));
     QVERIFY2(item->isEnabled(), qPrintable(name));
+    // A list that just grew places its new rows on the next polish; until then they all lie at the
+    // top and would take the click. The operator clicks what a drawn frame shows.
+    QVERIFY(QQuickTest::qWaitForPolish(_app.window));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QVERIFY2(QRectF(QPointF(0, 0), QSizeF(_app.window->size())).contains(centre), qPrintable(name));
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -213,6 +217,7 @@ void tst_AnalyzeView::_click(const QString& name)
 void tst_AnalyzeView::_choose(QQuickItem* combo, const QString& text)
 {
     QVERIFY(combo && combo->isVisible());
+    QVERIFY(QQuickTest::qWaitForPolish(_app.window));
     QTest::mouseClick(_app.window, Qt::LeftButton, Qt::NoModifier,
         combo->mapToScene(QPointF(combo->width() / 2, combo->height() / 2)).toPoint());
     QObject* const popup = combo->property("popup").value<QObject*>();
