@@ -562,9 +562,10 @@ void tst_OfflineMapsView::mapTypeListScrollsWithWheel()
         // A list takes a wheel step only after the one before it in time, as a real wheel's steps come.
         wheel.setTimestamp(ulong(QDeadlineTimer::current().deadline()));
         QCoreApplication::sendEvent(_window, &wheel);
-        // A wheel step flicks the list: the next turn follows once it has moved.
+        // A wheel step flicks the list: the next turn follows once it has moved, or after a while if
+        // that step was lost; the loop's end check says whether the list got to its end.
         const qreal before = list->property("contentY").toReal();
-        QTest::qWaitFor([list, before] { return list->property("contentY").toReal() != before; }, 500);
+        (void)QTest::qWaitFor([list, before] { return list->property("contentY").toReal() != before; }, 500);
     }
     QTRY_VERIFY2(list->property("atYEnd").toBool(), "the wheel does not reach the end of the list");
     QTRY_VERIFY(!list->property("moving").toBool());
