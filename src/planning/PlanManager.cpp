@@ -14,6 +14,7 @@
 
 #include <QtPositioning/QGeoCoordinate>
 
+#include <algorithm>
 #include <cmath>
 
 KVX_LOGGING_CATEGORY(PlanManagerLog, "PlanManagerLog")
@@ -334,7 +335,10 @@ void PlanManager::_handleMissionItem(const mavlink_message_t& message)
         // Jump targets count the home item, which this firmware does not keep.
         missionItem->setParam1(PlanWireFormat::shiftJumpTarget(missionItem->param1(), +1));
     }
-    _missionItems.append(missionItem);
+    // In sequence order: an item the vehicle sent before it was asked for goes to its place, not to the end.
+    const auto place = std::upper_bound(_missionItems.begin(), _missionItems.end(), missionItem,
+        [](const MissionItem* a, const MissionItem* b) { return a->sequenceNumber() < b->sequenceNumber(); });
+    _missionItems.insert(place, missionItem);
     emit progressPctChanged(double(item.seq) / double(_missionItemCountToRead));
     _retryCount = 0;
     if (_itemIndicesToRead.isEmpty()) {

@@ -122,6 +122,7 @@ private slots:
     void emptyWriteRetries_data();
     void emptyWriteRetries();
     void foreignRepliesIgnored();
+    void readTakesPendingItemsAndIgnoresRepeats();
     void successfulWriteResetsIndices();
     void soak_data();
     void soak();
@@ -466,6 +467,54 @@ void tst_PlanManager::foreignRepliesIgnored()
     QCOMPARE(errors.count(), 0);
     QVERIFY(manager->missionItems().isEmpty());
     QCOMPARE(f.vehicle.receivedCount(MAVLINK_MSG_ID_MISSION_REQUEST_INT), 0);
+}
+
+// A read whose vehicle sends an item before it was asked for (still to read: taken) and an item a
+// second time (ignored, the wait for the one asked goes on, nothing is asked again). The list is the
+// vehicle's order, whatever order the items came in.
+void tst_PlanManager::readTakesPendingItemsAndIgnoresRepeats()
+{
+    Fixture f;
+    f.vehicle.mission().setEnabled(false);
+    auto manager = f.manager();
+    const auto sendItem = [&f](uint16_t seq) {
+        f.vehicle.send(mavlink_pack_mission_item_int, PlanTestPeer::gcsSystemId, PlanTestPeer::gcsComponentId, seq,
+            uint8_t(3), uint16_t(16), uint8_t(0), uint8_t(1), float(seq * 10), 0.0f, 0.0f, 0.0f,
+            int32_t(470000000 + seq), int32_t(80000000 + seq), float(20 + seq), uint8_t(0));
+    };
+    QList<int> requested;
+    QObject context;
+    QObject::connect(&f.vehicle, &TestVehicle::messageReceived, &context, [&](const mavlink_message_t& m) {
+        if (m.msgid == MAVLINK_MSG_ID_MISSION_REQUEST_LIST) {
+            f.vehicle.send(mavlink_pack_mission_count, PlanTestPeer::gcsSystemId, PlanTestPeer::gcsComponentId,
+                uint16_t(3), uint8_t(0), uint32_t(0));
+        } else if (m.msgid == MAVLINK_MSG_ID_MISSION_REQUEST_INT) {
+            const int seq = decoded(m, &mavlink_decode_mission_request_int).seq;
+            requested.append(seq);
+            if (requested.count() == 1) {
+                sendItem(1); // asked for 0, item 1 comes first
+            } else if (seq == 2) {
+                sendItem(0); // a repeat, while 2 is awaited
+                sendItem(2);
+            } else {
+                sendItem(uint16_t(seq));
+            }
+        }
+    });
+    QSignalSpy errors(manager.get(), &PlanManager::error);
+    QSignalSpy available(manager.get(), &PlanManager::newMissionItemsAvailable);
+    manager->loadFromVehicle();
+    QVERIFY(available.wait(2000));
+    QCOMPARE(errors.count(), 0);
+    // 0, then 0 again (the first item taken was 1), then 2; the repeat of 0 asked for nothing.
+    QCOMPARE(requested, QList<int>({ 0, 0, 2 }));
+    const QList<MissionItem*> items = manager->missionItems();
+    QCOMPARE(items.count(), 3);
+    for (int i = 0; i < 3; i++) {
+        QCOMPARE(items[i]->sequenceNumber(), i);
+        QCOMPARE(items[i]->param1(), i * 10.0);
+        QCOMPARE(items[i]->param7(), 20.0 + i);
+    }
 }
 
 void tst_PlanManager::successfulWriteResetsIndices()
