@@ -77,11 +77,13 @@ private:
 struct Connected {
     SharedLinkConfigurationPtr configuration; // null when no port could be bound
     quint16 localPort = 0;
+    int lostRaces = 0; // links given up on; each may have told the operator of its bind failure
 };
 
 inline Connected connect(const QString& name, quint16 peerPort, bool highLatency = false, int attempts = 5)
 {
     LinkManager* const manager = LinkManager::instance();
+    int lostRaces = 0;
     for (int attempt = 0; attempt < attempts; attempt++) {
         QUdpSocket probe;
         if (!probe.bind(QHostAddress::LocalHost, 0)) {
@@ -98,11 +100,12 @@ inline Connected connect(const QString& name, quint16 peerPort, bool highLatency
         manager->createConnectedLink(shared);
         // The socket is bound on the link's own thread.
         if (QTest::qWaitFor([&shared] { return shared->link() && shared->link()->isConnected(); }, 3000)) {
-            return { shared, port };
+            return { shared, port, lostRaces };
         }
         manager->removeConfiguration(shared.get());
+        lostRaces++;
     }
-    return {};
+    return { {}, 0, lostRaces };
 }
 
 } // namespace UdpTestLink

@@ -45,6 +45,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 #include <QtCore/QSet>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtCore/QSettings>
@@ -250,6 +251,28 @@ inline QObject* find(QQuickWindow* window, const QString& objectName)
     return findIf(window, [&objectName](QObject* object) { return object->objectName() == objectName; });
 }
 
+// Closes the messages of test links that lost their port to another process (see UdpTestLink): the
+// application tells of each bind failure, and the open message would take the test's next click.
+inline void closeLostPortMessages()
+{
+    for (QWindow* const top : QGuiApplication::topLevelWindows()) {
+        auto* const window = qobject_cast<QQuickWindow*>(top);
+        for (int closed = 0; window && closed < 10; closed++) {
+            QObject* const message = findIf(window, [](QObject* object) {
+                return object->property("title").toString() == QLatin1String("UDP Link Error")
+                    && object->property("text").toString().endsWith(QLatin1String("Failed to bind UDP socket to port"))
+                    && object->property("opened").toBool();
+            });
+            if (!message) {
+                break;
+            }
+            QMetaObject::invokeMethod(message, "close");
+            // The next queued message opens once this one has closed.
+            (void)QTest::qWaitFor([message] { return !message->property("opened").toBool(); }, 2000);
+        }
+    }
+}
+
 inline QQuickItem* findItem(QQuickWindow* window, const QString& objectName)
 {
     return qobject_cast<QQuickItem*>(find(window, objectName));
@@ -397,6 +420,9 @@ public:
             return nullptr;
         }
         const UdpTestLink::Connected connected = UdpTestLink::connect(name, vehicle.port());
+        if (connected.lostRaces > 0) {
+            closeLostPortMessages();
+        }
         _config = connected.configuration;
         if (!_config) {
             return nullptr;

@@ -588,6 +588,7 @@ void tst_FlyView::linkIndicatorShowsTheUsbBoardOnceChosenAgain()
     QVERIFY(wifi.start());
     const UdpTestLink::Connected wifiLink = UdpTestLink::connect(QStringLiteral("WiFi"), wifi.port());
     QVERIFY(wifiLink.configuration);
+    FlyViewTest::closeLostPortMessages();
     ownLinks.configurations << wifiLink.configuration;
     wifi.setTarget(QHostAddress::LocalHost, wifiLink.localPort);
     wifi.startHeartbeats(200);
