@@ -133,6 +133,7 @@ private:
     QList<TestVehicleCamera::Command> _sent(uint16_t command) const { return _camera->commandsOf(command); }
 
     FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
     std::unique_ptr<GstLaunchSender> _sender;
     std::unique_ptr<TestHttpServer> _http;
     std::unique_ptr<VehicleConnection> _connection;
@@ -147,6 +148,8 @@ void tst_PhotoVideoControlView::initTestCase()
     _sender = std::make_unique<GstLaunchSender>(VideoTestSender::freeUdpPort(), 640, 360, QStringLiteral("smpte"));
     QVERIFY(_sender->start());
     QVERIFY(_app.boot());
+    // The Fly view behind asks for its map tiles: from a server here, not from the internet.
+    QVERIFY(_tiles.start());
     // After the boot: a server made before the application has no event loop to accept on.
     _http = std::make_unique<TestHttpServer>();
     QVERIFY(_http->listen());

@@ -62,6 +62,7 @@ private:
     QQuickItem* _item(const QString& name) const;
 
     FlyViewTest::App _app;
+    FlyViewTest::TileServer _tiles;
     std::unique_ptr<GstLaunchSender> _main;
     std::unique_ptr<GstLaunchSender> _thermal;
     std::unique_ptr<FlyViewTest::VehicleConnection> _connection;
@@ -76,6 +77,8 @@ void tst_VideoAreaView::initTestCase()
     QVERIFY(_main->start());
     QVERIFY(_thermal->start());
     QVERIFY(_app.boot());
+    // The Fly view behind asks for its map tiles: from a server here, not from the internet.
+    QVERIFY(_tiles.start());
     VideoSettings* video = SettingsManager::instance()->videoSettings();
     video->udpPort()->setRawValue(_main->port());
     video->videoSource()->setRawValue(VideoSettings::udp264VideoSource);
