@@ -50,12 +50,14 @@ Dialog {
 
     ColumnLayout {
         // At least its own width, and the dialog's when the title or buttons make that wider.
-        implicitWidth: ScreenTools.defaultFontPixelWidth * 50
         width: Math.max(implicitWidth, root.availableWidth)
         spacing: ScreenTools.defaultDialogControlSpacing
 
         KVXLabel {
             Layout.fillWidth: true
+            // A wrapped text asks for its whole length on one line; the explanation wraps at this
+            // width instead, so the dialog fits a small window.
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 50
             wrapMode: Text.WordWrap
             text: qsTr("Plans and settings made without a connected vehicle are made for this firmware and vehicle type. A vehicle that connects sets them to its own, so they follow the last connected vehicle. You can also change them later in Application Settings, on the Plan View page.")
         }

@@ -50,12 +50,14 @@ Dialog {
 
     ColumnLayout {
         // At least its own width, and the dialog's when the title or buttons make that wider.
-        implicitWidth: ScreenTools.defaultFontPixelWidth * 50
         width: Math.max(implicitWidth, root.availableWidth)
         spacing: ScreenTools.defaultDialogControlSpacing
 
         KVXLabel {
             Layout.fillWidth: true
+            // A wrapped text asks for its whole length on one line; the explanation wraps at this
+            // width instead, so the dialog fits a small window.
+            Layout.preferredWidth: ScreenTools.defaultFontPixelWidth * 50
             wrapMode: Text.WordWrap
             text: qsTr("Choose the measurement units you want to use. You can also change them later in Application Settings.")
         }

@@ -162,9 +162,41 @@ QQuickItem* tst_AppSettingsView::loadPage(const QString& url)
 void tst_AppSettingsView::firstRunPromptsInOrder()
 {
     AppSettings* appSettings = SettingsManager::instance()->appSettings();
+    // Each prompt lies inside a small window with all its choices; its explanation wraps.
+    const QSize before = _window->size();
+    const auto restore = qScopeGuard([this, before] { _window->resize(before); });
+    _window->resize(1280, 800);
+    QTRY_COMPARE(_window->size(), QSize(1280, 800));
+    const auto visibleChoices = [this](QObject* prompt) {
+        auto* const frame = prompt->property("background").value<QQuickItem*>();
+        auto* const content = prompt->property("contentItem").value<QQuickItem*>();
+        if (!frame || !content || frame->width() <= 0) {
+            return -1;
+        }
+        const QRectF shown = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        if (!QRectF(0, 0, _window->width(), _window->height()).contains(shown)) {
+            return -1;
+        }
+        int count = 0;
+        QList<QQuickItem*> items = content->childItems();
+        while (!items.isEmpty()) {
+            QQuickItem* const item = items.takeFirst();
+            items += item->childItems();
+            if (item->inherits("QQuickComboBox") && item->isVisible()) {
+                const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (box.width() <= 0 || !shown.contains(box)) {
+                    return -1;
+                }
+                count++;
+            }
+        }
+        return count;
+    };
+
     QTRY_VERIFY(_window->property("_currentPrompt").value<QObject*>());
     QObject* units = _window->property("_currentPrompt").value<QObject*>();
     QCOMPARE(units->property("promptId").toInt(), 1);
+    QTRY_COMPARE(visibleChoices(units), 5);
 
     // The credential store's notice, arriving while the prompts run, once covered them.
     KVXMemoryCredentialBackend& store = useTestCredentialStore();
@@ -194,6 +226,7 @@ void tst_AppSettingsView::firstRunPromptsInOrder()
     QTRY_VERIFY(_window->property("_currentPrompt").value<QObject*>());
     QObject* vehicle = _window->property("_currentPrompt").value<QObject*>();
     QCOMPARE(vehicle->property("promptId").toInt(), 2);
+    QTRY_COMPARE(visibleChoices(vehicle), 2);
     QVERIFY(QMetaObject::invokeMethod(vehicle, "close"));
     QTRY_COMPARE(appSettings->firstRunPromptIdsShown()->rawValue().toString(), QStringLiteral("1,2"));
     QTRY_COMPARE(_window->property("_currentPrompt").value<QObject*>(), nullptr);
