@@ -10,6 +10,7 @@
 #include "KVXMapEngine.h"
 #include "KVXMapEngineManager.h"
 #include "KVXTestApp.h"
+#include "OfflineMapsTestSupport.h"
 #include "MapProviderServers.h"
 #include "QmlObjectListModel.h"
 #include "TestHttpServer.h"
@@ -34,8 +35,6 @@ private slots:
     void pageSaysTheSetsCannotBeShown();
 
 private:
-    QQuickItem* _loadPage();
-    void _shoot(const QString& name);
 
     std::unique_ptr<QTemporaryDir> _dir;
     std::unique_ptr<TestArguments> _args;
@@ -79,53 +78,10 @@ void tst_OfflineMapsUnreadableCache::cleanupTestCase()
     _dir.reset();
 }
 
-QQuickItem* tst_OfflineMapsUnreadableCache::_loadPage()
-{
-    // The first-run prompts go first, then the settings view shows the map page.
-    const auto prompt = [this] { return _window->property("_currentPrompt").value<QObject*>(); };
-    for (int i = 0; i < 10 && QTest::qWaitFor([&prompt] { return prompt() != nullptr; }, i == 0 ? 5000 : 1000); i++) {
-        QObject* const shown = prompt();
-        QMetaObject::invokeMethod(shown, "close");
-        if (!QTest::qWaitFor([&prompt, shown] { return prompt() != shown; }, 5000)) {
-            qWarning() << "a first-run prompt does not close";
-        }
-    }
-    const bool shown
-        = QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant(QStringLiteral("Maps"))));
-    if (!shown) {
-        qWarning() << "the settings view cannot be shown";
-    }
-    QQuickItem* page = nullptr;
-    const bool found = QTest::qWaitFor(
-        [this, &page] {
-            QObject* const editor = _window->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
-            page = editor ? qobject_cast<QQuickItem*>(editor->parent()) : nullptr;
-            return page != nullptr;
-        },
-        10000);
-    return found ? page : nullptr;
-}
-
-void tst_OfflineMapsUnreadableCache::_shoot(const QString& name)
-{
-    const QByteArray directory = qgetenv("KVX_SCREENSHOT_DIR");
-    for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
-        _window->resize(size);
-        QTest::qWait(200); // let layouts and the window settle before the grab
-        const QImage image = _window->grabWindow();
-        QVERIFY(!image.isNull());
-        if (!directory.isEmpty()) {
-            image.save(
-                QDir(QString::fromLocal8Bit(directory))
-                    .filePath(QStringLiteral("offline-%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
-        }
-    }
-}
-
 void tst_OfflineMapsUnreadableCache::pageSaysTheSetsCannotBeShown()
 {
     _window->show();
-    QQuickItem* const page = _loadPage();
+    QQuickItem* const page = OfflineMapsTest::loadPage(_window);
     QVERIFY(page);
     KVXCacheWorker* const worker = KVXMapEngine::instance()->worker();
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFailed(), 10000);
@@ -141,7 +97,7 @@ void tst_OfflineMapsUnreadableCache::pageSaysTheSetsCannotBeShown()
     // It wraps within the page rather than running past its edge.
     QVERIFY(note->width() > 0);
     QVERIFY(note->mapToItem(page, QPointF(note->width(), 0)).x() <= page->width() + 0.5);
-    _shoot(QStringLiteral("unreadable-cache"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("unreadable-cache"));
 }
 
 QTEST_APPLESS_MAIN(tst_OfflineMapsUnreadableCache)

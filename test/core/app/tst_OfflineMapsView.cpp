@@ -14,6 +14,7 @@
 #include "KVXSqliteConnection.h"
 #include "KVXSqliteStatement.h"
 #include "KVXTestApp.h"
+#include "OfflineMapsTestSupport.h"
 #include "MapProviderServers.h"
 #include "QmlObjectListModel.h"
 #include "SettingsManager.h"
@@ -66,7 +67,6 @@ private slots:
     void typedExportNameAndReplaceQuestion();
 
 private:
-    QQuickItem* _loadPage();
     // A tile the responder answers every request with.
     static QByteArray _tilePicture();
     QQuickItem* _item(const char* objectName) const;
@@ -79,7 +79,6 @@ private:
     QObject* _shownFileDialog() const;
     // Browse on the row, then the file chosen in the dialog that opens.
     void _browse(const char* button, const QString& file, int fileMode);
-    void _shoot(const QString& name);
     // Types the text into the focused field, key by key.
     void _type(const QString& text)
     {
@@ -139,50 +138,6 @@ void tst_OfflineMapsView::cleanupTestCase()
     _args.reset();
     _server.reset();
     _dir.reset();
-}
-
-QQuickItem* tst_OfflineMapsView::_loadPage()
-{
-    // The first-run prompts go first (each follows the one before once that closes), then the
-    // settings view shows the map page as the operator reaches it.
-    const auto prompt = [this] { return _window->property("_currentPrompt").value<QObject*>(); };
-    for (int i = 0; i < 10 && QTest::qWaitFor([&prompt] { return prompt() != nullptr; }, i == 0 ? 5000 : 1000); i++) {
-        QObject* const shown = prompt();
-        QMetaObject::invokeMethod(shown, "close");
-        if (!QTest::qWaitFor([&prompt, shown] { return prompt() != shown; }, 5000)) {
-            qWarning() << "a first-run prompt does not close";
-        }
-    }
-    const bool shown
-        = QMetaObject::invokeMethod(_window, "showSettingsTool", Q_ARG(QVariant, QVariant(QStringLiteral("Maps"))));
-    if (!shown) {
-        qWarning() << "the settings view cannot be shown";
-    }
-    QQuickItem* page = nullptr;
-    const bool found = QTest::qWaitFor(
-        [this, &page] {
-            QObject* const editor = _window->findChild<QObject*>(QStringLiteral("offlineMapEditor"));
-            page = editor ? qobject_cast<QQuickItem*>(editor->parent()) : nullptr;
-            return page != nullptr;
-        },
-        10000);
-    return found ? page : nullptr;
-}
-
-void tst_OfflineMapsView::_shoot(const QString& name)
-{
-    const QByteArray directory = qgetenv("KVX_SCREENSHOT_DIR");
-    for (const QSize& size : { QSize(1920, 1080), QSize(1280, 800) }) {
-        _window->resize(size);
-        QTest::qWait(200); // let layouts, tiles and the window settle before the grab
-        const QImage image = _window->grabWindow();
-        QVERIFY(!image.isNull());
-        if (!directory.isEmpty()) {
-            image.save(
-                QDir(QString::fromLocal8Bit(directory))
-                    .filePath(QStringLiteral("offline-%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
-        }
-    }
 }
 
 QString tst_OfflineMapsView::_names() const
@@ -319,7 +274,7 @@ QString tst_OfflineMapsView::_stateLine(const QString& name) const
 void tst_OfflineMapsView::listShowsSetStates()
 {
     _window->show();
-    _pageItem = _loadPage();
+    _pageItem = OfflineMapsTest::loadPage(_window);
     QVERIFY(_pageItem);
     KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
     // The page loads the list; the cache opens first.
@@ -344,7 +299,7 @@ void tst_OfflineMapsView::listShowsSetStates()
         _set(QStringLiteral("Jungfrau Region")) && _set(QStringLiteral("Jungfrau Region"))->downloading(), 20000);
     QTRY_VERIFY2_WITH_TIMEOUT(
         _set(QStringLiteral("Jungfrau Region Elevation")), qPrintable(manager->errorMessage()), 20000);
-    _shoot(QStringLiteral("list"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("list"));
     QCOMPARE(manager->tileSets()->count(), 4);
 }
 
@@ -382,7 +337,7 @@ void tst_OfflineMapsView::wholeEarthProposalFits()
     QVERIFY(manager->tileCount() <= quint64(editor->property("_maxTiles").toDouble()));
     QVERIFY(map->property("center").value<QGeoCoordinate>().distanceTo(QGeoCoordinate(0, 0)) < 1.0);
     QCOMPARE(_popupItem("offlineMinZoomSlider")->property("value").toDouble(), 13.0);
-    _shoot(QStringLiteral("editor-whole-earth"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("editor-whole-earth"));
 }
 
 void tst_OfflineMapsView::takenElevationNameRefused()
@@ -430,7 +385,7 @@ void tst_OfflineMapsView::takenElevationNameRefused()
     QTRY_VERIFY((taken = _popupItem("offlineSetNameTaken")));
     QCOMPARE(taken->property("text").toString(), QStringLiteral("A set named \"Jungfrau Region Elevation\" exists"));
     QVERIFY(!download->isEnabled());
-    _shoot(QStringLiteral("editor-elevation-name-taken"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("editor-elevation-name-taken"));
 
     // Without elevation data nothing stands in the way.
     QQuickItem* const elevationBox = _popupItem("offlineElevationBox");
@@ -490,7 +445,7 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     QVERIFY(manager->tileCount() <= quint64(editor->property("_maxTiles").toDouble()));
     QVERIFY(!editor->property("_tooManyTiles").toBool());
     QVERIFY(download->isEnabled());
-    _shoot(QStringLiteral("editor"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("editor"));
 
     // The operator takes the range to its deepest level: beyond the limit, refused.
     const QPointF end = maxZoom->mapToScene(QPointF(maxZoom->width() - 2, maxZoom->height() / 2));
@@ -498,13 +453,13 @@ void tst_OfflineMapsView::editorEstimatesAndLimits()
     QTRY_COMPARE(maxZoom->property("value").toDouble(), 20.0);
     QTRY_VERIFY(editor->property("_tooManyTiles").toBool());
     QVERIFY(!download->isEnabled());
-    _shoot(QStringLiteral("editor-too-many"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("editor-too-many"));
 
     // Without a network the editor's map says why it stays grey.
     KVXDeviceInfo::setInternetAvailableProvider([] { return false; });
     map->setProperty("center", QVariant::fromValue(QGeoCoordinate(64.1466, -21.9426)));
     QTRY_VERIFY_WITH_TIMEOUT(_popupItem("mapOfflineNotice"), 10000);
-    _shoot(QStringLiteral("editor-offline"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("editor-offline"));
     KVXDeviceInfo::setInternetAvailableProvider([] { return true; });
     map->setProperty("center", QVariant::fromValue(QGeoCoordinate(35.68, 139.76)));
     QTRY_VERIFY_WITH_TIMEOUT(!_popupItem("mapOfflineNotice"), 10000);
@@ -597,7 +552,7 @@ void tst_OfflineMapsView::exportAndImportThroughTheDialogs()
 {
     if (!_pageItem) {
         _window->show();
-        _pageItem = _loadPage();
+        _pageItem = OfflineMapsTest::loadPage(_window);
     }
     QVERIFY(_pageItem);
     KVXMapEngineManager* const manager = KVXMapEngineManager::instance();
@@ -624,7 +579,7 @@ void tst_OfflineMapsView::exportAndImportThroughTheDialogs()
         return;
     }
     QCOMPARE(_item("exportPathField")->property("text").toString(), file);
-    _shoot(QStringLiteral("export-chosen"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("export-chosen"));
     _click(_item("exportButton"));
     if (QTest::currentTestFailed()) {
         return;
@@ -664,7 +619,7 @@ void tst_OfflineMapsView::exportAndImportThroughTheDialogs()
     QTRY_VERIFY_WITH_TIMEOUT(_set(QStringLiteral("Torres del Paine")), 10000);
     QTRY_COMPARE(_set(QStringLiteral("Torres del Paine"))->savedTileCount(), tiles);
     QVERIFY(_set(QStringLiteral("Torres del Paine"))->complete());
-    _shoot(QStringLiteral("imported"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("imported"));
 }
 
 void tst_OfflineMapsView::typedExportNameAndReplaceQuestion()
@@ -707,7 +662,7 @@ void tst_OfflineMapsView::typedExportNameAndReplaceQuestion()
     const QString asked = question->property("text").toString();
     QVERIFY2(asked.contains(QStringLiteral("Interlaken")) && asked.contains(QStringLiteral("Torres del Paine")),
         qPrintable(asked));
-    _shoot(QStringLiteral("replace-question"));
+    OfflineMapsTest::shoot(_window, QStringLiteral("replace-question"));
     QQuickItem* cancel = nullptr;
     QTRY_VERIFY((cancel = _popupItem("dialogButton_Cancel")));
     QTest::mouseClick(_window, Qt::LeftButton, Qt::NoModifier,
