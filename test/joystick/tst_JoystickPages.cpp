@@ -47,6 +47,10 @@ private:
     bool _press(const QString& name);
     // The joystick page opened from the setup view's button.
     bool _openJoystickPage();
+    // The window at that size, with the test's stick plugged in.
+    bool _plugStick(const QSize& size);
+    // A PX4 quadrotor on a link of that name, with all its parameters, and the window in its setup.
+    Vehicle* _vehicleInSetup(VehicleConnection& connection, const QString& linkName);
     // The entry of that text chosen in the drop-down by hand: a click opens its list, the arrow
     // keys walk to the entry and Return takes it.
     bool _choose(const QString& comboName, const QString& text);
@@ -82,22 +86,14 @@ void tst_JoystickPages::pages()
 {
     QFETCH(QSize, size);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    _app.window->resize(size);
-    QTRY_COMPARE(_app.window->size(), size);
-    if (!_stick) {
-        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
-    }
+    QVERIFY(_plugStick(size));
     QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
     Joystick* const joystick = JoystickManager::instance()->activeJoystick();
     QVERIFY(!joystick->calibrated());
 
     VehicleConnection connection;
-    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
-    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick link"));
+    Vehicle* const vehicle = _vehicleInSetup(connection, QStringLiteral("Joystick link"));
     QVERIFY(vehicle);
-    vehicle->parameterManager()->refreshallParameters(0);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
-    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
     QTRY_VERIFY(_find(QStringLiteral("setupButton_joystick")));
     QTRY_VERIFY(_find(QStringLiteral("setupButton_joystick"))->property("visible").toBool());
     QCOMPARE(_find(QStringLiteral("setupButton_joystick"))->property("text").toString(), QStringLiteral("Joystick"));
@@ -191,6 +187,33 @@ bool tst_JoystickPages::_press(const QString& name)
     return true;
 }
 
+bool tst_JoystickPages::_plugStick(const QSize& size)
+{
+    _app.window->resize(size);
+    if (!QTest::qWaitFor([this, size] { return _app.window->size() == size; }, 5000)) {
+        return false;
+    }
+    if (!_stick) {
+        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
+    }
+    return true;
+}
+
+Vehicle* tst_JoystickPages::_vehicleInSetup(VehicleConnection& connection, const QString& linkName)
+{
+    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
+    Vehicle* const vehicle = connection.connect(linkName);
+    if (!vehicle) {
+        return nullptr;
+    }
+    vehicle->parameterManager()->refreshallParameters(0);
+    if (!QTest::qWaitFor([vehicle] { return vehicle->parameterManager()->parametersReady(); }, 10000)
+        || !QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant()))) {
+        return nullptr;
+    }
+    return vehicle;
+}
+
 bool tst_JoystickPages::_openJoystickPage()
 {
     // A message that comes while the click is on its way takes it: the click is made again.
@@ -227,23 +250,15 @@ bool tst_JoystickPages::_choose(const QString& comboName, const QString& text)
 
 void tst_JoystickPages::repeatFollowsTheChosenAction()
 {
-    _app.window->resize(QSize(1280, 800));
-    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
-    if (!_stick) {
-        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
-    }
+    QVERIFY(_plugStick(QSize(1280, 800)));
     QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
     Joystick* const joystick = JoystickManager::instance()->activeJoystick();
     // Repeat is offered only on a calibrated joystick.
     joystick->setCalibrated(true);
 
     VehicleConnection connection;
-    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
-    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick buttons link"));
+    Vehicle* const vehicle = _vehicleInSetup(connection, QStringLiteral("Joystick buttons link"));
     QVERIFY(vehicle);
-    vehicle->parameterManager()->refreshallParameters(0);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
-    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
     QVERIFY(_openJoystickPage());
     QVERIFY(_press(QStringLiteral("joystickTab_Button Assigment")));
     const QString combo = QStringLiteral("joystickButtonAction0");
@@ -285,11 +300,7 @@ void tst_JoystickPages::repeatFollowsTheChosenAction()
 
 void tst_JoystickPages::deadbandDragShowsTheKeptDeadband()
 {
-    _app.window->resize(QSize(1280, 800));
-    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
-    if (!_stick) {
-        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
-    }
+    QVERIFY(_plugStick(QSize(1280, 800)));
     QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
     Joystick* const joystick = JoystickManager::instance()->activeJoystick();
     // Axis 0 as a stick from end to end about the middle: 32767 counts on its short side.
@@ -299,12 +310,8 @@ void tst_JoystickPages::deadbandDragShowsTheKeptDeadband()
     QVERIFY(joystick->storeAxisCalibration(0, full));
 
     VehicleConnection connection;
-    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
-    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick deadband link"));
+    Vehicle* const vehicle = _vehicleInSetup(connection, QStringLiteral("Joystick deadband link"));
     QVERIFY(vehicle);
-    vehicle->parameterManager()->refreshallParameters(0);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
-    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
     QVERIFY(_openJoystickPage());
     QVERIFY(_press(QStringLiteral("joystickTab_Advanced")));
     QVERIFY(_press(QStringLiteral("joystickDeadbands")));
@@ -353,21 +360,13 @@ void tst_JoystickPages::deadbandDragShowsTheKeptDeadband()
 // so once centre throttle shows it again.
 void tst_JoystickPages::smoothingFollowsTheThrottleMode()
 {
-    _app.window->resize(QSize(1280, 800));
-    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
-    if (!_stick) {
-        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
-    }
+    QVERIFY(_plugStick(QSize(1280, 800)));
     QTRY_VERIFY_WITH_TIMEOUT(JoystickManager::instance()->activeJoystick(), 5000);
     Joystick* const joystick = JoystickManager::instance()->activeJoystick();
 
     VehicleConnection connection;
-    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
-    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick smoothing link"));
+    Vehicle* const vehicle = _vehicleInSetup(connection, QStringLiteral("Joystick smoothing link"));
     QVERIFY(vehicle);
-    vehicle->parameterManager()->refreshallParameters(0);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
-    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
     QVERIFY(_openJoystickPage());
     QVERIFY(_press(QStringLiteral("joystickTab_Advanced")));
 
@@ -400,22 +399,14 @@ void tst_JoystickPages::smoothingFollowsTheThrottleMode()
 // it, and a choice made there makes that joystick active.
 void tst_JoystickPages::activeJoystickChoiceFollowsTheDevices()
 {
-    _app.window->resize(QSize(1280, 800));
-    QTRY_COMPARE(_app.window->size(), QSize(1280, 800));
-    if (!_stick) {
-        _stick = std::make_unique<VirtualDevice>("Page Stick", 4, 6, 1);
-    }
+    QVERIFY(_plugStick(QSize(1280, 800)));
     JoystickManager* const manager = JoystickManager::instance();
     QTRY_VERIFY_WITH_TIMEOUT(manager->joystickNames().contains(QStringLiteral("Page Stick")), 5000);
     QVERIFY(manager->setActiveJoystickName(QStringLiteral("Page Stick")));
 
     VehicleConnection connection;
-    connection.vehicle.parameters().setInt(QStringLiteral("SYS_AUTOSTART"), 4001);
-    Vehicle* const vehicle = connection.connect(QStringLiteral("Joystick choice link"));
+    Vehicle* const vehicle = _vehicleInSetup(connection, QStringLiteral("Joystick choice link"));
     QVERIFY(vehicle);
-    vehicle->parameterManager()->refreshallParameters(0);
-    QTRY_VERIFY_WITH_TIMEOUT(vehicle->parameterManager()->parametersReady(), 10000);
-    QVERIFY(QMetaObject::invokeMethod(_app.window, "showVehicleConfig", Q_ARG(QVariant, QVariant())));
     QVERIFY(_openJoystickPage());
     QVERIFY(_press(QStringLiteral("joystickTab_General")));
     // The tab is built anew when the active joystick changes: the drop-down is looked up each time.
