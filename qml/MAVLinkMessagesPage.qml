@@ -196,9 +196,20 @@ AnalyzePage {
 
                             onActivated: function(index) { root.controller.setMessageInterval(root._rateEntries[index].value) }
 
+                            // The message the box was last reset for. The list is rebuilt when a new
+                            // message type arrives, which re-announces the same selected message; the
+                            // box keeps what it shows then, or choosing "Default" after a "Disabled"
+                            // would be choosing the entry already shown, which asks nothing.
+                            property var _shownMessage: null
+
                             Connections {
                                 target: root
-                                function onCurMessageChanged() { _rateCombo.currentIndex = 1 }
+                                function onCurMessageChanged() {
+                                    if (root.curMessage !== _rateCombo._shownMessage) {
+                                        _rateCombo._shownMessage = root.curMessage
+                                        _rateCombo.currentIndex = 1
+                                    }
+                                }
                             }
                             Connections {
                                 target: root.curMessage

@@ -881,11 +881,23 @@ void tst_AnalyzeView::inspectorSetsTheMessageRate()
     QObject* const inspector = qvariant_cast<QObject*>(_page()->property("controller"));
     QObject* const system = inspector->property("activeSystem").value<QObject*>();
     QVERIFY(system);
-    // Nothing more arrives: the count stands and the rate shown decays towards 0.
+    // The vehicle's own report of the rate, read back after each change, is what the box shows.
     QObject* const message = qvariant_cast<QmlObjectListModel*>(system->property("messages"))->get(0);
+    QTRY_COMPARE(message->property("targetRateHz").toInt(), -1);
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("Disabled"));
+    // Nothing more arrives: the count stands and the rate shown decays towards 0.
     QTRY_VERIFY_WITH_TIMEOUT(message->property("actualRateHz").toDouble() < 0.5, 10000);
     const quint64 count = message->property("count").toULongLong();
     QCOMPARE(_item(QStringLiteral("messageCount"))->property("text").toString(), QString::number(count));
+
+    // A new message type rebuilds the list; the box still shows what the message was set to, so
+    // that "Default" is a choice that asks the vehicle.
+    auto* const messages = qvariant_cast<QmlObjectListModel*>(system->property("messages"));
+    const int types = messages->count();
+    vehicle.send(mavlink_pack_vibration, uint64_t(0), 1.f, 2.f, 3.f, uint32_t(0), uint32_t(0), uint32_t(0));
+    QTRY_COMPARE(messages->count(), types + 1);
+    QCOMPARE(_item(QStringLiteral("messageName"))->property("text").toString(), QStringLiteral("ATTITUDE (30)"));
+    QCOMPARE(rate->property("currentText").toString(), QStringLiteral("Disabled"));
 
     _choose(rate, QStringLiteral("Default"));
     QTRY_COMPARE(vehicle.streams().rateHz(MAVLINK_MSG_ID_ATTITUDE), 20.0);
