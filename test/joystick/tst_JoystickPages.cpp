@@ -230,22 +230,34 @@ bool tst_JoystickPages::_openJoystickPage()
 
 bool tst_JoystickPages::_choose(const QString& comboName, const QString& text)
 {
-    QQuickItem* const combo = FlyViewTest::findItem(_app.window, comboName);
-    int wanted = -1;
-    if (!combo || !QMetaObject::invokeMethod(combo, "find", Q_RETURN_ARG(int, wanted), Q_ARG(QString, text))
-        || wanted < 0 || !_press(comboName)) {
-        return false;
+    // The page that holds the drop-down may be built anew while the click is on its way (a device
+    // plugged or the active joystick changed), and the list goes with it: the drop-down is looked
+    // up again and clicked again.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        const QPointer<QQuickItem> combo = FlyViewTest::findItem(_app.window, comboName);
+        int wanted = -1;
+        if (!combo || !QMetaObject::invokeMethod(combo, "find", Q_RETURN_ARG(int, wanted), Q_ARG(QString, text))
+            || wanted < 0 || !_press(comboName)) {
+            return false;
+        }
+        const QPointer<QObject> popup = combo ? combo->property("popup").value<QObject*>() : nullptr;
+        if (!popup || !QTest::qWaitFor([popup] { return popup && popup->property("opened").toBool(); }, 2000)) {
+            continue;
+        }
+        for (int at = combo->property("highlightedIndex").toInt(); at != wanted; at += at < wanted ? 1 : -1) {
+            QTest::keyClick(_app.window, at < wanted ? Qt::Key_Down : Qt::Key_Up);
+        }
+        QTest::keyClick(_app.window, Qt::Key_Return);
+        // A choice may build the page anew too (another active joystick): the one shown is read.
+        if (QTest::qWaitFor([&] {
+                QQuickItem* const shown = FlyViewTest::findItem(_app.window, comboName);
+                return (!popup || !popup->property("visible").toBool()) && shown
+                    && shown->property("currentText").toString() == text;
+            }, 2000)) {
+            return true;
+        }
     }
-    const QPointer<QObject> popup = combo->property("popup").value<QObject*>();
-    if (!popup || !QTest::qWaitFor([popup] { return popup && popup->property("opened").toBool(); })) {
-        return false;
-    }
-    for (int at = combo->property("highlightedIndex").toInt(); at != wanted; at += at < wanted ? 1 : -1) {
-        QTest::keyClick(_app.window, at < wanted ? Qt::Key_Down : Qt::Key_Up);
-    }
-    QTest::keyClick(_app.window, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); })
-        && combo->property("currentText").toString() == text;
+    return false;
 }
 
 void tst_JoystickPages::repeatFollowsTheChosenAction()
