@@ -306,14 +306,15 @@ void tst_SurveyFileFormat::legacyCameraNumbersOutOfRange()
 void tst_SurveyFileFormat::refusedFileChangesNoSetting_data()
 {
     QTest::addColumn<QJsonObject>("object");
+    QTest::addColumn<QString>("error"); // empty: any error
     QJsonObject current = _savedObject();
     current["angle"] = 77;
     current.remove("splitConcavePolygons");
-    QTest::newRow("v5 without split") << current;
+    QTest::newRow("v5 without split") << current << QString();
     QJsonObject badPolygon = _savedObject();
     badPolygon["angle"] = 77;
     badPolygon["polygon"] = QJsonArray { QJsonArray { "x", 1 } };
-    QTest::newRow("v5 bad polygon") << badPolygon;
+    QTest::newRow("v5 bad polygon") << badPolygon << QString();
     QJsonObject legacy = legacyObject();
     QJsonObject grid = legacy["grid"].toObject();
     grid["angle"] = 77;
@@ -322,7 +323,7 @@ void tst_SurveyFileFormat::refusedFileChangesNoSetting_data()
     QJsonObject camera = legacyCamera();
     camera.remove("focalLength");
     legacy["camera"] = camera;
-    QTest::newRow("v3 camera without focal length") << legacy;
+    QTest::newRow("v3 camera without focal length") << legacy << QString();
     QJsonObject mixedMode = _savedObject();
     mixedMode["angle"] = 77;
     QJsonObject transect = mixedMode["TransectStyleComplexItem"].toObject();
@@ -331,12 +332,40 @@ void tst_SurveyFileFormat::refusedFileChangesNoSetting_data()
     calc["AdjustedFootprintSide"] = 12;
     transect["CameraCalc"] = calc;
     mixedMode["TransectStyleComplexItem"] = transect;
-    QTest::newRow("v5 mixed distance mode") << mixedMode;
+    QTest::newRow("v5 mixed distance mode") << mixedMode << QString();
+    // Below the settings' minimum of 0: a negative turnaround would count for the triggers but
+    // never be flown.
+    const auto withTransect = [this](const QJsonObject& values, int distanceMode) {
+        QJsonObject object = _savedObject();
+        object["angle"] = 77;
+        QJsonObject transect = object["TransectStyleComplexItem"].toObject();
+        for (auto value = values.begin(); value != values.end(); ++value) {
+            transect[value.key()] = value.value();
+        }
+        QJsonObject calc = transect["CameraCalc"].toObject();
+        calc["DistanceMode"] = distanceMode;
+        transect["CameraCalc"] = calc;
+        object["TransectStyleComplexItem"] = transect;
+        return object;
+    };
+    const QJsonObject terrain { { "TerrainAdjustTolerance", 10 }, { "TerrainAdjustMaxClimbRate", 0 },
+        { "TerrainAdjustMaxDescentRate", 0 } };
+    QTest::newRow("v5 negative turnaround")
+        << withTransect({ { "TurnAroundDistance", -5 } }, 1) << QStringLiteral("Invalid TurnAroundDistance: -5");
+    QJsonObject climb = terrain;
+    climb["TerrainAdjustMaxClimbRate"] = -2;
+    QTest::newRow("v5 negative terrain climb rate")
+        << withTransect(climb, 3) << QStringLiteral("Invalid TerrainAdjustMaxClimbRate: -2");
+    QJsonObject tolerance = terrain;
+    tolerance["TerrainAdjustTolerance"] = -0.5;
+    QTest::newRow("v5 negative terrain tolerance")
+        << withTransect(tolerance, 3) << QStringLiteral("Invalid TerrainAdjustTolerance: -0.5");
 }
 
 void tst_SurveyFileFormat::refusedFileChangesNoSetting()
 {
     QFETCH(QJsonObject, object);
+    QFETCH(QString, error);
     QSettings().remove(group);
     auto survey = _survey();
     survey->gridAngle()->setRawValue(33.0);
@@ -345,6 +374,9 @@ void tst_SurveyFileFormat::refusedFileChangesNoSetting()
     QString errorString;
     QVERIFY(!survey->load(object, 4, errorString));
     QVERIFY(!errorString.isEmpty());
+    if (!error.isEmpty()) {
+        QVERIFY2(errorString.contains(error), qPrintable(errorString));
+    }
     QCOMPARE(survey->gridAngle()->rawValue().toDouble(), 33.0);
     QCOMPARE(survey->cameraCalc()->adjustedFootprintSide()->rawValue().toDouble(), spacing);
     // The next survey is seeded from the settings, which the refused file left alone.

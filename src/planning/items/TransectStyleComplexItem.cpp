@@ -22,6 +22,7 @@
 #include <QtCore/QMetaMethod>
 
 #include <memory>
+#include <utility>
 
 KVX_LOGGING_CATEGORY(TransectStyleComplexItemLog, "TransectStyleComplexItemLog")
 
@@ -611,6 +612,23 @@ bool TransectStyleComplexItem::_load(const QJsonObject& complexObject, bool forP
             return false;
         }
     }
+    // Taken as written, a distance or rate below its setting's minimum (a hand-edited file) would
+    // make the pattern's parts disagree: a negative turnaround counts as one for the camera
+    // triggers but is never flown.
+    QList<std::pair<const char*, Fact*>> limited { { turnAroundDistanceKey, _turnAroundDistanceFact } };
+    if (calcAboveTerrain) {
+        limited.append({ { terrainAdjustToleranceKey, _terrainAdjustToleranceFact },
+            { terrainAdjustMaxClimbRateKey, _terrainAdjustMaxClimbRateFact },
+            { terrainAdjustMaxDescentRateKey, _terrainAdjustMaxDescentRateFact } });
+    }
+    for (const auto& [name, fact] : std::as_const(limited)) {
+        const double value = inner.value(key(name)).toDouble();
+        if (value < fact->rawMin().toDouble()) {
+            errorString = tr("Invalid %1: %2").arg(key(name), QString::number(value));
+            return false;
+        }
+    }
+
     QVariantList transectPoints;
     auto itemsOwner = std::make_unique<QObject>();
     QList<MissionItem*> items;
