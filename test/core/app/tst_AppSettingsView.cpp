@@ -733,6 +733,13 @@ void tst_AppSettingsView::pagesShowTextsWhole()
     QVariant shown;
     QVERIFY(QMetaObject::invokeMethod(view, "showPage", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, page)));
     QVERIFY2(shown.toBool(), qPrintable(page));
+    // A save folder deep in a tree, as operators' folders and build trees may be, shows whole.
+    Fact* const savePath = SettingsManager::instance()->appSettings()->savePath();
+    const QVariant savedPath = savePath->rawValue();
+    const auto restorePath = qScopeGuard([savePath, savedPath] { savePath->setRawValue(savedPath); });
+    savePath->setRawValue(QDir(_dir->path()).filePath(
+        QStringLiteral("flight data of the survey campaign of this year/site north of the river, second visit/"
+                       "images and telemetry of every flight/Talvenko")));
     _window->resize(size);
     QTRY_COMPARE(_window->size(), size);
     // The first-run prompts, answered elsewhere, would cover the page.

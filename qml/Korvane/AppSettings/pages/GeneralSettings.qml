@@ -92,9 +92,11 @@ SettingsPage {
                     text: qsTr("Application Load/Save Path")
                 }
 
+                // The whole path, on as many lines as it needs: a folder cut in the middle is not one
+                // the operator can find again.
                 KVXLabel {
                     Layout.fillWidth: true
-                    elide: Text.ElideMiddle
+                    wrapMode: Text.Wrap
                     font.pointSize: ScreenTools.smallFontPointSize
                     text: _appSettings.savePath.rawValue === "" ? qsTr("<default location>")
                                                                 : _appSettings.savePath.value
